@@ -1,0 +1,12 @@
+# Build-time configuration. The defaults point at nothing reachable, so the
+# app runs offline from its assets.
+set(TAMSEL_APP_VERSION "2.0.0" CACHE STRING "Version shown to the user")
+set(TAMSEL_BUILD_NUMBER "68" CACHE STRING "Build number")
+set(TAMSEL_APP_ID "tamsel" CACHE STRING "Application id sent to the platform service")
+set(TAMSEL_NAKAMA_HOST "" CACHE STRING "Game server host; empty means offline")
+set(TAMSEL_NAKAMA_PORT "7350" CACHE STRING "Game server port")
+set(TAMSEL_NAKAMA_SSL "ON" CACHE STRING "Game server over TLS (ON/OFF)")
+set(TAMSEL_NAKAMA_SERVER_KEY "" CACHE STRING "Game server key for unauthenticated calls")
+set(TAMSEL_IDP_ORIGIN "" CACHE STRING "Identity provider origin (https://host[:port])")
+set(TAMSEL_PLATFORM_ORIGIN "" CACHE STRING "Application-platform service origin")
+set(TAMSEL_DISTRIBUTION_PROFILE "desktop" CACHE STRING "Distribution profile")

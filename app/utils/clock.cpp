@@ -1,0 +1,82 @@
+#include "clock.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+#include <algorithm>
+
+QDateTime Clock::nowUtc() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+QDateTime Clock::nowLocal() const
+{
+    return QDateTime::currentDateTime();
+}
+
+qint64 Clock::monotonicMs() const
+{
+    static QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
+QCoro::Task<> Clock::delay(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(duration);
+    co_await timer;
+}
+
+std::shared_ptr<Clock> Clock::system()
+{
+    static const auto clock = std::make_shared<Clock>();
+    return clock;
+}
+
+FakeClock::FakeClock(QDateTime utcNow, int localOffsetSeconds)
+    : m_now(utcNow.toUTC()), m_offset(localOffsetSeconds)
+{
+}
+
+QDateTime FakeClock::nowUtc() const
+{
+    return m_now;
+}
+
+QDateTime FakeClock::nowLocal() const
+{
+    return m_now.toOffsetFromUtc(m_offset);
+}
+
+qint64 FakeClock::monotonicMs() const
+{
+    return m_monotonic;
+}
+
+QCoro::Task<> FakeClock::delay(std::chrono::milliseconds duration)
+{
+    advance(duration);
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(0);
+    co_await timer;
+}
+
+void FakeClock::setNow(const QDateTime &utc)
+{
+    m_monotonic += std::max<qint64>(0, utc.toMSecsSinceEpoch() - m_now.toMSecsSinceEpoch());
+    m_now = utc.toUTC();
+}
+
+void FakeClock::advance(std::chrono::milliseconds by)
+{
+    m_now = m_now.addMSecs(by.count());
+    m_monotonic += by.count();
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+class ServiceNotFound : public std::logic_error {
+public:
+    explicit ServiceNotFound(const char *typeName)
+        : std::logic_error(std::string("No service of type ") + typeName + " was provided") {}
+};
+
+// Type-keyed lookup of the app's long-lived services. An object is either
+// provided as it is or made by its factory on first lookup; `dispose` lets
+// go of the disposable ones, newest first.
+class ServiceLocator {
+public:
+    ServiceLocator() = default;
+    ServiceLocator(const ServiceLocator &) = delete;
+    ServiceLocator &operator=(const ServiceLocator &) = delete;
+    ~ServiceLocator() { dispose(); }
+
+    // `disposeWithLocator` false keeps the object alive past dispose() (it is
+    // owned elsewhere, or lives for the process).
+    template<typename T>
+    void provide(std::shared_ptr<T> service, bool disposeWithLocator = true)
+    {
+        Entry &entry = m_entries[std::type_index(typeid(T))];
+        entry.instance = std::static_pointer_cast<void>(std::move(service));
+        entry.factory = nullptr;
+        entry.disposable = disposeWithLocator;
+        m_created.push_back(std::type_index(typeid(T)));
+    }
+
+    template<typename T>
+    void registerFactory(std::function<std::shared_ptr<T>()> factory, bool disposeWithLocator = true)
+    {
+        Entry &entry = m_entries[std::type_index(typeid(T))];
+        entry.instance.reset();
+        entry.factory = [factory = std::move(factory)]() { return std::static_pointer_cast<void>(factory()); };
+        entry.disposable = disposeWithLocator;
+    }
+
+    template<typename T>
+    bool contains() const
+    {
+        return m_entries.count(std::type_index(typeid(T))) != 0;
+    }
+
+    // Throws ServiceNotFound for a type never provided or registered.
+    template<typename T>
+    std::shared_ptr<T> get()
+    {
+        const std::type_index key(typeid(T));
+        auto it = m_entries.find(key);
+        if (it == m_entries.end())
+            throw ServiceNotFound(typeid(T).name());
+        if (!it->second.instance) {
+            if (!it->second.factory)
+                throw ServiceNotFound(typeid(T).name());
+            auto factory = it->second.factory; // the factory may look up others
+            auto made = factory();
+            it = m_entries.find(key);
+            it->second.instance = std::move(made);
+            m_created.push_back(key);
+        }
+        return std::static_pointer_cast<T>(it->second.instance);
+    }
+
+    // Releases the disposable services in reverse order of creation.
+    void dispose()
+    {
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
+            auto found = m_entries.find(*it);
+            if (found != m_entries.end() && found->second.disposable)
+                found->second.instance.reset();
+        }
+        m_created.clear();
+        m_entries.clear();
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<void> instance;
+        std::function<std::shared_ptr<void>()> factory;
+        bool disposable = true;
+    };
+    std::unordered_map<std::type_index, Entry> m_entries;
+    std::vector<std::type_index> m_created;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <stdexcept>
+
+// A failure reported by (or on the way to) a channel handler.
+class ChannelError : public std::runtime_error {
+public:
+    ChannelError(QString code, QString message, QVariant details = {});
+    const QString &code() const { return m_code; }
+    const QString &message() const { return m_message; }
+    const QVariant &details() const { return m_details; }
+
+private:
+    QString m_code;
+    QString m_message;
+    QVariant m_details;
+};
+
+using ChannelHandler = std::function<QCoro::Task<QVariant>(QString method, QVariant arguments)>;
+
+// Named asynchronous channels between the application and the native
+// plug-ins. One registry per process; the host's plug-ins and the tests'
+// fakes install handlers on the same names.
+class ChannelRegistry {
+public:
+    static ChannelRegistry &instance();
+
+    void setHandler(const QString &channel, ChannelHandler handler);
+    void removeHandler(const QString &channel);
+    bool hasHandler(const QString &channel) const;
+
+    // Throws ChannelError("channel-unavailable") when nobody listens.
+    QCoro::Task<QVariant> invoke(QString channel, QString method, QVariant arguments = {});
+
+private:
+    QHash<QString, ChannelHandler> m_handlers;
+};
+
+// Convenience: one channel by name.
+class MessageChannel {
+public:
+    explicit MessageChannel(QString name) : m_name(std::move(name)) {}
+    const QString &name() const { return m_name; }
+    QCoro::Task<QVariant> invoke(QString method, QVariant arguments = {}) const;
+    void setHandler(ChannelHandler handler) const;
+
+private:
+    QString m_name;
+};

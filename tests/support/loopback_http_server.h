@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <utility>
+
+using TestHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target; // path and query as sent
+    TestHeaders headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const;
+    QString path() const;
+    QUrlQuery query() const;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 at a free port, scripted per test.
+// Every request is recorded; each answer closes the connection.
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        int status = 200;
+        TestHeaders headers;
+        QByteArray body;
+        bool stall = false;          // never answer
+        bool dropConnection = false; // close without a word
+        int delayMs = 0;
+        QByteArray raw;              // when set, written as it is instead
+    };
+    using Handler = std::function<Reply(const RecordedRequest &)>;
+
+    explicit LoopbackHttpServer(Handler handler = {}, QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    quint16 port() const { return m_server.serverPort(); }
+    QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+    static Reply json(int status, const QByteArray &body);
+    static Reply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Reply &reply);
+
+    QTcpServer m_server;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_sockets;
+};

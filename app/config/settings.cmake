@@ -10,3 +10,4 @@ set(TAMSEL_NAKAMA_SERVER_KEY "" CACHE STRING "Game server key for unauthenticate
 set(TAMSEL_IDP_ORIGIN "" CACHE STRING "Identity provider origin (https://host[:port])")
 set(TAMSEL_PLATFORM_ORIGIN "" CACHE STRING "Application-platform service origin")
 set(TAMSEL_DISTRIBUTION_PROFILE "desktop" CACHE STRING "Distribution profile")
+set(TAMSEL_DOI_RESOLVER "https://doi.org/" CACHE STRING "Address a source's DOI is appended to (https, ending in a slash)")

@@ -114,36 +114,103 @@ std::u16string toUtf16(const std::string &s)
     return std::u16string(reinterpret_cast<const char16_t *>(q.utf16()), size_t(q.size()));
 }
 
+void appendDouble(std::string &out, double value)
+{
+    if (!std::isfinite(value))
+        throw std::invalid_argument("canonicalJson: non-finite number");
+    if (value == 0) {
+        out.append(std::signbit(value) ? "-0.0" : "0.0");
+        return;
+    }
+    // Shortest round-trip digits and decimal exponent, then the ECMAScript
+    // layout: plain notation for 1e-7 < |x| < 1e21, exponent form otherwise.
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char *p = sci;
+    if (*p == '-') {
+        out.push_back('-');
+        ++p;
+    }
+    char digits[24];
+    int k = 0;
+    while (p < r.ptr && *p != 'e') {
+        if (*p != '.')
+            digits[k++] = *p;
+        ++p;
+    }
+    ++p; // 'e'
+    int exponent = 0;
+    if (*p == '+')
+        ++p;
+    std::from_chars(p, r.ptr, exponent);
+    const int n = exponent + 1; // position of the decimal point
+    if (k <= n && n <= 21) {
+        out.append(digits, size_t(k));
+        out.append(size_t(n - k), '0');
+        out.append(".0");
+    } else if (0 < n && n <= 21) {
+        out.append(digits, size_t(n));
+        out.push_back('.');
+        out.append(digits + n, size_t(k - n));
+    } else if (-6 < n && n <= 0) {
+        out.append("0.");
+        out.append(size_t(-n), '0');
+        out.append(digits, size_t(k));
+    } else {
+        out.push_back(digits[0]);
+        if (k > 1) {
+            out.push_back('.');
+            out.append(digits + 1, size_t(k - 1));
+        }
+        out.push_back('e');
+        out.push_back(n - 1 < 0 ? '-' : '+');
+        char expBuf[8];
+        const auto e = std::to_chars(expBuf, expBuf + sizeof expBuf, std::abs(n - 1));
+        out.append(expBuf, e.ptr);
+    }
+}
+
 template<typename J>
 void write(std::string &out, const J &value);
+
+template<typename J>
+void writeMember(std::string &out, bool &first, const std::string &key, const J &value)
+{
+    if (!first)
+        out.push_back(',');
+    first = false;
+    appendString(out, key);
+    out.push_back(':');
+    write(out, value);
+}
 
 template<typename J>
 void writeObject(std::string &out, const J &value)
 {
     using Iter = typename J::const_iterator;
-    std::vector<Iter> members;
-    members.reserve(value.size());
     bool slowOrder = false;
-    for (Iter it = value.cbegin(); it != value.cend(); ++it) {
-        members.push_back(it);
-        slowOrder = slowOrder || needsUtf16Order(it.key());
-    }
-    constexpr bool alreadySorted = std::is_same_v<J, Json>; // std::map: byte order
-    if (slowOrder) {
-        std::stable_sort(members.begin(), members.end(),
-                         [](const Iter &a, const Iter &b) { return toUtf16(a.key()) < toUtf16(b.key()); });
-    } else if (!alreadySorted) {
-        std::sort(members.begin(), members.end(), [](const Iter &a, const Iter &b) { return a.key() < b.key(); });
-    }
+    for (Iter it = value.cbegin(); it != value.cend() && !slowOrder; ++it)
+        slowOrder = needsUtf16Order(it.key());
     out.push_back('{');
     bool first = true;
-    for (const Iter &it : members) {
-        if (!first)
-            out.push_back(',');
-        first = false;
-        appendString(out, it.key());
-        out.push_back(':');
-        write(out, it.value());
+    // A std::map-backed object already iterates in byte order, which is the
+    // wanted order unless a key holds characters above U+E000.
+    if (std::is_same_v<J, Json> && !slowOrder) {
+        for (Iter it = value.cbegin(); it != value.cend(); ++it)
+            writeMember(out, first, it.key(), it.value());
+    } else {
+        std::vector<Iter> members;
+        members.reserve(value.size());
+        for (Iter it = value.cbegin(); it != value.cend(); ++it)
+            members.push_back(it);
+        if (slowOrder) {
+            std::stable_sort(members.begin(), members.end(),
+                             [](const Iter &a, const Iter &b) { return toUtf16(a.key()) < toUtf16(b.key()); });
+        } else {
+            std::sort(members.begin(), members.end(), [](const Iter &a, const Iter &b) { return a.key() < b.key(); });
+        }
+        for (const Iter &it : members)
+            writeMember(out, first, it.key(), it.value());
     }
     out.push_back('}');
 }
@@ -168,28 +235,28 @@ void write(std::string &out, const J &value)
         break;
     }
     case nlohmann::json::value_t::string:
-        appendString(out, value.template get_ref<const std::string &>());
+        appendString(out, *value.template get_ptr<const typename J::string_t *>());
         break;
     case nlohmann::json::value_t::boolean:
-        out.append(value.template get<bool>() ? "true" : "false");
+        out.append(*value.template get_ptr<const typename J::boolean_t *>() ? "true" : "false");
         break;
     case nlohmann::json::value_t::null:
         out.append("null");
         break;
     case nlohmann::json::value_t::number_integer: {
         char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, value.template get<std::int64_t>());
+        auto r = std::to_chars(buf, buf + sizeof buf, *value.template get_ptr<const typename J::number_integer_t *>());
         out.append(buf, r.ptr);
         break;
     }
     case nlohmann::json::value_t::number_unsigned: {
         char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, value.template get<std::uint64_t>());
+        auto r = std::to_chars(buf, buf + sizeof buf, *value.template get_ptr<const typename J::number_unsigned_t *>());
         out.append(buf, r.ptr);
         break;
     }
     case nlohmann::json::value_t::number_float:
-        out.append(canonicalDouble(value.template get<double>()));
+        appendDouble(out, *value.template get_ptr<const typename J::number_float_t *>());
         break;
     default:
         throw std::invalid_argument("canonicalJson: value of no JSON kind");
@@ -199,9 +266,14 @@ void write(std::string &out, const J &value)
 template<typename J>
 std::string canonical(const J &value)
 {
-    std::string out;
-    out.reserve(256);
-    write(out, value);
+    // Written into a reused buffer so a multi-megabyte bundle is not copied
+    // again at every doubling; the result is one exact-size copy.
+    thread_local std::string scratch;
+    scratch.clear();
+    write(scratch, value);
+    std::string out(scratch);
+    if (scratch.capacity() > (size_t(64) << 20))
+        std::string().swap(scratch);
     return out;
 }
 
@@ -209,52 +281,8 @@ std::string canonical(const J &value)
 
 std::string canonicalDouble(double value)
 {
-    if (!std::isfinite(value))
-        throw std::invalid_argument("canonicalJson: non-finite number");
-    if (value == 0)
-        return std::signbit(value) ? "-0.0" : "0.0";
-    // Shortest round-trip digits and decimal exponent, then the ECMAScript
-    // layout: plain notation for 1e-7 < |x| < 1e21, exponent form otherwise.
-    char sci[32];
-    auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    std::string_view text(sci, size_t(r.ptr - sci));
     std::string out;
-    if (text.front() == '-') {
-        out.push_back('-');
-        text.remove_prefix(1);
-    }
-    const size_t ePos = text.find('e');
-    std::string digits;
-    for (char ch : text.substr(0, ePos)) {
-        if (ch != '.')
-            digits.push_back(ch);
-    }
-    int exponent = 0;
-    std::from_chars(text.data() + ePos + 1 + (text[ePos + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-    const int k = int(digits.size());
-    const int n = exponent + 1; // position of the decimal point
-    if (k <= n && n <= 21) {
-        out += digits;
-        out.append(size_t(n - k), '0');
-        out += ".0";
-    } else if (0 < n && n <= 21) {
-        out += digits.substr(0, size_t(n));
-        out.push_back('.');
-        out += digits.substr(size_t(n));
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(size_t(-n), '0');
-        out += digits;
-    } else {
-        out.push_back(digits[0]);
-        if (k > 1) {
-            out.push_back('.');
-            out += digits.substr(1);
-        }
-        out.push_back('e');
-        out.push_back(n - 1 < 0 ? '-' : '+');
-        out += std::to_string(std::abs(n - 1));
-    }
+    appendDouble(out, value);
     return out;
 }
 

@@ -43,6 +43,15 @@ public:
         finish();
     }
 
+    // Only once done: the value, or the error rethrown.
+    T get() const
+    {
+        if (m_state->error)
+            std::rethrow_exception(m_state->error);
+        if constexpr (!std::is_void_v<T>)
+            return *m_state->value;
+    }
+
     // Resolves with the value or rethrows the error.
     QCoro::Task<T> wait() const
     {

@@ -1,0 +1,269 @@
+// The question bank, its dated additions and the bibliography exactly as they
+// ship in the build's asset folder.
+#include "services/refs_service.h"
+#include "utils/asset_store.h"
+#include "utils/json_util.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+const std::vector<qint64> kStarterReasons = {15, 96, 104, 177, 233, 251, 470, 2007, 2023, 2103,
+                                             2106, 2107, 2108, 2111, 2114, 2115, 2116, 2118, 2121, 2122};
+const std::vector<qint64> kStarterNutrition = {9, 11, 18, 21, 24, 42, 44, 48, 55, 57,
+                                               82, 97, 386, 2105, 2109, 2110, 2112, 2113, 2117, 2119};
+const std::vector<qint64> kOpeners = {2103, 2106, 2115, 2121, 233, 9, 42, 2105, 2112, 2119};
+const std::vector<std::string> kCategories = {"nutrition", "environment", "ingredients", "supplements",
+                                              "history", "origins", "people", "would_you_believe"};
+const std::set<std::string> kShoppingTrainer = {"hidden_animal", "spot_the_animal", "plant_vs_animal", "nutrient_showdown"};
+
+struct Shipped {
+    std::string where;
+    OrderedJson json;
+    std::string kind;
+};
+
+// The same shape rules the question reader applies; a record that breaks one
+// would be skipped by the app.
+std::string readableKind(const OrderedJson &q, std::string &why)
+{
+    auto fail = [&](const std::string &reason) { why = reason; return std::string(); };
+    if (!q.is_object())
+        return fail("not an object");
+    for (const char *key : {"type", "category", "subcategory", "question", "explanation", "data_source",
+                            "primary_food", "fact_id", "rank_unit", "rank_by", "slider_unit"})
+        if (q.contains(key) && !q[key].is_null() && !q[key].is_string())
+            return fail(std::string(key) + " is not a text");
+    for (const char *key : {"id", "correct_index", "difficulty", "fact_revision", "lie_index", "slider_min",
+                            "slider_max", "slider_answer", "slider_step", "slider_tolerance"})
+        if (q.contains(key) && !q[key].is_null() && !q[key].is_number())
+            return fail(std::string(key) + " is not a number");
+    for (const char *key : {"is_animal_correct", "rank_ascending"})
+        if (q.contains(key) && !q[key].is_null() && !q[key].is_boolean())
+            return fail(std::string(key) + " is not a boolean");
+    for (const char *key : {"options", "source_ids", "statements"}) {
+        if (!q.contains(key) || q[key].is_null())
+            continue;
+        if (!q[key].is_array())
+            return fail(std::string(key) + " is not a list");
+        for (const auto &e : q[key])
+            if (!e.is_string())
+                return fail(std::string(key) + " holds a non-text");
+    }
+    if (q.contains("related_question_ids"))
+        for (const auto &e : q["related_question_ids"])
+            if (!json_util::isInteger(e))
+                return fail("related id is not an integer");
+    if (q.contains("rank_items"))
+        for (const auto &e : q["rank_items"])
+            if (!e.is_object() || !e.contains("label") || !e["label"].is_string() || !e.contains("value") || !e["value"].is_number())
+                return fail("bad rank item");
+    if (q.contains("match_pairs"))
+        for (const auto &e : q["match_pairs"])
+            if (!e.is_object() || !e.contains("left") || !e["left"].is_string() || !e.contains("right") || !e["right"].is_string())
+                return fail("bad match pair");
+    if (!q.contains("id") || !json_util::isInteger(q["id"]) || q["id"].get<qint64>() <= 0)
+        return fail("id is not a positive integer");
+    if (q.value("question", std::string()).empty())
+        return fail("empty question");
+    const auto options = q.value("options", OrderedJson::array());
+    std::string kind = q.value("type", options.size() == 2 ? std::string("binary") : std::string("mcq"));
+    static const std::set<std::string> kinds = {"mcq", "binary", "rank", "slider", "match", "two_truths_lie"};
+    if (!kinds.count(kind))
+        return fail("unknown type " + kind);
+    if ((kind == "mcq" || kind == "binary") && options.empty())
+        return fail("no options");
+    return kind;
+}
+
+OrderedJson loadJson(const AssetStore &assets, const QString &key)
+{
+    const auto bytes = assets.read(key);
+    if (!bytes) {
+        ADD_FAILURE() << "missing asset " << key.toStdString();
+        return {};
+    }
+    auto json = json_util::tryParseOrdered(*bytes);
+    if (!json)
+        ADD_FAILURE() << key.toStdString() << " is not JSON";
+    return json.value_or(OrderedJson());
+}
+
+class ShippedAssets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const auto assets = AssetStore::shared();
+        const OrderedJson asset = loadJson(*assets, QStringLiteral("assets/questions.json"));
+        ASSERT_TRUE(asset.is_array());
+        for (size_t i = 0; i < asset.size(); ++i)
+            add("assets/questions.json[" + std::to_string(i) + "]", asset[i]);
+        assetCount = bank.size();
+
+        const OrderedJson catalog = loadJson(*assets, QStringLiteral("content/catalog.json"));
+        ASSERT_TRUE(catalog.is_object() && catalog.contains("additions") && catalog["additions"].is_array());
+        additions = catalog["additions"];
+        static const QRegularExpression path(QStringLiteral("^content/additions/[0-9.]+\\.json$"));
+        for (const auto &entry : additions) {
+            const QString key = json_util::optQString(entry, "path").value_or(QString());
+            ASSERT_TRUE(path.match(key).hasMatch()) << key.toStdString();
+            const OrderedJson items = loadJson(*assets, key);
+            ASSERT_TRUE(items.is_array()) << key.toStdString();
+            for (size_t i = 0; i < items.size(); ++i)
+                add(key.toStdString() + "[" + std::to_string(i) + "]", items[i]);
+        }
+
+        refs = std::make_unique<RefsService>(assets);
+        QCoro::waitFor(refs->initialize());
+    }
+    static void TearDownTestSuite() { refs.reset(); }
+
+    static void add(const std::string &where, const OrderedJson &q)
+    {
+        std::string why;
+        const std::string kind = readableKind(q, why);
+        if (kind.empty())
+            unreadable.push_back(where + ": " + why);
+        else
+            bank.push_back({where + " (id " + std::to_string(q["id"].get<qint64>()) + ")", q, kind});
+    }
+
+    static std::vector<const Shipped *> assetQuestions()
+    {
+        std::vector<const Shipped *> out;
+        for (size_t i = 0; i < assetCount; ++i)
+            out.push_back(&bank[i]);
+        return out;
+    }
+
+    static inline std::vector<Shipped> bank;
+    static inline std::vector<std::string> unreadable;
+    static inline size_t assetCount = 0;
+    static inline OrderedJson additions;
+    static inline std::unique_ptr<RefsService> refs;
+};
+
+TEST_F(ShippedAssets, EveryRecordIsReadable)
+{
+    for (const auto &line : unreadable)
+        ADD_FAILURE() << line;
+    EXPECT_GE(assetCount, 260u);
+}
+
+TEST_F(ShippedAssets, IdsAreUnique)
+{
+    std::map<qint64, std::string> seen;
+    for (const auto &q : bank) {
+        const auto [it, fresh] = seen.emplace(q.json["id"].get<qint64>(), q.where);
+        EXPECT_TRUE(fresh) << q.where << " repeats " << it->second;
+    }
+}
+
+TEST_F(ShippedAssets, StarterAndOpenerQuestionsExist)
+{
+    std::set<qint64> ids;
+    for (const auto &q : bank)
+        ids.insert(q.json["id"].get<qint64>());
+    for (const auto *list : {&kStarterReasons, &kStarterNutrition, &kOpeners})
+        for (qint64 id : *list)
+            EXPECT_TRUE(ids.count(id)) << "missing starter or opener id " << id;
+}
+
+TEST_F(ShippedAssets, CategoriesAndModesHaveEnoughQuestions)
+{
+    std::map<std::string, int> perCategory;
+    std::map<std::string, std::set<std::string>> kindsPerCategory;
+    int shopping = 0;
+    int twoOption = 0;
+    for (const Shipped *q : assetQuestions()) {
+        const std::string category = q->json.value("category", std::string());
+        ++perCategory[category];
+        kindsPerCategory[category].insert(q->kind);
+        if (kShoppingTrainer.count(q->json.value("subcategory", std::string())))
+            ++shopping;
+        if (q->kind == "binary" || (q->kind == "mcq" && q->json["options"].size() == 2))
+            ++twoOption;
+    }
+    for (const auto &category : kCategories) {
+        EXPECT_GE(perCategory[category], 25) << category;
+        for (const char *kind : {"rank", "slider", "match", "two_truths_lie"})
+            EXPECT_TRUE(kindsPerCategory[category].count(kind)) << category << " has no " << kind;
+    }
+    EXPECT_GE(shopping, 25);
+    EXPECT_GE(twoOption, 60);
+}
+
+TEST_F(ShippedAssets, KindsCarryWhatTheirViewsNeed)
+{
+    for (const auto &q : bank) {
+        const auto &j = q.json;
+        if (q.kind == "mcq" || q.kind == "binary") {
+            const auto index = j.value("correct_index", qint64(0));
+            EXPECT_TRUE(index >= 0 && index < qint64(j["options"].size())) << q.where << ": correct index";
+        }
+        if (q.kind == "rank") {
+            EXPECT_EQ(j.value("rank_items", OrderedJson::array()).size(), 4u) << q.where << ": rank items";
+        }
+        if (q.kind == "match") {
+            EXPECT_EQ(j.value("match_pairs", OrderedJson::array()).size(), 4u) << q.where << ": match pairs";
+        }
+        if (q.kind == "two_truths_lie") {
+            const auto statements = j.value("statements", OrderedJson::array()).size();
+            EXPECT_EQ(statements, 3u) << q.where << ": statements";
+            const auto lie = j.value("lie_index", qint64(-1));
+            EXPECT_TRUE(lie >= 0 && lie < qint64(statements)) << q.where << ": lie index";
+        }
+        if (q.kind == "slider") {
+            const double lo = j.value("slider_min", 0.0), hi = j.value("slider_max", 100.0), answer = j.value("slider_answer", 0.0);
+            EXPECT_TRUE(lo < hi && lo <= answer && answer <= hi) << q.where << ": slider range";
+        }
+    }
+}
+
+TEST_F(ShippedAssets, EverySourceIdResolvesToAVerifiedReference)
+{
+    struct Record {
+        qint64 id;
+        QStringList sourceIds;
+        QString dataSource;
+    };
+    ASSERT_FALSE(refs->references().empty());
+    for (const auto &q : bank) {
+        Record record{q.json["id"].get<qint64>(), {}, json_util::optQString(q.json, "data_source").value_or(QString())};
+        for (const auto &id : q.json.value("source_ids", OrderedJson::array()))
+            record.sourceIds.append(json_util::toQString(id.get<std::string>()));
+        EXPECT_FALSE(record.sourceIds.isEmpty()) << q.where << ": no source ids";
+        for (const QString &id : record.sourceIds)
+            EXPECT_TRUE(refs->_resolve(id)) << q.where << ": unresolved source id " << id.toStdString();
+        EXPECT_FALSE(refs->resolveFor(record).isEmpty()) << q.where << ": no verified reference";
+    }
+    std::set<qint64> ids;
+    for (const auto &q : bank)
+        ids.insert(q.json["id"].get<qint64>());
+    for (auto it = refs->questionSources().cbegin(); it != refs->questionSources().cend(); ++it) {
+        EXPECT_TRUE(ids.count(it.key().toLongLong())) << "source map names unknown question " << it.key().toStdString();
+        for (const QString &id : it.value())
+            EXPECT_TRUE(refs->_resolve(id)) << "source map entry " << it.key().toStdString() << " -> " << id.toStdString();
+    }
+}
+
+TEST_F(ShippedAssets, SomeAdditionIsAlreadyDue)
+{
+    EXPECT_GE(additions.size(), 2u);
+    bool due = false;
+    for (const auto &entry : additions) {
+        const QDate date = QDate::fromString(json_util::optQString(entry, "introduced_on").value_or(QString()), Qt::ISODate);
+        EXPECT_TRUE(date.isValid()) << entry.dump();
+        due = due || (date.isValid() && date <= QDate::currentDate());
+    }
+    EXPECT_TRUE(due) << "no addition is due, so latest discoveries would be empty";
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "utils/json_util.h"
+
+#include <gtest/gtest.h>
+
+using json_util::Strict;
+
+TEST(JsonUtil, IntegerIsAnIntegerTokenWithin64Bits)
+{
+    struct Case {
+        const char *text;
+        bool integer;
+    };
+    const Case cases[] = {
+        {"1", true},
+        {"-1", true},
+        {"0", true},
+        {"1.0", false},
+        {"1e2", false},
+        {"9223372036854775807", true},
+        {"-9223372036854775808", true},
+        {"9223372036854775808", false},
+        {"18446744073709551616", false},
+        {"-9223372036854775809", false},
+        {"\"1\"", false},
+        {"true", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(json_util::isInteger(Json::parse(c.text)), c.integer) << c.text;
+}
+
+TEST(JsonUtil, StrictReaderThrowsItsOneMessage)
+{
+    const Json object = Json::parse(R"({"id":3,"name":"x","ratio":0.5,"ok":true,"list":[],"f":1.0})");
+    Strict<Json> strict(object, "Bad record.");
+    EXPECT_EQ(strict.integer("id"), 3);
+    EXPECT_EQ(strict.qstring("name"), QStringLiteral("x"));
+    EXPECT_DOUBLE_EQ(strict.number("ratio"), 0.5);
+    EXPECT_TRUE(strict.boolean("ok"));
+    EXPECT_TRUE(strict.array("list").empty());
+    const auto expectRefusal = [](auto &&call) {
+        try {
+            call();
+            ADD_FAILURE() << "accepted";
+        } catch (const JsonFormatError &error) {
+            EXPECT_STREQ(error.what(), "Bad record.");
+        }
+    };
+    expectRefusal([&] { strict.integer("f"); });
+    expectRefusal([&] { strict.integer("name"); });
+    expectRefusal([&] { strict.string("id"); });
+    expectRefusal([&] { strict.value("missing"); });
+    expectRefusal([&] { strict.requireExactKeys({"id", "name"}); });
+    expectRefusal([&] { Strict<Json>(Json::array(), "Bad record."); });
+    EXPECT_NO_THROW(strict.requireExactKeys({"id", "name", "ratio", "ok", "list", "f"}));
+}
+
+TEST(JsonUtil, LenientReadersGiveNothingForWrongFields)
+{
+    const Json object = Json::parse(R"({"n":2,"f":2.0,"s":"t","b":false})");
+    EXPECT_EQ(json_util::optInteger(object, "n"), 2);
+    EXPECT_EQ(json_util::optInteger(object, "f"), std::nullopt);
+    EXPECT_EQ(json_util::optNumber(object, "f"), 2.0);
+    EXPECT_EQ(json_util::optString(object, "n"), std::nullopt);
+    EXPECT_EQ(json_util::optQString(object, "s"), QStringLiteral("t"));
+    EXPECT_EQ(json_util::optBool(object, "b"), false);
+    EXPECT_EQ(json_util::optBool(Json::array(), "b"), std::nullopt);
+    EXPECT_FALSE(json_util::tryParse(std::string_view("{\"a\":1}x")).has_value());
+    EXPECT_FALSE(json_util::tryParse(std::string_view("")).has_value());
+    EXPECT_TRUE(json_util::tryParse(std::string_view(" [1] ")).has_value());
+}

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Builds the forum fuzz target with clang's libFuzzer (not part of `make test`).
+# Builds the fuzz targets with clang's libFuzzer (not part of `make test`).
 #   fuzz/build.sh [output-dir]        default: build/fuzz
 #   build/fuzz/forum_fuzz -max_total_time=300 build/fuzz/corpus fuzz/seeds/forum
+#   build/fuzz/learning_fuzz -max_total_time=300 build/fuzz/learning_corpus fuzz/seeds/learning
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build/fuzz"}
 cxx=${CXX_FUZZ:-clang++-14}
-mkdir -p "$out/generated/config" "$out/corpus"
+mkdir -p "$out/generated/config" "$out/corpus" "$out/learning_corpus"
 
 # build_config.h with the default build settings.
 sed -n 's/^set(\(TAMSEL_[A-Z_]*\) "\([^"|]*\)".*/s|@\1@|\2|g/p' "$root/app/config/settings.cmake" > "$out/config.sed"
@@ -24,3 +25,22 @@ sed -f "$out/config.sed" "$root/app/config/build_config.h.in" > "$out/generated/
     "$root/app/utils/json_util.cpp" \
     -o "$out/forum_fuzz" $(pkg-config --libs Qt6Core gumbo)
 echo "built $out/forum_fuzz"
+
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 -g -O1 -fPIC \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -I"$root/app" -I"$out/generated" $(pkg-config --cflags Qt6Core) \
+    "$root/fuzz/learning_fuzz.cpp" \
+    "$root/app/models/daily_learning.cpp" \
+    "$root/app/models/editorial_catalog.cpp" \
+    "$root/app/models/fact_catalog.cpp" \
+    "$root/app/models/learning_release.cpp" \
+    "$root/app/models/learning_values.cpp" \
+    "$root/app/models/question.cpp" \
+    "$root/app/models/forum_records.cpp" \
+    "$root/app/models/referral_records.cpp" \
+    "$root/app/services/canonical_json.cpp" \
+    "$root/app/utils/compact_json.cpp" \
+    "$root/app/utils/json_util.cpp" \
+    -o "$out/learning_fuzz" $(pkg-config --libs Qt6Core)
+echo "built $out/learning_fuzz"

@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer (not part of `make test`).
 #   fuzz/build.sh [output-dir]        default: build/fuzz
 #   build/fuzz/forum_fuzz -max_total_time=300 build/fuzz/corpus fuzz/seeds/forum
-#   build/fuzz/learning_fuzz -max_total_time=300 build/fuzz/learning_corpus fuzz/seeds/learning
+#   build/fuzz/learning_fuzz -dict=fuzz/learning.dict -max_total_time=300 build/fuzz/learning_corpus fuzz/seeds/learning
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build/fuzz"}

@@ -69,7 +69,7 @@ void inspect(const PublishedLearningRelease &release, const OrderedJson &envelop
 void release(const OrderedJson &envelope)
 {
     const QString version = versionOf(envelope);
-    for (const bool announced : {false, true}) {
+    for (const bool announced : { false, true }) {
         LearningReleaseExpectations expect;
         if (announced) {
             expect.expectedFactCount = 2;
@@ -107,13 +107,14 @@ void daily(const OrderedJson &answer)
         return answer.is_object() && answer.contains(key) ? answer[key] : none;
     };
     const qint64 questionId = learningInteger(field("question_id")).value_or(101);
-    const auto binding = DailyLearningBinding::tryParse(field("daily_learning"), kToday, questionId, field("forum_sections"));
+    const auto binding
+        = DailyLearningBinding::tryParse(field("daily_learning"), kToday, questionId, field("forum_sections"));
     if (binding) {
         check(binding->questionId == questionId && questionId > 0);
         check(binding->challengeDate == kToday);
         check(binding->factRevision >= 1 && binding->announcementRevision >= 1);
-        for (const QString *digest : {&binding->releaseChecksum, &binding->snapshotSha256, &binding->factChecksum,
-                                      &binding->announcementChecksum})
+        for (const QString *digest : { &binding->releaseChecksum, &binding->snapshotSha256, &binding->factChecksum,
+                 &binding->announcementChecksum })
             check(digest->size() == 64);
         const DailyDiscussionReference &d = binding->discussion;
         const bool bound = d.state() == DailyDiscussionState::pending || d.state() == DailyDiscussionState::available;
@@ -122,14 +123,15 @@ void daily(const OrderedJson &answer)
         check((d.state() == DailyDiscussionState::available) == d.topicId().has_value());
         d.sameTarget(d);
     }
-    for (const OrderedJson *value : {&field("forum_sections"), &answer}) {
+    for (const OrderedJson *value : { &field("forum_sections"), &answer }) {
         if (const auto sections = DailyForumSections::tryParse(*value)) {
             check(sections->sections().size() == 4);
             for (const QString &key : DailyForumSections::sectionKeys())
                 check(sections->section(key).name.size() <= 80);
         }
     }
-    DailyDiscussionReference::parseOptional(answer, field("daily_learning"), DailyForumSections::tryParse(field("forum_sections")));
+    DailyDiscussionReference::parseOptional(
+        answer, field("daily_learning"), DailyForumSections::tryParse(field("forum_sections")));
 }
 
 } // namespace

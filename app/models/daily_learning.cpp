@@ -68,7 +68,10 @@ std::optional<QString> patternText(const OrderedJson *value, const QRegularExpre
     return json_util::toQString(value->get_ref<const std::string &>());
 }
 
-bool sameCanonical(const OrderedJson &a, const OrderedJson &b) { return canonicalJson(a) == canonicalJson(b); }
+bool sameCanonical(const OrderedJson &a, const OrderedJson &b)
+{
+    return canonicalJson(a) == canonicalJson(b);
+}
 
 } // namespace
 
@@ -77,15 +80,15 @@ bool sameCanonical(const OrderedJson &a, const OrderedJson &b) { return canonica
 
 const QStringList &DailyForumSections::sectionKeys()
 {
-    static const QStringList keys{QStringLiteral("daily_discussions"), QStringLiteral("recipes"),
-                                  QStringLiteral("eating_out_reviews"), QStringLiteral("nutrition_health")};
+    static const QStringList keys { QStringLiteral("daily_discussions"), QStringLiteral("recipes"),
+        QStringLiteral("eating_out_reviews"), QStringLiteral("nutrition_health") };
     return keys;
 }
 
 std::optional<DailyForumSections> DailyForumSections::tryParse(const OrderedJson &value) noexcept
 {
     try {
-        if (!json_util::hasExactKeys(value, {"state", "schema_version", "app_id", "scope_sha256", "sections"}))
+        if (!json_util::hasExactKeys(value, { "state", "schema_version", "app_id", "scope_sha256", "sections" }))
             return std::nullopt;
         if (!learningTextIs(value.at("state"), "available") || learningInteger(value.at("schema_version")) != 1
             || !learningTextIs(value.at("app_id"), "tamsel") || !learningHex64(value.at("scope_sha256"))
@@ -97,7 +100,7 @@ std::optional<DailyForumSections> DailyForumSections::tryParse(const OrderedJson
         QSet<QString> seenKeys;
         QSet<qint64> seenIds;
         for (const OrderedJson &entry : value.at("sections")) {
-            if (!json_util::hasExactKeys(entry, {"key", "name", "category_id"}))
+            if (!json_util::hasExactKeys(entry, { "key", "name", "category_id" }))
                 return std::nullopt;
             const OrderedJson &keyValue = entry.at("key");
             if (!keyValue.is_string())
@@ -108,12 +111,12 @@ std::optional<DailyForumSections> DailyForumSections::tryParse(const OrderedJson
             const auto categoryId = positiveInteger(&entry.at("category_id"), kMaxCategoryId);
             if (!categoryId || seenIds.contains(*categoryId))
                 return std::nullopt;
-            const QString name = forumText(entry.at("name"), 320, {.plain = true});
+            const QString name = forumText(entry.at("name"), 320, { .plain = true });
             if (name.size() > 80)
                 return std::nullopt;
             seenKeys.insert(key);
             seenIds.insert(*categoryId);
-            result._sections.append(ForumSection{key, name, *categoryId});
+            result._sections.append(ForumSection { key, name, *categoryId });
         }
         if (seenKeys.size() != sectionKeys().size())
             return std::nullopt;
@@ -142,29 +145,30 @@ const ForumSection &DailyForumSections::section(const QString &key) const
 // DailyDiscussionReference
 
 DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJson &discussion,
-                                                                 const OrderedJson &dailyLearning,
-                                                                 const std::optional<DailyForumSections> &sections) noexcept
+    const OrderedJson &dailyLearning, const std::optional<DailyForumSections> &sections) noexcept
 {
     const DailyDiscussionReference unavailable(DailyDiscussionState::unavailable);
     try {
         if (!discussion.is_object())
             return unavailable;
         const OrderedJson *state = member(&discussion, "state");
-        for (const auto &[name, value] : {std::pair{"not_admitted", DailyDiscussionState::notAdmitted},
-                                          std::pair{"unavailable", DailyDiscussionState::unavailable}}) {
+        for (const auto &[name, value] : { std::pair { "not_admitted", DailyDiscussionState::notAdmitted },
+                 std::pair { "unavailable", DailyDiscussionState::unavailable } }) {
             if (state && learningTextIs(*state, name))
-                return json_util::hasExactKeys(discussion, {"state"}) ? DailyDiscussionReference(value) : unavailable;
+                return json_util::hasExactKeys(discussion, { "state" }) ? DailyDiscussionReference(value) : unavailable;
         }
         const bool available = state && learningTextIs(*state, "available");
         if (!available && !(state && learningTextIs(*state, "pending")))
             return unavailable;
 
         if (available)
-            forumExact(discussion, {"state", "app_id", "challenge_date", "learning_release", "question", "fact",
-                                    "announcement", "scope_sha256", "category_id", "topic_id", "receipt_sha256"});
+            forumExact(discussion,
+                { "state", "app_id", "challenge_date", "learning_release", "question", "fact", "announcement",
+                    "scope_sha256", "category_id", "topic_id", "receipt_sha256" });
         else
-            forumExact(discussion, {"state", "app_id", "challenge_date", "learning_release", "question", "fact",
-                                    "announcement", "scope_sha256", "category_id"});
+            forumExact(discussion,
+                { "state", "app_id", "challenge_date", "learning_release", "question", "fact", "announcement",
+                    "scope_sha256", "category_id" });
 
         if (!learningTextIs(discussion.at("app_id"), "tamsel"))
             return unavailable;
@@ -177,7 +181,7 @@ DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJs
         const auto categoryId = learningInteger(discussion.at("category_id"));
         if (!categoryId || *categoryId != sections->section(QStringLiteral("daily_discussions")).categoryId)
             return unavailable;
-        for (const char *key : {"learning_release", "question", "fact", "announcement"}) {
+        for (const char *key : { "learning_release", "question", "fact", "announcement" }) {
             const OrderedJson *bound = member(&dailyLearning, key);
             if (!bound || !sameCanonical(discussion.at(key), *bound))
                 return unavailable;
@@ -209,8 +213,7 @@ bool DailyDiscussionReference::sameTarget(const DailyDiscussionReference &other)
 // DailyLearningBinding
 
 std::optional<DailyLearningBinding> DailyLearningBinding::tryParse(const OrderedJson &dailyLearning,
-                                                                   const QString &challengeDate, qint64 questionId,
-                                                                   const OrderedJson &forumSections) noexcept
+    const QString &challengeDate, qint64 questionId, const OrderedJson &forumSections) noexcept
 {
     try {
         if (!dailyLearning.is_object())
@@ -263,8 +266,8 @@ std::optional<DailyLearningBinding> DailyLearningBinding::tryParse(const Ordered
         binding.announcementChecksum = *itemChecksum;
         binding.forumSections = DailyForumSections::tryParse(forumSections);
         const OrderedJson *discussion = member(&dailyLearning, "discussion");
-        binding.discussion = DailyDiscussionReference::parseOptional(discussion ? *discussion : OrderedJson(),
-                                                                     dailyLearning, binding.forumSections);
+        binding.discussion = DailyDiscussionReference::parseOptional(
+            discussion ? *discussion : OrderedJson(), dailyLearning, binding.forumSections);
         return binding;
     } catch (...) {
         return std::nullopt;

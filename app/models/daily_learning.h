@@ -45,10 +45,13 @@ enum class DailyDiscussionState { notAdmitted, pending, available, unavailable }
 class DailyDiscussionReference {
 public:
     // A reference that carries only its state.
-    explicit DailyDiscussionReference(DailyDiscussionState state = DailyDiscussionState::unavailable) : _state(state) {}
+    explicit DailyDiscussionReference(DailyDiscussionState state = DailyDiscussionState::unavailable)
+        : _state(state)
+    {
+    }
 
     static DailyDiscussionReference parseOptional(const OrderedJson &discussion, const OrderedJson &dailyLearning,
-                                                  const std::optional<DailyForumSections> &sections) noexcept;
+        const std::optional<DailyForumSections> &sections) noexcept;
 
     bool sameTarget(const DailyDiscussionReference &other) const;
 
@@ -69,7 +72,7 @@ private:
 class DailyLearningBinding {
 public:
     static std::optional<DailyLearningBinding> tryParse(const OrderedJson &dailyLearning, const QString &challengeDate,
-                                                        qint64 questionId, const OrderedJson &forumSections) noexcept;
+        qint64 questionId, const OrderedJson &forumSections) noexcept;
 
     QString challengeDate;
     QString releaseVersion;

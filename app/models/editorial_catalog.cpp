@@ -10,7 +10,10 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *message) { throw JsonFormatError(std::string(message)); }
+[[noreturn]] void fail(const char *message)
+{
+    throw JsonFormatError(std::string(message));
+}
 
 struct KindInfo {
     EditorialKind kind;
@@ -18,22 +21,37 @@ struct KindInfo {
     const char *classification;
 };
 
-constexpr std::array<KindInfo, 9> kKinds{{
-    {EditorialKind::fact, "fact", "sourced_fact"},
-    {EditorialKind::restaurantListing, "restaurant_listing", "sourced_listing"},
-    {EditorialKind::restaurantReview, "restaurant_review", "firsthand_opinion"},
-    {EditorialKind::interview, "interview", "interview"},
-    {EditorialKind::recipe, "recipe", "recipe"},
-    {EditorialKind::announcement, "announcement", "announcement"},
-    {EditorialKind::event, "event", "event_notice"},
-    {EditorialKind::discussion, "discussion", "discussion"},
-    {EditorialKind::poll, "poll", "poll"},
-}};
+constexpr std::array<KindInfo, 9> kKinds { {
+    { EditorialKind::fact, "fact", "sourced_fact" },
+    { EditorialKind::restaurantListing, "restaurant_listing", "sourced_listing" },
+    { EditorialKind::restaurantReview, "restaurant_review", "firsthand_opinion" },
+    { EditorialKind::interview, "interview", "interview" },
+    { EditorialKind::recipe, "recipe", "recipe" },
+    { EditorialKind::announcement, "announcement", "announcement" },
+    { EditorialKind::event, "event", "event_notice" },
+    { EditorialKind::discussion, "discussion", "discussion" },
+    { EditorialKind::poll, "poll", "poll" },
+} };
 
-constexpr std::array<std::string_view, 18> kItemKeys{
-    "id",     "revision", "kind",     "classification", "state",   "title",       "summary",
-    "published_on", "review", "attribution", "rights", "evidence", "blocks", "context",
-    "destination", "supersedes_revision", "correction_note", "withdrawal_note",
+constexpr std::array<std::string_view, 18> kItemKeys {
+    "id",
+    "revision",
+    "kind",
+    "classification",
+    "state",
+    "title",
+    "summary",
+    "published_on",
+    "review",
+    "attribution",
+    "rights",
+    "evidence",
+    "blocks",
+    "context",
+    "destination",
+    "supersedes_revision",
+    "correction_note",
+    "withdrawal_note",
 };
 
 const OrderedJson kNull;
@@ -63,7 +81,10 @@ std::optional<qint64> revisionOf(const OrderedJson &value)
     return v;
 }
 
-QString qtext(const OrderedJson &stringValue) { return json_util::toQString(stringValue.get<std::string>()); }
+QString qtext(const OrderedJson &stringValue)
+{
+    return json_util::toQString(stringValue.get<std::string>());
+}
 
 // A context date that must not come after the review.
 void contextDate(const OrderedJson &context, std::string_view key, const QDate &reviewedOn)
@@ -72,7 +93,10 @@ void contextDate(const OrderedJson &context, std::string_view key, const QDate &
         fail("Editorial context follows review.");
 }
 
-bool present(const OrderedJson &object, std::string_view key) { return !at(object, key).is_null(); }
+bool present(const OrderedJson &object, std::string_view key)
+{
+    return !at(object, key).is_null();
+}
 
 } // namespace
 
@@ -127,7 +151,7 @@ QDate EditorialRecord::_date(const OrderedJson &value)
 QUrl EditorialRecord::_https(const OrderedJson &value)
 {
     const QString text = _text(value, 2000);
-    const auto url = learningHttpsUrl(text, {.allowPort = false});
+    const auto url = learningHttpsUrl(text, { .allowPort = false });
     if (!url)
         fail("Invalid editorial source URL.");
     return *url;
@@ -142,8 +166,8 @@ bool EditorialRecord::_identity(const OrderedJson &value)
 // ---------------------------------------------------------------------------
 // EditorialRecord
 
-EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJson &sources, const FactCatalog &facts,
-                                       const QDate &releasePublishedOn)
+EditorialRecord EditorialRecord::parse(
+    const OrderedJson &item, const OrderedJson &sources, const FactCatalog &facts, const QDate &releasePublishedOn)
 {
     EditorialRecord r;
 
@@ -155,7 +179,7 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
             fail("Invalid editorial identity or state.");
     }
     const auto revision = revisionOf(at(item, "revision"));
-    if (!_identity(at(item, "id")) || !revision || !isOneOf(at(item, "state"), {"reviewed", "withdrawn"}))
+    if (!_identity(at(item, "id")) || !revision || !isOneOf(at(item, "state"), { "reviewed", "withdrawn" }))
         fail("Invalid editorial identity or state.");
     r.id = qtext(item.at("id"));
     r.revision = *revision;
@@ -174,8 +198,8 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
     const OrderedJson &attribution = at(item, "attribution");
     const OrderedJson &rights = at(item, "rights");
     if (!review.is_object() || !learningTextIs(at(review, "decision"), "approved") || !attribution.is_object()
-        || !isOneOf(at(attribution, "role"), {"editorial", "author", "source"}) || !rights.is_object()
-        || !isOneOf(at(rights, "basis"), {"source_summary", "original", "permission"}))
+        || !isOneOf(at(attribution, "role"), { "editorial", "author", "source" }) || !rights.is_object()
+        || !isOneOf(at(rights, "basis"), { "source_summary", "original", "permission" }))
         fail("Editorial review, attribution and rights are required.");
     const QString role = qtext(attribution.at("role"));
     r.rightsBasis = qtext(rights.at("basis"));
@@ -188,7 +212,8 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
     if (!scopes.is_array() || scopes.empty())
         fail("Invalid editorial permission scope.");
     for (const OrderedJson &scope : scopes) {
-        if (!isOneOf(scope, {"summary", "text", "interview", "quotation", "recipe"}) || r.scopes.contains(qtext(scope)))
+        if (!isOneOf(scope, { "summary", "text", "interview", "quotation", "recipe" })
+            || r.scopes.contains(qtext(scope)))
             fail("Invalid editorial permission scope.");
         r.scopes.append(qtext(scope));
     }
@@ -227,7 +252,7 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
     for (const OrderedJson &block : blocks) {
         const OrderedJson &blockKind = at(block, "kind");
         const OrderedJson &sourceIds = at(block, "source_ids");
-        if (!block.is_object() || !isOneOf(blockKind, {"fact", "opinion", "quotation", "instruction"})
+        if (!block.is_object() || !isOneOf(blockKind, { "fact", "opinion", "quotation", "instruction" })
             || !sourceIds.is_array())
             fail("Invalid editorial statement provenance.");
         EditorialBlock b;
@@ -236,8 +261,8 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
             if (!id.is_string() || b.sourceIds.contains(qtext(id)))
                 fail("Invalid editorial statement provenance.");
             const QString text = qtext(id);
-            const bool cited = std::any_of(r.evidence.begin(), r.evidence.end(),
-                                           [&](const FactEvidence &e) { return e.sourceId == text; });
+            const bool cited = std::any_of(
+                r.evidence.begin(), r.evidence.end(), [&](const FactEvidence &e) { return e.sourceId == text; });
             if (!cited)
                 fail("Invalid editorial statement provenance.");
             b.sourceIds.append(text);
@@ -257,8 +282,8 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
         r.blocks.append(b);
     }
     const auto hasBlock = [&](const char *kind) {
-        return std::any_of(r.blocks.begin(), r.blocks.end(),
-                           [&](const EditorialBlock &b) { return b.kind == QLatin1String(kind); });
+        return std::any_of(
+            r.blocks.begin(), r.blocks.end(), [&](const EditorialBlock &b) { return b.kind == QLatin1String(kind); });
     };
     if ((r.kind == EditorialKind::recipe && !hasBlock("instruction"))
         || (r.kind == EditorialKind::restaurantReview && !hasBlock("opinion")))
@@ -268,7 +293,7 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
     const OrderedJson &context = at(item, "context");
     const OrderedJson &destination = at(item, "destination");
     const auto destinationRevision = revisionOf(at(destination, "revision"));
-    if (!context.is_object() || !destination.is_object() || !isOneOf(at(destination, "type"), {"fact", "editorial"})
+    if (!context.is_object() || !destination.is_object() || !isOneOf(at(destination, "type"), { "fact", "editorial" })
         || !_identity(at(destination, "id")) || !destinationRevision)
         fail("Invalid editorial context or destination.");
     r.context = context;
@@ -291,7 +316,7 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
         if (!exact)
             fail("A feature must match its exact admitted fact.");
     } else if (r.destinationType != QStringLiteral("editorial") || r.destinationId != r.id
-               || r.destinationRevision != r.revision) {
+        || r.destinationRevision != r.revision) {
         fail("An editorial destination must name its exact item.");
     }
 
@@ -302,7 +327,7 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
         _text(at(context, "place"), 300);
         _text(at(context, "locality"), 300);
         contextDate(context, "checked_on", r.reviewedOn);
-        if (!isOneOf(at(context, "menu_scope"), {"vegan", "mixed", "unknown"}))
+        if (!isOneOf(at(context, "menu_scope"), { "vegan", "mixed", "unknown" }))
             fail("Missing menu scope.");
         if (r.kind == EditorialKind::restaurantReview) {
             contextDate(context, "visited_on", r.reviewedOn);
@@ -340,8 +365,8 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
     case EditorialKind::poll: {
         contextDate(context, "checked_on", r.reviewedOn);
         const QUrl url = _https(at(context, "url"));
-        const bool verified = std::any_of(r.evidence.begin(), r.evidence.end(),
-                                          [&](const FactEvidence &e) { return e.url == url; });
+        const bool verified
+            = std::any_of(r.evidence.begin(), r.evidence.end(), [&](const FactEvidence &e) { return e.url == url; });
         if (!verified)
             fail("Unverified discussion or poll destination.");
         break;
@@ -374,8 +399,8 @@ EditorialRecord EditorialRecord::parse(const OrderedJson &item, const OrderedJso
 // ---------------------------------------------------------------------------
 // EditorialCatalog
 
-EditorialCatalog EditorialCatalog::parse(const OrderedJson &editorialValue, const OrderedJson &sources,
-                                         const FactCatalog &facts)
+EditorialCatalog EditorialCatalog::parse(
+    const OrderedJson &editorialValue, const OrderedJson &sources, const FactCatalog &facts)
 {
     const OrderedJson editorial = editorialValue;
     const OrderedJson &items = at(editorial, "items");
@@ -389,14 +414,14 @@ EditorialCatalog EditorialCatalog::parse(const OrderedJson &editorialValue, cons
     QSet<QPair<QString, qint64>> seen;
     for (const OrderedJson &item : items) {
         EditorialRecord record = EditorialRecord::parse(item, sources, facts, catalog._publishedOn);
-        if (seen.contains({record.id, record.revision}))
+        if (seen.contains({ record.id, record.revision }))
             fail("Duplicate editorial revision.");
-        seen.insert({record.id, record.revision});
+        seen.insert({ record.id, record.revision });
         catalog._items.append(std::move(record));
     }
 
     for (const EditorialRecord &record : catalog._items) {
-        if (record.supersedesRevision && !seen.contains({record.id, *record.supersedesRevision}))
+        if (record.supersedesRevision && !seen.contains({ record.id, *record.supersedesRevision }))
             fail("Correction history is incomplete.");
         for (const EditorialRecord &other : catalog._items) {
             if (other.id == record.id && other.kind != record.kind)

@@ -67,8 +67,8 @@ struct EditorialRecord {
     std::optional<QString> correctionNote;
 
     // Throws JsonFormatError with the first rule the item breaks.
-    static EditorialRecord parse(const OrderedJson &item, const OrderedJson &sources, const FactCatalog &facts,
-                                 const QDate &releasePublishedOn);
+    static EditorialRecord parse(
+        const OrderedJson &item, const OrderedJson &sources, const FactCatalog &facts, const QDate &releasePublishedOn);
 
     // The value rules: a non-blank text of at most `bound` UTF-16 units, a
     // strict date, an https address with no port and no user information

@@ -9,11 +9,11 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<FactReviewState, const char *>, 3> kStateNames{{
-    {FactReviewState::draft, "draft"},
-    {FactReviewState::reviewed, "reviewed"},
-    {FactReviewState::withdrawn, "withdrawn"},
-}};
+constexpr std::array<std::pair<FactReviewState, const char *>, 3> kStateNames { {
+    { FactReviewState::draft, "draft" },
+    { FactReviewState::reviewed, "reviewed" },
+    { FactReviewState::withdrawn, "withdrawn" },
+} };
 } // namespace
 
 QString factReviewStateName(FactReviewState state)
@@ -36,7 +36,10 @@ std::optional<FactReviewState> factReviewStateFromName(const QString &name)
 
 namespace {
 
-[[noreturn]] void fail(const char *message) { throw JsonFormatError(std::string(message)); }
+[[noreturn]] void fail(const char *message)
+{
+    throw JsonFormatError(std::string(message));
+}
 
 const OrderedJson *member(const OrderedJson &object, std::string_view key)
 {
@@ -109,9 +112,9 @@ FactRecord readFact(const OrderedJson &fact, const OrderedJson &sources, QSet<QP
     if (!revisionValue || *revisionValue < 1)
         fail("Invalid fact revision.");
     record.revision = *revisionValue;
-    if (seen.contains({record.id, record.revision}))
+    if (seen.contains({ record.id, record.revision }))
         fail("Duplicate fact revision.");
-    seen.insert({record.id, record.revision});
+    seen.insert({ record.id, record.revision });
 
     const OrderedJson *state = member(fact, "review_state");
     const auto stateValue = state && state->is_string()
@@ -145,7 +148,7 @@ FactRecord readFact(const OrderedJson &fact, const OrderedJson &sources, QSet<QP
 } // namespace
 
 FactCatalog::FactCatalog(QList<FactRecord> records, std::optional<QDate> publishedOn,
-                         QMap<qint64, QuestionPtr> questionSnapshots, std::optional<QString> releaseVersion, Flags flags)
+    QMap<qint64, QuestionPtr> questionSnapshots, std::optional<QString> releaseVersion, Flags flags)
     : _releaseVersion(std::move(releaseVersion))
     , _publishedOn(publishedOn)
     , _currentReleaseVersion(std::move(flags.currentReleaseVersion))
@@ -168,7 +171,7 @@ FactCatalog FactCatalog::fromJson(const OrderedJson &catalog, const OrderedJson 
     for (const OrderedJson &fact : *facts)
         records.append(readFact(fact, sources, seen));
     return FactCatalog(std::move(records), options.publishedOn, std::move(options.questionSnapshots),
-                       std::move(options.releaseVersion), {});
+        std::move(options.releaseVersion), {});
 }
 
 std::optional<FactRecord> FactCatalog::resolve(const QString &id, std::optional<qint64> revision) const
@@ -200,7 +203,7 @@ FactCatalog FactCatalog::availableIn(const FactCatalog &current) const
             kept.append(record);
     }
     return FactCatalog(std::move(kept), _publishedOn, _questionSnapshots, _releaseVersion,
-                       {current._releaseVersion, current._isOffline});
+        { current._releaseVersion, current._isOffline });
 }
 
 QList<FactRecord> FactCatalog::previewFacts() const
@@ -237,5 +240,5 @@ QList<FactRecord> FactCatalog::currentFacts() const
 
 FactCatalog FactCatalog::offline() const
 {
-    return FactCatalog(_records, _publishedOn, _questionSnapshots, _releaseVersion, {_currentReleaseVersion, true});
+    return FactCatalog(_records, _publishedOn, _questionSnapshots, _releaseVersion, { _currentReleaseVersion, true });
 }

@@ -4,8 +4,8 @@
 #include "utils/json_util.h"
 
 #include <QDate>
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -58,7 +58,8 @@ struct FactCatalogOptions {
 class FactCatalog {
 public:
     // Throws JsonFormatError with the first rule the input breaks.
-    static FactCatalog fromJson(const OrderedJson &catalog, const OrderedJson &sources, FactCatalogOptions options = {});
+    static FactCatalog fromJson(
+        const OrderedJson &catalog, const OrderedJson &sources, FactCatalogOptions options = {});
 
     // The newest revision of the fact, or the given one; none when the fact's
     // newest revision is withdrawn (a retired fact is gone as a whole).
@@ -83,8 +84,8 @@ private:
         std::optional<QString> currentReleaseVersion;
         bool isOffline = false;
     };
-    FactCatalog(QList<FactRecord> records, std::optional<QDate> publishedOn, QMap<qint64, QuestionPtr> questionSnapshots,
-                std::optional<QString> releaseVersion, Flags flags);
+    FactCatalog(QList<FactRecord> records, std::optional<QDate> publishedOn,
+        QMap<qint64, QuestionPtr> questionSnapshots, std::optional<QString> releaseVersion, Flags flags);
 
     std::optional<QString> _releaseVersion;
     std::optional<QDate> _publishedOn;

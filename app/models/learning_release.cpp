@@ -8,7 +8,10 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *message) { throw JsonFormatError(std::string(message)); }
+[[noreturn]] void fail(const char *message)
+{
+    throw JsonFormatError(std::string(message));
+}
 
 const OrderedJson kNull;
 
@@ -20,7 +23,10 @@ const OrderedJson &at(const OrderedJson &object, std::string_view key)
     return it == object.end() ? kNull : *it;
 }
 
-bool textEquals(const OrderedJson &value, const QString &text) { return learningTextIs(value, text.toStdString()); }
+bool textEquals(const OrderedJson &value, const QString &text)
+{
+    return learningTextIs(value, text.toStdString());
+}
 
 void checkHeader(const OrderedJson &envelope, const QString &version, const LearningReleaseExpectations &expect)
 {
@@ -39,8 +45,9 @@ void checkHeader(const OrderedJson &envelope, const QString &version, const Lear
 void checkFactReviews(const OrderedJson &facts)
 {
     for (const OrderedJson &fact : facts) {
-        if (!fact.is_object() || !(learningTextIs(at(fact, "review_state"), "reviewed")
-                                   || learningTextIs(at(fact, "review_state"), "withdrawn")))
+        if (!fact.is_object()
+            || !(learningTextIs(at(fact, "review_state"), "reviewed")
+                || learningTextIs(at(fact, "review_state"), "withdrawn")))
             fail("An unpublished fact cannot be admitted.");
         const OrderedJson &review = at(fact, "review");
         const bool ok = review.is_object() && learningTextIs(at(review, "decision"), "approved")
@@ -56,7 +63,7 @@ bool knownTypeOrAbsent(const OrderedJson &question)
     const OrderedJson &type = at(question, "type");
     if (type.is_null())
         return true;
-    for (const char *name : {"mcq", "binary", "rank", "slider", "match", "two_truths_lie"}) {
+    for (const char *name : { "mcq", "binary", "rank", "slider", "match", "two_truths_lie" }) {
         if (learningTextIs(type, name))
             return true;
     }
@@ -66,8 +73,7 @@ bool knownTypeOrAbsent(const OrderedJson &question)
 } // namespace
 
 PublishedLearningRelease::PublishedLearningRelease(OrderedJson envelope, FactCatalog facts,
-                                                   QMap<qint64, QString> snapshotChecksums,
-                                                   std::optional<EditorialCatalog> editorial)
+    QMap<qint64, QString> snapshotChecksums, std::optional<EditorialCatalog> editorial)
     : _envelope(std::move(envelope))
     , _facts(std::move(facts))
     , _snapshotChecksums(std::move(snapshotChecksums))
@@ -75,7 +81,10 @@ PublishedLearningRelease::PublishedLearningRelease(OrderedJson envelope, FactCat
 {
 }
 
-QString PublishedLearningRelease::_digest(const OrderedJson &value) { return learningDigest(value); }
+QString PublishedLearningRelease::_digest(const OrderedJson &value)
+{
+    return learningDigest(value);
+}
 
 bool PublishedLearningRelease::_validQuestion(const Question &q)
 {
@@ -102,8 +111,8 @@ bool PublishedLearningRelease::_validQuestion(const Question &q)
     return false;
 }
 
-PublishedLearningRelease PublishedLearningRelease::fromEnvelope(const OrderedJson &envelope, const QString &version,
-                                                                LearningReleaseExpectations expectations)
+PublishedLearningRelease PublishedLearningRelease::fromEnvelope(
+    const OrderedJson &envelope, const QString &version, LearningReleaseExpectations expectations)
 {
     checkHeader(envelope, version, expectations);
     const OrderedJson &learning = envelope.at("learning");
@@ -143,7 +152,7 @@ PublishedLearningRelease PublishedLearningRelease::fromEnvelope(const OrderedJso
     }
 
     FactCatalog catalog = FactCatalog::fromJson(
-        learning, sources, {.releaseVersion = version, .publishedOn = *publishedOn, .questionSnapshots = questions});
+        learning, sources, { .releaseVersion = version, .publishedOn = *publishedOn, .questionSnapshots = questions });
 
     QSet<qint64> linked;
     for (const FactRecord &record : catalog.records()) {

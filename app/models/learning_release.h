@@ -22,8 +22,8 @@ struct LearningReleaseExpectations {
 class PublishedLearningRelease {
 public:
     // Throws JsonFormatError naming the first stage that failed.
-    static PublishedLearningRelease fromEnvelope(const OrderedJson &envelope, const QString &version,
-                                                 LearningReleaseExpectations expectations = {});
+    static PublishedLearningRelease fromEnvelope(
+        const OrderedJson &envelope, const QString &version, LearningReleaseExpectations expectations = {});
 
     // SHA-256 of the value's canonical JSON, 64 lower-case hex digits.
     static QString _digest(const OrderedJson &value);
@@ -37,7 +37,7 @@ public:
 
 private:
     PublishedLearningRelease(OrderedJson envelope, FactCatalog facts, QMap<qint64, QString> snapshotChecksums,
-                             std::optional<EditorialCatalog> editorial);
+        std::optional<EditorialCatalog> editorial);
 
     OrderedJson _envelope;
     FactCatalog _facts;

@@ -7,9 +7,15 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
-bool isTrimmedSpace(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
+bool isTrimmedSpace(QChar c)
+{
+    return c.isSpace() || c == QChar(0xFEFF);
+}
 
 } // namespace
 
@@ -17,7 +23,7 @@ std::optional<QDate> learningStrictDate(const QString &text)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    for (int i : { 0, 1, 2, 3, 5, 6, 8, 9 }) {
         if (!isAsciiDigit(text[i]))
             return std::nullopt;
     }
@@ -79,7 +85,7 @@ std::optional<QUrl> learningHttpsUrl(const QString &text, LearningUrlRules rules
         return std::nullopt;
     // The authority as written: "https://" up to the first "/", "?" or "#".
     QString authority = text.mid(8);
-    for (const QChar end : {u'/', u'?', u'#'})
+    for (const QChar end : { u'/', u'?', u'#' })
         authority = authority.section(end, 0, 0);
     if (!text.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive))
         return std::nullopt;
@@ -113,9 +119,15 @@ std::optional<QString> learningNonBlankText(const OrderedJson &value)
     return text;
 }
 
-QString learningDigest(const OrderedJson &value) { return contentDigest(canonicalJson(value)); }
+QString learningDigest(const OrderedJson &value)
+{
+    return contentDigest(canonicalJson(value));
+}
 
-bool learningHex64(const OrderedJson &value) { return referralReference(value); }
+bool learningHex64(const OrderedJson &value)
+{
+    return referralReference(value);
+}
 
 std::optional<qint64> learningInteger(const OrderedJson &value)
 {

@@ -7,7 +7,10 @@
 
 namespace {
 
-std::string digest(const OrderedJson &value) { return learningDigest(value).toStdString(); }
+std::string digest(const OrderedJson &value)
+{
+    return learningDigest(value).toStdString();
+}
 
 OrderedJson &findEntry(OrderedJson &list, const char *idKey, const OrderedJson &id, std::optional<qint64> revision)
 {
@@ -36,8 +39,8 @@ LearningReleaseFixture::LearningReleaseFixture(std::string version_, std::string
     learning["daily_bindings"] = OrderedJson::array();
     if (publishedOn.empty())
         return;
-    addFact(fact("b12", 1, {101}));
-    addFact(fact("iron", 1, {102, 103}));
+    addFact(fact("b12", 1, { 101 }));
+    addFact(fact("iron", 1, { 102, 103 }));
     addEditorialItem(editorialItem(EditorialKind::announcement, "welcome"));
     learning["daily_bindings"].push_back(bindingEntry(101, "b12", 1, "welcome", 1));
 }
@@ -51,11 +54,11 @@ LearningReleaseFixture LearningReleaseFixture::empty(std::string version)
 
 OrderedJson LearningReleaseFixture::source(const std::string &url, const std::string &citation)
 {
-    return {{"url", url}, {"citation", citation}};
+    return { { "url", url }, { "citation", citation } };
 }
 
-OrderedJson LearningReleaseFixture::fact(const std::string &id, qint64 revision, const std::vector<qint64> &questionIds,
-                                         const std::string &state)
+OrderedJson LearningReleaseFixture::fact(
+    const std::string &id, qint64 revision, const std::vector<qint64> &questionIds, const std::string &state)
 {
     OrderedJson f = OrderedJson::object();
     f["id"] = id;
@@ -66,17 +69,21 @@ OrderedJson LearningReleaseFixture::fact(const std::string &id, qint64 revision,
     f["explanation"] = "Why the claim about " + id + " holds.";
     f["category"] = "nutrition";
     f["scope"] = "Adults eating a varied vegan diet.";
-    f["review"] = {{"decision", "approved"}, {"reviewer", "Dr. R. Viewer"}, {"reviewed_on", "2024-05-01"}};
-    f["evidence"] = OrderedJson::array({{{"source_id", "src_a"}, {"checked_on", "2024-04-01"}, {"locator", "Table 2"}}});
+    f["review"] = { { "decision", "approved" }, { "reviewer", "Dr. R. Viewer" }, { "reviewed_on", "2024-05-01" } };
+    f["evidence"] = OrderedJson::array(
+        { { { "source_id", "src_a" }, { "checked_on", "2024-04-01" }, { "locator", "Table 2" } } });
     f["question_ids"] = questionIds;
     return f;
 }
 
-OrderedJson LearningReleaseFixture::question(qint64 id, const OrderedJson &extra) { return questionJson(id, extra); }
+OrderedJson LearningReleaseFixture::question(qint64 id, const OrderedJson &extra)
+{
+    return questionJson(id, extra);
+}
 
 OrderedJson LearningReleaseFixture::snapshot(const OrderedJson &q)
 {
-    return {{"question_id", q.at("id")}, {"question", q}, {"checksum", digest(q)}};
+    return { { "question_id", q.at("id") }, { "question", q }, { "checksum", digest(q) } };
 }
 
 OrderedJson LearningReleaseFixture::editorialItem(EditorialKind kind, const std::string &id, qint64 revision)
@@ -90,11 +97,13 @@ OrderedJson LearningReleaseFixture::editorialItem(EditorialKind kind, const std:
     item["title"] = "Story " + id;
     item["summary"] = "What the story " + id + " is about.";
     item["published_on"] = "2024-05-20";
-    item["review"] = {{"decision", "approved"}, {"reviewed_on", "2024-05-10"}, {"reviewer", "Ed Itor"}};
-    item["attribution"] = {{"role", "editorial"}, {"name", "Tamsel editors"}};
-    item["rights"] = {{"basis", "source_summary"}, {"scopes", {"summary"}}, {"holder", "Tamsel"}};
-    item["evidence"] = OrderedJson::array({{{"source_id", "src_a"}, {"checked_on", "2024-05-01"}, {"locator", "Page 4"}}});
-    item["blocks"] = OrderedJson::array({{{"kind", "fact"}, {"source_ids", {"src_a"}}, {"text", "A sourced statement."}}});
+    item["review"] = { { "decision", "approved" }, { "reviewed_on", "2024-05-10" }, { "reviewer", "Ed Itor" } };
+    item["attribution"] = { { "role", "editorial" }, { "name", "Tamsel editors" } };
+    item["rights"] = { { "basis", "source_summary" }, { "scopes", { "summary" } }, { "holder", "Tamsel" } };
+    item["evidence"]
+        = OrderedJson::array({ { { "source_id", "src_a" }, { "checked_on", "2024-05-01" }, { "locator", "Page 4" } } });
+    item["blocks"] = OrderedJson::array(
+        { { { "kind", "fact" }, { "source_ids", { "src_a" } }, { "text", "A sourced statement." } } });
     OrderedJson context = OrderedJson::object();
     switch (kind) {
     case EditorialKind::fact:
@@ -103,8 +112,9 @@ OrderedJson LearningReleaseFixture::editorialItem(EditorialKind kind, const std:
         context["visited_on"] = "2024-05-03";
         item["attribution"]["role"] = "author";
         item["rights"]["basis"] = "original";
-        item["rights"]["scopes"] = {"text"};
-        item["blocks"].push_back({{"kind", "opinion"}, {"source_ids", OrderedJson::array()}, {"text", "Lovely dal."}});
+        item["rights"]["scopes"] = { "text" };
+        item["blocks"].push_back(
+            { { "kind", "opinion" }, { "source_ids", OrderedJson::array() }, { "text", "Lovely dal." } });
         [[fallthrough]];
     case EditorialKind::restaurantListing:
         context["place"] = "Green Plate";
@@ -116,16 +126,18 @@ OrderedJson LearningReleaseFixture::editorialItem(EditorialKind kind, const std:
         context["interviewed_on"] = "2024-05-02";
         context["participant"] = "A. Grower";
         item["attribution"]["role"] = "author";
-        item["rights"] = {{"basis", "permission"}, {"scopes", {"interview", "quotation"}}, {"holder", "A. Grower"},
-                          {"granted_on", "2024-05-05"}};
-        item["blocks"].push_back({{"kind", "quotation"}, {"source_ids", OrderedJson::array()}, {"text", "\"Soil first.\""}});
+        item["rights"] = { { "basis", "permission" }, { "scopes", { "interview", "quotation" } },
+            { "holder", "A. Grower" }, { "granted_on", "2024-05-05" } };
+        item["blocks"].push_back(
+            { { "kind", "quotation" }, { "source_ids", OrderedJson::array() }, { "text", "\"Soil first.\"" } });
         break;
     case EditorialKind::recipe:
         context["yield"] = "4 bowls";
-        context["ingredients"] = {"200 g red lentils", "1 onion"};
+        context["ingredients"] = { "200 g red lentils", "1 onion" };
         item["rights"]["basis"] = "original";
-        item["rights"]["scopes"] = {"recipe"};
-        item["blocks"].push_back({{"kind", "instruction"}, {"source_ids", OrderedJson::array()}, {"text", "Simmer 20 minutes."}});
+        item["rights"]["scopes"] = { "recipe" };
+        item["blocks"].push_back(
+            { { "kind", "instruction" }, { "source_ids", OrderedJson::array() }, { "text", "Simmer 20 minutes." } });
         break;
     case EditorialKind::announcement:
         break;
@@ -143,7 +155,7 @@ OrderedJson LearningReleaseFixture::editorialItem(EditorialKind kind, const std:
         break;
     }
     item["context"] = context;
-    item["destination"] = {{"type", "editorial"}, {"id", id}, {"revision", revision}};
+    item["destination"] = { { "type", "editorial" }, { "id", id }, { "revision", revision } };
     if (revision > 1) {
         item["supersedes_revision"] = revision - 1;
         item["correction_note"] = "Corrected a date.";
@@ -159,7 +171,8 @@ OrderedJson LearningReleaseFixture::feature(const OrderedJson &factEntry, const 
     item["title"] = factEntry.at("title");
     item["summary"] = factEntry.at("claim");
     item["blocks"] = OrderedJson::array();
-    item["destination"] = {{"type", "fact"}, {"id", factEntry.at("id")}, {"revision", factEntry.at("revision")}};
+    item["destination"]
+        = { { "type", "fact" }, { "id", factEntry.at("id") }, { "revision", factEntry.at("revision") } };
     return item;
 }
 
@@ -179,7 +192,7 @@ LearningReleaseFixture &LearningReleaseFixture::addFact(const OrderedJson &f)
 LearningReleaseFixture &LearningReleaseFixture::addEditorialItem(const OrderedJson &item)
 {
     if (!learning.contains("editorial") || !learning["editorial"].is_object())
-        learning["editorial"] = {{"schema_version", 1}, {"items", OrderedJson::array()}};
+        learning["editorial"] = { { "schema_version", 1 }, { "items", OrderedJson::array() } };
     learning["editorial"]["items"].push_back(item);
     return *this;
 }
@@ -219,17 +232,17 @@ OrderedJson LearningReleaseFixture::envelope() const
     return e;
 }
 
-std::string LearningReleaseFixture::checksum() const { return envelope().at("checksum").get<std::string>(); }
+std::string LearningReleaseFixture::checksum() const
+{
+    return envelope().at("checksum").get<std::string>();
+}
 
 OrderedJson LearningReleaseFixture::manifest() const
 {
-    return {{"active", true},
-            {"version", version},
-            {"learning",
-             {{"schema_version", 1},
-              {"version", version},
-              {"checksum", checksum()},
-              {"fact_count", learning.at("facts").size()}}}};
+    return { { "active", true }, { "version", version },
+        { "learning",
+            { { "schema_version", 1 }, { "version", version }, { "checksum", checksum() },
+                { "fact_count", learning.at("facts").size() } } } };
 }
 
 OrderedJson LearningReleaseFixture::reseal(OrderedJson e)
@@ -239,20 +252,19 @@ OrderedJson LearningReleaseFixture::reseal(OrderedJson e)
 }
 
 OrderedJson LearningReleaseFixture::bindingEntry(qint64 questionId, const std::string &factId, qint64 factRevision,
-                                                 const std::string &itemId, qint64 itemRevision) const
+    const std::string &itemId, qint64 itemRevision) const
 {
     auto &self = const_cast<LearningReleaseFixture &>(*this);
     const OrderedJson &q = self.snapshotEntry(questionId).at("question");
     const OrderedJson &f = self.factEntry(factId, factRevision);
     const OrderedJson &item = self.editorialEntry(itemId, itemRevision);
-    return {{"question", {{"id", questionId}, {"snapshot_sha256", digest(q)}}},
-            {"fact", {{"id", factId}, {"revision", factRevision}, {"checksum", digest(f)}}},
-            {"announcement", {{"item_id", itemId}, {"revision", itemRevision}, {"checksum", digest(item)}}}};
+    return { { "question", { { "id", questionId }, { "snapshot_sha256", digest(q) } } },
+        { "fact", { { "id", factId }, { "revision", factRevision }, { "checksum", digest(f) } } },
+        { "announcement", { { "item_id", itemId }, { "revision", itemRevision }, { "checksum", digest(item) } } } };
 }
 
 OrderedJson LearningReleaseFixture::dailyLearning(const std::string &date, qint64 questionId, const std::string &factId,
-                                                  qint64 factRevision, const std::string &itemId,
-                                                  qint64 itemRevision) const
+    qint64 factRevision, const std::string &itemId, qint64 itemRevision) const
 {
     OrderedJson entry = bindingEntry(questionId, factId, factRevision, itemId, itemRevision);
     OrderedJson d = OrderedJson::object();
@@ -260,7 +272,7 @@ OrderedJson LearningReleaseFixture::dailyLearning(const std::string &date, qint6
     d["app_id"] = "tamsel";
     d["state"] = "available";
     d["challenge_date"] = date;
-    d["learning_release"] = {{"version", version}, {"checksum", checksum()}};
+    d["learning_release"] = { { "version", version }, { "checksum", checksum() } };
     d["question"] = entry["question"];
     d["fact"] = entry["fact"];
     d["announcement"] = entry["announcement"];
@@ -269,19 +281,16 @@ OrderedJson LearningReleaseFixture::dailyLearning(const std::string &date, qint6
 
 OrderedJson LearningReleaseFixture::forumSections()
 {
-    return {{"state", "available"},
-            {"schema_version", 1},
-            {"app_id", "tamsel"},
-            {"scope_sha256", hex('5')},
-            {"sections",
-             {{{"key", "daily_discussions"}, {"name", "Daily discussions"}, {"category_id", 11}},
-              {{"key", "recipes"}, {"name", "Recipes"}, {"category_id", 12}},
-              {{"key", "eating_out_reviews"}, {"name", "Eating out"}, {"category_id", 13}},
-              {{"key", "nutrition_health"}, {"name", "Nutrition & health"}, {"category_id", 14}}}}};
+    return { { "state", "available" }, { "schema_version", 1 }, { "app_id", "tamsel" }, { "scope_sha256", hex('5') },
+        { "sections",
+            { { { "key", "daily_discussions" }, { "name", "Daily discussions" }, { "category_id", 11 } },
+                { { "key", "recipes" }, { "name", "Recipes" }, { "category_id", 12 } },
+                { { "key", "eating_out_reviews" }, { "name", "Eating out" }, { "category_id", 13 } },
+                { { "key", "nutrition_health" }, { "name", "Nutrition & health" }, { "category_id", 14 } } } } };
 }
 
-OrderedJson LearningReleaseFixture::discussion(const std::string &state, const OrderedJson &daily,
-                                               const OrderedJson &sections, qint64 topicId)
+OrderedJson LearningReleaseFixture::discussion(
+    const std::string &state, const OrderedJson &daily, const OrderedJson &sections, qint64 topicId)
 {
     OrderedJson d = OrderedJson::object();
     d["state"] = state;

@@ -26,7 +26,7 @@ public:
     static OrderedJson source(const std::string &url, const std::string &citation);
     // A fact revision citing "src_a", reviewed 2024-05-01.
     static OrderedJson fact(const std::string &id, qint64 revision, const std::vector<qint64> &questionIds,
-                            const std::string &state = "reviewed");
+        const std::string &state = "reviewed");
     static OrderedJson question(qint64 id, const OrderedJson &extra = OrderedJson::object());
     // {question_id, question, checksum}.
     static OrderedJson snapshot(const OrderedJson &question);
@@ -66,16 +66,15 @@ public:
     // discussion) binding a question, a fact revision and an item revision
     // of this release, with their digests.
     OrderedJson bindingEntry(qint64 questionId, const std::string &factId, qint64 factRevision,
-                             const std::string &itemId, qint64 itemRevision) const;
+        const std::string &itemId, qint64 itemRevision) const;
     OrderedJson dailyLearning(const std::string &date, qint64 questionId = 101, const std::string &factId = "b12",
-                              qint64 factRevision = 1, const std::string &itemId = "welcome",
-                              qint64 itemRevision = 1) const;
+        qint64 factRevision = 1, const std::string &itemId = "welcome", qint64 itemRevision = 1) const;
     // Valid forum sections: daily_discussions 11, recipes 12,
     // eating_out_reviews 13, nutrition_health 14.
     static OrderedJson forumSections();
     // A "pending" or "available" discussion matching the daily object and sections.
     static OrderedJson discussion(const std::string &state, const OrderedJson &dailyLearning,
-                                  const OrderedJson &forumSections, qint64 topicId = 77);
+        const OrderedJson &forumSections, qint64 topicId = 77);
 
     static std::string hex(char digit) { return std::string(64, digit); }
 };

@@ -58,9 +58,9 @@ public:
 
 // How an answer came out; the counts and proximity only for the kinds that have them.
 struct QuestionAnswerDetails {
-    std::optional<qint64> correctPairs;
-    std::optional<qint64> correctPositions;
-    std::optional<double> proximityPct;
+    std::optional<qint64> correctPairs = std::nullopt;
+    std::optional<qint64> correctPositions = std::nullopt;
+    std::optional<double> proximityPct = std::nullopt;
 };
 
 // One question on screen: when it was shown, how long the player thought,

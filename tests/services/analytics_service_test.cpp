@@ -340,3 +340,15 @@ TEST_F(AnalyticsServiceTest, EventsCarryTheirNamesAndParametersInOrder)
         EXPECT_EQ(values, c.values);
     }
 }
+
+TEST(AnalyticsPlatform, NamesTheRealPlatformAndBuild)
+{
+    const AnalyticsPlatform platform = AnalyticsPlatform::current();
+#ifdef Q_OS_LINUX
+    EXPECT_EQ(platform.deviceModel, QStringLiteral("linux"));
+#endif
+    EXPECT_FALSE(platform.osVersion.isEmpty());
+    EXPECT_FALSE(platform.languageTag.contains(QLatin1Char('_')));
+    EXPECT_FALSE(platform.appVersion.isEmpty());
+    EXPECT_FALSE(platform.buildNumber.isEmpty());
+}

@@ -12,8 +12,8 @@ struct ReviewedFoodRule {
     std::span<const std::string_view> aliases;
     FoodRuleKind kind;
     std::span<const std::string_view> sourceIds;
-    std::string_view rationale;  // why it holds and what it does not claim
-    bool compound;               // made of other foods
+    std::string_view rationale; // why it holds and what it does not claim
+    bool compound; // made of other foods
     std::span<const std::string_view> componentIds;
 };
 
@@ -21,9 +21,9 @@ struct FoodSourceReference {
     std::string_view id;
     std::string_view title;
     std::string_view url;
-    std::string_view locator;     // where in the publication the evidence stands
-    std::string_view reviewedOn;  // YYYY-MM-DD
-    std::string_view scopeNote;   // what it supports and what it does not
+    std::string_view locator; // where in the publication the evidence stands
+    std::string_view reviewedOn; // YYYY-MM-DD
+    std::string_view scopeNote; // what it supports and what it does not
 };
 
 // A recipe built only from plant rules.

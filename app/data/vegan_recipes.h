@@ -13,16 +13,16 @@ struct RecipeIngredient {
     {
         if (!matchWords.empty())
             return matchWords;
-        return {&name, 1};
+        return { &name, 1 };
     }
 };
 
 struct VeganRecipe {
-    std::string_view id;  // snake case; the last tie-break when ordering ideas
+    std::string_view id; // snake case; the last tie-break when ordering ideas
     std::string_view title;
     int minutes;
     std::span<const RecipeIngredient> ingredients;
-    std::span<const std::string_view> pantry;  // staples assumed at hand, never matched
+    std::span<const std::string_view> pantry; // staples assumed at hand, never matched
     std::span<const std::string_view> steps;
 };
 

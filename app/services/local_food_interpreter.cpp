@@ -20,14 +20,13 @@ bool isBlank(std::string_view s)
 bool isCheckedAddress(std::string_view address)
 {
     const QUrl url(text(address), QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
-        && url.userInfo().isEmpty();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
 } // namespace
 
-LocalFoodInterpreter::LocalFoodInterpreter(std::span<const ReviewedFoodRule> rules,
-                                           std::span<const FoodSourceReference> sources)
+LocalFoodInterpreter::LocalFoodInterpreter(
+    std::span<const ReviewedFoodRule> rules, std::span<const FoodSourceReference> sources)
     : _sources(sources.begin(), sources.end())
 {
     // The source map is keyed by id: a repeated id leaves the later source
@@ -39,8 +38,8 @@ LocalFoodInterpreter::LocalFoodInterpreter(std::span<const ReviewedFoodRule> rul
         const bool valid = !source.id.empty() && _sourceById.at(source.id) == i && !isBlank(source.title)
             && !isBlank(source.locator) && isCheckedAddress(source.url) && isPlainCalendarDate(source.reviewedOn);
         if (!valid)
-            throw std::invalid_argument("Food source " + std::string(source.id)
-                                        + " lacks valid identity, evidence or review date.");
+            throw std::invalid_argument(
+                "Food source " + std::string(source.id) + " lacks valid identity, evidence or review date.");
     }
 
     for (const ReviewedFoodRule &rule : rules) {
@@ -49,21 +48,22 @@ LocalFoodInterpreter::LocalFoodInterpreter(std::span<const ReviewedFoodRule> rul
         for (std::string_view sourceId : rule.sourceIds)
             valid = valid && _sourceById.contains(sourceId);
         if (!valid)
-            throw std::invalid_argument("Food rule " + std::string(rule.id)
-                                        + " lacks unique identity or checked source evidence.");
+            throw std::invalid_argument(
+                "Food rule " + std::string(rule.id) + " lacks unique identity or checked source evidence.");
         _ruleById.emplace(rule.id, &rule);
         for (std::string_view alias : rule.aliases) {
             const QString key = normalizeName(text(alias));
             if (key.isEmpty() || _ruleByAlias.contains(key))
-                throw std::invalid_argument("Food rule " + std::string(rule.id) + " has an empty or conflicting alias.");
+                throw std::invalid_argument(
+                    "Food rule " + std::string(rule.id) + " has an empty or conflicting alias.");
             _ruleByAlias.insert(key, &rule);
         }
     }
     for (const ReviewedFoodRule &rule : rules) {
         for (std::string_view component : rule.componentIds) {
             if (!_ruleById.contains(component))
-                throw std::invalid_argument("Food rule " + std::string(rule.id)
-                                            + " references an unreviewed component.");
+                throw std::invalid_argument(
+                    "Food rule " + std::string(rule.id) + " references an unreviewed component.");
         }
     }
 }
@@ -118,9 +118,9 @@ bool LocalFoodInterpreter::isPlainCalendarDate(std::string_view date)
 {
     if (date.size() != 10 || date[4] != '-' || date[7] != '-')
         return false;
-    int fields[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8};
-    const int lengths[3] = {4, 2, 2};
+    int fields[3] = { 0, 0, 0 };
+    const int starts[3] = { 0, 5, 8 };
+    const int lengths[3] = { 4, 2, 2 };
     for (int f = 0; f < 3; ++f) {
         for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
             if (date[std::size_t(i)] < '0' || date[std::size_t(i)] > '9')
@@ -132,6 +132,6 @@ bool LocalFoodInterpreter::isPlainCalendarDate(std::string_view date)
     if (month < 1 || month > 12 || day < 1)
         return false;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    constexpr int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
 }

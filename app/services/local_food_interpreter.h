@@ -17,7 +17,7 @@
 class LocalFoodInterpreter {
 public:
     explicit LocalFoodInterpreter(std::span<const ReviewedFoodRule> rules = reviewedFoodRules(),
-                                  std::span<const FoodSourceReference> sources = foodSourceReferences());
+        std::span<const FoodSourceReference> sources = foodSourceReferences());
 
     const ReviewedFoodRule *ruleForId(std::string_view id) const;
 

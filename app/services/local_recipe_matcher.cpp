@@ -15,10 +15,14 @@ bool isBlank(std::string_view s)
 
 } // namespace
 
-LocalRecipeMatcher::LocalRecipeMatcher() : LocalRecipeMatcher(LocalFoodInterpreter(), reviewedFoodRecipes()) {}
+LocalRecipeMatcher::LocalRecipeMatcher()
+    : LocalRecipeMatcher(LocalFoodInterpreter(), reviewedFoodRecipes())
+{
+}
 
 LocalRecipeMatcher::LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::span<const ReviewedFoodRecipe> recipes)
-    : _interpreter(std::move(interpreter)), _recipes(recipes)
+    : _interpreter(std::move(interpreter))
+    , _recipes(recipes)
 {
     std::set<std::string_view> seenIds;
     for (const ReviewedFoodRecipe &recipe : _recipes) {
@@ -34,6 +38,6 @@ LocalRecipeMatcher::LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::sp
         }
         if (!valid)
             throw std::invalid_argument("Recipe " + std::string(recipe.id)
-                                        + " needs unique reviewed identity, known ingredients and checked sources.");
+                + " needs unique reviewed identity, known ingredients and checked sources.");
     }
 }

@@ -23,14 +23,15 @@ RecipeIdeas suggestRecipes(const QStringList &names)
     // A word must start a word of the name but may end inside one, so "bean"
     // is supplied by "black beans" and "bell pepper" by "red bell peppers".
     auto supplied = [&](std::string_view word) {
-        const std::string needle = ' ' + VeganClassifier::normalize(QString::fromUtf8(word.data(), qsizetype(word.size()))).toStdString();
+        const std::string needle
+            = ' ' + VeganClassifier::normalize(QString::fromUtf8(word.data(), qsizetype(word.size()))).toStdString();
         return std::any_of(padded.begin(), padded.end(),
-                           [&](const std::string &name) { return name.find(needle) != std::string::npos; });
+            [&](const std::string &name) { return name.find(needle) != std::string::npos; });
     };
 
     std::vector<RecipeIdea> ideas;
     for (const VeganRecipe &recipe : veganRecipes()) {
-        RecipeIdea idea{&recipe, {}, {}};
+        RecipeIdea idea { &recipe, {}, {} };
         for (const RecipeIngredient &ingredient : recipe.ingredients) {
             const auto words = ingredient.words();
             if (std::any_of(words.begin(), words.end(), supplied))
@@ -44,7 +45,7 @@ RecipeIdeas suggestRecipes(const QStringList &names)
     RecipeIdeas result;
     std::vector<RecipeIdea> matching;
     std::copy_if(ideas.begin(), ideas.end(), std::back_inserter(matching),
-                 [](const RecipeIdea &idea) { return !idea.matched.empty(); });
+        [](const RecipeIdea &idea) { return !idea.matched.empty(); });
     if (!matching.empty()) {
         std::sort(matching.begin(), matching.end(), [](const RecipeIdea &a, const RecipeIdea &b) {
             if (a.matched.size() != b.matched.size())

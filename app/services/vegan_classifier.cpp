@@ -8,13 +8,13 @@
 #include <unordered_set>
 
 struct VeganClassifier::Item {
-    QString name;             // as cut from the label, not normalised
-    std::vector<Item> parts;  // read from the brackets that followed it
+    QString name; // as cut from the label, not normalised
+    std::vector<Item> parts; // read from the brackets that followed it
 };
 
 struct VeganClassifier::Found {
     QString name;
-    std::string key;  // normalised name
+    std::string key; // normalised name
     std::optional<IngredientStatus> status;
     std::optional<std::string_view> family;
 };
@@ -68,8 +68,8 @@ QString withSpaces(const char *pattern)
 
 QRegularExpression pattern(const char *source, bool caseInsensitive)
 {
-    QRegularExpression re(withSpaces(source), caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                              : QRegularExpression::NoPatternOption);
+    QRegularExpression re(withSpaces(source),
+        caseInsensitive ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
     re.optimize();
     return re;
 }
@@ -80,17 +80,18 @@ struct LabelPatterns {
         R"(\b(?:nutrition(?:al)? (?:facts|information)|distributed by|manufactured (?:by|for)|net (?:wt|weight)|serving size|directions|storage)\b)",
         true);
     QRegularExpression lineBreaks = pattern(R"([\r\n]+)", false);
-    QRegularExpression bracketedPercent =
-        pattern(R"(\(\s*(?:min\.?|max\.?|minimum|maximum)?\s*\d+(?:[.,]\d+)?\s*%\s*\))", true);
+    QRegularExpression bracketedPercent
+        = pattern(R"(\(\s*(?:min\.?|max\.?|minimum|maximum)?\s*\d+(?:[.,]\d+)?\s*%\s*\))", true);
     QRegularExpression percent = pattern(R"(\d+(?:[.,]\d+)?\s*%)", false);
     QRegularExpression ofHeading = pattern(R"(\b(?:contains\s+)?(?:less than\s+)?(?:or less\s+)?of\s*:)", true);
     QRegularExpression lessThan = pattern(R"(\b(?:contains\s+)?(?:less than|or less)\b(?:\s+of)?)", true);
     // Cross-contact, advisory and storage statements, each up to the next full stop.
-    std::array<QRegularExpression, 7> crossContact{
+    std::array<QRegularExpression, 7> crossContact {
         pattern(R"(\bmay (?:also )?contain\b[^.]*)", true),
         pattern(R"(\btraces? of\b[^.]*)", true),
-        pattern(R"(\b(?:produced|manufactured|made|processed|packed|packaged)\b[^.]*?\b(?:facility|factory|equipment|site|line|premises)\b[^.]*)",
-                true),
+        pattern(
+            R"(\b(?:produced|manufactured|made|processed|packed|packaged)\b[^.]*?\b(?:facility|factory|equipment|site|line|premises)\b[^.]*)",
+            true),
         pattern(R"(\b(?:allergy|allergen) (?:advice|information)\b[^.]*)", true),
         pattern(R"(\bfor allergens\b[^.]*)", true),
         pattern(R"(\bnot suitable for\b[^.]*)", true),
@@ -123,15 +124,33 @@ bool isLower(char c)
 char16_t foldAccent(char16_t c)
 {
     switch (c) {
-    case u'á': case u'à': case u'â': case u'ä': case u'ã': case u'å':
+    case u'á':
+    case u'à':
+    case u'â':
+    case u'ä':
+    case u'ã':
+    case u'å':
         return u'a';
-    case u'é': case u'è': case u'ê': case u'ë':
+    case u'é':
+    case u'è':
+    case u'ê':
+    case u'ë':
         return u'e';
-    case u'í': case u'ì': case u'î': case u'ï':
+    case u'í':
+    case u'ì':
+    case u'î':
+    case u'ï':
         return u'i';
-    case u'ó': case u'ò': case u'ô': case u'ö': case u'õ':
+    case u'ó':
+    case u'ò':
+    case u'ô':
+    case u'ö':
+    case u'õ':
         return u'o';
-    case u'ú': case u'ù': case u'û': case u'ü':
+    case u'ú':
+    case u'ù':
+    case u'û':
+    case u'ü':
         return u'u';
     case u'ñ':
         return u'n';
@@ -241,17 +260,17 @@ bool startsWith(std::string_view s, std::string_view prefix)
 // Texts that are never an ingredient of their own: headings and filler words.
 bool isSkipWord(std::string_view key)
 {
-    static const std::unordered_set<std::string_view> words{
-        "ingredient", "ingredients", "contains", "organic", "certified organic", "non gmo", "fairtrade",
-        "fair trade", "and", "or", "of", "the", "with", "from", "added", "natural", "artificial", "e",
-        "ins", "other", "less", "min", "max", "to", "for", "as"};
+    static const std::unordered_set<std::string_view> words { "ingredient", "ingredients", "contains", "organic",
+        "certified organic", "non gmo", "fairtrade", "fair trade", "and", "or", "of", "the", "with", "from", "added",
+        "natural", "artificial", "e", "ins", "other", "less", "min", "max", "to", "for", "as" };
     return words.contains(key);
 }
 
 // Claims such as "no added sugar", "gluten free" or "kosher".
 bool isClaim(std::string_view key)
 {
-    for (std::string_view prefix : {"no", "without", "free from", "contains no", "does not contain", "suitable for"}) {
+    for (std::string_view prefix :
+        { "no", "without", "free from", "contains no", "does not contain", "suitable for" }) {
         if (startsWith(key, prefix) && (key.size() == prefix.size() || key[prefix.size()] == ' '))
             return true;
     }
@@ -282,7 +301,7 @@ std::optional<ENumber> parseENumber(std::string_view key)
         ++end;
     if (end - pos < 3 || end - pos > 4)
         return std::nullopt;
-    ENumber number{key.substr(pos, end - pos), {}};
+    ENumber number { key.substr(pos, end - pos), {} };
     if (end < key.size() && isLower(key[end])) {
         number.letter = key.substr(end, 1);
         ++end;
@@ -304,7 +323,7 @@ bool isCertifiedColour(std::string_view key)
     if (startsWith(key, "fd c "))
         key.remove_prefix(5);
     bool colour = false;
-    for (std::string_view name : {"red ", "yellow ", "blue ", "green ", "orange ", "citrus red "}) {
+    for (std::string_view name : { "red ", "yellow ", "blue ", "green ", "orange ", "citrus red " }) {
         if (startsWith(key, name)) {
             key.remove_prefix(name.size());
             colour = true;
@@ -444,9 +463,7 @@ QString displayName(QStringView name)
         pendingSpace = false;
         s += c;
     }
-    auto isEdge = [](QChar c) {
-        return c == u' ' || c == u',' || c == u'.' || c == u';' || c == u':' || c == u'-';
-    };
+    auto isEdge = [](QChar c) { return c == u' ' || c == u',' || c == u'.' || c == u';' || c == u':' || c == u'-'; };
     qsizetype b = 0, e = s.size();
     while (b < e && isEdge(s[b]))
         ++b;
@@ -529,7 +546,7 @@ VeganClassifier::VeganClassifier(std::span<const IngredientRow> table)
             std::string key = normalizeKey(QString::fromUtf8(name.data(), qsizetype(name.size())));
             if (key.empty() || _byAlias.contains(key))
                 throw std::invalid_argument("Ingredient \"" + std::string(name) + "\" is empty or listed twice.");
-            auto it = _byAlias.emplace(std::move(key), Entry{&row, 0}).first;
+            auto it = _byAlias.emplace(std::move(key), Entry { &row, 0 }).first;
             order.emplace_back(it->first, &it->second);
         }
     }
@@ -540,20 +557,21 @@ VeganClassifier::VeganClassifier(std::span<const IngredientRow> table)
             for (std::string &plural : _plurals(key)) {
                 if (_byAlias.contains(plural))
                     continue;
-                auto it = _byAlias.emplace(std::move(plural), Entry{&row, 0}).first;
+                auto it = _byAlias.emplace(std::move(plural), Entry { &row, 0 }).first;
                 order.emplace_back(it->first, &it->second);
             }
         }
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    std::stable_sort(
+        order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     _aliases.reserve(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i].second->rank = int(i);
         _aliases.push_back(order[i].first);
-        _maxAliasWords = std::max(_maxAliasWords, int(std::count(order[i].first.begin(), order[i].first.end(), ' ')) + 1);
+        _maxAliasWords
+            = std::max(_maxAliasWords, int(std::count(order[i].first.begin(), order[i].first.end(), ' ')) + 1);
     }
-    for (const char *word : {"vegan", "plant based", "dairy free", "non dairy", "milk free", "egg free", "nondairy"})
+    for (const char *word : { "vegan", "plant based", "dairy free", "non dairy", "milk free", "egg free", "nondairy" })
         _qualifiers.push_back(' ' + normalizeKey(QString::fromLatin1(word)) + ' ');
 }
 
@@ -576,12 +594,12 @@ std::vector<std::string> VeganClassifier::_plurals(std::string_view name)
     const std::string text(name);
     auto isVowel = [](char c) { return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u'; };
     if (text.size() >= 2 && text.back() == 'y' && !isVowel(text[text.size() - 2]))
-        return {text.substr(0, text.size() - 1) + "ies"};
+        return { text.substr(0, text.size() - 1) + "ies" };
     if (text.back() == 'o')
-        return {text + "es", text + "s"};
+        return { text + "es", text + "s" };
     if (text.back() == 'x' || text.ends_with("ch") || text.ends_with("sh"))
-        return {text + "es"};
-    return {text + "s"};
+        return { text + "es" };
+    return { text + "s" };
 }
 
 const VeganClassifier::Entry *VeganClassifier::_entry(std::string_view key) const
@@ -609,7 +627,7 @@ VeganVerdict VeganClassifier::classify(QStringView text) const
             std::optional<QString> family;
             if (found.family)
                 family = QString::fromLatin1(found.family->data(), qsizetype(found.family->size()));
-            findings.append(IngredientFinding{std::move(found.name), found.status, std::move(family)});
+            findings.append(IngredientFinding { std::move(found.name), found.status, std::move(family) });
         }
     }
     return VeganVerdict(std::move(findings));
@@ -617,14 +635,14 @@ VeganVerdict VeganClassifier::classify(QStringView text) const
 
 std::optional<IngredientFinding> VeganClassifier::classifyName(QStringView name) const
 {
-    const std::vector<Found> found = _classifyItem(Item{name.toString(), {}});
+    const std::vector<Found> found = _classifyItem(Item { name.toString(), {} });
     if (found.empty())
         return std::nullopt;
     const Found &first = found.front();
     std::optional<QString> family;
     if (first.family)
         family = QString::fromLatin1(first.family->data(), qsizetype(first.family->size()));
-    return IngredientFinding{first.name, first.status, family};
+    return IngredientFinding { first.name, first.status, family };
 }
 
 std::vector<VeganClassifier::Item> VeganClassifier::_items(QStringView label) const
@@ -678,7 +696,7 @@ void VeganClassifier::_expand(QStringView piece, int depth, std::vector<Item> &o
     }
     if (open < 0) {
         for (QString &name : _andSplit(text))
-            out.push_back(Item{std::move(name), {}});
+            out.push_back(Item { std::move(name), {} });
         return;
     }
 
@@ -695,8 +713,8 @@ void VeganClassifier::_expand(QStringView piece, int depth, std::vector<Item> &o
 
     // Only the first bracket group is read as parts; anything after it joins
     // the outer text as it stands.
-    const QString outer =
-        trimmedSpaces(QString(text.first(open).toString() + u' ' + text.sliced(*close + 1).toString())).toString();
+    const QString outer
+        = trimmedSpaces(QString(text.first(open).toString() + u' ' + text.sliced(*close + 1).toString())).toString();
     std::vector<Item> parts;
     if (depth < kMaxBracketDepth) {
         for (QStringView inner : splitTopLevel(text.sliced(open + 1, *close - open - 1)))
@@ -711,7 +729,7 @@ void VeganClassifier::_expand(QStringView piece, int depth, std::vector<Item> &o
         return;
     }
     for (QString &name : names)
-        out.push_back(Item{std::move(name), parts});
+        out.push_back(Item { std::move(name), parts });
 }
 
 QStringList VeganClassifier::_andSplit(QStringView text) const
@@ -721,10 +739,10 @@ QStringList VeganClassifier::_andSplit(QStringView text) const
         return {};
     // A known name such as "mono and diglycerides" is never split.
     if (_entry(key))
-        return {text.toString()};
+        return { text.toString() };
     const std::string padded = ' ' + key + ' ';
     if (padded.find(" and ") == std::string::npos && padded.find(" or ") == std::string::npos)
-        return {text.toString()};
+        return { text.toString() };
 
     QStringList parts;
     for (const QString &part : text.toString().split(labelPatterns().andOr)) {
@@ -733,7 +751,7 @@ QStringList VeganClassifier::_andSplit(QStringView text) const
             parts.append(trimmed.toString());
     }
     if (parts.size() < 2)
-        return {text.toString()};
+        return { text.toString() };
 
     // "red and green peppers": a lone word borrows the last word of the list.
     const std::vector<QStringView> lastWords = whitespaceWords(parts.last());
@@ -765,7 +783,7 @@ std::vector<VeganClassifier::Found> VeganClassifier::_classifyItem(const Item &i
     }
 
     if (own && own->status == IngredientStatus::notVegan)
-        return {std::move(*own)};
+        return { std::move(*own) };
     std::vector<Found> animal;
     for (const Found &f : partFindings) {
         if (f.status == IngredientStatus::notVegan)
@@ -784,8 +802,8 @@ std::vector<VeganClassifier::Found> VeganClassifier::_classifyItem(const Item &i
         return nullptr;
     };
     if (!own->status) {
-        const bool allKnown = std::all_of(partFindings.begin(), partFindings.end(),
-                                          [](const Found &f) { return f.status.has_value(); });
+        const bool allKnown = std::all_of(
+            partFindings.begin(), partFindings.end(), [](const Found &f) { return f.status.has_value(); });
         if (!partFindings.empty() && allKnown) {
             if (const Found *usually = firstUsuallyVegan()) {
                 own->status = IngredientStatus::usuallyVegan;
@@ -801,13 +819,13 @@ std::vector<VeganClassifier::Found> VeganClassifier::_classifyItem(const Item &i
             own->family = usually->family;
         }
     }
-    return {std::move(*own)};
+    return { std::move(*own) };
 }
 
 std::optional<VeganClassifier::Found> VeganClassifier::_match(const std::string &key, const QString &display) const
 {
     auto finding = [&](std::optional<IngredientStatus> status, std::optional<std::string_view> family) {
-        return Found{display, key, status, family};
+        return Found { display, key, status, family };
     };
     if (isClaim(key))
         return std::nullopt;
@@ -826,9 +844,8 @@ std::optional<VeganClassifier::Found> VeganClassifier::_match(const std::string 
         return finding(IngredientStatus::vegan, std::nullopt);
 
     const std::string padded = ' ' + key + ' ';
-    const bool qualified = std::any_of(_qualifiers.begin(), _qualifiers.end(), [&](const std::string &q) {
-        return padded.find(q) != std::string::npos;
-    });
+    const bool qualified = std::any_of(_qualifiers.begin(), _qualifiers.end(),
+        [&](const std::string &q) { return padded.find(q) != std::string::npos; });
 
     // Every table name found whole-word inside the key: the n-grams of its
     // words, in the order of the longest-first alias list.
@@ -845,22 +862,21 @@ std::optional<VeganClassifier::Found> VeganClassifier::_match(const std::string 
         for (std::size_t j = i; j < words.size() && int(j - i) < _maxAliasWords; ++j) {
             const std::size_t end = std::size_t(words[j].data() - key.data()) + words[j].size();
             if (const Entry *entry = _entry(std::string_view(key).substr(start, end - start)))
-                hits.push_back(Hit{entry->rank, start, end, entry->row});
+                hits.push_back(Hit { entry->rank, start, end, entry->row });
         }
     }
-    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.start < b.start;
-    });
+    std::sort(hits.begin(), hits.end(),
+        [](const Hit &a, const Hit &b) { return a.rank != b.rank ? a.rank < b.rank : a.start < b.start; });
 
     if (!qualified) {
         // "peanut butter" covers "butter"; "coconut milk" covers "milk".
         auto covered = [&](const Hit &hit) {
             return std::any_of(hits.begin(), hits.end(), [&](const Hit &other) {
-                return other.row->status == IngredientStatus::vegan && other.start <= hit.start
-                    && other.end >= hit.end && other.end - other.start > hit.end - hit.start;
+                return other.row->status == IngredientStatus::vegan && other.start <= hit.start && other.end >= hit.end
+                    && other.end - other.start > hit.end - hit.start;
             });
         };
-        for (IngredientStatus status : {IngredientStatus::notVegan, IngredientStatus::usuallyVegan}) {
+        for (IngredientStatus status : { IngredientStatus::notVegan, IngredientStatus::usuallyVegan }) {
             for (const Hit &hit : hits) {
                 if (hit.row->status == status && !covered(hit))
                     return finding(status, hit.row->family);

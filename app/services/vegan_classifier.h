@@ -16,9 +16,9 @@
 
 // The verdict for one ingredient of a label.
 struct IngredientFinding {
-    QString name;                            // as shown to the user
-    std::optional<IngredientStatus> status;  // none: looks like an ingredient, matches nothing
-    std::optional<QString> family;           // of the table row that decided the status
+    QString name; // as shown to the user
+    std::optional<IngredientStatus> status; // none: looks like an ingredient, matches nothing
+    std::optional<QString> family; // of the table row that decided the status
 
     bool operator==(const IngredientFinding &) const = default;
 };
@@ -30,7 +30,10 @@ enum class VeganVerdictKind { vegan, notVegan, checkThese, empty };
 class VeganVerdict {
 public:
     VeganVerdict() = default;
-    explicit VeganVerdict(QList<IngredientFinding> findings) : _findings(std::move(findings)) {}
+    explicit VeganVerdict(QList<IngredientFinding> findings)
+        : _findings(std::move(findings))
+    {
+    }
 
     const QList<IngredientFinding> &findings() const { return _findings; }
     // usuallyVegan findings never change the kind.
@@ -79,16 +82,16 @@ public:
 private:
     struct Entry {
         const IngredientRow *row;
-        int rank;  // position in _aliases
+        int rank; // position in _aliases
     };
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
 
     std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>> _byAlias;
     std::vector<std::string_view> _aliases;
-    std::vector<std::string> _qualifiers;  // padded with a space on each side
+    std::vector<std::string> _qualifiers; // padded with a space on each side
     int _maxAliasWords = 1;
 
     const Entry *_entry(std::string_view key) const;

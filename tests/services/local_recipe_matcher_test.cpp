@@ -16,11 +16,11 @@ TEST(LocalRecipeMatcher, BuiltInRecipesPassTheirChecks)
     EXPECT_NE(matcher.interpreter().ruleForId("cooked_chickpeas"), nullptr);
 }
 
-constexpr std::string_view kWithEgg[] = {"cucumber", "egg"};
-constexpr std::string_view kWithRennet[] = {"rennet", "water"};
-constexpr std::string_view kChickpeasTwice[] = {"chickpeas", "tomato", "chickpeas"};
-constexpr std::string_view kUnknownRule[] = {"tomato", "basil"};
-constexpr std::string_view kUnknownSource[] = {"nparks_tomato", "who_salt"};
+constexpr std::string_view kWithEgg[] = { "cucumber", "egg" };
+constexpr std::string_view kWithRennet[] = { "rennet", "water" };
+constexpr std::string_view kChickpeasTwice[] = { "chickpeas", "tomato", "chickpeas" };
+constexpr std::string_view kUnknownRule[] = { "tomato", "basil" };
+constexpr std::string_view kUnknownSource[] = { "nparks_tomato", "who_salt" };
 
 struct BrokenCase {
     const char *label;
@@ -28,7 +28,7 @@ struct BrokenCase {
     const char *message;
 };
 
-class BrokenRecipeTest : public testing::TestWithParam<BrokenCase> {};
+class BrokenRecipeTest : public testing::TestWithParam<BrokenCase> { };
 
 TEST_P(BrokenRecipeTest, StopsConstructionWithItsMessage)
 {
@@ -42,25 +42,22 @@ TEST_P(BrokenRecipeTest, StopsConstructionWithItsMessage)
     }
 }
 
-constexpr const char *kMash =
-    "Recipe tomato_chickpea_mash needs unique reviewed identity, known ingredients and checked sources.";
+constexpr const char *kMash
+    = "Recipe tomato_chickpea_mash needs unique reviewed identity, known ingredients and checked sources.";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BrokenRecipeTest,
-    testing::Values(
-        BrokenCase{"animal rule", [](auto &r) { r[1].ingredientRuleIds = kWithEgg; }, kMash},
-        BrokenCase{"ambiguous rule", [](auto &r) { r[1].ingredientRuleIds = kWithRennet; }, kMash},
-        BrokenCase{"rule twice", [](auto &r) { r[1].ingredientRuleIds = kChickpeasTwice; }, kMash},
-        BrokenCase{"unknown rule", [](auto &r) { r[1].ingredientRuleIds = kUnknownRule; }, kMash},
-        BrokenCase{"no ingredients", [](auto &r) { r[1].ingredientRuleIds = {}; }, kMash},
-        BrokenCase{"no steps", [](auto &r) { r[1].steps = {}; }, kMash},
-        BrokenCase{"impossible date", [](auto &r) { r[1].reviewedOn = "2026-02-30"; }, kMash},
-        BrokenCase{"blank reviewer", [](auto &r) { r[1].reviewer = "   "; }, kMash},
-        BrokenCase{"no sources", [](auto &r) { r[1].sourceIds = {}; }, kMash},
-        BrokenCase{"unknown source", [](auto &r) { r[1].sourceIds = kUnknownSource; }, kMash},
-        BrokenCase{"repeated id",
-                   [](auto &r) { r.push_back(r[0]); },
-                   "Recipe chickpea_cucumber_bowl needs unique reviewed identity, known ingredients and checked sources."}),
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenRecipeTest,
+    testing::Values(BrokenCase { "animal rule", [](auto &r) { r[1].ingredientRuleIds = kWithEgg; }, kMash },
+        BrokenCase { "ambiguous rule", [](auto &r) { r[1].ingredientRuleIds = kWithRennet; }, kMash },
+        BrokenCase { "rule twice", [](auto &r) { r[1].ingredientRuleIds = kChickpeasTwice; }, kMash },
+        BrokenCase { "unknown rule", [](auto &r) { r[1].ingredientRuleIds = kUnknownRule; }, kMash },
+        BrokenCase { "no ingredients", [](auto &r) { r[1].ingredientRuleIds = {}; }, kMash },
+        BrokenCase { "no steps", [](auto &r) { r[1].steps = {}; }, kMash },
+        BrokenCase { "impossible date", [](auto &r) { r[1].reviewedOn = "2026-02-30"; }, kMash },
+        BrokenCase { "blank reviewer", [](auto &r) { r[1].reviewer = "   "; }, kMash },
+        BrokenCase { "no sources", [](auto &r) { r[1].sourceIds = {}; }, kMash },
+        BrokenCase { "unknown source", [](auto &r) { r[1].sourceIds = kUnknownSource; }, kMash },
+        BrokenCase { "repeated id", [](auto &r) { r.push_back(r[0]); },
+            "Recipe chickpea_cucumber_bowl needs unique reviewed identity, known ingredients and checked sources." }),
     [](const testing::TestParamInfo<BrokenCase> &info) {
         std::string name = info.param.label;
         for (char &c : name) {

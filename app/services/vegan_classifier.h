@@ -54,6 +54,9 @@ public:
     // Throws std::invalid_argument when a name is empty after normalising or
     // listed twice. The rows must outlive the classifier.
     explicit VeganClassifier(std::span<const IngredientRow> table = ingredientTable());
+    // The alias list points into the index.
+    VeganClassifier(const VeganClassifier &) = delete;
+    VeganClassifier &operator=(const VeganClassifier &) = delete;
 
     // The one process-wide classifier, built on first use.
     static const VeganClassifier &shared();

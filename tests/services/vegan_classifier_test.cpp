@@ -273,6 +273,12 @@ INSTANTIATE_TEST_SUITE_P(Labels, ClassifyTest,
         LabelCase { "Filling: sugar; Coating: gelatine", K::notVegan,
             { { "sugar", S::usuallyVegan, "refining" }, { "gelatine", S::notVegan, "animal" } } },
         LabelCase { "Contains milk", K::notVegan, { { "milk", S::notVegan, "milk" } } },
+        // A closing heading at the very start cuts nothing.
+        LabelCase { "Storage jar, salt", K::checkThese, { { "Storage jar", kUnknown }, { "salt", S::vegan } } },
+        // No-break spaces count as white space.
+        LabelCase { "sugar,\u00a0salt\u00a0and\u00a0pepper, Contains\u00a0egg", K::notVegan,
+            { { "sugar", S::usuallyVegan, "refining" }, { "salt", S::vegan }, { "pepper", S::vegan },
+                { "egg", S::notVegan, "egg" } } },
         LabelCase {
             "sugar*, salt†. *organic", K::vegan, { { "sugar", S::usuallyVegan, "refining" }, { "salt", S::vegan } } },
         LabelCase { "water\r\n\r\nsalt, oil", K::vegan, { { "water salt", S::vegan }, { "oil", S::vegan } } },

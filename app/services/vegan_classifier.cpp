@@ -620,7 +620,7 @@ VeganVerdict VeganClassifier::classify(QStringView text) const
 {
     QList<IngredientFinding> findings;
     std::unordered_set<std::string> kept;
-    for (const Item &item : _items(text)) {
+    _items(text, [&](const Item &item) {
         for (Found &found : _classifyItem(item)) {
             if (!kept.insert(found.key).second)
                 continue;
@@ -629,7 +629,7 @@ VeganVerdict VeganClassifier::classify(QStringView text) const
                 family = QString::fromLatin1(found.family->data(), qsizetype(found.family->size()));
             findings.append(IngredientFinding { std::move(found.name), found.status, std::move(family) });
         }
-    }
+    });
     return VeganVerdict(std::move(findings));
 }
 
@@ -645,7 +645,7 @@ std::optional<IngredientFinding> VeganClassifier::classifyName(QStringView name)
     return IngredientFinding { first.name, first.status, family };
 }
 
-std::vector<VeganClassifier::Item> VeganClassifier::_items(QStringView label) const
+void VeganClassifier::_items(QStringView label, const std::function<void(const Item &)> &visit) const
 {
     const LabelPatterns &p = labelPatterns();
 
@@ -669,10 +669,14 @@ std::vector<VeganClassifier::Item> VeganClassifier::_items(QStringView label) co
             c = u' ';
     }
 
+    // Items are produced piece by piece and handed on at once.
     std::vector<Item> items;
-    for (QStringView piece : splitTopLevel(text))
+    for (QStringView piece : splitTopLevel(text)) {
+        items.clear();
         _expand(piece, 0, items);
-    return items;
+        for (const Item &item : items)
+            visit(item);
+    }
 }
 
 void VeganClassifier::_expand(QStringView piece, int depth, std::vector<Item> &out) const
@@ -869,12 +873,22 @@ std::optional<VeganClassifier::Found> VeganClassifier::_match(const std::string 
         [](const Hit &a, const Hit &b) { return a.rank != b.rank ? a.rank < b.rank : a.start < b.start; });
 
     if (!qualified) {
-        // "peanut butter" covers "butter"; "coconut milk" covers "milk".
+        // "peanut butter" covers "butter"; "coconut milk" covers "milk". A
+        // covering hit must be strictly longer, but a vegan hit spanning
+        // exactly the same text would be the same name of the same row, so
+        // reaching at least as far from a start at or before is enough.
+        std::vector<std::pair<std::size_t, std::size_t>> veganSpans;
+        for (const Hit &hit : hits) {
+            if (hit.row->status == IngredientStatus::vegan)
+                veganSpans.emplace_back(hit.start, hit.end);
+        }
+        std::sort(veganSpans.begin(), veganSpans.end());
+        for (std::size_t i = 1; i < veganSpans.size(); ++i)
+            veganSpans[i].second = std::max(veganSpans[i].second, veganSpans[i - 1].second);
         auto covered = [&](const Hit &hit) {
-            return std::any_of(hits.begin(), hits.end(), [&](const Hit &other) {
-                return other.row->status == IngredientStatus::vegan && other.start <= hit.start && other.end >= hit.end
-                    && other.end - other.start > hit.end - hit.start;
-            });
+            const auto after = std::upper_bound(veganSpans.begin(), veganSpans.end(), hit.start,
+                [](std::size_t start, const auto &span) { return start < span.first; });
+            return after != veganSpans.begin() && std::prev(after)->second >= hit.end;
         };
         for (IngredientStatus status : { IngredientStatus::notVegan, IngredientStatus::usuallyVegan }) {
             for (const Hit &hit : hits) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -98,7 +99,7 @@ private:
     int _maxAliasWords = 1;
 
     const Entry *_entry(std::string_view key) const;
-    std::vector<Item> _items(QStringView text) const;
+    void _items(QStringView text, const std::function<void(const Item &)> &visit) const;
     void _expand(QStringView piece, int depth, std::vector<Item> &out) const;
     QStringList _andSplit(QStringView text) const;
     std::vector<Found> _classifyItem(const Item &item) const;

@@ -1,0 +1,197 @@
+#pragma once
+
+// Forum records as the two forum channels deliver them, the strict field
+// checks every answer, draft and request body passes, and the forum failure
+// type. Nothing here repairs or defaults a value: the first field out of
+// place rejects the whole record with one fixed message.
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "utils/json_util.h"
+
+// Forum requests keep their member order; answers read as Json convert.
+using ForumJson = OrderedJson;
+
+// An error code of a forum operation; its text is the user's.
+class ForumFailure : public std::exception {
+public:
+    explicit ForumFailure(QString code);
+
+    const QString &code() const { return _code; }
+    QString toString() const;
+    const char *what() const noexcept override { return _what.c_str(); }
+
+private:
+    QString _code;
+    std::string _what;
+};
+
+QString forumFailureMessage(const QString &code);
+
+void forumExact(const ForumJson &map, std::initializer_list<std::string_view> required,
+                std::initializer_list<std::string_view> optional = {});
+
+struct ForumTextOptions {
+    bool allowEmpty = false;
+    bool plain = false;
+};
+// Returns the text unchanged (as a QString) or throws JsonFormatError.
+QString forumText(const ForumJson &value, std::size_t limitBytes, ForumTextOptions options = {});
+
+bool forumUuid(const ForumJson &value);
+bool forumUuid(const QString &value);
+
+// A deep copy made through the JSON text, so nothing is shared with the source.
+ForumJson copyForumMap(const ForumJson &object);
+
+class ForumScope;
+
+struct ForumBodyOptions {
+    bool draft = false;
+    const ForumScope *scope = nullptr;
+};
+void validateForumBody(const QString &operation, const ForumJson &body, ForumBodyOptions options = {});
+
+// Parses a timestamp text; none when the value is not one. The result is UTC.
+std::optional<QDateTime> forumTimestamp(const ForumJson &value);
+
+class ForumScope {
+public:
+    static ForumScope parse(const ForumJson &value);
+    // The public channel's scope ("public" is a keyword here).
+    static ForumScope publicScope(const ForumJson &value);
+
+    const QList<qint64> &categoryIds() const { return _categoryIds; }
+    const QStringList &avatarRefs() const { return _avatarRefs; }
+    const QSet<QString> &operations() const { return _operations; }
+    bool allows(const QString &operation) const { return _operations.contains(operation); }
+
+private:
+    ForumScope() = default;
+    QList<qint64> _categoryIds;
+    QStringList _avatarRefs;
+    QSet<QString> _operations;
+};
+
+struct ForumProfileOptions {
+    bool allowAssertions = true;
+    bool author = false;
+};
+
+class ForumProfile {
+public:
+    static ForumProfile parse(const ForumJson &value, ForumProfileOptions options = {});
+
+    const QString &availability() const { return _availability; }
+    const std::optional<QString> &profileId() const { return _profileId; }
+    const std::optional<QString> &revision() const { return _revision; }
+    const std::optional<QString> &visibility() const { return _visibility; }
+    const std::optional<QString> &displayName() const { return _displayName; }
+    const std::optional<QString> &tagline() const { return _tagline; }
+    const std::optional<QString> &avatarRef() const { return _avatarRef; }
+
+    bool isPublic() const;
+    QString authorLabel() const;
+
+private:
+    ForumProfile() = default;
+    QString _availability;
+    std::optional<QString> _profileId;
+    std::optional<QString> _revision;
+    std::optional<QString> _visibility;
+    std::optional<QString> _displayName;
+    std::optional<QString> _tagline;
+    std::optional<QString> _avatarRef;
+};
+
+struct ForumPostExpect {
+    std::optional<qint64> post = std::nullopt;
+    std::optional<qint64> topic = std::nullopt;
+};
+
+class ForumPost {
+public:
+    static ForumPost parse(const ForumJson &value, const ForumScope &scope, qint64 categoryId,
+                           ForumPostExpect expect = {});
+
+    qint64 postId() const { return _postId; }
+    qint64 topicId() const { return _topicId; }
+    qint64 categoryId() const { return _categoryId; }
+    const QString &contentHtml() const { return _contentHtml; }
+    const QDateTime &createdAt() const { return _createdAt; }
+    const ForumProfile &author() const { return _author; }
+
+private:
+    ForumPost(ForumProfile author) : _author(std::move(author)) {}
+    qint64 _postId = 0;
+    qint64 _topicId = 0;
+    qint64 _categoryId = 0;
+    QString _contentHtml;
+    QDateTime _createdAt;
+    ForumProfile _author;
+};
+
+class ForumTopicPage {
+public:
+    static ForumTopicPage parse(const ForumJson &value, const ForumScope &scope, qint64 categoryId,
+                                qint64 topicId, qint64 offset);
+
+    qint64 topicId() const { return _topicId; }
+    qint64 categoryId() const { return _categoryId; }
+    const QString &title() const { return _title; }
+    const QList<ForumPost> &posts() const { return _posts; }
+    std::optional<qint64> nextOffset() const { return _nextOffset; }
+
+private:
+    ForumTopicPage() = default;
+    qint64 _topicId = 0;
+    qint64 _categoryId = 0;
+    QString _title;
+    QList<ForumPost> _posts;
+    std::optional<qint64> _nextOffset;
+};
+
+class ForumTopicSummary {
+public:
+    qint64 topicId() const { return _topicId; }
+    const QString &title() const { return _title; }
+    const ForumProfile &author() const { return _author; }
+
+private:
+    friend class ForumCategoryPage;
+    ForumTopicSummary(qint64 topicId, QString title, ForumProfile author)
+        : _topicId(topicId), _title(std::move(title)), _author(std::move(author)) {}
+    qint64 _topicId;
+    QString _title;
+    ForumProfile _author;
+};
+
+class ForumCategoryPage {
+public:
+    static ForumCategoryPage parse(const ForumJson &value, const ForumScope &scope, qint64 categoryId,
+                                   qint64 offset);
+
+    qint64 categoryId() const { return _categoryId; }
+    const QString &name() const { return _name; }
+    const QList<ForumTopicSummary> &topics() const { return _topics; }
+    std::optional<qint64> nextOffset() const { return _nextOffset; }
+
+private:
+    ForumCategoryPage() = default;
+    qint64 _categoryId = 0;
+    QString _name;
+    QList<ForumTopicSummary> _topics;
+    std::optional<qint64> _nextOffset;
+};

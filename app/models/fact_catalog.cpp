@@ -4,11 +4,11 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<FactReviewState, const char *>, 3> kStateNames{{
-    {FactReviewState::draft, "draft"},
-    {FactReviewState::reviewed, "reviewed"},
-    {FactReviewState::withdrawn, "withdrawn"},
-}};
+constexpr std::array<std::pair<FactReviewState, const char *>, 3> kStateNames { {
+    { FactReviewState::draft, "draft" },
+    { FactReviewState::reviewed, "reviewed" },
+    { FactReviewState::withdrawn, "withdrawn" },
+} };
 } // namespace
 
 QString factReviewStateName(FactReviewState state)

@@ -1,7 +1,7 @@
 #include "analytics_fixtures.h"
-#include "task_wait.h"
 #include "services/analytics_service.h"
 #include "services/device_id_service.h"
+#include "task_wait.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -44,8 +44,9 @@ TEST_F(AnalyticsServiceTest, EveryEventStartsWithTheSixCommonParameters)
     ASSERT_EQ(sink->events.size(), 1);
     const RecordedEvent &event = sink->events.front();
     EXPECT_EQ(event.name, QStringLiteral("quiz_start"));
-    EXPECT_EQ(event.names(), QStringList({"app_id", "app_version", "build_number", "device_id", "session_id",
-                                          "is_first_session", "category", "quiz_length", "quiz_type"}));
+    EXPECT_EQ(event.names(),
+        QStringList({ "app_id", "app_version", "build_number", "device_id", "session_id", "is_first_session",
+            "category", "quiz_length", "quiz_type" }));
     EXPECT_EQ(event.value("app_id"), QVariant(QStringLiteral("tamsel")));
     EXPECT_EQ(event.value("app_version"), QVariant(QStringLiteral("2.0.0")));
     EXPECT_EQ(event.value("build_number"), QVariant(QStringLiteral("68")));
@@ -102,16 +103,11 @@ TEST_F(AnalyticsServiceTest, ValuesAreNormalisedForTheSink)
 {
     auto service = make();
     waitForTask(service->_logEvent(QStringLiteral("custom"),
-                                   {{QStringLiteral("gone"), QVariant()},
-                                    {QStringLiteral("yes"), true},
-                                    {QStringLiteral("no"), false},
-                                    {QStringLiteral("n"), 7},
-                                    {QStringLiteral("x"), 0.25},
-                                    {QStringLiteral("t"), QStringLiteral("text")},
-                                    {QStringLiteral("list"), QStringList({"a", "b"})},
-                                    {QStringLiteral("day"), QDate(2026, 3, 4)},
-                                    {QStringLiteral("quiz_type"), QStringLiteral("x")},
-                                    {QStringLiteral("app_version"), QStringLiteral("9.9.9")}}));
+        { { QStringLiteral("gone"), QVariant() }, { QStringLiteral("yes"), true }, { QStringLiteral("no"), false },
+            { QStringLiteral("n"), 7 }, { QStringLiteral("x"), 0.25 }, { QStringLiteral("t"), QStringLiteral("text") },
+            { QStringLiteral("list"), QStringList({ "a", "b" }) }, { QStringLiteral("day"), QDate(2026, 3, 4) },
+            { QStringLiteral("quiz_type"), QStringLiteral("x") },
+            { QStringLiteral("app_version"), QStringLiteral("9.9.9") } }));
     ASSERT_EQ(sink->events.size(), 1);
     const RecordedEvent &event = sink->events.front();
     EXPECT_FALSE(event.value("gone"));
@@ -120,7 +116,7 @@ TEST_F(AnalyticsServiceTest, ValuesAreNormalisedForTheSink)
     EXPECT_EQ(event.value("n"), QVariant(qint64(7)));
     EXPECT_EQ(event.value("x"), QVariant(0.25));
     EXPECT_EQ(event.value("t"), QVariant(QStringLiteral("text")));
-    EXPECT_EQ(event.value("list"), QVariant(QVariantList({QStringLiteral("a"), QStringLiteral("b")})));
+    EXPECT_EQ(event.value("list"), QVariant(QVariantList({ QStringLiteral("a"), QStringLiteral("b") })));
     EXPECT_EQ(event.value("day"), QVariant(QStringLiteral("2026-03-04")));
     // A parameter named like a common one replaces it in its place.
     EXPECT_EQ(event.names().indexOf("app_version"), 1);
@@ -133,7 +129,7 @@ TEST_F(AnalyticsServiceTest, AnEventOfMoreThanTwentyFiveParametersIsSuppressed)
     auto params = [](int count) {
         AnalyticsParams out;
         for (int i = 0; i < count; ++i)
-            out.append({QStringLiteral("p%1").arg(i), i});
+            out.append({ QStringLiteral("p%1").arg(i), i });
         return out;
     };
     DebugLineCapture capture;
@@ -145,7 +141,7 @@ TEST_F(AnalyticsServiceTest, AnEventOfMoreThanTwentyFiveParametersIsSuppressed)
     waitForTask(service->_logEvent(QStringLiteral("wider"), params(20)));
     EXPECT_EQ(sink->events.size(), 1);
     EXPECT_EQ(capture.lines(),
-              QStringList({QStringLiteral("AnalyticsService: event wider exceeds 25 params (26); Event suppressed.")}));
+        QStringList({ QStringLiteral("AnalyticsService: event wider exceeds 25 params (26); Event suppressed.") }));
 }
 
 TEST_F(AnalyticsServiceTest, FirstOpenAndSecondSessionAreLoggedOncePerInstall)
@@ -155,11 +151,11 @@ TEST_F(AnalyticsServiceTest, FirstOpenAndSecondSessionAreLoggedOncePerInstall)
         QStringList logged;
     };
     const Start starts[] = {
-        {0h, {"app_first_open_our"}},
-        {23h, {}},
-        {24h, {"second_session_start"}},
-        {30h, {}},
-        {200h, {}},
+        { 0h, { "app_first_open_our" } },
+        { 23h, {} },
+        { 24h, { "second_session_start" } },
+        { 30h, {} },
+        { 200h, {} },
     };
     const QDateTime first = clock->nowUtc();
     for (const Start &start : starts) {
@@ -173,10 +169,10 @@ TEST_F(AnalyticsServiceTest, FirstOpenAndSecondSessionAreLoggedOncePerInstall)
         for (const RecordedEvent &event : sink->events)
             names << event.name;
         EXPECT_EQ(names, start.logged);
-        if (names == QStringList({"second_session_start"})) {
+        if (names == QStringList({ "second_session_start" })) {
             EXPECT_EQ(sink->events.front().value("hours_since_first_open"), QVariant(qint64(24)));
         }
-        if (names == QStringList({"app_first_open_our"})) {
+        if (names == QStringList({ "app_first_open_our" })) {
             const RecordedEvent &open = sink->events.front();
             EXPECT_EQ(open.value("device_lang"), QVariant(QStringLiteral("en-GB")));
             EXPECT_EQ(open.value("device_model"), QVariant(QStringLiteral("linux")));
@@ -184,7 +180,7 @@ TEST_F(AnalyticsServiceTest, FirstOpenAndSecondSessionAreLoggedOncePerInstall)
         }
     }
     EXPECT_EQ(prefs->getString(QString::fromLatin1(AnalyticsService::kFirstOpenAtKey)),
-              QStringLiteral("2026-01-15T12:00:00.000Z"));
+        QStringLiteral("2026-01-15T12:00:00.000Z"));
 }
 
 TEST_F(AnalyticsServiceTest, AnUnreadableFirstOpenTimeLogsNoSecondSession)
@@ -216,9 +212,9 @@ TEST_F(AnalyticsServiceTest, ActivationIsLoggedOnceAndEndsTheFirstSession)
         names << event.name;
         firstSession << event.value("is_first_session")->toLongLong();
     }
-    EXPECT_EQ(names, QStringList({"quiz_start", "quiz_complete", "activation_moment", "tab_selected",
-                                  "quiz_complete"}));
-    EXPECT_EQ(firstSession, QList<qint64>({1, 1, 0, 0, 0}));
+    EXPECT_EQ(
+        names, QStringList({ "quiz_start", "quiz_complete", "activation_moment", "tab_selected", "quiz_complete" }));
+    EXPECT_EQ(firstSession, QList<qint64>({ 1, 1, 0, 0, 0 }));
     const RecordedEvent &complete = sink->events[1];
     EXPECT_EQ(complete.value("total_time_ms"), QVariant(qint64(42000)));
     EXPECT_EQ(complete.value("is_first_quiz"), QVariant(qint64(1)));
@@ -257,11 +253,11 @@ TEST_F(AnalyticsServiceTest, WithoutASinkEverythingCompletesAndNothingIsPrinted)
 TEST_F(AnalyticsServiceTest, AFailingSinkPrintsOneLineAndFailsNothing)
 {
     auto service = make();
-    for (auto mode : {RecordingAnalyticsSink::Mode::failAtOnce, RecordingAnalyticsSink::Mode::failLater}) {
+    for (auto mode : { RecordingAnalyticsSink::Mode::failAtOnce, RecordingAnalyticsSink::Mode::failLater }) {
         sink->mode = mode;
         DebugLineCapture capture;
         EXPECT_NO_THROW(waitForTask(service->logWelcomeSkipped()));
-        EXPECT_EQ(capture.lines(), QStringList({QStringLiteral("Optional analytics event unavailable")}));
+        EXPECT_EQ(capture.lines(), QStringList({ QStringLiteral("Optional analytics event unavailable") }));
     }
 }
 
@@ -274,9 +270,9 @@ TEST_F(AnalyticsServiceTest, BestEffortNeverThrowsAndWaitsOnlyUpToItsLimit)
     };
     auto stalled = std::make_shared<Completion<void>>();
     const Case cases[] = {
-        {"delivered", []() -> QCoro::Task<> { co_return; }, false},
-        {"fails", []() -> QCoro::Task<> { throw std::runtime_error("no"); }, true},
-        {"never finishes", [stalled]() -> QCoro::Task<> { co_await stalled->wait(); }, true},
+        { "delivered", []() -> QCoro::Task<> { co_return; }, false },
+        { "fails", []() -> QCoro::Task<> { throw std::runtime_error("no"); }, true },
+        { "never finishes", [stalled]() -> QCoro::Task<> { co_await stalled->wait(); }, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,11 +282,9 @@ TEST_F(AnalyticsServiceTest, BestEffortNeverThrowsAndWaitsOnlyUpToItsLimit)
     }
     // A send function that throws before it has made a task.
     DebugLineCapture capture;
-    std::function<QCoro::Task<>()> throwsSynchronously = []() -> QCoro::Task<> {
-        throw std::logic_error("before");
-    };
+    std::function<QCoro::Task<>()> throwsSynchronously = []() -> QCoro::Task<> { throw std::logic_error("before"); };
     EXPECT_NO_THROW(waitForTask(AnalyticsService::bestEffort(throwsSynchronously, 20ms)));
-    EXPECT_EQ(capture.lines(), QStringList({QStringLiteral("Optional analytics delivery unavailable")}));
+    EXPECT_EQ(capture.lines(), QStringList({ QStringLiteral("Optional analytics delivery unavailable") }));
 }
 
 TEST_F(AnalyticsServiceTest, EventsCarryTheirNamesAndParametersInOrder)
@@ -302,28 +296,30 @@ TEST_F(AnalyticsServiceTest, EventsCarryTheirNamesAndParametersInOrder)
         QVariantList values;
     };
     const Case cases[] = {
-        {[](auto &s) { return s.logTabSelected("daily", "home", "tap"); },
-         "tab_selected", {"from_tab", "to_tab", "trigger"}, {"daily", "home", "tap"}},
-        {[](auto &s) { return s.logEngagementAskShown("rate"); },
-         "engagement_ask_shown", {"ask_type", "trigger_reason"}, {"rate", "quiz_complete"}},
-        {[](auto &s) { return s.logEngagementAskAccepted("rate"); }, "engagement_ask_accepted", {"ask_type"}, {"rate"}},
-        {[](auto &s) { return s.logEngagementAskDismissed("rate"); }, "engagement_ask_dismissed", {"ask_type"}, {"rate"}},
-        {[](auto &s) { return s.logQuizStart("all", 30, "quickfire"); },
-         "quiz_start", {"category", "quiz_length", "quiz_type"}, {"all", qint64(30), "quickfire"}},
-        {[](auto &s) { return s.logQuizComplete("all", 12, 8, 10, false, "survival"); },
-         "quiz_complete", {"category", "score", "total_questions", "total_time_ms", "quiz_type", "is_first_quiz"},
-         {"all", qint64(8), qint64(10), qint64(12000), "survival", qint64(0)}},
-        {[](auto &s) { return s.logFirstQuizFollowup(); }, "first_quiz_followup", {"action"}, {"browse"}},
-        {[](auto &s) { return s.logDailyChallengeComplete(true, 6); },
-         "daily_challenge_answered", {"streak_length", "correct"}, {qint64(6), qint64(1)}},
-        {[](auto &s) { return s.logQThumbs(17, "standard", "down"); },
-         "q_thumbs", {"question_id", "verdict", "quiz_type"}, {qint64(17), "down", "standard"}},
-        {[](auto &s) { return s.logTitleUpgrade("Sprout", 120); },
-         "title_unlocked", {"title_name", "total_correct"}, {"Sprout", qint64(120)}},
-        {[](auto &s) { return s.logStreakMilestone(7); },
-         "streak_milestone", {"streak_length", "milestone_type"}, {qint64(7), "7"}},
-        {[](auto &s) { return s.logBadgeUnlock("plants"); }, "badge_unlocked", {"badge_name"}, {"plants"}},
-        {[](auto &s) { return s.logWelcomeScreenShown(); }, "welcome_screen_shown", {}, {}},
+        { [](auto &s) { return s.logTabSelected("daily", "home", "tap"); }, "tab_selected",
+            { "from_tab", "to_tab", "trigger" }, { "daily", "home", "tap" } },
+        { [](auto &s) { return s.logEngagementAskShown("rate"); }, "engagement_ask_shown",
+            { "ask_type", "trigger_reason" }, { "rate", "quiz_complete" } },
+        { [](auto &s) { return s.logEngagementAskAccepted("rate"); }, "engagement_ask_accepted", { "ask_type" },
+            { "rate" } },
+        { [](auto &s) { return s.logEngagementAskDismissed("rate"); }, "engagement_ask_dismissed", { "ask_type" },
+            { "rate" } },
+        { [](auto &s) { return s.logQuizStart("all", 30, "quickfire"); }, "quiz_start",
+            { "category", "quiz_length", "quiz_type" }, { "all", qint64(30), "quickfire" } },
+        { [](auto &s) { return s.logQuizComplete("all", 12, 8, 10, false, "survival"); }, "quiz_complete",
+            { "category", "score", "total_questions", "total_time_ms", "quiz_type", "is_first_quiz" },
+            { "all", qint64(8), qint64(10), qint64(12000), "survival", qint64(0) } },
+        { [](auto &s) { return s.logFirstQuizFollowup(); }, "first_quiz_followup", { "action" }, { "browse" } },
+        { [](auto &s) { return s.logDailyChallengeComplete(true, 6); }, "daily_challenge_answered",
+            { "streak_length", "correct" }, { qint64(6), qint64(1) } },
+        { [](auto &s) { return s.logQThumbs(17, "standard", "down"); }, "q_thumbs",
+            { "question_id", "verdict", "quiz_type" }, { qint64(17), "down", "standard" } },
+        { [](auto &s) { return s.logTitleUpgrade("Sprout", 120); }, "title_unlocked", { "title_name", "total_correct" },
+            { "Sprout", qint64(120) } },
+        { [](auto &s) { return s.logStreakMilestone(7); }, "streak_milestone", { "streak_length", "milestone_type" },
+            { qint64(7), "7" } },
+        { [](auto &s) { return s.logBadgeUnlock("plants"); }, "badge_unlocked", { "badge_name" }, { "plants" } },
+        { [](auto &s) { return s.logWelcomeScreenShown(); }, "welcome_screen_shown", {}, {} },
     };
     auto service = make();
     for (const Case &c : cases) {

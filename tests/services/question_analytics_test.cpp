@@ -1,8 +1,8 @@
 #include "analytics_fixtures.h"
 #include "question_fixtures.h"
-#include "task_wait.h"
 #include "services/canonical_json.h"
 #include "services/question_analytics.h"
+#include "task_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,11 @@ protected:
 
     // The classic quiz's journey unless told otherwise.
     std::unique_ptr<QuizAnalyticsJourney> journey(const QString &quizType = QStringLiteral("showstopper"),
-                                                  bool logShown = true, bool logAnswered = true,
-                                                  std::optional<QString> answeredQuizType = QStringLiteral("standard"))
+        bool logShown = true, bool logAnswered = true,
+        std::optional<QString> answeredQuizType = QStringLiteral("standard"))
     {
-        return std::make_unique<QuizAnalyticsJourney>(analytics, quizType, logShown, logAnswered, answeredQuizType,
-                                                      lifecycle, [this] { return micros; });
+        return std::make_unique<QuizAnalyticsJourney>(
+            analytics, quizType, logShown, logAnswered, answeredQuizType, lifecycle, [this] { return micros; });
     }
 
     void advance(std::chrono::microseconds by) { micros += by.count(); }
@@ -49,20 +49,20 @@ ordered_json matchQuestion(int pairs)
 {
     ordered_json list = ordered_json::array();
     for (int i = 0; i < pairs; ++i)
-        list.push_back({{"left", "l" + std::to_string(i)}, {"right", "r" + std::to_string(i)}});
-    return {{"type", "match"}, {"match_pairs", list}};
+        list.push_back({ { "left", "l" + std::to_string(i) }, { "right", "r" + std::to_string(i) } });
+    return { { "type", "match" }, { "match_pairs", list } };
 }
 
 ordered_json rankQuestion(int items)
 {
     ordered_json list = ordered_json::array();
     for (int i = 0; i < items; ++i)
-        list.push_back({{"label", "i" + std::to_string(i)}, {"value", i}});
-    return {{"type", "rank"}, {"rank_items", list}};
+        list.push_back({ { "label", "i" + std::to_string(i) }, { "value", i } });
+    return { { "type", "rank" }, { "rank_items", list } };
 }
 
-const ordered_json kSlider = {{"type", "slider"}, {"slider_min", 0},     {"slider_max", 100},
-                              {"slider_answer", 40}, {"slider_step", 1}, {"slider_tolerance", 5}};
+const ordered_json kSlider = { { "type", "slider" }, { "slider_min", 0 }, { "slider_max", 100 },
+    { "slider_answer", 40 }, { "slider_step", 1 }, { "slider_tolerance", 5 } };
 
 } // namespace
 
@@ -78,14 +78,14 @@ TEST_F(QuestionAnalyticsTest, AnAnswerWithoutShownCountsAsShown)
     ASSERT_EQ(sink->events.size(), 2);
     const RecordedEvent &shown = sink->events[0];
     EXPECT_EQ(shown.name, QStringLiteral("quiz_question_shown"));
-    EXPECT_EQ(shown.names().mid(6), QStringList({"question_id", "q_index", "category", "subcategory", "quiz_type"}));
+    EXPECT_EQ(shown.names().mid(6), QStringList({ "question_id", "q_index", "category", "subcategory", "quiz_type" }));
     EXPECT_EQ(shown.value("quiz_type"), QVariant(QStringLiteral("showstopper")));
     EXPECT_EQ(shown.value("subcategory"), QVariant(QStringLiteral("sub12")));
 
     const RecordedEvent &answer = sink->events[1];
     EXPECT_EQ(answer.name, QStringLiteral("quiz_question_answered"));
     EXPECT_EQ(answer.names().mid(6),
-              QStringList({"question_id", "q_index", "correct", "time_ms", "category", "quiz_type"}));
+        QStringList({ "question_id", "q_index", "correct", "time_ms", "category", "quiz_type" }));
     EXPECT_EQ(answer.value("question_id"), QVariant(qint64(12)));
     EXPECT_EQ(answer.value("q_index"), QVariant(qint64(3)));
     EXPECT_EQ(answer.value("correct"), QVariant(qint64(1)));
@@ -104,10 +104,11 @@ TEST_F(QuestionAnalyticsTest, EachRoundSendsOnlyTheEventsItIsConfiguredFor)
         QString answeredType;
     };
     const Round rounds[] = {
-        {"standard", true, true, QStringLiteral("standard"), {"quiz_question_shown", "quiz_question_answered"}, "standard"},
-        {"quickfire", false, true, std::nullopt, {"quiz_question_answered"}, "quickfire"},
-        {"survival", false, true, std::nullopt, {"quiz_question_answered"}, "survival"},
-        {"fact_practice", false, false, std::nullopt, {}, {}},
+        { "standard", true, true, QStringLiteral("standard"), { "quiz_question_shown", "quiz_question_answered" },
+            "standard" },
+        { "quickfire", false, true, std::nullopt, { "quiz_question_answered" }, "quickfire" },
+        { "survival", false, true, std::nullopt, { "quiz_question_answered" }, "survival" },
+        { "fact_practice", false, false, std::nullopt, {}, {} },
     };
     for (const Round &r : rounds) {
         SCOPED_TRACE(r.quizType);
@@ -213,13 +214,13 @@ TEST_F(QuestionAnalyticsTest, MatchAndRankAreRightOnlyWhenEveryPairOrPositionIs)
         qint64 count;
     };
     const Case cases[] = {
-        {matchQuestion(3), {.correctPairs = 3}, "correct_pairs", 1, 3},
-        {matchQuestion(3), {.correctPairs = 2}, "correct_pairs", 0, 2},
-        {matchQuestion(4), {.correctPairs = 4}, "correct_pairs", 1, 4},
-        {matchQuestion(5), {.correctPairs = 4}, "correct_pairs", 0, 4},
-        {matchQuestion(3), {}, "correct_pairs", 0, 0},
-        {rankQuestion(3), {.correctPositions = 3}, "correct_positions", 1, 3},
-        {rankQuestion(4), {.correctPositions = 1}, "correct_positions", 0, 1},
+        { matchQuestion(3), { .correctPairs = 3 }, "correct_pairs", 1, 3 },
+        { matchQuestion(3), { .correctPairs = 2 }, "correct_pairs", 0, 2 },
+        { matchQuestion(4), { .correctPairs = 4 }, "correct_pairs", 1, 4 },
+        { matchQuestion(5), { .correctPairs = 4 }, "correct_pairs", 0, 4 },
+        { matchQuestion(3), {}, "correct_pairs", 0, 0 },
+        { rankQuestion(3), { .correctPositions = 3 }, "correct_positions", 1, 3 },
+        { rankQuestion(4), { .correctPositions = 1 }, "correct_positions", 0, 1 },
     };
     int id = 100;
     for (const Case &c : cases) {
@@ -231,8 +232,9 @@ TEST_F(QuestionAnalyticsTest, MatchAndRankAreRightOnlyWhenEveryPairOrPositionIs)
         round->answer(c.correct == 0, c.details);
         ASSERT_EQ(answered().size(), 1);
         const RecordedEvent &event = answered().front();
-        EXPECT_EQ(event.names().mid(6), QStringList({"question_id", "q_index", "correct", "time_ms", "category",
-                                                     "quiz_type", "question_type", c.countName}));
+        EXPECT_EQ(event.names().mid(6),
+            QStringList({ "question_id", "q_index", "correct", "time_ms", "category", "quiz_type", "question_type",
+                c.countName }));
         EXPECT_EQ(event.value("correct"), QVariant(c.correct));
         EXPECT_EQ(event.value(c.countName), QVariant(c.count));
     }
@@ -244,14 +246,14 @@ TEST_F(QuestionAnalyticsTest, SliderProximityIsRoundedHalfAwayFromZero)
         std::optional<double> proximity;
         qint64 sent;
     };
-    const Case cases[] = {{49.5, 50}, {49.4, 49}, {-49.5, -50}, {100.0, 100}, {std::nullopt, 0}};
+    const Case cases[] = { { 49.5, 50 }, { 49.4, 49 }, { -49.5, -50 }, { 100.0, 100 }, { std::nullopt, 0 } };
     int id = 200;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.proximity.value_or(-1));
         sink->events.clear();
         auto round = journey();
         round->prepare(QuestionAnalyticsContext::fromQuestion(makeQuestion(++id, kSlider)), 0)->shown();
-        round->answer(true, {.proximityPct = c.proximity});
+        round->answer(true, { .proximityPct = c.proximity });
         ASSERT_EQ(answered().size(), 1);
         EXPECT_EQ(answered().front().value("question_type"), QVariant(QStringLiteral("slider")));
         EXPECT_EQ(answered().front().value("slider_proximity_pct"), QVariant(c.sent));
@@ -261,7 +263,8 @@ TEST_F(QuestionAnalyticsTest, SliderProximityIsRoundedHalfAwayFromZero)
 TEST_F(QuestionAnalyticsTest, TwoTruthsAnswersNameTheirKind)
 {
     auto round = journey();
-    const ordered_json twoTruths = {{"type", "two_truths_lie"}, {"statements", {"a", "b", "c"}}, {"lie_index", 1}};
+    const ordered_json twoTruths
+        = { { "type", "two_truths_lie" }, { "statements", { "a", "b", "c" } }, { "lie_index", 1 } };
     round->prepare(QuestionAnalyticsContext::fromQuestion(makeQuestion(9, twoTruths)), 0)->shown();
     round->answer(false);
     ASSERT_EQ(answered().size(), 1);
@@ -289,7 +292,7 @@ TEST_F(QuestionAnalyticsTest, EachSourceKindCountsOnceAndTheFirstClosesTheExplan
     attempt->sourceOpened();
     attempt->sourceOpened(true);
     attempt->sourceOpened(true);
-    EXPECT_EQ(attempt->openedSourceKinds(), QSet<QString>({"citation", "fact_link"}));
+    EXPECT_EQ(attempt->openedSourceKinds(), QSet<QString>({ "citation", "fact_link" }));
     EXPECT_EQ(attempt->dwellTimeMs(), 4000);
     // Question-level notifications leave nothing behind.
     EXPECT_EQ(sink->events.size(), 2);
@@ -359,41 +362,41 @@ namespace {
 ordered_json allPublicKeys()
 {
     return {
-        {"id", 77},
-        {"category", "protein"},
-        {"subcategory", "legumes"},
-        {"type", "mcq"},
-        {"question", "Which?"},
-        {"options", {"a", "b"}},
-        {"correct_index", 0},
-        {"explanation", "Because."},
-        {"data_source", "https://example.org/x"},
-        {"difficulty", 2},
-        {"fact_id", "lentil_iron"},
-        {"fact_revision", 3},
-        {"variant_revision", 2},
-        {"is_animal_correct", false},
-        {"lie_index", nullptr},
-        {"match_pairs", nullptr},
-        {"rank_items", {{{"label", "x"}, {"value", 1.5}}}},
-        {"rank_ascending", true},
-        {"rank_by", "protein"},
-        {"rank_unit", "g"},
-        {"read_seconds", 6},
-        {"related_question_ids", {1, 2}},
-        {"multiplayer_safe", true},
-        {"primary_claim", "claim"},
-        {"primary_food", "lentils"},
-        {"slider_answer", nullptr},
-        {"slider_max", nullptr},
-        {"slider_min", nullptr},
-        {"slider_step", nullptr},
-        {"slider_tolerance", nullptr},
-        {"slider_unit", nullptr},
-        {"source", "book"},
-        {"source_id", "src_1"},
-        {"source_ids", {"src_1", "src_2"}},
-        {"statements", nullptr},
+        { "id", 77 },
+        { "category", "protein" },
+        { "subcategory", "legumes" },
+        { "type", "mcq" },
+        { "question", "Which?" },
+        { "options", { "a", "b" } },
+        { "correct_index", 0 },
+        { "explanation", "Because." },
+        { "data_source", "https://example.org/x" },
+        { "difficulty", 2 },
+        { "fact_id", "lentil_iron" },
+        { "fact_revision", 3 },
+        { "variant_revision", 2 },
+        { "is_animal_correct", false },
+        { "lie_index", nullptr },
+        { "match_pairs", nullptr },
+        { "rank_items", { { { "label", "x" }, { "value", 1.5 } } } },
+        { "rank_ascending", true },
+        { "rank_by", "protein" },
+        { "rank_unit", "g" },
+        { "read_seconds", 6 },
+        { "related_question_ids", { 1, 2 } },
+        { "multiplayer_safe", true },
+        { "primary_claim", "claim" },
+        { "primary_food", "lentils" },
+        { "slider_answer", nullptr },
+        { "slider_max", nullptr },
+        { "slider_min", nullptr },
+        { "slider_step", nullptr },
+        { "slider_tolerance", nullptr },
+        { "slider_unit", nullptr },
+        { "source", "book" },
+        { "source_id", "src_1" },
+        { "source_ids", { "src_1", "src_2" } },
+        { "statements", nullptr },
     };
 }
 
@@ -428,9 +431,9 @@ TEST(QuestionAnalyticsContext, ARecordOfPublicKeysGetsTheDigestOfItsCanonicalTex
     QStringList names;
     for (const AnalyticsParam &p : context.properties)
         names << p.name;
-    EXPECT_EQ(names, QStringList({"question_type", "content_provenance", "fact_context", "question_id", "category",
-                                  "subcategory", "question_snapshot_sha256", "fact_id", "fact_revision",
-                                  "variant_revision"}));
+    EXPECT_EQ(names,
+        QStringList({ "question_type", "content_provenance", "fact_context", "question_id", "category", "subcategory",
+            "question_snapshot_sha256", "fact_id", "fact_revision", "variant_revision" }));
     EXPECT_EQ(context.property("content_provenance"), QVariant(QStringLiteral("snapshot")));
     EXPECT_EQ(context.property("fact_context"), QVariant(QStringLiteral("known")));
     EXPECT_EQ(context.property("fact_id"), QVariant(QStringLiteral("lentil_iron")));
@@ -448,7 +451,7 @@ TEST(QuestionAnalyticsContext, AnyRecordOutsideThePublicFormGetsNoDigest)
     hundred.erase(hundred.begin());
     ordered_json fivePairs = ordered_json::array();
     for (int i = 0; i < 5; ++i)
-        fivePairs.push_back({{"left", "a"}, {"right", "b"}});
+        fivePairs.push_back({ { "left", "a" }, { "right", "b" } });
 
     struct Case {
         const char *what;
@@ -456,21 +459,23 @@ TEST(QuestionAnalyticsContext, AnyRecordOutsideThePublicFormGetsNoDigest)
         bool digest;
     };
     const Case cases[] = {
-        {"questionJson defaults", questionJson(40), true},
-        {"an extra key", withMember(questionJson(40), "introduced_by", "editor"), false},
-        {"101 source ids", withMember(questionJson(40), "source_ids", sources), false},
-        {"100 source ids", withMember(questionJson(40), "source_ids", hundred), true},
-        {"an object in a list", withMember(questionJson(40), "multiplayer_safe", {{{"a", 1}}}), false},
-        {"an object value", withMember(questionJson(40), "source", {{"a", 1}}), false},
-        {"five match pairs", withMember(questionJson(40), "match_pairs", fivePairs), false},
-        {"a pair with a third member",
-         withMember(questionJson(40), "match_pairs", {{{"left", "a"}, {"right", "b"}, {"note", "c"}}}), false},
-        {"a rank item with a third member",
-         withMember(questionJson(40), "rank_items", {{{"label", "a"}, {"value", 1}, {"unit", "g"}}}), false},
-        {"four rank items", withMember(questionJson(40), "rank_items", ordered_json(4, {{"label", "a"}, {"value", 1}})),
-         true},
-        {"introduced_on is not part of the stored record", withMember(questionJson(40), "introduced_on", "2026-01-01"),
-         true},
+        { "questionJson defaults", questionJson(40), true },
+        { "an extra key", withMember(questionJson(40), "introduced_by", "editor"), false },
+        { "101 source ids", withMember(questionJson(40), "source_ids", sources), false },
+        { "100 source ids", withMember(questionJson(40), "source_ids", hundred), true },
+        { "an object in a list", withMember(questionJson(40), "multiplayer_safe", { { { "a", 1 } } }), false },
+        { "an object value", withMember(questionJson(40), "source", { { "a", 1 } }), false },
+        { "five match pairs", withMember(questionJson(40), "match_pairs", fivePairs), false },
+        { "a pair with a third member",
+            withMember(questionJson(40), "match_pairs", { { { "left", "a" }, { "right", "b" }, { "note", "c" } } }),
+            false },
+        { "a rank item with a third member",
+            withMember(questionJson(40), "rank_items", { { { "label", "a" }, { "value", 1 }, { "unit", "g" } } }),
+            false },
+        { "four rank items",
+            withMember(questionJson(40), "rank_items", ordered_json(4, { { "label", "a" }, { "value", 1 } })), true },
+        { "introduced_on is not part of the stored record", withMember(questionJson(40), "introduced_on", "2026-01-01"),
+            true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,7 +484,7 @@ TEST(QuestionAnalyticsContext, AnyRecordOutsideThePublicFormGetsNoDigest)
         const auto context = QuestionAnalyticsContext::fromQuestion(question);
         EXPECT_EQ(context.property("question_snapshot_sha256").has_value(), c.digest);
         EXPECT_EQ(context.property("content_provenance"),
-                  QVariant(c.digest ? QStringLiteral("snapshot") : QStringLiteral("unknown")));
+            QVariant(c.digest ? QStringLiteral("snapshot") : QStringLiteral("unknown")));
     }
 }
 
@@ -494,20 +499,20 @@ TEST(QuestionAnalyticsContext, OnlyPublicIdsAndNumbersInRangeArePublished)
         bool variant;
     };
     const Case cases[] = {
-        {"id 0", withMember(questionJson(0), "question", "Q?"), false, true, false, false},
-        {"id 2^31", questionJson(2147483648LL), false, true, false, false},
-        {"id 2^31 - 1", questionJson(2147483647LL), true, true, false, false},
-        {"category with capitals", withMember(questionJson(5), "category", "Plants"), true, false, false, false},
-        {"category of 65 characters", withMember(questionJson(5), "category", "a" + std::string(64, 'b')), true,
-         false, false, false},
-        {"fact", withMember(withMember(questionJson(5), "fact_id", "oat_milk"), "fact_revision", 2), true, true, true,
-         false},
-        {"fact revision 0", withMember(withMember(questionJson(5), "fact_id", "oat_milk"), "fact_revision", 0), true,
-         true, false, false},
-        {"fact id not public", withMember(withMember(questionJson(5), "fact_id", "Oat"), "fact_revision", 2), true,
-         true, false, false},
-        {"variant 2^31", withMember(questionJson(5), "variant_revision", 2147483648LL), true, true, false, false},
-        {"variant 1", withMember(questionJson(5), "variant_revision", 1), true, true, false, true},
+        { "id 0", withMember(questionJson(0), "question", "Q?"), false, true, false, false },
+        { "id 2^31", questionJson(2147483648LL), false, true, false, false },
+        { "id 2^31 - 1", questionJson(2147483647LL), true, true, false, false },
+        { "category with capitals", withMember(questionJson(5), "category", "Plants"), true, false, false, false },
+        { "category of 65 characters", withMember(questionJson(5), "category", "a" + std::string(64, 'b')), true, false,
+            false, false },
+        { "fact", withMember(withMember(questionJson(5), "fact_id", "oat_milk"), "fact_revision", 2), true, true, true,
+            false },
+        { "fact revision 0", withMember(withMember(questionJson(5), "fact_id", "oat_milk"), "fact_revision", 0), true,
+            true, false, false },
+        { "fact id not public", withMember(withMember(questionJson(5), "fact_id", "Oat"), "fact_revision", 2), true,
+            true, false, false },
+        { "variant 2^31", withMember(questionJson(5), "variant_revision", 2147483648LL), true, true, false, false },
+        { "variant 1", withMember(questionJson(5), "variant_revision", 1), true, true, false, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -517,7 +522,8 @@ TEST(QuestionAnalyticsContext, OnlyPublicIdsAndNumbersInRangeArePublished)
         EXPECT_EQ(context.isReportable, c.questionId);
         EXPECT_EQ(context.property("category").has_value(), c.category);
         EXPECT_EQ(context.property("fact_id").has_value(), c.fact);
-        EXPECT_EQ(context.property("fact_context"), QVariant(c.fact ? QStringLiteral("known") : QStringLiteral("unknown")));
+        EXPECT_EQ(
+            context.property("fact_context"), QVariant(c.fact ? QStringLiteral("known") : QStringLiteral("unknown")));
         EXPECT_EQ(context.property("variant_revision").has_value(), c.variant);
         EXPECT_EQ(context.property("question_type"), QVariant(QStringLiteral("mcq")));
     }
@@ -525,7 +531,7 @@ TEST(QuestionAnalyticsContext, OnlyPublicIdsAndNumbersInRangeArePublished)
 
 TEST(QuestionAnalyticsContext, AStoredRecordOverTheSizeLimitIsNotRead)
 {
-    auto question = makeQuestion(5, {{"explanation", std::string(70'000, 'x')}});
+    auto question = makeQuestion(5, { { "explanation", std::string(70'000, 'x') } });
     const auto context = QuestionAnalyticsContext::fromQuestion(question);
     EXPECT_FALSE(context.property("question_snapshot_sha256"));
     EXPECT_TRUE(context.property("question_id"));
@@ -538,7 +544,7 @@ TEST(QuestionAnalyticsContext, PracticeNamesTheReviewedFactAndItsRelease)
     fact.id = QStringLiteral("soy_protein");
     fact.revision = 4;
     fact.state = FactReviewState::reviewed;
-    fact.questionIds = {20, 21};
+    fact.questionIds = { 20, 21 };
 
     struct Case {
         const char *what;
@@ -547,25 +553,25 @@ TEST(QuestionAnalyticsContext, PracticeNamesTheReviewedFactAndItsRelease)
         bool release;
     };
     const Case cases[] = {
-        {"reviewed, with release", [](FactPractice &) {}, true, true},
-        {"draft", [](FactPractice &p) { p.fact.state = FactReviewState::draft; }, false, false},
-        {"withdrawn", [](FactPractice &p) { p.fact.state = FactReviewState::withdrawn; }, false, false},
-        {"question not linked", [](FactPractice &p) { p.fact.questionIds = {20}; }, false, false},
-        {"question not practised", [](FactPractice &p) { p.questions = {makeQuestion(20)}; }, false, false},
-        {"an equal copy practised", [](FactPractice &p) { p.questions = {makeQuestion(21)}; }, true, true},
-        {"fact id not public", [](FactPractice &p) { p.fact.id = QStringLiteral("Soy"); }, false, false},
-        {"revision 2^31", [](FactPractice &p) { p.fact.revision = 2147483648LL; }, false, false},
-        {"release of two groups", [](FactPractice &p) { p.contentRelease = QStringLiteral("1.2"); }, true, false},
-        {"no release", [](FactPractice &p) { p.contentRelease.reset(); }, true, false},
+        { "reviewed, with release", [](FactPractice &) {}, true, true },
+        { "draft", [](FactPractice &p) { p.fact.state = FactReviewState::draft; }, false, false },
+        { "withdrawn", [](FactPractice &p) { p.fact.state = FactReviewState::withdrawn; }, false, false },
+        { "question not linked", [](FactPractice &p) { p.fact.questionIds = { 20 }; }, false, false },
+        { "question not practised", [](FactPractice &p) { p.questions = { makeQuestion(20) }; }, false, false },
+        { "an equal copy practised", [](FactPractice &p) { p.questions = { makeQuestion(21) }; }, true, true },
+        { "fact id not public", [](FactPractice &p) { p.fact.id = QStringLiteral("Soy"); }, false, false },
+        { "revision 2^31", [](FactPractice &p) { p.fact.revision = 2147483648LL; }, false, false },
+        { "release of two groups", [](FactPractice &p) { p.contentRelease = QStringLiteral("1.2"); }, true, false },
+        { "no release", [](FactPractice &p) { p.contentRelease.reset(); }, true, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        FactPractice practice{QStringLiteral("2026.3.1"), false, fact, {makeQuestion(20), question}};
+        FactPractice practice { QStringLiteral("2026.3.1"), false, fact, { makeQuestion(20), question } };
         c.change(practice);
         const auto context = QuestionAnalyticsContext::forPractice(question, practice);
         EXPECT_EQ(context.isReportable, c.known);
-        EXPECT_EQ(context.property("fact_context"),
-                  QVariant(c.known ? QStringLiteral("known") : QStringLiteral("unknown")));
+        EXPECT_EQ(
+            context.property("fact_context"), QVariant(c.known ? QStringLiteral("known") : QStringLiteral("unknown")));
         if (c.known) {
             EXPECT_EQ(context.property("fact_id"), QVariant(practice.fact.id));
             EXPECT_EQ(context.property("fact_revision"), QVariant(practice.fact.revision));
@@ -574,6 +580,6 @@ TEST(QuestionAnalyticsContext, PracticeNamesTheReviewedFactAndItsRelease)
         }
         EXPECT_EQ(context.property("content_release").has_value(), c.release);
         EXPECT_EQ(context.property("content_provenance"),
-                  QVariant(c.release ? QStringLiteral("practice_release") : QStringLiteral("snapshot")));
+            QVariant(c.release ? QStringLiteral("practice_release") : QStringLiteral("snapshot")));
     }
 }

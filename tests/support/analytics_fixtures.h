@@ -40,7 +40,7 @@ public:
 
     QCoro::Task<> logEvent(const QString &name, const AnalyticsParams &params) override
     {
-        events.append({name, params});
+        events.append({ name, params });
         const Mode current = mode;
         if (current == Mode::failAtOnce)
             throw std::runtime_error("sink refused");
@@ -75,9 +75,8 @@ public:
     DebugLineCapture()
     {
         lines().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            lines().append(text);
-        });
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); });
     }
     ~DebugLineCapture() { qInstallMessageHandler(m_previous); }
     DebugLineCapture(const DebugLineCapture &) = delete;
@@ -95,6 +94,6 @@ private:
 
 inline AnalyticsPlatform testAnalyticsPlatform()
 {
-    return {QStringLiteral("2.0.0"), QStringLiteral("68"), QStringLiteral("en-GB"), QStringLiteral("linux"),
-            QStringLiteral("Debian GNU/Linux 12 (bookworm)")};
+    return { QStringLiteral("2.0.0"), QStringLiteral("68"), QStringLiteral("en-GB"), QStringLiteral("linux"),
+        QStringLiteral("Debian GNU/Linux 12 (bookworm)") };
 }

@@ -187,16 +187,23 @@ bool QuestionAnalyticsContext::isPublicId(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-std::optional<QString> QuestionAnalyticsContext::snapshotDigest(const QString &sourceJson, qint64 questionId)
+namespace {
+std::optional<QString> recordDigest(const Json &record, qint64 questionId)
 {
-    const auto record = decodedRecord(sourceJson);
-    if (!record || !idMatches(*record, questionId) || !passesSnapshotTest(*record))
+    if (!idMatches(record, questionId) || !passesSnapshotTest(record))
         return std::nullopt;
     try {
-        return contentDigest(canonicalJson(*record));
+        return contentDigest(canonicalJson(record));
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+} // namespace
+
+std::optional<QString> QuestionAnalyticsContext::snapshotDigest(const QString &sourceJson, qint64 questionId)
+{
+    const auto record = decodedRecord(sourceJson);
+    return record ? recordDigest(*record, questionId) : std::nullopt;
 }
 
 QuestionAnalyticsContext QuestionAnalyticsContext::fromQuestion(const QuestionPtr &question)
@@ -218,7 +225,7 @@ QuestionAnalyticsContext QuestionAnalyticsContext::fromQuestion(const QuestionPt
         properties.append({ QStringLiteral("subcategory"), question->subcategory });
 
     if (const auto record = decodedRecord(question->sourceJson)) {
-        if (auto digest = snapshotDigest(question->sourceJson, question->id)) {
+        if (auto digest = recordDigest(*record, question->id)) {
             properties.append({ QStringLiteral("question_snapshot_sha256"), *digest });
             setProperty(properties, QStringLiteral("content_provenance"), QStringLiteral("snapshot"));
             const auto factId = json_util::optQString(*record, "fact_id");

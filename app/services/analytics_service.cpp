@@ -69,12 +69,12 @@ void put(AnalyticsParams &params, const QString &name, const QVariant &value)
             return;
         }
     }
-    params.append({name, value});
+    params.append({ name, value });
 }
 
 std::optional<QDateTime> parseStoredTime(const QString &text)
 {
-    for (Qt::DateFormat format : {Qt::ISODateWithMs, Qt::ISODate}) {
+    for (Qt::DateFormat format : { Qt::ISODateWithMs, Qt::ISODate }) {
         const QDateTime parsed = QDateTime::fromString(text, format);
         if (parsed.isValid())
             return parsed;
@@ -105,11 +105,11 @@ AnalyticsPlatform AnalyticsPlatform::current()
 }
 
 AnalyticsService::AnalyticsService(Key, Options options, QString deviceId)
-    : m_preferences(std::move(options.preferences)),
-      m_sink(std::move(options.sink)),
-      m_clock(std::move(options.clock)),
-      m_platform(std::move(*options.platform)),
-      m_deviceId(std::move(deviceId))
+    : m_preferences(std::move(options.preferences))
+    , m_sink(std::move(options.sink))
+    , m_clock(std::move(options.clock))
+    , m_platform(std::move(*options.platform))
+    , m_deviceId(std::move(deviceId))
 {
     m_sessionId = _newSessionId();
     m_lastActivity = m_clock->nowLocal();
@@ -197,13 +197,13 @@ bool AnalyticsService::_storeMark(const char *name, const std::function<void()> 
 std::optional<AnalyticsParams> AnalyticsService::_assemble(const QString &name, const AnalyticsParams &params)
 {
     _bumpActivity();
-    AnalyticsParams map{
-        {QStringLiteral("app_id"), QStringLiteral("tamsel")},
-        {QStringLiteral("app_version"), m_platform.appVersion},
-        {QStringLiteral("build_number"), m_platform.buildNumber},
-        {QStringLiteral("device_id"), m_deviceId},
-        {QStringLiteral("session_id"), m_sessionId},
-        {QStringLiteral("is_first_session"), qint64(_firstSession() ? 1 : 0)},
+    AnalyticsParams map {
+        { QStringLiteral("app_id"), QStringLiteral("tamsel") },
+        { QStringLiteral("app_version"), m_platform.appVersion },
+        { QStringLiteral("build_number"), m_platform.buildNumber },
+        { QStringLiteral("device_id"), m_deviceId },
+        { QStringLiteral("session_id"), m_sessionId },
+        { QStringLiteral("is_first_session"), qint64(_firstSession() ? 1 : 0) },
     };
     for (const AnalyticsParam &param : params) {
         if (auto value = normalisedValue(param.value))
@@ -247,9 +247,9 @@ QCoro::Task<> AnalyticsService::logAppFirstOpenOur()
         co_return;
     // g++ 12 cannot keep a braced list alive across co_await: build it first.
     AnalyticsParams params;
-    params.append({L("device_lang"), m_platform.languageTag});
-    params.append({L("device_model"), m_platform.deviceModel});
-    params.append({L("os_version"), m_platform.osVersion});
+    params.append({ L("device_lang"), m_platform.languageTag });
+    params.append({ L("device_model"), m_platform.deviceModel });
+    params.append({ L("os_version"), m_platform.osVersion });
     co_await _logEvent(L("app_first_open_our"), std::move(params));
 }
 
@@ -276,7 +276,7 @@ QCoro::Task<> AnalyticsService::maybeLogSecondSessionStart()
 
 QCoro::Task<> AnalyticsService::logSecondSessionStart(qint64 hours)
 {
-    return _logEvent(QStringLiteral("second_session_start"), {{QStringLiteral("hours_since_first_open"), hours}});
+    return _logEvent(QStringLiteral("second_session_start"), { { QStringLiteral("hours_since_first_open"), hours } });
 }
 
 QCoro::Task<> AnalyticsService::logActivationMoment()
@@ -294,7 +294,7 @@ QCoro::Task<> AnalyticsService::logActivationMoment()
         co_return;
     m_isFirstSession = false;
     AnalyticsParams params;
-    params.append({L("event_source"), L("first_quiz_complete")});
+    params.append({ L("event_source"), L("first_quiz_complete") });
     co_await _logEvent(L("activation_moment"), std::move(params));
 }
 
@@ -310,48 +310,48 @@ QCoro::Task<> AnalyticsService::logWelcomeSkipped()
 
 QCoro::Task<> AnalyticsService::logTabSelected(const QString &fromTab, const QString &toTab, const QString &trigger)
 {
-    return _logEvent(QStringLiteral("tab_selected"), {{QStringLiteral("from_tab"), fromTab},
-                                                      {QStringLiteral("to_tab"), toTab},
-                                                      {QStringLiteral("trigger"), trigger}});
+    return _logEvent(QStringLiteral("tab_selected"),
+        { { QStringLiteral("from_tab"), fromTab }, { QStringLiteral("to_tab"), toTab },
+            { QStringLiteral("trigger"), trigger } });
 }
 
 QCoro::Task<> AnalyticsService::logEngagementAskShown(const QString &askType)
 {
     return _logEvent(QStringLiteral("engagement_ask_shown"),
-                     {{QStringLiteral("ask_type"), askType},
-                      {QStringLiteral("trigger_reason"), QStringLiteral("quiz_complete")}});
+        { { QStringLiteral("ask_type"), askType },
+            { QStringLiteral("trigger_reason"), QStringLiteral("quiz_complete") } });
 }
 
 QCoro::Task<> AnalyticsService::logEngagementAskAccepted(const QString &askType)
 {
-    return _logEvent(QStringLiteral("engagement_ask_accepted"), {{QStringLiteral("ask_type"), askType}});
+    return _logEvent(QStringLiteral("engagement_ask_accepted"), { { QStringLiteral("ask_type"), askType } });
 }
 
 QCoro::Task<> AnalyticsService::logEngagementAskDismissed(const QString &askType)
 {
-    return _logEvent(QStringLiteral("engagement_ask_dismissed"), {{QStringLiteral("ask_type"), askType}});
+    return _logEvent(QStringLiteral("engagement_ask_dismissed"), { { QStringLiteral("ask_type"), askType } });
 }
 
 QCoro::Task<> AnalyticsService::logQuizStart(const QString &category, int quizLength, const QString &quizType)
 {
-    return _logEvent(QStringLiteral("quiz_start"), {{QStringLiteral("category"), category},
-                                                    {QStringLiteral("quiz_length"), quizLength},
-                                                    {QStringLiteral("quiz_type"), quizType}});
+    return _logEvent(QStringLiteral("quiz_start"),
+        { { QStringLiteral("category"), category }, { QStringLiteral("quiz_length"), quizLength },
+            { QStringLiteral("quiz_type"), quizType } });
 }
 
 QCoro::Task<> AnalyticsService::logQuizComplete(const QString &category, qint64 durationSeconds, int score,
-                                                int totalQuestions, bool isFirstQuiz, const QString &quizType)
+    int totalQuestions, bool isFirstQuiz, const QString &quizType)
 {
     auto self = shared_from_this();
     // The event is assembled at once; the activation mark does not wait for
     // its delivery.
     AnalyticsParams params;
-    params.append({L("category"), category});
-    params.append({L("score"), score});
-    params.append({L("total_questions"), totalQuestions});
-    params.append({L("total_time_ms"), durationSeconds * 1000});
-    params.append({L("quiz_type"), quizType});
-    params.append({L("is_first_quiz"), isFirstQuiz});
+    params.append({ L("category"), category });
+    params.append({ L("score"), score });
+    params.append({ L("total_questions"), totalQuestions });
+    params.append({ L("total_time_ms"), durationSeconds * 1000 });
+    params.append({ L("quiz_type"), quizType });
+    params.append({ L("is_first_quiz"), isFirstQuiz });
     QCoro::Task<> complete = _logEvent(L("quiz_complete"), std::move(params));
     if (isFirstQuiz)
         co_await self->logActivationMoment();
@@ -360,103 +360,99 @@ QCoro::Task<> AnalyticsService::logQuizComplete(const QString &category, qint64 
 
 QCoro::Task<> AnalyticsService::logFirstQuizFollowup()
 {
-    return _logEvent(QStringLiteral("first_quiz_followup"), {{QStringLiteral("action"), QStringLiteral("browse")}});
+    return _logEvent(QStringLiteral("first_quiz_followup"), { { QStringLiteral("action"), QStringLiteral("browse") } });
 }
 
 QCoro::Task<> AnalyticsService::logDailyChallengeComplete(bool correct, int streakLength)
 {
     return _logEvent(QStringLiteral("daily_challenge_answered"),
-                     {{QStringLiteral("streak_length"), streakLength}, {QStringLiteral("correct"), correct}});
+        { { QStringLiteral("streak_length"), streakLength }, { QStringLiteral("correct"), correct } });
 }
 
 QCoro::Task<> AnalyticsService::logQThumbs(qint64 questionId, const QString &quizType, const QString &verdict)
 {
-    return _logEvent(QStringLiteral("q_thumbs"), {{QStringLiteral("question_id"), questionId},
-                                                  {QStringLiteral("verdict"), verdict},
-                                                  {QStringLiteral("quiz_type"), quizType}});
+    return _logEvent(QStringLiteral("q_thumbs"),
+        { { QStringLiteral("question_id"), questionId }, { QStringLiteral("verdict"), verdict },
+            { QStringLiteral("quiz_type"), quizType } });
 }
 
 QCoro::Task<> AnalyticsService::logTitleUpgrade(const QString &titleName, qint64 totalCorrect)
 {
     return _logEvent(QStringLiteral("title_unlocked"),
-                     {{QStringLiteral("title_name"), titleName}, {QStringLiteral("total_correct"), totalCorrect}});
+        { { QStringLiteral("title_name"), titleName }, { QStringLiteral("total_correct"), totalCorrect } });
 }
 
 QCoro::Task<> AnalyticsService::logStreakMilestone(int streakLength)
 {
     return _logEvent(QStringLiteral("streak_milestone"),
-                     {{QStringLiteral("streak_length"), streakLength},
-                      {QStringLiteral("milestone_type"), QString::number(streakLength)}});
+        { { QStringLiteral("streak_length"), streakLength },
+            { QStringLiteral("milestone_type"), QString::number(streakLength) } });
 }
 
 QCoro::Task<> AnalyticsService::logBadgeUnlock(const QString &badgeName)
 {
-    return _logEvent(QStringLiteral("badge_unlocked"), {{QStringLiteral("badge_name"), badgeName}});
+    return _logEvent(QStringLiteral("badge_unlocked"), { { QStringLiteral("badge_name"), badgeName } });
 }
 
-QCoro::Task<> AnalyticsService::logQuizQuestionShown(qint64 questionId, int qIndex, const QString &category,
-                                                     const QString &subcategory, const QString &quizType)
+QCoro::Task<> AnalyticsService::logQuizQuestionShown(
+    qint64 questionId, int qIndex, const QString &category, const QString &subcategory, const QString &quizType)
 {
-    return _logEvent(QStringLiteral("quiz_question_shown"), {{QStringLiteral("question_id"), questionId},
-                                                             {QStringLiteral("q_index"), qIndex},
-                                                             {QStringLiteral("category"), category},
-                                                             {QStringLiteral("subcategory"), subcategory},
-                                                             {QStringLiteral("quiz_type"), quizType}});
+    return _logEvent(QStringLiteral("quiz_question_shown"),
+        { { QStringLiteral("question_id"), questionId }, { QStringLiteral("q_index"), qIndex },
+            { QStringLiteral("category"), category }, { QStringLiteral("subcategory"), subcategory },
+            { QStringLiteral("quiz_type"), quizType } });
 }
 
 namespace {
-AnalyticsParams answeredParams(qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category,
-                               const QString &quizType)
+AnalyticsParams answeredParams(
+    qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category, const QString &quizType)
 {
-    return {{QStringLiteral("question_id"), questionId}, {QStringLiteral("q_index"), qIndex},
-            {QStringLiteral("correct"), correct},        {QStringLiteral("time_ms"), timeMs},
-            {QStringLiteral("category"), category},      {QStringLiteral("quiz_type"), quizType}};
+    return { { QStringLiteral("question_id"), questionId }, { QStringLiteral("q_index"), qIndex },
+        { QStringLiteral("correct"), correct }, { QStringLiteral("time_ms"), timeMs },
+        { QStringLiteral("category"), category }, { QStringLiteral("quiz_type"), quizType } };
 }
 
 const QString kAnswered = QStringLiteral("quiz_question_answered");
 } // namespace
 
-QCoro::Task<> AnalyticsService::logQuestionAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                                    const QString &category, const QString &quizType)
+QCoro::Task<> AnalyticsService::logQuestionAnswered(
+    qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category, const QString &quizType)
 {
     return _logEvent(kAnswered, answeredParams(questionId, qIndex, correct, timeMs, category, quizType));
 }
 
-QCoro::Task<> AnalyticsService::logTwoTruthsLieAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                                        const QString &category, const QString &quizType)
+QCoro::Task<> AnalyticsService::logTwoTruthsLieAnswered(
+    qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category, const QString &quizType)
 {
     AnalyticsParams params = answeredParams(questionId, qIndex, correct, timeMs, category, quizType);
-    params.append({QStringLiteral("question_type"), QStringLiteral("two_truths_lie")});
+    params.append({ QStringLiteral("question_type"), QStringLiteral("two_truths_lie") });
     return _logEvent(kAnswered, params);
 }
 
 QCoro::Task<> AnalyticsService::logSliderAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                                  const QString &category, const QString &quizType,
-                                                  qint64 proximityPct)
+    const QString &category, const QString &quizType, qint64 proximityPct)
 {
     AnalyticsParams params = answeredParams(questionId, qIndex, correct, timeMs, category, quizType);
-    params.append({QStringLiteral("question_type"), QStringLiteral("slider")});
-    params.append({QStringLiteral("slider_proximity_pct"), proximityPct});
+    params.append({ QStringLiteral("question_type"), QStringLiteral("slider") });
+    params.append({ QStringLiteral("slider_proximity_pct"), proximityPct });
     return _logEvent(kAnswered, params);
 }
 
 QCoro::Task<> AnalyticsService::logMatchAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                                 const QString &category, const QString &quizType,
-                                                 qint64 correctPairs)
+    const QString &category, const QString &quizType, qint64 correctPairs)
 {
     AnalyticsParams params = answeredParams(questionId, qIndex, correct, timeMs, category, quizType);
-    params.append({QStringLiteral("question_type"), QStringLiteral("match")});
-    params.append({QStringLiteral("correct_pairs"), correctPairs});
+    params.append({ QStringLiteral("question_type"), QStringLiteral("match") });
+    params.append({ QStringLiteral("correct_pairs"), correctPairs });
     return _logEvent(kAnswered, params);
 }
 
 QCoro::Task<> AnalyticsService::logRankAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                                const QString &category, const QString &quizType,
-                                                qint64 correctPositions)
+    const QString &category, const QString &quizType, qint64 correctPositions)
 {
     AnalyticsParams params = answeredParams(questionId, qIndex, correct, timeMs, category, quizType);
-    params.append({QStringLiteral("question_type"), QStringLiteral("rank")});
-    params.append({QStringLiteral("correct_positions"), correctPositions});
+    params.append({ QStringLiteral("question_type"), QStringLiteral("rank") });
+    params.append({ QStringLiteral("correct_positions"), correctPositions });
     return _logEvent(kAnswered, params);
 }
 
@@ -470,8 +466,8 @@ QCoro::Task<> AnalyticsService::logShareScore(int, int)
     return done();
 }
 
-QCoro::Task<> AnalyticsService::logQuestionContextEvent(const QString &, const AnalyticsParams &,
-                                                        const AnalyticsParams &)
+QCoro::Task<> AnalyticsService::logQuestionContextEvent(
+    const QString &, const AnalyticsParams &, const AnalyticsParams &)
 {
     return done();
 }

@@ -58,10 +58,10 @@ class AnalyticsService : public std::enable_shared_from_this<AnalyticsService> {
 public:
     struct Options {
         std::shared_ptr<PreferencesStore> preferences; // default: the shared store
-        std::shared_ptr<AnalyticsSink> sink;           // none in the shipped configuration
-        std::shared_ptr<Clock> clock;                  // default: the system clock
-        std::shared_ptr<RandomSource> random;          // default: the secure source
-        std::optional<AnalyticsPlatform> platform;     // default: AnalyticsPlatform::current()
+        std::shared_ptr<AnalyticsSink> sink; // none in the shipped configuration
+        std::shared_ptr<Clock> clock; // default: the system clock
+        std::shared_ptr<RandomSource> random; // default: the secure source
+        std::optional<AnalyticsPlatform> platform; // default: AnalyticsPlatform::current()
     };
 
     AnalyticsService(Key, Options options, QString deviceId);
@@ -72,8 +72,8 @@ public:
 
     // Runs `send` and waits at most `limit`; a time-out or any error prints one
     // debug line. Never throws.
-    static QCoro::Task<> bestEffort(std::function<QCoro::Task<>()> send,
-                                    std::chrono::milliseconds limit = kBestEffortLimit);
+    static QCoro::Task<> bestEffort(
+        std::function<QCoro::Task<>()> send, std::chrono::milliseconds limit = kBestEffortLimit);
 
     // The events.
     QCoro::Task<> logAppFirstOpenOur();
@@ -86,10 +86,10 @@ public:
     QCoro::Task<> logEngagementAskShown(const QString &askType);
     QCoro::Task<> logEngagementAskAccepted(const QString &askType);
     QCoro::Task<> logEngagementAskDismissed(const QString &askType);
-    QCoro::Task<> logQuizStart(const QString &category, int quizLength,
-                               const QString &quizType = QStringLiteral("standard"));
+    QCoro::Task<> logQuizStart(
+        const QString &category, int quizLength, const QString &quizType = QStringLiteral("standard"));
     QCoro::Task<> logQuizComplete(const QString &category, qint64 durationSeconds, int score, int totalQuestions,
-                                  bool isFirstQuiz = false, const QString &quizType = QStringLiteral("standard"));
+        bool isFirstQuiz = false, const QString &quizType = QStringLiteral("standard"));
     QCoro::Task<> logFirstQuizFollowup();
     QCoro::Task<> logDailyChallengeComplete(bool correct, int streakLength);
     // `verdict` is "up" or "down".
@@ -99,24 +99,24 @@ public:
     QCoro::Task<> logBadgeUnlock(const QString &badgeName);
 
     // Question analytics.
-    QCoro::Task<> logQuizQuestionShown(qint64 questionId, int qIndex, const QString &category,
-                                       const QString &subcategory, const QString &quizType);
-    QCoro::Task<> logQuestionAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                      const QString &category, const QString &quizType);
-    QCoro::Task<> logTwoTruthsLieAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                          const QString &category, const QString &quizType);
-    QCoro::Task<> logSliderAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                    const QString &category, const QString &quizType, qint64 proximityPct);
-    QCoro::Task<> logMatchAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                   const QString &category, const QString &quizType, qint64 correctPairs);
-    QCoro::Task<> logRankAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs,
-                                  const QString &category, const QString &quizType, qint64 correctPositions);
+    QCoro::Task<> logQuizQuestionShown(
+        qint64 questionId, int qIndex, const QString &category, const QString &subcategory, const QString &quizType);
+    QCoro::Task<> logQuestionAnswered(
+        qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category, const QString &quizType);
+    QCoro::Task<> logTwoTruthsLieAnswered(
+        qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category, const QString &quizType);
+    QCoro::Task<> logSliderAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category,
+        const QString &quizType, qint64 proximityPct);
+    QCoro::Task<> logMatchAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category,
+        const QString &quizType, qint64 correctPairs);
+    QCoro::Task<> logRankAnswered(qint64 questionId, int qIndex, bool correct, qint64 timeMs, const QString &category,
+        const QString &quizType, qint64 correctPositions);
 
     // Hooks that emit no event.
     QCoro::Task<> logShareFact(qint64 questionId);
     QCoro::Task<> logShareScore(int score, int total);
-    QCoro::Task<> logQuestionContextEvent(const QString &name, const AnalyticsParams &contextProperties,
-                                          const AnalyticsParams &params = {});
+    QCoro::Task<> logQuestionContextEvent(
+        const QString &name, const AnalyticsParams &contextProperties, const AnalyticsParams &params = {});
 
     // Assembles one event and hands it to the sink. The session bookkeeping
     // happens before the first suspension, so events keep their call order.
@@ -128,8 +128,8 @@ public:
     QString sessionId() const { return m_sessionId; }
     bool hasSink() const { return m_sink != nullptr; }
 
-    static constexpr std::chrono::milliseconds kBestEffortLimit{3000};
-    static constexpr std::chrono::minutes kSessionGap{30};
+    static constexpr std::chrono::milliseconds kBestEffortLimit { 3000 };
+    static constexpr std::chrono::minutes kSessionGap { 30 };
     static constexpr int kMaxParams = 25;
 
     static constexpr const char *kFirstOpenAtKey = "analytics_first_open_at_v1";

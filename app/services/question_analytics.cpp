@@ -18,14 +18,42 @@ constexpr qsizetype kMaxSnapshotChars = 65'536;
 constexpr std::size_t kMaxListElements = 100;
 constexpr std::size_t kMaxPairElements = 4;
 
-constexpr std::array<std::string_view, 35> kPublicKeys{
-    "category",         "correct_index",  "data_source",    "difficulty",       "explanation",
-    "fact_id",          "fact_revision",  "id",             "is_animal_correct", "lie_index",
-    "match_pairs",      "multiplayer_safe", "options",      "primary_claim",    "primary_food",
-    "question",         "rank_ascending", "rank_by",        "rank_items",       "rank_unit",
-    "read_seconds",     "related_question_ids", "slider_answer", "slider_max",   "slider_min",
-    "slider_step",      "slider_tolerance", "slider_unit",  "source",           "source_id",
-    "source_ids",       "statements",     "subcategory",    "type",             "variant_revision",
+constexpr std::array<std::string_view, 35> kPublicKeys {
+    "category",
+    "correct_index",
+    "data_source",
+    "difficulty",
+    "explanation",
+    "fact_id",
+    "fact_revision",
+    "id",
+    "is_animal_correct",
+    "lie_index",
+    "match_pairs",
+    "multiplayer_safe",
+    "options",
+    "primary_claim",
+    "primary_food",
+    "question",
+    "rank_ascending",
+    "rank_by",
+    "rank_items",
+    "rank_unit",
+    "read_seconds",
+    "related_question_ids",
+    "slider_answer",
+    "slider_max",
+    "slider_min",
+    "slider_step",
+    "slider_tolerance",
+    "slider_unit",
+    "source",
+    "source_id",
+    "source_ids",
+    "statements",
+    "subcategory",
+    "type",
+    "variant_revision",
 };
 
 bool inPublicRange(qint64 value)
@@ -112,7 +140,7 @@ void setProperty(AnalyticsParams &properties, const QString &name, const QVarian
             return;
         }
     }
-    properties.append({name, value});
+    properties.append({ name, value });
 }
 
 std::optional<Json> decodedRecord(const QString &sourceJson)
@@ -159,16 +187,23 @@ bool QuestionAnalyticsContext::isPublicId(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
-std::optional<QString> QuestionAnalyticsContext::snapshotDigest(const QString &sourceJson, qint64 questionId)
+namespace {
+std::optional<QString> recordDigest(const Json &record, qint64 questionId)
 {
-    const auto record = decodedRecord(sourceJson);
-    if (!record || !idMatches(*record, questionId) || !passesSnapshotTest(*record))
+    if (!idMatches(record, questionId) || !passesSnapshotTest(record))
         return std::nullopt;
     try {
-        return contentDigest(canonicalJson(*record));
+        return contentDigest(canonicalJson(record));
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+} // namespace
+
+std::optional<QString> QuestionAnalyticsContext::snapshotDigest(const QString &sourceJson, qint64 questionId)
+{
+    const auto record = decodedRecord(sourceJson);
+    return record ? recordDigest(*record, questionId) : std::nullopt;
 }
 
 QuestionAnalyticsContext QuestionAnalyticsContext::fromQuestion(const QuestionPtr &question)
@@ -177,47 +212,46 @@ QuestionAnalyticsContext QuestionAnalyticsContext::fromQuestion(const QuestionPt
     context.question = question;
     AnalyticsParams &properties = context.properties;
     properties = {
-        {QStringLiteral("question_type"), question->typeName()},
-        {QStringLiteral("content_provenance"), QStringLiteral("unknown")},
-        {QStringLiteral("fact_context"), QStringLiteral("unknown")},
+        { QStringLiteral("question_type"), question->typeName() },
+        { QStringLiteral("content_provenance"), QStringLiteral("unknown") },
+        { QStringLiteral("fact_context"), QStringLiteral("unknown") },
     };
     const bool idIsPublic = inPublicRange(question->id);
     if (idIsPublic)
-        properties.append({QStringLiteral("question_id"), question->id});
+        properties.append({ QStringLiteral("question_id"), question->id });
     if (isPublicId(question->category))
-        properties.append({QStringLiteral("category"), question->category});
+        properties.append({ QStringLiteral("category"), question->category });
     if (isPublicId(question->subcategory))
-        properties.append({QStringLiteral("subcategory"), question->subcategory});
+        properties.append({ QStringLiteral("subcategory"), question->subcategory });
 
     if (const auto record = decodedRecord(question->sourceJson)) {
-        if (auto digest = snapshotDigest(question->sourceJson, question->id)) {
-            properties.append({QStringLiteral("question_snapshot_sha256"), *digest});
+        if (auto digest = recordDigest(*record, question->id)) {
+            properties.append({ QStringLiteral("question_snapshot_sha256"), *digest });
             setProperty(properties, QStringLiteral("content_provenance"), QStringLiteral("snapshot"));
             const auto factId = json_util::optQString(*record, "fact_id");
             const auto factRevision = publicInteger(*record, "fact_revision");
             if (factId && isPublicId(*factId) && factRevision) {
-                properties.append({QStringLiteral("fact_id"), *factId});
-                properties.append({QStringLiteral("fact_revision"), *factRevision});
+                properties.append({ QStringLiteral("fact_id"), *factId });
+                properties.append({ QStringLiteral("fact_revision"), *factRevision });
                 setProperty(properties, QStringLiteral("fact_context"), QStringLiteral("known"));
             }
             if (const auto variant = publicInteger(*record, "variant_revision"))
-                properties.append({QStringLiteral("variant_revision"), *variant});
+                properties.append({ QStringLiteral("variant_revision"), *variant });
         }
     }
     context.isReportable = idIsPublic;
     return context;
 }
 
-QuestionAnalyticsContext QuestionAnalyticsContext::forPractice(const QuestionPtr &question,
-                                                               const FactPractice &practice)
+QuestionAnalyticsContext QuestionAnalyticsContext::forPractice(
+    const QuestionPtr &question, const FactPractice &practice)
 {
     QuestionAnalyticsContext context = fromQuestion(question);
-    const bool inPractice = std::any_of(practice.questions.begin(), practice.questions.end(),
-                                        [&](const QuestionPtr &candidate) {
-                                            return candidate && candidate->id == question->id
-                                                && (candidate == question
-                                                    || candidate->sourceJson == question->sourceJson);
-                                        });
+    const bool inPractice
+        = std::any_of(practice.questions.begin(), practice.questions.end(), [&](const QuestionPtr &candidate) {
+              return candidate && candidate->id == question->id
+                  && (candidate == question || candidate->sourceJson == question->sourceJson);
+          });
     const FactRecord &fact = practice.fact;
     const bool factKnown = inPractice && fact.state == FactReviewState::reviewed
         && fact.questionIds.contains(question->id) && isPublicId(fact.id) && inPublicRange(fact.revision);
@@ -289,12 +323,12 @@ QuestionAnalyticsAttempt::Settings withClock(QuestionAnalyticsAttempt::Settings 
 } // namespace
 
 QuestionAnalyticsAttempt::QuestionAnalyticsAttempt(Settings settings, QuestionAnalyticsContext context, int index)
-    : m_settings(withClock(std::move(settings))),
-      m_context(std::move(context)),
-      m_index(index),
-      m_stopwatchStart(m_settings.clock()),
-      _think([this] { return _elapsedMicros(); }),
-      _dwell([this] { return _elapsedMicros(); })
+    : m_settings(withClock(std::move(settings)))
+    , m_context(std::move(context))
+    , m_index(index)
+    , m_stopwatchStart(m_settings.clock())
+    , _think([this] { return _elapsedMicros(); })
+    , _dwell([this] { return _elapsedMicros(); })
 {
 }
 
@@ -325,7 +359,7 @@ void QuestionAnalyticsAttempt::_notify(const QString &name, AnalyticsParams para
     AnalyticsServicePtr analytics = m_settings.analytics;
     if (!analytics)
         return;
-    params.prepend({QStringLiteral("q_index"), m_index});
+    params.prepend({ QStringLiteral("q_index"), m_index });
     _send([analytics, name, properties = m_context.properties, params] {
         return analytics->logQuestionContextEvent(name, properties, params);
     });
@@ -340,17 +374,15 @@ void QuestionAnalyticsAttempt::shown()
     m_inForeground = !state || *state == AppLifecycleState::resumed;
     if (m_settings.lifecycle) {
         m_lifecycleConnection = QObject::connect(m_settings.lifecycle.get(), &AppLifecycle::stateChanged,
-                                                 [this](AppLifecycleState changed) {
-                                                     didChangeAppLifecycleState(changed);
-                                                 });
+            [this](AppLifecycleState changed) { didChangeAppLifecycleState(changed); });
     }
     if (m_inForeground)
         _think.start();
     if (m_settings.logShown && m_settings.analytics) {
         const QuestionPtr question = m_context.question;
         _send([analytics = m_settings.analytics, question, index = m_index, quizType = m_settings.quizType] {
-            return analytics->logQuizQuestionShown(question->id, index, question->category, question->subcategory,
-                                                   quizType);
+            return analytics->logQuizQuestionShown(
+                question->id, index, question->category, question->subcategory, quizType);
         });
     }
 }
@@ -388,9 +420,7 @@ void QuestionAnalyticsAttempt::_sendAnswered(bool correct, const QuestionAnswerD
         qint64 proximity = 0;
         if (details.proximityPct && std::isfinite(*details.proximityPct))
             proximity = std::llround(std::clamp(*details.proximityPct, -1e15, 1e15));
-        _send([=] {
-            return analytics->logSliderAnswered(id, index, correct, timeMs, category, quizType, proximity);
-        });
+        _send([=] { return analytics->logSliderAnswered(id, index, correct, timeMs, category, quizType, proximity); });
         return;
     }
     case QuestionType::match: {
@@ -405,9 +435,7 @@ void QuestionAnalyticsAttempt::_sendAnswered(bool correct, const QuestionAnswerD
         const qint64 positions = details.correctPositions.value_or(0);
         const qint64 total = question->rankItems ? question->rankItems->size() : 0;
         const bool allRight = positions > 0 && positions == total;
-        _send([=] {
-            return analytics->logRankAnswered(id, index, allRight, timeMs, category, quizType, positions);
-        });
+        _send([=] { return analytics->logRankAnswered(id, index, allRight, timeMs, category, quizType, positions); });
         return;
     }
     case QuestionType::mcq:
@@ -433,7 +461,7 @@ void QuestionAnalyticsAttempt::explanationClosed()
         return;
     m_explanationWasClosed = true;
     _dwell.stop();
-    _notify(QStringLiteral("explanation_closed"), {{QStringLiteral("dwell_ms"), _dwell.milliseconds()}});
+    _notify(QStringLiteral("explanation_closed"), { { QStringLiteral("dwell_ms"), _dwell.milliseconds() } });
 }
 
 void QuestionAnalyticsAttempt::sourceOpened(bool factLink)
@@ -445,7 +473,7 @@ void QuestionAnalyticsAttempt::sourceOpened(bool factLink)
         return;
     m_openedSourceKinds.insert(kind);
     explanationClosed();
-    _notify(QStringLiteral("source_opened"), {{QStringLiteral("source_kind"), kind}});
+    _notify(QStringLiteral("source_opened"), { { QStringLiteral("source_kind"), kind } });
 }
 
 void QuestionAnalyticsAttempt::abandon(QuestionExitReason reason)
@@ -454,8 +482,9 @@ void QuestionAnalyticsAttempt::abandon(QuestionExitReason reason)
         return;
     m_wasAbandoned = true;
     _think.stop();
-    _notify(QStringLiteral("question_abandoned"), {{QStringLiteral("exit_reason"), questionExitReasonName(reason)},
-                                                   {QStringLiteral("think_ms"), _think.milliseconds()}});
+    _notify(QStringLiteral("question_abandoned"),
+        { { QStringLiteral("exit_reason"), questionExitReasonName(reason) },
+            { QStringLiteral("think_ms"), _think.milliseconds() } });
 }
 
 void QuestionAnalyticsAttempt::dispose()
@@ -489,10 +518,10 @@ void QuestionAnalyticsAttempt::didChangeAppLifecycleState(AppLifecycleState stat
 // ---------------------------------------------------------------- journey
 
 QuizAnalyticsJourney::QuizAnalyticsJourney(AnalyticsServicePtr analytics, QString quizType, bool logShown,
-                                           bool logAnswered, std::optional<QString> answeredQuizType,
-                                           std::shared_ptr<AppLifecycle> lifecycle, MonotonicMicros clock)
-    : m_settings{std::move(analytics), std::move(quizType), logShown,           logAnswered,
-                 std::move(answeredQuizType), std::move(lifecycle), std::move(clock)}
+    bool logAnswered, std::optional<QString> answeredQuizType, std::shared_ptr<AppLifecycle> lifecycle,
+    MonotonicMicros clock)
+    : m_settings { std::move(analytics), std::move(quizType), logShown, logAnswered, std::move(answeredQuizType),
+        std::move(lifecycle), std::move(clock) }
 {
     if (!m_settings.clock)
         m_settings.clock = systemMonotonicMicros();
@@ -539,8 +568,8 @@ void QuizAnalyticsJourney::abandon(QuestionExitReason reason)
     m_attempt->explanationClosed();
     if (m_attempt->context().isReportable) {
         m_attempt->_notify(QStringLiteral("quiz_abandoned"),
-                           {{QStringLiteral("exit_reason"), questionExitReasonName(reason)},
-                            {QStringLiteral("answered_count"), m_answeredCount}});
+            { { QStringLiteral("exit_reason"), questionExitReasonName(reason) },
+                { QStringLiteral("answered_count"), m_answeredCount } });
     }
 }
 

@@ -42,7 +42,10 @@ public:
 // Time that runs only while started; each interval counts for at most an hour.
 class _ForegroundTime {
 public:
-    explicit _ForegroundTime(std::function<qint64()> clock) : clock(std::move(clock)) {}
+    explicit _ForegroundTime(std::function<qint64()> clock)
+        : clock(std::move(clock))
+    {
+    }
 
     void start();
     void stop();
@@ -58,9 +61,9 @@ public:
 
 // How an answer came out; the counts and proximity only for the kinds that have them.
 struct QuestionAnswerDetails {
-    std::optional<qint64> correctPairs;
-    std::optional<qint64> correctPositions;
-    std::optional<double> proximityPct;
+    std::optional<qint64> correctPairs = std::nullopt;
+    std::optional<qint64> correctPositions = std::nullopt;
+    std::optional<double> proximityPct = std::nullopt;
 };
 
 // One question on screen: when it was shown, how long the player thought,
@@ -136,9 +139,9 @@ using QuestionAnalyticsAttemptPtr = std::shared_ptr<QuestionAnalyticsAttempt>;
 class QuizAnalyticsJourney {
 public:
     QuizAnalyticsJourney(AnalyticsServicePtr analytics, QString quizType, bool logShown, bool logAnswered,
-                         std::optional<QString> answeredQuizType = std::nullopt,
-                         std::shared_ptr<AppLifecycle> lifecycle = AppLifecycle::shared(),
-                         MonotonicMicros clock = systemMonotonicMicros());
+        std::optional<QString> answeredQuizType = std::nullopt,
+        std::shared_ptr<AppLifecycle> lifecycle = AppLifecycle::shared(),
+        MonotonicMicros clock = systemMonotonicMicros());
     ~QuizAnalyticsJourney();
     QuizAnalyticsJourney(const QuizAnalyticsJourney &) = delete;
     QuizAnalyticsJourney &operator=(const QuizAnalyticsJourney &) = delete;

@@ -32,9 +32,7 @@ std::shared_ptr<AppLifecycle> AppLifecycle::shared()
         if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
             lifecycle->m_state = appLifecycleStateFromQt(QGuiApplication::applicationState());
             QObject::connect(app, &QGuiApplication::applicationStateChanged, lifecycle.get(),
-                             [raw = lifecycle.get()](Qt::ApplicationState state) {
-                                 raw->setState(appLifecycleStateFromQt(state));
-                             });
+                [raw = lifecycle.get()](Qt::ApplicationState state) { raw->setState(appLifecycleStateFromQt(state)); });
         }
         return lifecycle;
     }();

@@ -16,7 +16,10 @@ AppLifecycleState appLifecycleStateFromQt(Qt::ApplicationState state);
 class AppLifecycle : public QObject {
     Q_OBJECT
 public:
-    explicit AppLifecycle(std::optional<AppLifecycleState> initial = std::nullopt) : m_state(initial) {}
+    explicit AppLifecycle(std::optional<AppLifecycleState> initial = std::nullopt)
+        : m_state(initial)
+    {
+    }
 
     // None until the platform has told anything.
     std::optional<AppLifecycleState> state() const { return m_state; }

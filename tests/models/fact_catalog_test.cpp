@@ -107,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(All, FactCatalogCases, testing::ValuesIn(kCases), [](co
     return name;
 });
 
+TEST(FactReviewState, WireNamesRoundTrip)
+{
+    for (auto state : {FactReviewState::draft, FactReviewState::reviewed, FactReviewState::withdrawn})
+        EXPECT_EQ(factReviewStateFromName(factReviewStateName(state)), state);
+    EXPECT_EQ(factReviewStateName(FactReviewState::reviewed), QStringLiteral("reviewed"));
+    EXPECT_EQ(factReviewStateFromName(QStringLiteral("Reviewed")), std::nullopt);
+}
+
 TEST(FactCatalog, ReadsTheFieldsOfARevision)
 {
     OrderedJson fact = Fixture::fact("b12", 2, {101, 7});

@@ -48,7 +48,12 @@ qsizetype codePointCount(const QString &text)
 
 bool isBlank(const QString &text)
 {
-    return text.trimmed().isEmpty();
+    // Unicode white space; a stray byte order mark counts as space too.
+    for (QChar c : text) {
+        if (!c.isSpace() && c != QChar(0xFEFF))
+            return false;
+    }
+    return true;
 }
 
 bool isIdentity(std::string_view text, std::size_t maxLength)

@@ -19,7 +19,7 @@ inline bool isLowerUuidV4(const QString &text) { return isLowerUuidV4(std::strin
 qsizetype codePointCount(std::string_view utf8);
 qsizetype codePointCount(const QString &text);
 
-// Empty after trimming whitespace.
+// Empty after trimming whitespace (U+FEFF counts as whitespace).
 bool isBlank(const QString &text);
 
 // 1 to `maxLength` characters of A-Z, a-z, 0-9, "_" and "-".

@@ -1,5 +1,7 @@
 #include "services/food_input_review.h"
 
+#include "models/observation_rules.h"
+
 namespace {
 constexpr qsizetype kMaxPhotoTextUnits = 8000;
 }
@@ -64,7 +66,7 @@ bool FoodInputReviewController::importFridgeObservation(const FridgeObservationB
 bool FoodInputReviewController::importPhotoText(qint64 revision, const PhotoTextProvenance &provenance,
                                                 const QString &text)
 {
-    if (_disposed || revision != _draft.revision() || text.trimmed().isEmpty() || text.size() > kMaxPhotoTextUnits)
+    if (_disposed || revision != _draft.revision() || observation_rules::isBlank(text) || text.size() > kMaxPhotoTextUnits)
         return false;
     _change(FoodInputDraft(_draft.revision() + 1, FoodInputKind::label, text, {}, {},
                            FoodInputProvenance{ provenance }));

@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{ "id_81", [](OrderedJson &r) { obs(r)["candidates"][0]["id"] = std::string(81, 'x'); }, false },
         Mutation{ "id_with_space", [](OrderedJson &r) { obs(r)["candidates"][0]["id"] = "c 1"; }, false },
         Mutation{ "blank_name", [](OrderedJson &r) { obs(r)["candidates"][0]["name"] = " \n"; }, false },
+        Mutation{ "no_break_space_name", [](OrderedJson &r) { obs(r)["candidates"][0]["name"] = "\xC2\xA0"; }, false },
         Mutation{ "name_200_code_points",
                   [](OrderedJson &r) {
                       std::string name;

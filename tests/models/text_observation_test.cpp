@@ -270,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mutation{ "line_id_65", [](OrderedJson &r) { line(r, 0)["id"] = std::string(65, 'a'); }, false },
         Mutation{ "empty_text", [](OrderedJson &r) { line(r, 0)["text"] = ""; }, false },
         Mutation{ "whitespace_text", [](OrderedJson &r) { line(r, 0)["text"] = " \t "; }, false },
+        Mutation{ "unicode_space_text", [](OrderedJson &r) { line(r, 0)["text"] = "\xC2\xA0\xEF\xBB\xBF\xE3\x80\x80"; }, false },
         Mutation{ "text_4096_code_points",
                   [](OrderedJson &r) {
                       std::string text;

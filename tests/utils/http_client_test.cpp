@@ -148,14 +148,15 @@ TEST(HttpClient, HeadIsCheckedBeforeTheBody)
 
 TEST(HttpClient, CallerCanAbort)
 {
-    LoopbackHttpServer server([](const RecordedRequest &) {
+    auto abort = std::make_shared<HttpAbort>();
+    // Abort once the server holds the request, so the test does not race it.
+    LoopbackHttpServer server([abort](const RecordedRequest &) {
+        QTimer::singleShot(0, abort.get(), [abort]() { abort->abort(); });
         LoopbackHttpServer::Reply reply;
         reply.stall = true;
         return reply;
     });
     HttpClient client;
-    auto abort = std::make_shared<HttpAbort>();
-    QTimer::singleShot(30, abort.get(), [abort]() { abort->abort(); });
     EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);
     // An already aborted token never sends.
     EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "utils/completion.h"
+#include "utils/secure_bytes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A prepared photo. Its bytes live in one move-only buffer that is
+// zero-filled by `release` and when the image goes away.
+class CapturedTextImage {
+public:
+    CapturedTextImage(SecureBytes bytes, QString mediaType, qint64 width, qint64 height)
+        : _bytes(std::move(bytes)), _mediaType(std::move(mediaType)), _width(width), _height(height)
+    {
+    }
+    CapturedTextImage(CapturedTextImage &&) noexcept = default;
+    CapturedTextImage &operator=(CapturedTextImage &&) noexcept = default;
+    CapturedTextImage(const CapturedTextImage &) = delete;
+    CapturedTextImage &operator=(const CapturedTextImage &) = delete;
+
+    const SecureBytes &bytes() const { return _bytes; }
+    const QString &mediaType() const { return _mediaType; }
+    qint64 width() const { return _width; }
+    qint64 height() const { return _height; }
+
+    // 1 to 2,097,152 bytes, sides of 1 to 8,192 pixels, at most 16,777,216 pixels.
+    bool isWithinSourceLimits() const;
+
+    // Zero-fills the bytes; size and media type stay. Safe to call again.
+    void release() noexcept { _bytes.wipe(); }
+
+private:
+    SecureBytes _bytes;
+    QString _mediaType;
+    qint64 _width;
+    qint64 _height;
+};
+
+// A one-shot cancellation for one photo from capture to result. Copies share
+// one state; `cancel` completes it the first time only.
+class TextObservationCancellation {
+public:
+    void cancel() { _done.setValue(); }
+    bool isCancelled() const { return _done.isDone(); }
+    // Resolves once cancelled (at once when it already is).
+    QCoro::Task<> wait() const { return _done.wait(); }
+
+private:
+    Completion<void> _done;
+};
+
+// One reading request: the request id (a lower-case UUID version 4, sent as
+// the reservation's idempotency key and the upload's "request_id"), the very
+// image the caller holds and will release, and the time left of the budget.
+struct TextObservationRequest {
+    QString requestId;
+    std::shared_ptr<CapturedTextImage> image;
+    std::chrono::milliseconds remaining{ 0 };
+};
+
+// Zero-fills a buffer that held a photo or a photo-reading answer; none is
+// ignored. A shared QByteArray is filled in place, so every sharer sees zeros
+// and no unwiped copy is made.
+void wipeTextObservationBuffer(SecureBytes *buffer) noexcept;
+void wipeTextObservationBuffer(QByteArray *buffer) noexcept;
+void wipeTextObservationBuffer(std::string *buffer) noexcept;
+
+class PhotoTextCapturePort {
+public:
+    virtual ~PhotoTextCapturePort() = default;
+    virtual bool isAvailable() const = 0;
+    // The prepared photo, or none.
+    virtual QCoro::Task<std::shared_ptr<CapturedTextImage>> capture(TextObservationCancellation cancellation) = 0;
+};
+
+class TextObservationPort {
+public:
+    virtual ~TextObservationPort() = default;
+    virtual bool isAvailable() const = 0;
+    // The bytes of a text-reading result, or none.
+    virtual QCoro::Task<std::optional<SecureBytes>> observe(TextObservationRequest request,
+                                                            TextObservationCancellation cancellation) = 0;
+};
+
+class IngredientObservationPort {
+public:
+    virtual ~IngredientObservationPort() = default;
+    virtual bool isAvailable() const = 0;
+    // The bytes of an ingredient-observation result, or none.
+    virtual QCoro::Task<std::optional<SecureBytes>> observe(TextObservationRequest request,
+                                                            TextObservationCancellation cancellation) = 0;
+};
+
+class NativePhotoTextReservePort {
+public:
+    virtual ~NativePhotoTextReservePort() = default;
+    // The bytes of a reservation document, or none; may throw PhotoAssistanceRefused.
+    virtual QCoro::Task<std::optional<SecureBytes>> reserve(QString requestId, std::chrono::milliseconds remaining,
+                                                            TextObservationCancellation cancellation) = 0;
+};
+
+class NativePhotoTextUploadPort {
+public:
+    virtual ~NativePhotoTextUploadPort() = default;
+    // The bytes of the reading result, or none.
+    virtual QCoro::Task<std::optional<SecureBytes>> upload(TextObservationRequest request, QString ticket,
+                                                           TextObservationCancellation cancellation) = 0;
+};
+
+class UnavailablePhotoTextCapturePort final : public PhotoTextCapturePort {
+public:
+    bool isAvailable() const override { return false; }
+    QCoro::Task<std::shared_ptr<CapturedTextImage>> capture(TextObservationCancellation) override;
+};
+
+class UnavailableTextObservationPort final : public TextObservationPort {
+public:
+    bool isAvailable() const override { return false; }
+    QCoro::Task<std::optional<SecureBytes>> observe(TextObservationRequest request,
+                                                    TextObservationCancellation) override;
+};
+
+class UnavailableIngredientObservationPort final : public IngredientObservationPort {
+public:
+    bool isAvailable() const override { return false; }
+    QCoro::Task<std::optional<SecureBytes>> observe(TextObservationRequest request,
+                                                    TextObservationCancellation) override;
+};

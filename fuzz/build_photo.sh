@@ -1,0 +1,23 @@
+#!/bin/sh
+# Builds the photo answer fuzz target with clang's libFuzzer (not part of `make test`).
+#   fuzz/build_photo.sh [output-dir]        default: build/fuzz
+#   build/fuzz/photo_fuzz -dict=fuzz/photo.dict -max_total_time=300 build/fuzz/corpus-photo fuzz/seeds/photo
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-"$root/build/fuzz"}
+cxx=${CXX_FUZZ:-clang++-14}
+mkdir -p "$out/corpus-photo"
+
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 -g -O1 -fPIC \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -I"$root/app" $(pkg-config --cflags Qt6Core) \
+    "$root/fuzz/photo_fuzz.cpp" \
+    "$root/app/models/text_observation_json.cpp" \
+    "$root/app/models/text_observation.cpp" \
+    "$root/app/models/ingredient_observation.cpp" \
+    "$root/app/models/observation_rules.cpp" \
+    "$root/app/services/photo_assistance_refusal.cpp" \
+    "$root/app/utils/secure_bytes.cpp" \
+    -o "$out/photo_fuzz" $(pkg-config --libs Qt6Core)
+echo "built $out/photo_fuzz"

@@ -171,16 +171,19 @@ QCoro::Task<BackendSession> NakamaService::ensureGuestSession()
         co_return co_await ticket.wait();
     }
     if (m_current && !m_current->expiresWithin(m_options.clock->nowUtc(), kExpiryMargin))
-        co_return *m_current;
-    if (!m_restore) {
-        const quint64 id = ++m_nextOperationId;
-        m_restore = InFlight<BackendSession>{id, Completion<BackendSession>()};
-        driveHeld<BackendSession>(_restoreRefreshOrAuthenticate(), m_restore->completion, this, [this, id]() {
-            if (m_restore && m_restore->id == id)
-                m_restore.reset();
-        });
+        co_return BackendSession(*m_current);
+    if (m_restore) {
+        const Completion<BackendSession> restore = m_restore->completion;
+        co_return co_await restore.wait();
     }
-    const Completion<BackendSession> restore = m_restore->completion;
+    const quint64 id = ++m_nextOperationId;
+    const Completion<BackendSession> restore;
+    m_restore = InFlight<BackendSession>{id, restore};
+    // May finish (and be forgotten) before it returns.
+    driveHeld<BackendSession>(_restoreRefreshOrAuthenticate(), restore, this, [this, id]() {
+        if (m_restore && m_restore->id == id)
+            m_restore.reset();
+    });
     co_return co_await restore.wait();
 }
 
@@ -256,16 +259,18 @@ QCoro::Task<BackendSession> NakamaService::_authenticateGuest(int generation, st
 QCoro::Task<BackendSession> NakamaService::authenticateWithTicket(QString ticket, BeforeSave beforeSave,
                                                                   std::function<bool()> isCurrent)
 {
-    if (!m_ticket) {
-        const quint64 id = ++m_nextOperationId;
-        m_ticket = InFlight<BackendSession>{id, Completion<BackendSession>()};
-        driveHeld<BackendSession>(_authenticateWithTicket(std::move(ticket), std::move(beforeSave), std::move(isCurrent)),
-                                  m_ticket->completion, this, [this, id]() {
-                                      if (m_ticket && m_ticket->id == id)
-                                          m_ticket.reset();
-                                  });
+    if (m_ticket) {
+        const Completion<BackendSession> running = m_ticket->completion;
+        co_return co_await running.wait();
     }
-    const Completion<BackendSession> running = m_ticket->completion;
+    const quint64 id = ++m_nextOperationId;
+    const Completion<BackendSession> running;
+    m_ticket = InFlight<BackendSession>{id, running};
+    driveHeld<BackendSession>(_authenticateWithTicket(std::move(ticket), std::move(beforeSave), std::move(isCurrent)),
+                              running, this, [this, id]() {
+                                  if (m_ticket && m_ticket->id == id)
+                                      m_ticket.reset();
+                              });
     co_return co_await running.wait();
 }
 
@@ -375,18 +380,23 @@ QCoro::Task<> NakamaService::signOut()
     m_signOutUnfinished = true;
     cancelPendingAuthentication();
     m_restore.reset();
-    const std::optional<BackendSession> previous = m_current;
+    // A retry after a failed sign-out still ends the session that the first
+    // attempt took out of use, even though the device no longer stores it.
+    const std::optional<BackendSession> previous = m_current ? m_current : m_sessionToEnd;
+    m_sessionToEnd = previous;
+    // Cleared before the steps can run, so that nothing treats the session
+    // being ended as the one in use.
+    m_current.reset();
 
     const quint64 id = ++m_nextOperationId;
-    m_signOut = InFlight<void>{id, Completion<void>()};
-    const Completion<void> running = m_signOut->completion;
+    const Completion<void> running;
+    m_signOut = InFlight<void>{id, running};
     driveHeld<void>(_withCustody<void>([this, previous]() { return _signOutStorageSteps(previous); }), running, this,
                     [this, id]() {
                         if (m_signOut && m_signOut->id == id)
                             m_signOut.reset();
                     });
 
-    m_current.reset();
     emit changed();
     co_await running.wait();
 }
@@ -439,6 +449,7 @@ QCoro::Task<> NakamaService::_signOutStorageSteps(std::optional<BackendSession> 
             co_return;
     }
     m_signOutUnfinished = false;
+    m_sessionToEnd.reset();
 }
 
 // ---------------------------------------------------------------- user id, lookups
@@ -450,7 +461,7 @@ QCoro::Task<std::optional<QString>> NakamaService::localUserId()
         co_return std::nullopt;
     const int generation = m_generation;
     if (m_current)
-        co_return m_current->userId;
+        co_return QString(m_current->userId);
     std::optional<BackendSession> found;
     try {
         const auto stored = co_await _restoreSecureSession();
@@ -586,7 +597,7 @@ QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendS
     QPointer<NakamaService> self(this);
     const int generation = m_generation;
     if (m_current && m_current->token != refused.token)
-        co_return *m_current;
+        co_return BackendSession(*m_current);
 
     std::optional<BackendSession> renewed;
     std::exception_ptr failure;
@@ -607,7 +618,7 @@ QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendS
     if (m_generation != generation)
         throw NakamaSessionChangedException();
     if (m_current && m_current->token != refused.token)
-        co_return *m_current;
+        co_return BackendSession(*m_current);
     if (m_identity == SessionIdentity::account) {
         if (!isServerRefusal(failure))
             std::rethrow_exception(failure);

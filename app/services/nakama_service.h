@@ -142,6 +142,7 @@ private:
     std::optional<InFlight<BackendSession>> m_ticket;
     std::optional<InFlight<void>> m_signOut;
     bool m_signOutUnfinished = false;
+    std::optional<BackendSession> m_sessionToEnd;
     SerialQueue m_custody;
     QSet<QString> m_revokedCleanupKeys;
     QSet<QString> m_revokedUserDigests;

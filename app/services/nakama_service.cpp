@@ -333,8 +333,11 @@ QCoro::Task<BackendSession> NakamaService::_authenticateWithTicket(QString ticke
     std::exception_ptr failure;
     try {
         // A late answer still meets the check inside and is revoked there.
+        // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+        QCoro::Task<BackendSession> checked = _authenticateTicketChecked(ticket, attempt);
+        const std::function<void()> onTimeout;
         const BackendSession session =
-            co_await withDeadline<BackendSession>(_authenticateTicketChecked(ticket, attempt), m_options.ticketTimeout);
+            co_await withDeadline<BackendSession>(std::move(checked), m_options.ticketTimeout, onTimeout);
         received = session;
         if (!self)
             throw NakamaSessionChangedException();
@@ -347,9 +350,11 @@ QCoro::Task<BackendSession> NakamaService::_authenticateWithTicket(QString ticke
         if (!_attemptIsCurrent(*attempt))
             throw NakamaSessionChangedException();
         QPointer<NakamaService> guard = self;
-        const BackendSession stored = co_await _saveSession(
-            session, attempt->generation, SessionIdentity::account,
-            [guard, attempt]() { return guard && guard->_attemptIsCurrent(*attempt); });
+        const std::function<bool()> stillCurrent = [guard, attempt]() {
+            return guard && guard->_attemptIsCurrent(*attempt);
+        };
+        const BackendSession stored =
+            co_await _saveSession(session, attempt->generation, SessionIdentity::account, stillCurrent);
         attempt->live = false;
         co_return stored;
     } catch (...) {

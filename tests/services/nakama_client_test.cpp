@@ -2,6 +2,7 @@
 #include "services/nakama_exceptions.h"
 
 #include "fake_game_server.h"
+#include "task_wait.h"
 #include "test_util.h"
 #include "utils/clock.h"
 

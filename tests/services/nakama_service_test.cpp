@@ -4,6 +4,7 @@
 
 #include "fake_game_server.h"
 #include "memory_secure_storage.h"
+#include "task_wait.h"
 #include "test_util.h"
 
 #include <QCoro/QCoroTask>

@@ -12,6 +12,7 @@ struct EngineContext {
     QQmlEngine *engine = nullptr;
     QString assetsPath;       // absolute folder of the shipped assets
     QStringList arguments;    // command line after the program name, UTF-8 decoded
+    QStringList pluginNames;  // native plug-ins registered before the entry point runs, in order
 };
 
 // The entry point returns 0 when its root view was set up.

@@ -5,18 +5,39 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class Engine;
+class QEvent;
 class QWindow;
 
-// What a native plug-in gets at registration: its name, the channels, and
-// the window it serves.
+// Offered every event of the top-level window before the window handles it;
+// answers true when it consumed the event.
+using TopLevelWindowEventDelegate = std::function<bool(QEvent *event)>;
+
+// What a native plug-in gets at registration: its name, the channels, the
+// shipped assets and the window it serves.
 class PluginRegistrar {
 public:
-    PluginRegistrar(QString pluginName, QWindow *window) : m_name(std::move(pluginName)), m_window(window) {}
+    PluginRegistrar(QString pluginName, QWindow *view, Engine *engine = nullptr)
+        : m_name(std::move(pluginName)), m_view(view), m_engine(engine)
+    {
+    }
     const QString &pluginName() const { return m_name; }
     ChannelRegistry &messenger() const { return ChannelRegistry::instance(); }
-    QWindow *window() const { return m_window; }
+    // The top-level window that holds the engine's view (the view itself
+    // until it is placed in one).
+    QWindow *window() const;
+    QWindow *view() const { return m_view; }
+    QString assetsPath() const;
+
+    void addTopLevelWindowEventDelegate(TopLevelWindowEventDelegate delegate);
+    // Installs the plug-in's handler on a channel; the engine removes it
+    // again when it shuts down.
+    void setChannelHandler(const QString &channel, ChannelHandler handler);
 
 private:
     QString m_name;
-    QWindow *m_window;
+    QWindow *m_view;
+    Engine *m_engine;
 };

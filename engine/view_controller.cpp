@@ -1,16 +1,21 @@
 #include "view_controller.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QQuickView>
 
 ViewController::ViewController(const EngineProject &project, QSize size)
 {
-    m_view = std::make_unique<QQuickView>();
+    m_engine = std::make_unique<Engine>(project.resolvedAgainst(QCoreApplication::applicationDirPath()));
+    m_view = std::make_unique<QQuickView>(m_engine->qmlEngine(), nullptr);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(size);
-    m_valid = load(project);
-    if (!m_valid)
+    m_engine->setView(m_view.get());
+    m_valid = m_engine->load();
+    if (!m_valid) {
+        m_error = m_engine->errorString();
         qWarning().noquote() << "engine:" << m_error;
+    }
 }
 
 ViewController::~ViewController()
@@ -18,49 +23,63 @@ ViewController::~ViewController()
     shutdown();
 }
 
-bool ViewController::load(const EngineProject &project)
+bool ViewController::start()
 {
-    // The library stays loaded for the life of the process: QML types and
-    // resources it registered must not vanish under the engine.
-    m_library.setFileName(project.aotLibraryPath);
-    m_library.setLoadHints(QLibrary::PreventUnloadHint);
-    if (!m_library.load()) {
-        m_error = QStringLiteral("cannot load %1: %2").arg(project.aotLibraryPath, m_library.errorString());
-        return false;
-    }
-    auto entry = reinterpret_cast<AppEntryPoint>(m_library.resolve(kAppEntrySymbol));
-    if (!entry) {
-        m_error = QStringLiteral("%1 has no entry point %2").arg(project.aotLibraryPath, QString::fromLatin1(kAppEntrySymbol));
-        return false;
-    }
+    if (!m_valid || m_started)
+        return m_valid && m_started;
     EngineContext context;
     context.view = m_view.get();
-    context.engine = m_view->engine();
-    context.assetsPath = project.assetsPath;
-    context.arguments = project.entrypointArguments;
-    const int rc = entry(&context);
-    if (rc != 0 || m_view->status() == QQuickView::Error) {
-        m_error = QStringLiteral("the application did not start its view (code %1)").arg(rc);
+    bool ok = m_engine->runApplication(context);
+    if (ok && (m_view->status() == QQuickView::Error || !m_view->rootObject())) {
+        ok = false;
+        m_error = QStringLiteral("the application's view could not be created");
+    } else if (!ok) {
+        m_error = m_engine->errorString();
+    }
+    if (!ok) {
+        qWarning().noquote() << "engine:" << m_error;
         return false;
     }
+    m_started = true;
     return true;
+}
+
+void ViewController::setNextFrameCallback(std::function<void()> callback)
+{
+    if (!m_view || !callback)
+        return;
+    // frameSwapped may be queued more than once before the disconnect lands.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto fired = std::make_shared<bool>(false);
+    *connection = QObject::connect(m_view.get(), &QQuickWindow::frameSwapped, m_view.get(),
+                                   [connection, fired, callback = std::move(callback)] {
+                                       QObject::disconnect(*connection);
+                                       if (*fired)
+                                           return;
+                                       *fired = true;
+                                       callback();
+                                   }, Qt::QueuedConnection);
+}
+
+void ViewController::forceRedraw()
+{
+    if (m_view)
+        m_view->update();
 }
 
 PluginRegistrar *ViewController::registrarForPlugin(const QString &pluginName)
 {
-    m_registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, m_view.get()));
-    return m_registrars.back().get();
+    return m_engine->registrarForPlugin(pluginName);
 }
 
 QStringList ViewController::registeredPluginNames() const
 {
-    QStringList names;
-    for (const auto &registrar : m_registrars)
-        names << registrar->pluginName();
-    return names;
+    return m_engine->registeredPluginNames();
 }
 
 void ViewController::shutdown()
 {
+    // The view goes before the QML engine it was built on.
     m_view.reset();
+    m_engine.reset();
 }

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "app_entry.h"
+#include "engine.h"
 #include "engine_project.h"
 #include "plugin_registrar.h"
 
-#include <QLibrary>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <memory>
-#include <vector>
 
 class QQuickView;
 
-// Makes the QML engine and its view, then loads the application library and
-// runs its entry point. Check `isValid()` before using the view.
+// Makes the engine and its view and loads the application library; `start()`
+// then runs the application's entry point, once the plug-ins are registered.
+// Check `isValid()` before using the engine or the view.
 class ViewController {
 public:
+    // Relative paths of the project are resolved against the running
+    // program's folder, never the working directory.
     ViewController(const EngineProject &project, QSize size);
     ~ViewController();
     ViewController(const ViewController &) = delete;
@@ -24,10 +27,18 @@ public:
 
     bool isValid() const { return m_valid; }
     const QString &errorString() const { return m_error; }
+    Engine *engine() const { return m_engine.get(); }
     QQuickView *view() const { return m_view.get(); }
 
-    // Registrars are handed out by plug-in name; the names are kept in the
-    // order they were asked for.
+    // Runs the entry point; false (with errorString) when the application
+    // could not set up its view.
+    bool start();
+
+    // Runs `callback` once, after the next frame of the view was rendered.
+    void setNextFrameCallback(std::function<void()> callback);
+    void forceRedraw();
+
+    // Kept for callers that hand registrars out through the controller.
     PluginRegistrar *registrarForPlugin(const QString &pluginName);
     QStringList registeredPluginNames() const;
 
@@ -35,11 +46,9 @@ public:
     void shutdown();
 
 private:
-    bool load(const EngineProject &project);
-
+    std::unique_ptr<Engine> m_engine;
     std::unique_ptr<QQuickView> m_view;
-    std::vector<std::unique_ptr<PluginRegistrar>> m_registrars;
-    QLibrary m_library;
     bool m_valid = false;
+    bool m_started = false;
     QString m_error;
 };

@@ -8,7 +8,7 @@ DeviceIdService::DeviceIdService(std::shared_ptr<PreferencesStore> preferences, 
 QCoro::Task<QString> DeviceIdService::get()
 {
     if (m_id)
-        co_return *m_id;
+        co_return QString(*m_id); // a copy: co_return of an lvalue moves from it in QCoro 0.8
     const QString key = QString::fromLatin1(kKey);
     QString id = m_preferences->getString(key).value_or(QString());
     if (id.isEmpty()) {

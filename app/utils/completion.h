@@ -61,7 +61,7 @@ public:
         if (state->error)
             std::rethrow_exception(state->error);
         if constexpr (!std::is_void_v<T>)
-            co_return *state->value;
+            co_return T(*state->value); // a copy: QCoro 0.8 moves from an lvalue given to co_return
     }
 
 private:

@@ -1,7 +1,7 @@
 // GoogleTest main with a Qt application object, headless.
 #include "entry.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -20,7 +20,8 @@ int main(int argc, char **argv)
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
 
-    QGuiApplication app(argc, argv);
+    // A widgets application: the plug-ins' file dialogs need one.
+    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tamsel"));
     QCoreApplication::setApplicationName(QStringLiteral("tamsel-tests"));
     ::testing::InitGoogleTest(&argc, argv);

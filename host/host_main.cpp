@@ -1,0 +1,75 @@
+#include "host_main.h"
+
+#include "command_line.h"
+#include "engine_host_window.h"
+#include "engine_project.h"
+#include "title_bar_theme.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#ifndef TAMSEL_VERSION_TEXT
+#define TAMSEL_VERSION_TEXT "0.0.0"
+#endif
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt ends the process when it cannot open a display; the host reports that
+// as a failed start instead of an abort.
+void fatalAsFailedStart(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tamsel: %s\n", qPrintable(message));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+std::unique_ptr<QApplication> createApplication(int &argc, char **argv)
+{
+    previousHandler = qInstallMessageHandler(fatalAsFailedStart);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    return app;
+}
+
+} // namespace
+
+int RunHost(int argc, char **argv)
+{
+    // A program started from a terminal already writes to it, and Qt needs no
+    // apartment set-up: the console and COM steps have nothing to do here.
+    // The arguments are taken before Qt strips its own options.
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+
+    std::unique_ptr<QApplication> app = createApplication(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tovel"));
+    QCoreApplication::setApplicationName(QStringLiteral("tamsel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION_TEXT));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tamsel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tamsel/tamsel.png")));
+    // The main window's quit-when-closed rule decides when the loop ends.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    ColorSchemeWatcher::instance().start();
+
+    EngineProject project = EngineProject::fromBaseFolder(QStringLiteral("data"));
+    project.entrypointArguments = arguments;
+
+    int exitCode = 1;
+    {
+        EngineHostWindow window(project);
+        if (window.Open(QStringLiteral("Tamsel"), QPoint(10, 10), QSize(1280, 720))) {
+            window.SetQuitWhenClosed(true);
+            exitCode = QCoreApplication::exec() == 0 ? 0 : 1;
+        }
+    }
+    return exitCode;
+}

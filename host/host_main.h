@@ -1,0 +1,5 @@
+#pragma once
+
+// The whole program: start-up, the main window, the event loop and the exit
+// code (0 after the window closed, 1 when it could not be opened).
+int RunHost(int argc, char **argv);

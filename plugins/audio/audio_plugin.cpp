@@ -1,0 +1,114 @@
+#include "audio_plugin.h"
+
+#include "channel_names.h"
+#include "plugin_registrar.h"
+#include "plugin_support.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMediaPlayer>
+#include <QUrl>
+
+#include <memory>
+
+using namespace PluginSupport;
+
+namespace {
+
+struct Player {
+    std::unique_ptr<QAudioOutput> output = std::make_unique<QAudioOutput>();
+    std::unique_ptr<QMediaPlayer> player = std::make_unique<QMediaPlayer>();
+    Player() { player->setAudioOutput(output.get()); }
+    ~Player() { player->stop(); }
+};
+
+class AudioPlugin {
+public:
+    explicit AudioPlugin(QString assetsRoot) : m_assetsRoot(std::move(assetsRoot)) {}
+
+    QVariant handle(const QString &method, const QVariantMap &args)
+    {
+        if (method == QLatin1String("setAudioContext"))
+            return {};
+        if (method == QLatin1String("create")) {
+            const QString id = requireString(args, QStringLiteral("player"));
+            if (!m_players.contains(id))
+                m_players.emplace(id, std::make_shared<Player>());
+            return {};
+        }
+        if (method == QLatin1String("play")) {
+            Player &p = player(args);
+            const QString key = requireString(args, QStringLiteral("asset"));
+            const double volume = qBound(0.0, optionalNumber(args, QStringLiteral("volume"), 1.0), 1.0);
+            const double rate = optionalNumber(args, QStringLiteral("rate"), 1.0);
+            if (!(rate > 0.0))
+                invalidArguments(QStringLiteral("Argument rate must be above 0"));
+            const QString file = ResolveAudioAsset(m_assetsRoot, key);
+            if (file.isEmpty())
+                invalidArguments(QStringLiteral("Asset %1 is not a shipped asset").arg(key));
+            if (!QFileInfo(file).isFile())
+                throw ChannelError(QStringLiteral("not-found"), QStringLiteral("No asset %1").arg(key));
+            p.player->stop();
+            p.player->setSource(QUrl::fromLocalFile(file));
+            p.output->setVolume(static_cast<float>(volume));
+            p.player->play();
+            p.player->setPlaybackRate(rate);
+            return {};
+        }
+        if (method == QLatin1String("stop")) {
+            player(args).player->stop();
+            return {};
+        }
+        if (method == QLatin1String("setRate")) {
+            Player &p = player(args);
+            const double rate = optionalNumber(args, QStringLiteral("rate"), 1.0);
+            if (!(rate > 0.0))
+                invalidArguments(QStringLiteral("Argument rate must be above 0"));
+            p.player->setPlaybackRate(rate);
+            return {};
+        }
+        if (method == QLatin1String("dispose")) {
+            m_players.remove(requireString(args, QStringLiteral("player")));
+            return {};
+        }
+        unknownMethod(method);
+    }
+
+private:
+    Player &player(const QVariantMap &args)
+    {
+        const QString id = requireString(args, QStringLiteral("player"));
+        const auto it = m_players.find(id);
+        if (it == m_players.end())
+            invalidArguments(QStringLiteral("No player %1").arg(id));
+        return *it.value();
+    }
+
+    QString m_assetsRoot;
+    QHash<QString, std::shared_ptr<Player>> m_players;
+};
+
+} // namespace
+
+QString ResolveAudioAsset(const QString &assetsRoot, const QString &assetKey)
+{
+    if (assetsRoot.isEmpty() || assetKey.isEmpty() || assetKey.startsWith(QLatin1Char('/'))
+        || assetKey.contains(QLatin1Char('\\')) || assetKey.contains(QChar(0)))
+        return {};
+    const QString root = QDir::cleanPath(QDir(assetsRoot).absolutePath());
+    const QString file = QDir::cleanPath(root + QLatin1Char('/') + assetKey);
+    if (!file.startsWith(root + QLatin1Char('/')))
+        return {};
+    return file;
+}
+
+void RegisterAudioPlugin(PluginRegistrar *registrar)
+{
+    auto plugin = std::make_shared<AudioPlugin>(registrar->assetsPath());
+    registrar->setChannelHandler(QString::fromLatin1(Channels::audio),
+                                 [plugin](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+                                     co_return plugin->handle(method, argumentMap(arguments));
+                                 });
+}

@@ -1,0 +1,147 @@
+// Starts the real `tamsel` on an X server (run under Xvfb by the test
+// wrapper), finds its window by title, saves a screenshot and closes it the
+// way a window manager would.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+template<typename T>
+using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+QByteArray property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name)
+{
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr),
+        &std::free);
+    if (!reply)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// A viewable top-level window with this title.
+std::optional<xcb_window_t> findWindow(xcb_connection_t *c, xcb_window_t root, const QByteArray &title)
+{
+    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    if (!tree)
+        return std::nullopt;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &std::free);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (property(c, children[i], netName) == title || property(c, children[i], XCB_ATOM_WM_NAME) == title)
+            return children[i];
+    }
+    return std::nullopt;
+}
+
+QImage grab(xcb_connection_t *c, xcb_window_t window, QSize size)
+{
+    XcbReply<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<uint16_t>(size.width()),
+                                             static_cast<uint16_t>(size.height()), ~0u),
+                            nullptr),
+        &std::free);
+    if (!image || image->depth != 24)
+        return {};
+    const QImage view(xcb_get_image_data(image.get()), size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    return view.copy();
+}
+
+TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
+{
+    ASSERT_FALSE(qEnvironmentVariable("DISPLAY").isEmpty()) << "run through run-under-xvfb.sh";
+    const QString buildDir = qEnvironmentVariable("TAMSEL_BUILD_DIR");
+
+    QProcess tamsel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamsel.host.debug=true"));
+    tamsel.setProcessEnvironment(env);
+    tamsel.setProcessChannelMode(QProcess::MergedChannels);
+    tamsel.start(buildDir + QStringLiteral("/tamsel"), {});
+    ASSERT_TRUE(tamsel.waitForStarted(10000));
+
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("first frame rendered") && timer.elapsed() < 60000 && tamsel.state() == QProcess::Running) {
+        tamsel.waitForReadyRead(200);
+        output += tamsel.readAll();
+    }
+    ASSERT_TRUE(output.contains("first frame rendered")) << output.constData();
+
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::optional<xcb_window_t> window;
+    while (!(window = findWindow(c, root, "Tamsel")) && timer.elapsed() < 60000)
+        tamsel.waitForReadyRead(100);
+    ASSERT_TRUE(window) << "no window titled Tamsel";
+
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, *window), nullptr), &std::free);
+    ASSERT_TRUE(geometry);
+    // Xvfb reports 96 DPI: the logical size is the physical one.
+    EXPECT_EQ(QSize(geometry->width, geometry->height), QSize(1280, 720));
+
+    // The first frame is in: the content shows the app's background and text.
+    const QImage shot = grab(c, *window, QSize(geometry->width, geometry->height));
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = buildDir + QStringLiteral("/tests/screenshots");
+    QDir().mkpath(dir);
+    const QString file = dir + QStringLiteral("/host_window_xvfb.png");
+    ASSERT_TRUE(shot.save(file));
+    std::printf("screenshot: %s\n", qPrintable(file));
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 8)
+        for (int x = 0; x < shot.width(); x += 8)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 2);
+    EXPECT_EQ(QColor(shot.pixel(40, 40)), QColor(QStringLiteral("#F6F4EE")));
+
+    // Close it as a window manager does: WM_DELETE_WINDOW.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = *window;
+    message.type = atom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, *window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+    xcb_disconnect(c);
+
+    if (!tamsel.waitForFinished(30000)) {
+        tamsel.kill();
+        tamsel.waitForFinished(5000);
+        FAIL() << "tamsel did not end after its window was closed";
+    }
+    EXPECT_EQ(tamsel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tamsel.exitCode(), 0) << tamsel.readAll().constData();
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "data/starter_question_collections.h"
 #include "utils/asset_store.h"
 #include "utils/clock.h"
+#include "utils/id_set.h"
 #include "utils/json_util.h"
 #include "utils/preferences_store.h"
 #include "utils/random_source.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <array>
 #include <unordered_set>
 
@@ -61,14 +64,77 @@ std::optional<QDateTime> introducedOnDate(const ordered_json &object)
     return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
 }
 
+// Fact ids seen so far, by their hash; the texts are compared on a hash hit,
+// so a hash collision never links two different facts.
+class FactIdSet {
+public:
+    void reserve(size_t expected) { m_texts.reserve(expected); }
+    void clear()
+    {
+        m_texts.clear();
+        m_collided.clear();
+    }
+    void insert(const Question &q)
+    {
+        const QString *const *held = m_texts.find(qint64(q.factIdHash()));
+        if (!held)
+            m_texts.insert(qint64(q.factIdHash()), &*q.factId);
+        else if (**held != *q.factId)
+            m_collided.insert(*q.factId);
+    }
+    bool contains(const Question &q) const
+    {
+        const QString *const *held = m_texts.find(qint64(q.factIdHash()));
+        if (!held)
+            return false;
+        return **held == *q.factId || m_collided.contains(*q.factId);
+    }
+    bool isEmpty() const { return m_texts.isEmpty(); }
+
+private:
+    IdMap<const QString *> m_texts; // the texts live in the questions of the pool
+    QSet<QString> m_collided;
+};
+
+// The id a record of this object would get, when "id" is a number whose integer part fits.
+std::optional<qint64> integerPartOfId(const ordered_json &object)
+{
+    const auto it = object.find("id");
+    if (it == object.end())
+        return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto u = it->get<quint64>();
+        return u <= quint64(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(u)) : std::nullopt;
+    }
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number_float()) {
+        const double t = std::trunc(it->get<double>());
+        if (std::isfinite(t) && t >= -9223372036854775808.0 && t < 9223372036854775808.0)
+            return qint64(t);
+    }
+    return std::nullopt;
+}
+
 // Which questions share a fact with any question of a set, without a pairwise scan.
 class FactIndex {
 public:
+    void reserve(size_t expected)
+    {
+        m_ids.reserve(expected);
+        m_relatedIds.reserve(expected);
+    }
+    void clear()
+    {
+        m_ids.clear();
+        m_relatedIds.clear();
+        m_factIds.clear();
+    }
     void add(const Question &q)
     {
         m_ids.insert(q.id);
         if (q.factId)
-            m_factIds.insert(*q.factId);
+            m_factIds.insert(q);
         for (qint64 related : q.relatedQuestionIds)
             m_relatedIds.insert(related);
     }
@@ -76,7 +142,7 @@ public:
     {
         if (m_ids.contains(q.id) || m_relatedIds.contains(q.id))
             return true;
-        if (q.factId && m_factIds.contains(*q.factId))
+        if (q.factId && !m_factIds.isEmpty() && m_factIds.contains(q))
             return true;
         for (qint64 related : q.relatedQuestionIds) {
             if (m_ids.contains(related))
@@ -87,12 +153,36 @@ public:
     bool isEmpty() const { return m_ids.isEmpty(); }
 
 private:
-    QSet<qint64> m_ids;
-    QSet<QString> m_factIds;
-    QSet<qint64> m_relatedIds;
+    IdSet m_ids;
+    IdSet m_relatedIds;
+    FactIdSet m_factIds;
 };
 
 bool isHard(const Question &q) { return q.difficulty >= 4; }
+
+// Distinct texts of `b` that `a` holds, both lists already in lower case.
+// Option lists are short: pairwise comparison beats building sets.
+int sharedTexts(const QStringList &a, const QStringList &b)
+{
+    int shared = 0;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (std::find(b.begin(), b.begin() + i, b[i]) != b.begin() + i)
+            continue;
+        if (a.contains(b[i]))
+            ++shared;
+    }
+    return shared;
+}
+
+QStringList inLowerCase(const QStringList &texts)
+{
+    QStringList lower;
+    lower.reserve(texts.size());
+    for (const auto &text : texts)
+        lower.append(text.toLower());
+    return lower;
+}
+
 
 } // namespace
 
@@ -186,23 +276,30 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::loadQuestions()
         known.insert(q->id);
     QList<std::pair<qint64, QDateTime>> dates;
 
-    auto merge = [&](const ordered_json &object) {
+    // The objects are ours to change: "introduced_on" is read and then taken
+    // out, so the record's kept text needs no filtered copy.
+    auto merge = [&](ordered_json &object) {
         if (!object.is_object())
             return;
+        // An id already in the bank is skipped whether or not its record reads.
+        if (const auto id = integerPartOfId(object); id && known.count(*id))
+            return;
+        const std::optional<QDateTime> date = introducedOnDate(object);
+        object.erase("introduced_on");
         auto q = Question::tryFromJson(object);
         if (!q || known.count(q->id))
             return;
         known.insert(q->id);
-        if (auto date = introducedOnDate(object))
+        if (date)
             dates.append({q->id, *date});
         bank.append(std::move(q));
     };
 
     try {
-        const auto additions = co_await loadBundledQuestionAdditions(m_assets);
+        auto additions = co_await loadBundledQuestionAdditions(m_assets);
         if (!self)
             co_return bank;
-        for (const auto &object : additions)
+        for (auto &object : additions)
             merge(object);
     } catch (const std::exception &) {
         // Any fault in the catalog or its files drops every addition, silently.
@@ -218,7 +315,7 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::loadQuestions()
             if (text) {
                 auto bundle = json_util::tryParseOrdered(*text);
                 if (bundle && bundle->is_array()) {
-                    for (const auto &object : *bundle)
+                    for (auto &object : *bundle)
                         merge(object);
                 }
             }
@@ -306,7 +403,7 @@ QCoro::Task<> QuestionService::markAsSeen(QList<qint64> ids)
 {
     co_await _loadRecentIds();
     for (qint64 id : ids)
-        m_seenThisSession.insert(id);
+        _markSeen(id);
     co_await _saveRecentIds(ids);
 }
 
@@ -408,7 +505,7 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::getQuestions(QString key, int c
     QList<qint64> pickIds;
     pickIds.reserve(picks.size());
     for (const auto &q : picks) {
-        m_seenThisSession.insert(q->id);
+        _markSeen(q->id);
         pickIds.append(q->id);
     }
     co_await _saveRecentIds(pickIds);
@@ -437,11 +534,23 @@ QList<QuestionPtr> QuestionService::_buildPacedQuiz(const QList<QuestionPtr> &po
     if (count <= 0)
         return {};
 
-    FactIndex seenIndex;
-    FactIndex recentIndex;
-    m_recentSet = m_recentIds ? QSet<qint64>(m_recentIds->begin(), m_recentIds->end()) : QSet<qint64>();
+    // Candidates point into the pool, which outlives this call; only picks hold references.
+    using Candidate = const QuestionPtr *;
+
+    m_recentSet = IdSet(m_recentIds ? size_t(m_recentIds->size()) : 0);
+    if (m_recentIds) {
+        for (qint64 id : *m_recentIds)
+            m_recentSet.insert(id);
+    }
+    // Kept between quizzes so their tables are not allocated afresh each time.
+    static FactIndex seenIndex;
+    static FactIndex recentIndex;
+    seenIndex.clear();
+    recentIndex.clear();
+    seenIndex.reserve(std::min(size_t(pool.size()), m_seenFast.size()));
+    recentIndex.reserve(m_recentSet.size());
     for (const auto &q : pool) {
-        if (m_seenThisSession.contains(q->id))
+        if (m_seenFast.contains(q->id))
             seenIndex.add(*q);
         if (m_recentSet.contains(q->id))
             recentIndex.add(*q);
@@ -465,22 +574,21 @@ QList<QuestionPtr> QuestionService::_buildPacedQuiz(const QList<QuestionPtr> &po
     }
     const qsizetype reviewCount = picks.size();
 
-    std::vector<QuestionPtr> fresh, recent, stale;
+    std::vector<Candidate> fresh, recent, stale;
+    fresh.reserve(size_t(pool.size()));
     for (const auto &q : pool) {
-        if (seenIndex.conflicts(*q)) {
-            stale.push_back(q);
+        if (!seenIndex.isEmpty() && seenIndex.conflicts(*q)) {
+            stale.push_back(&q);
             continue;
         }
         if (pickedIds.contains(q->id))
             continue;
-        (recentIndex.conflicts(*q) ? recent : fresh).push_back(q);
+        (!recentIndex.isEmpty() && recentIndex.conflicts(*q) ? recent : fresh).push_back(&q);
     }
     _shuffle(fresh);
     _shuffle(recent);
     _shuffle(stale);
-    std::vector<QuestionPtr> candidates;
-    candidates.reserve(fresh.size() + recent.size() + stale.size());
-    candidates.insert(candidates.end(), fresh.begin(), fresh.end());
+    std::vector<Candidate> candidates = std::move(fresh);
     candidates.insert(candidates.end(), recent.begin(), recent.end());
     candidates.insert(candidates.end(), stale.begin(), stale.end());
 
@@ -492,7 +600,7 @@ QList<QuestionPtr> QuestionService::_buildPacedQuiz(const QList<QuestionPtr> &po
         int best = 0;
         const size_t scored = std::min(candidates.size(), size_t(kCandidateWindow));
         for (size_t i = 0; i < scored; ++i) {
-            const Question &c = *candidates[i];
+            const Question &c = **candidates[i];
             if (pickIndex.conflicts(c))
                 continue;
             const int score = _scoreCandidate(c, picks, mixed);
@@ -503,7 +611,7 @@ QList<QuestionPtr> QuestionService::_buildPacedQuiz(const QList<QuestionPtr> &po
         }
         if (!winner) {
             for (size_t i = scored; i < candidates.size(); ++i) {
-                if (!pickIndex.conflicts(*candidates[i])) {
+                if (!pickIndex.conflicts(**candidates[i])) {
                     winner = i;
                     break;
                 }
@@ -511,7 +619,7 @@ QList<QuestionPtr> QuestionService::_buildPacedQuiz(const QList<QuestionPtr> &po
         }
         if (!winner)
             break;
-        const QuestionPtr chosen = candidates[*winner];
+        const QuestionPtr chosen = *candidates[*winner];
         candidates.erase(candidates.begin() + std::ptrdiff_t(*winner));
         picks.append(chosen);
         pickedIds.insert(chosen->id);
@@ -558,7 +666,8 @@ int QuestionService::_scoreCandidate(const Question &candidate, const QList<Ques
             score -= 50;
     }
 
-    const int overlap = _optionOverlap(candidate.options, last.options);
+    // Same as _optionOverlap(candidate.options, last.options), with the lower-case forms made at load.
+    const int overlap = sharedTexts(last.optionsInLowerCase(), candidate.optionsInLowerCase());
     if (overlap >= 2)
         score -= 20;
     if (overlap >= 3)
@@ -586,18 +695,7 @@ int QuestionService::_scoreCandidate(const Question &candidate, const QList<Ques
 
 int QuestionService::_optionOverlap(const QStringList &a, const QStringList &b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return 0;
-    QSet<QString> left;
-    for (const auto &option : a)
-        left.insert(option.toLower());
-    QSet<QString> counted;
-    for (const auto &option : b) {
-        const QString lower = option.toLower();
-        if (left.contains(lower))
-            counted.insert(lower);
-    }
-    return int(counted.size());
+    return sharedTexts(inLowerCase(a), inLowerCase(b));
 }
 
 void QuestionService::_ensureInteractiveVariety(QList<QuestionPtr> &picks, const QList<QuestionPtr> &pool,
@@ -610,47 +708,46 @@ void QuestionService::_ensureInteractiveVariety(QList<QuestionPtr> &picks, const
     if (interactive >= target)
         return;
 
-    auto shuffle = [&random](QList<QuestionPtr> &items) {
-        for (auto i = items.size() - 1; i > 0; --i)
-            std::swap(items[i], items[random.nextInt(int(i + 1))]);
+    auto shuffle = [&random](auto &items) {
+        for (qsizetype i = qsizetype(items.size()) - 1; i > 0; --i)
+            std::swap(items[size_t(i)], items[size_t(random.nextInt(int(i + 1)))]);
     };
-    QList<QuestionPtr> unseen, seen;
+    std::vector<const QuestionPtr *> candidates, seen;
     for (const auto &q : pool) {
         if (!q->isInteractive() || pickedIds.contains(q->id))
             continue;
-        (m_seenThisSession.contains(q->id) ? seen : unseen).append(q);
+        (m_seenFast.contains(q->id) ? seen : candidates).push_back(&q);
     }
-    shuffle(unseen);
+    shuffle(candidates);
     shuffle(seen);
-    QList<QuestionPtr> candidates = unseen + seen;
-    if (candidates.isEmpty())
+    candidates.insert(candidates.end(), seen.begin(), seen.end());
+    if (candidates.empty())
         return;
 
-    QList<qsizetype> places;
+    std::vector<qsizetype> places;
     for (qsizetype i = 1; i < picks.size(); ++i) {
         if (!picks.at(i)->isInteractive())
-            places.append(i);
+            places.push_back(i);
     }
-    for (auto i = places.size() - 1; i > 0; --i)
-        std::swap(places[i], places[random.nextInt(int(i + 1))]);
+    shuffle(places);
 
-    for (qsizetype slot : places) {
-        if (interactive >= target || candidates.isEmpty())
+    for (qsizetype place : places) {
+        if (interactive >= target || candidates.empty())
             break;
-        qsizetype chosen = -1;
-        for (qsizetype c = 0; c < candidates.size() && chosen < 0; ++c) {
-            bool clash = false;
-            for (qsizetype p = 0; p < picks.size() && !clash; ++p)
-                clash = p != slot && candidates.at(c)->sharesFactWith(*picks.at(p));
-            if (!clash)
-                chosen = c;
-        }
-        if (chosen < 0)
+        auto chosen = std::find_if(candidates.begin(), candidates.end(), [&](const QuestionPtr *c) {
+            for (qsizetype p = 0; p < picks.size(); ++p) {
+                if (p != place && (*c)->sharesFactWith(*picks.at(p)))
+                    return false;
+            }
+            return true;
+        });
+        if (chosen == candidates.end())
             continue;
-        const QuestionPtr incoming = candidates.takeAt(chosen);
-        pickedIds.remove(picks.at(slot)->id);
+        const QuestionPtr incoming = **chosen;
+        candidates.erase(chosen);
+        pickedIds.remove(picks.at(place)->id);
         pickedIds.insert(incoming->id);
-        picks[slot] = incoming;
+        picks[place] = incoming;
         ++interactive;
     }
 }
@@ -751,7 +848,7 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::pickFirstQuizQuestions()
 
     QList<qint64> pickIds;
     for (const auto &q : picks) {
-        m_seenThisSession.insert(q->id);
+        _markSeen(q->id);
         pickIds.append(q->id);
     }
     co_await _saveRecentIds(pickIds);
@@ -760,6 +857,12 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::pickFirstQuizQuestions()
     for (const auto &q : picks)
         result.append(q->shuffledOptions());
     co_return result;
+}
+
+void QuestionService::_markSeen(qint64 id)
+{
+    m_seenThisSession.insert(id);
+    m_seenFast.insert(id);
 }
 
 void QuestionService::_report(const QString &error, const QString &reason) const

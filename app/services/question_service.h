@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/question.h"
+#include "utils/id_set.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -102,6 +103,7 @@ private:
     static void _easeDifficultyCurve(QList<QuestionPtr> &picks);
     template<typename T> void _shuffle(T &items);
     void _report(const QString &error, const QString &reason) const;
+    void _markSeen(qint64 id);
 
     std::shared_ptr<AssetStore> m_assets;
     std::shared_ptr<PreferencesStore> m_preferences;
@@ -114,5 +116,6 @@ private:
     QList<std::pair<qint64, QDateTime>> m_introducedOn;
     QSet<qint64> m_seenThisSession;
     std::optional<QList<qint64>> m_recentIds;
-    QSet<qint64> m_recentSet; // m_recentIds as a set while a quiz is built
+    IdSet m_seenFast; // m_seenThisSession again, for the many lookups of quiz assembly
+    IdSet m_recentSet; // m_recentIds as a set while a quiz is built
 };

@@ -22,7 +22,9 @@ public:
     static int score(QuestionService &service, const Question &candidate, const QList<QuestionPtr> &picks, bool mixed,
                      const QSet<qint64> &recent = {})
     {
-        service.m_recentSet = recent;
+        service.m_recentSet = IdSet();
+        for (qint64 id : recent)
+            service.m_recentSet.insert(id);
         return service._scoreCandidate(candidate, picks, mixed);
     }
     static void ease(QList<QuestionPtr> &picks) { QuestionService::_easeDifficultyCurve(picks); }
@@ -676,6 +678,8 @@ TEST_F(QuestionServiceTest, ScoreTable)
 TEST_F(QuestionServiceTest, OptionOverlapCountsDistinctTextsInAnyCase)
 {
     EXPECT_EQ(QuestionServiceProbe::overlap({"Oat", "oat", "Soy"}, {"OAT", "soy", "soy"}), 2);
+    EXPECT_EQ(QuestionServiceProbe::overlap({"Crème", "ÉCLAIR", "Tofu"}, {"CRÈME", "éclair", "tofu!"}), 2);
+    EXPECT_EQ(QuestionServiceProbe::overlap({"Oat"}, {"Oats"}), 0);
     EXPECT_EQ(QuestionServiceProbe::overlap({}, {"a"}), 0);
     EXPECT_EQ(QuestionServiceProbe::overlap({"a", "b"}, {"c"}), 0);
 }

@@ -84,8 +84,8 @@ private:
 
     size_t slotOf(qint64 id) const
     {
-        // Fibonacci hashing spreads consecutive ids over the table.
-        return size_t((quint64(id) * 0x9E3779B97F4A7C15ULL) >> 20) & m_mask;
+        // Fibonacci hashing: the top bits of the product depend on every bit of the id.
+        return size_t((quint64(id) * 0x9E3779B97F4A7C15ULL) >> m_shift);
     }
 
     void rehash(size_t capacity)
@@ -95,6 +95,9 @@ private:
         m_slots.assign(capacity, kEmpty);
         m_values.assign(capacity, Value());
         m_mask = capacity - 1;
+        m_shift = 64;
+        for (size_t c = capacity; c > 1; c >>= 1)
+            --m_shift;
         for (size_t k = 0; k < oldSlots.size(); ++k) {
             if (oldSlots[k] == kEmpty)
                 continue;
@@ -111,6 +114,7 @@ private:
     std::vector<qint64> m_slots;
     std::vector<Value> m_values;
     size_t m_mask = 0;
+    int m_shift = 64;
     size_t m_size = 0;
     bool m_hasEmptyKey = false;
     Value m_emptyKeyValue {};

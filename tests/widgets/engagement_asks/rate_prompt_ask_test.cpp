@@ -16,13 +16,13 @@ public:
     {
         if (failLifetime)
             throw std::runtime_error("unreadable statistics");
-        co_return lifetime;
+        co_return Lifetime(lifetime); // QCoro 0.8 moves from an lvalue given to co_return
     }
     QCoro::Task<QList<Score>> scoresNewestFirst() override
     {
         if (failScores)
             throw std::runtime_error("unreadable score history");
-        co_return scores;
+        co_return QList<Score>(scores);
     }
     Lifetime lifetime{5, kNow.addDays(-3)};
     QList<Score> scores{{3, 5}, {6, 10}};

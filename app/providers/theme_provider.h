@@ -11,8 +11,6 @@ class PreferencesStore;
 
 class ThemeModeInfo {
     Q_GADGET
-    QML_NAMED_ELEMENT(ThemeMode)
-    QML_UNCREATABLE("enumeration only")
 public:
     enum Value { system = 0, light = 1, dark = 2 };
     Q_ENUM(Value)

@@ -10,8 +10,6 @@
 // The four colour palettes; the position is the index.
 class TamselPaletteInfo {
     Q_GADGET
-    QML_NAMED_ELEMENT(TamselPalette)
-    QML_UNCREATABLE("enumeration only")
 public:
     enum Value { classic = 0, current = 1, ocean = 2, earth = 3 };
     Q_ENUM(Value)

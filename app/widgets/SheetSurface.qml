@@ -1,0 +1,38 @@
+import QtQuick
+import Tamsel
+
+// The raised surface of a bottom sheet: card colour, rounded top, a grab handle.
+Rectangle {
+    id: sheet
+    default property alias content: body.data
+    property real padding: 24
+    implicitHeight: body.childrenRect.height + padding + 28
+    color: TamselTheme.tms.card
+    radius: 24
+
+    // Square off the lower corners.
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: parent.radius
+        color: parent.color
+    }
+    Rectangle {
+        width: 40
+        height: 4
+        radius: 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        color: TamselTheme.withAlpha(TamselTheme.tms.textTertiary, 110)
+    }
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.topMargin: 28
+        anchors.leftMargin: sheet.padding
+        anchors.rightMargin: sheet.padding
+        anchors.bottomMargin: sheet.padding
+    }
+}

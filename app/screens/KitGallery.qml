@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Tamsel
 
 // Every element of the shared kit in the active palette and mode, for a
@@ -28,7 +27,8 @@ Rectangle {
         Icon { name: "settings"; color: TamselTheme.theme.appBarForeground; width: 44; height: 44 }
     }
 
-    RowLayout {
+    Row {
+        id: columns
         anchors.top: appBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -36,13 +36,12 @@ Rectangle {
         anchors.margins: 24
         spacing: 24
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
+        Column {
+            width: columns.width - swatches.width - columns.spacing
             spacing: 20
 
             TamselCard {
-                Layout.fillWidth: true
+                width: parent.width
                 Column {
                     spacing: 6
                     Row {
@@ -71,7 +70,7 @@ Rectangle {
             }
 
             Flow {
-                Layout.fillWidth: true
+                width: parent.width
                 spacing: 12
                 TamselButton { objectName: "filledButton"; text: "Start quiz"; iconName: "play_arrow" }
                 TamselButton { kind: "elevated"; text: "Continue" }
@@ -81,7 +80,7 @@ Rectangle {
             }
 
             Flow {
-                Layout.fillWidth: true
+                width: parent.width
                 spacing: 8
                 TamselChip { text: "Dairy"; checked: true }
                 TamselChip { text: "Eggs" }
@@ -90,7 +89,7 @@ Rectangle {
             }
 
             TamselCard {
-                Layout.fillWidth: true
+                width: parent.width
                 highlighted: true
                 Column {
                     width: parent.width
@@ -130,7 +129,7 @@ Rectangle {
             }
 
             SheetSurface {
-                Layout.fillWidth: true
+                width: parent.width
                 Column {
                     width: parent.width
                     spacing: 8
@@ -157,7 +156,7 @@ Rectangle {
 
         // The twenty colour slots.
         Grid {
-            Layout.alignment: Qt.AlignTop
+            id: swatches
             columns: 2
             spacing: 6
             Repeater {

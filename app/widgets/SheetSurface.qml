@@ -6,7 +6,7 @@ Rectangle {
     id: sheet
     default property alias content: body.data
     property real padding: 24
-    implicitHeight: body.childrenRect.height + padding + 28
+    implicitHeight: body.implicitHeight + padding + 28
     color: TamselTheme.tms.card
     radius: 24
 
@@ -27,12 +27,11 @@ Rectangle {
         anchors.topMargin: 10
         color: TamselTheme.withAlpha(TamselTheme.tms.textTertiary, 110)
     }
-    Item {
+    Column {
         id: body
-        anchors.fill: parent
-        anchors.topMargin: 28
-        anchors.leftMargin: sheet.padding
-        anchors.rightMargin: sheet.padding
-        anchors.bottomMargin: sheet.padding
+        x: sheet.padding
+        y: 28
+        width: sheet.width - 2 * sheet.padding
+        spacing: 8
     }
 }

@@ -9,8 +9,8 @@ Item {
     property bool highlighted: false
     property real padding: 20
     readonly property var th: TamselTheme.theme
-    implicitWidth: body.childrenRect.width + 2 * padding
-    implicitHeight: body.childrenRect.height + 2 * padding
+    implicitWidth: body.implicitWidth + 2 * padding
+    implicitHeight: body.implicitHeight + 2 * padding
 
     Rectangle {
         visible: card.th.cardElevation > 0
@@ -28,9 +28,12 @@ Item {
         border.width: card.th.cardBorderWidth
         border.color: card.th.cardBorder
     }
-    Item {
+    // A positioner, so the card follows its content's height as text wraps.
+    Column {
         id: body
-        anchors.fill: parent
-        anchors.margins: card.padding
+        x: card.padding
+        y: card.padding
+        width: card.width - 2 * card.padding
+        spacing: 8
     }
 }

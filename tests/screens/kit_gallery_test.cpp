@@ -1,7 +1,9 @@
 #include "providers/theme_provider.h"
 #include "qml_harness.h"
+#include "test_util.h"
 #include "theme/tamsel_colors.h"
 #include "utils/preferences_store.h"
+#include "utils/system_appearance.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -26,6 +28,7 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         TamselPalette palette;
         ThemeMode mode;
     };
+    SystemAppearance::shared()->setAnimationsEnabled(false);
     std::vector<Case> cases;
     for (int p = 0; p < kPaletteCount; ++p) {
         for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark})
@@ -34,16 +37,19 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
     for (const Case &c : cases) {
         auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
         provider->load();
-        provider->setPalette(c.palette);
-        provider->setMode(c.mode);
         ThemeProvider::setShared(provider);
 
         const QString name = paletteStoredName(c.palette) + QLatin1Char('_') + themeModeName(c.mode);
         QmlHarness harness(QSize(1100, 860));
         ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("screens/KitGallery.qml")))
             << name.toStdString() << harness.warnings().join('\n').toStdString();
+        // Switched as a user would, with the change not animated.
+        provider->setPalette(c.palette);
+        provider->setMode(c.mode);
         EXPECT_TRUE(harness.warnings().isEmpty()) << name.toStdString() << harness.warnings().join('\n').toStdString();
 
+        // Let the layouts settle over a few frames before the picture.
+        spinFor(150);
         // The page takes the set's scaffold colour (slot 2) and its buttons the derived fill.
         const QImage image = harness.grab();
         ASSERT_FALSE(image.isNull());
@@ -54,4 +60,5 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));
     }
     ThemeProvider::setShared(nullptr);
+    SystemAppearance::shared()->setAnimationsEnabled(true);
 }

@@ -182,6 +182,15 @@ std::string sourceTextWithoutIntroducedOn(const ordered_json &object, bool hasIn
     return out;
 }
 
+QStringList lowerCase(const QStringList &texts)
+{
+    QStringList lower;
+    lower.reserve(texts.size());
+    for (const auto &text : texts)
+        lower.append(text.toLower());
+    return lower;
+}
+
 } // namespace
 
 QString questionTypeName(QuestionType type)
@@ -314,6 +323,10 @@ QuestionPtr Question::fromJson(const ordered_json &json)
         }
     }
 
+    if (q->factId)
+        q->_factIdHash = std::hash<std::u16string_view> {}(
+            std::u16string_view(reinterpret_cast<const char16_t *>(q->factId->utf16()), size_t(q->factId->size())));
+    q->_optionsInLowerCase = lowerCase(q->options);
     if (typeName)
         q->type = _typeFromString(*typeName);
     else
@@ -401,11 +414,13 @@ QuestionPtr Question::_copyWithOptions(const QStringList &newOptions, qint64 new
     copy->subcategory = subcategory;
     copy->question = question;
     copy->options = newOptions;
+    copy->_optionsInLowerCase = lowerCase(newOptions);
     copy->correctIndex = newCorrectIndex;
     copy->_explanation = explanation();
     copy->dataSource = dataSource;
     copy->sourceIds = sourceIds;
     copy->factId = factId;
+    copy->_factIdHash = _factIdHash;
     copy->factRevision = factRevision;
     copy->relatedQuestionIds = relatedQuestionIds;
     copy->primaryFood = primaryFood;

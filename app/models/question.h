@@ -99,6 +99,11 @@ public:
     bool isInteractive() const;
 
     bool sharesFactWith(const Question &other) const;
+    // A 64-bit hash of factId (0 without one), so large sets of questions can
+    // be indexed by fact without hashing texts again.
+    quint64 factIdHash() const { return _factIdHash; }
+    // The options in lower case, made once for quiz pacing.
+    const QStringList &optionsInLowerCase() const { return _optionsInLowerCase; }
 
     // mcq: a copy with the options in a fresh random order; any other kind: this object.
     QuestionPtr shuffledOptions() const;
@@ -109,4 +114,6 @@ private:
     QuestionPtr _copyWithOptions(const QStringList &options, qint64 correctIndex) const;
 
     QString _explanation;
+    quint64 _factIdHash = 0;
+    QStringList _optionsInLowerCase;
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "theme/tamsel_palette.h"
+
+#include <QColor>
+#include <QObject>
+#include <QVariant>
+#include <qqmlregistration.h>
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+// The twenty named colours every view takes its colours from. Immutable;
+// the slot number is a role's position (1-based) in Role.
+class TamselColors {
+    Q_GADGET
+    QML_VALUE_TYPE(tamselColors)
+    Q_PROPERTY(QColor background READ background CONSTANT)
+    Q_PROPERTY(QColor surface READ surface CONSTANT)
+    Q_PROPERTY(QColor card READ card CONSTANT)
+    Q_PROPERTY(QColor track READ track CONSTANT)
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor accentSoft READ accentSoft CONSTANT)
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor textSecondary READ textSecondary CONSTANT)
+    Q_PROPERTY(QColor textTertiary READ textTertiary CONSTANT)
+    Q_PROPERTY(QColor textEmphasis READ textEmphasis CONSTANT)
+    Q_PROPERTY(QColor text READ text CONSTANT)
+    Q_PROPERTY(QColor textStrong READ textStrong CONSTANT)
+    Q_PROPERTY(QColor info READ info CONSTANT)
+    Q_PROPERTY(QColor infoText READ infoText CONSTANT)
+    Q_PROPERTY(QColor streak READ streak CONSTANT)
+    Q_PROPERTY(QColor streakText READ streakText CONSTANT)
+    Q_PROPERTY(QColor highlight READ highlight CONSTANT)
+    Q_PROPERTY(QColor dangerDeep READ dangerDeep CONSTANT)
+    Q_PROPERTY(QColor danger READ danger CONSTANT)
+    Q_PROPERTY(QColor dangerText READ dangerText CONSTANT)
+public:
+    static constexpr int kCount = 20;
+    enum class Role { background, surface, card, track, primary, accentSoft, accent, textSecondary, textTertiary, textEmphasis, text, textStrong, info, infoText, streak, streakText, highlight, dangerDeep, danger, dangerText };
+    Q_ENUM(Role)
+
+    // Every colour transparent; only as a placeholder for value semantics.
+    TamselColors();
+    explicit TamselColors(const std::array<QRgb, kCount> &colors);
+
+    QColor background() const { return m_colors[0]; }
+    QColor surface() const { return m_colors[1]; }
+    QColor card() const { return m_colors[2]; }
+    QColor track() const { return m_colors[3]; }
+    QColor primary() const { return m_colors[4]; }
+    QColor accentSoft() const { return m_colors[5]; }
+    QColor accent() const { return m_colors[6]; }
+    QColor textSecondary() const { return m_colors[7]; }
+    QColor textTertiary() const { return m_colors[8]; }
+    QColor textEmphasis() const { return m_colors[9]; }
+    QColor text() const { return m_colors[10]; }
+    QColor textStrong() const { return m_colors[11]; }
+    QColor info() const { return m_colors[12]; }
+    QColor infoText() const { return m_colors[13]; }
+    QColor streak() const { return m_colors[14]; }
+    QColor streakText() const { return m_colors[15]; }
+    QColor highlight() const { return m_colors[16]; }
+    QColor dangerDeep() const { return m_colors[17]; }
+    QColor danger() const { return m_colors[18]; }
+    QColor dangerText() const { return m_colors[19]; }
+
+    QColor role(Role role) const { return m_colors[static_cast<int>(role)]; }
+    // Slot 1..20; an invalid colour outside that range.
+    Q_INVOKABLE QColor slot(int slot) const;
+
+    // The fixed set of a palette, as the table gives it.
+    static TamselColors base(TamselPalette palette, Brightness brightness);
+    // The base set with `accent` made readable on `card`.
+    static TamselColors forPalette(TamselPalette palette, Brightness brightness);
+
+    // A copy with the given roles replaced.
+    TamselColors copyWith(std::initializer_list<std::pair<Role, QColor>> replacements) const;
+    // Each colour interpolated toward the other set's at t.
+    TamselColors lerp(const TamselColors &other, double t) const;
+    // The same, for any theme extension: anything but a TamselColors leaves this set.
+    TamselColors lerp(const QVariant &other, double t) const;
+
+    bool operator==(const TamselColors &other) const { return m_colors == other.m_colors; }
+    bool operator!=(const TamselColors &other) const { return !(*this == other); }
+
+private:
+    std::array<QColor, kCount> m_colors;
+};
+
+Q_DECLARE_METATYPE(TamselColors)

@@ -1,0 +1,186 @@
+#include "theme/tamsel_theme.h"
+
+#include "providers/theme_provider.h"
+#include "theme/contrast.h"
+#include "theme/text_scale.h"
+#include "utils/asset_store.h"
+#include "utils/system_appearance.h"
+
+#include <QDebug>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace {
+const char *const kFontAssets[] = {
+    "assets/fonts/Gelasio-Regular.ttf",
+    "assets/fonts/Gelasio-Italic.ttf",
+    "assets/fonts/Gelasio-SemiBold.ttf",
+    "assets/fonts/Gelasio-Bold.ttf",
+};
+} // namespace
+
+TamselTheme::TamselTheme(QObject *parent) : TamselTheme(ThemeProvider::shared(), SystemAppearance::shared(), parent) {}
+
+TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance, QObject *parent)
+    : QObject(parent), m_provider(std::move(provider)), m_appearance(appearance)
+{
+    loadFonts();
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        setTms(m_from.lerp(m_theme.colors, value.toDouble()));
+    });
+    connect(m_provider.get(), &ThemeProvider::changed, this, [this]() { refresh(true); });
+    if (m_appearance) {
+        connect(m_appearance, &SystemAppearance::changed, this, [this]() {
+            emit animationsEnabledChanged();
+            refresh(true);
+        });
+    }
+    refresh(false);
+}
+
+void TamselTheme::loadFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    const auto assets = AssetStore::shared();
+    for (const char *key : kFontAssets) {
+        const auto bytes = assets ? assets->read(QString::fromLatin1(key)) : std::nullopt;
+        if (!bytes || QFontDatabase::addApplicationFontFromData(*bytes) < 0)
+            qDebug() << "Font not loaded:" << key;
+    }
+    // Views ask for Georgia; where the desktop has none, Gelasio stands in.
+    QFont::insertSubstitution(QString::fromLatin1(AppTheme::kSerifFamily), QString::fromLatin1(AppTheme::kSerifFallback));
+}
+
+int TamselTheme::paletteIndex() const
+{
+    return static_cast<int>(m_provider->palette());
+}
+
+int TamselTheme::modeIndex() const
+{
+    return static_cast<int>(m_provider->mode());
+}
+
+int TamselTheme::paletteCount() const
+{
+    return kPaletteCount;
+}
+
+void TamselTheme::refresh(bool animate)
+{
+    const ThemeMode mode = m_provider->mode();
+    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && m_appearance && m_appearance->prefersDark());
+    m_theme = AppTheme::themeFor(m_provider->palette(), dark ? Brightness::dark : Brightness::light);
+    emit themeChanged();
+    m_animation.stop();
+    if (animate && animationsEnabled() && m_transitionMs > 0 && m_tms != m_theme.colors) {
+        m_from = m_tms;
+        m_animation.setDuration(m_transitionMs);
+        m_animation.start();
+    } else {
+        setTms(m_theme.colors);
+    }
+}
+
+void TamselTheme::setTms(const TamselColors &colors)
+{
+    if (colors == m_tms)
+        return;
+    m_tms = colors;
+    emit tmsChanged();
+}
+
+void TamselTheme::setViewWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_viewWidth + 1))
+        return;
+    m_viewWidth = width;
+    emit textScaleChanged();
+}
+
+void TamselTheme::setPlatformTextScale(qreal scale)
+{
+    if (qFuzzyCompare(scale, m_platformTextScale))
+        return;
+    m_platformTextScale = scale;
+    emit textScaleChanged();
+}
+
+qreal TamselTheme::textScale() const
+{
+    return textScaleFor(m_platformTextScale, m_viewWidth);
+}
+
+bool TamselTheme::isWide() const
+{
+    return m_viewWidth > kWideLayoutWidth;
+}
+
+bool TamselTheme::animationsEnabled() const
+{
+    return !m_appearance || m_appearance->animationsEnabled();
+}
+
+void TamselTheme::setTransitionMs(int ms)
+{
+    if (ms == m_transitionMs)
+        return;
+    m_transitionMs = ms;
+    emit transitionMsChanged();
+}
+
+void TamselTheme::setMode(int mode)
+{
+    m_provider->setMode(mode);
+}
+
+void TamselTheme::setPalette(int palette)
+{
+    m_provider->setPalette(palette);
+}
+
+QString TamselTheme::paletteLabel(int palette) const
+{
+    if (palette < 0 || palette >= kPaletteCount)
+        return {};
+    return ::paletteLabel(static_cast<TamselPalette>(palette));
+}
+
+QUrl TamselTheme::assetUrl(const QString &key) const
+{
+    const auto assets = AssetStore::shared();
+    const QString path = assets ? assets->filePath(key) : QString();
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+QColor TamselTheme::withAlpha(const QColor &color, int alpha) const
+{
+    QColor c = color;
+    c.setAlpha(std::clamp(alpha, 0, 255));
+    return c;
+}
+
+QColor TamselTheme::inkFor(const QColor &ink, const QColor &background) const
+{
+    return ::inkFor(ink, background);
+}
+
+QColor TamselTheme::fillFor(const QColor &ink, const QColor &fill) const
+{
+    return ::fillFor(ink, fill);
+}
+
+QColor TamselTheme::readableOn(const QColor &background, const QColor &first, const QColor &second) const
+{
+    return ::readableOn(background, first, second);
+}
+
+qreal TamselTheme::contrastRatio(const QColor &a, const QColor &b) const
+{
+    return ::contrastRatio(a, b);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "theme/app_theme.h"
+#include "theme/tamsel_colors.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantAnimation>
+#include <qqmlregistration.h>
+
+#include <memory>
+
+class ThemeProvider;
+class SystemAppearance;
+
+// The theme as views see it: `tms` is the twenty-colour set of the active
+// palette and mode (animated across a change), `theme` the derived roles.
+// Follows the shared ThemeProvider and, in system mode, the desktop's
+// colour-scheme preference.
+class TamselTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(TamselColors tms READ tms NOTIFY tmsChanged)
+    Q_PROPERTY(AppThemeData theme READ theme NOTIFY themeChanged)
+    Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
+    Q_PROPERTY(int palette READ paletteIndex NOTIFY themeChanged)
+    Q_PROPERTY(int mode READ modeIndex NOTIFY themeChanged)
+    Q_PROPERTY(int paletteCount READ paletteCount CONSTANT)
+    Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
+    Q_PROPERTY(QString sansFamily READ sansFamily CONSTANT)
+    Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY textScaleChanged)
+    Q_PROPERTY(qreal platformTextScale READ platformTextScale WRITE setPlatformTextScale NOTIFY textScaleChanged)
+    Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
+    Q_PROPERTY(bool wide READ isWide NOTIFY textScaleChanged)
+    Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY animationsEnabledChanged)
+    Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
+public:
+    explicit TamselTheme(QObject *parent = nullptr);
+    TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance, QObject *parent = nullptr);
+
+    // Registers the shipped fonts once per process.
+    static void loadFonts();
+
+    TamselColors tms() const { return m_tms; }
+    AppThemeData theme() const { return m_theme; }
+    bool isDark() const { return m_theme.dark; }
+    int paletteIndex() const;
+    int modeIndex() const;
+    int paletteCount() const;
+    QString serifFamily() const { return QString::fromLatin1(AppTheme::kSerifFamily); }
+    QString sansFamily() const { return QStringLiteral("Lato"); }
+    QString iconFamily() const { return QStringLiteral("Material Icons"); }
+    qreal viewWidth() const { return m_viewWidth; }
+    void setViewWidth(qreal width);
+    qreal platformTextScale() const { return m_platformTextScale; }
+    void setPlatformTextScale(qreal scale);
+    qreal textScale() const;
+    bool isWide() const;
+    bool animationsEnabled() const;
+    int transitionMs() const { return m_transitionMs; }
+    void setTransitionMs(int ms);
+
+    Q_INVOKABLE void setMode(int mode);
+    Q_INVOKABLE void setPalette(int palette);
+    Q_INVOKABLE QString paletteLabel(int palette) const;
+    // A file URL of a shipped asset ("assets/branding/tamsel.svg"); empty when missing.
+    Q_INVOKABLE QUrl assetUrl(const QString &key) const;
+    Q_INVOKABLE QColor withAlpha(const QColor &color, int alpha) const;
+    Q_INVOKABLE QColor inkFor(const QColor &ink, const QColor &background) const;
+    Q_INVOKABLE QColor fillFor(const QColor &ink, const QColor &fill) const;
+    Q_INVOKABLE QColor readableOn(const QColor &background, const QColor &first, const QColor &second) const;
+    Q_INVOKABLE qreal contrastRatio(const QColor &a, const QColor &b) const;
+    // A font size scaled by the text-scale rule.
+    Q_INVOKABLE qreal sp(qreal size) const { return size * textScale(); }
+
+signals:
+    void tmsChanged();
+    void themeChanged();
+    void textScaleChanged();
+    void animationsEnabledChanged();
+    void transitionMsChanged();
+
+private:
+    void refresh(bool animate);
+    void setTms(const TamselColors &colors);
+
+    std::shared_ptr<ThemeProvider> m_provider;
+    QPointer<SystemAppearance> m_appearance;
+    AppThemeData m_theme;
+    TamselColors m_tms;
+    TamselColors m_from;
+    QVariantAnimation m_animation;
+    qreal m_viewWidth = 0;
+    qreal m_platformTextScale = 1;
+    int m_transitionMs = 200;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QDBusVariant>
+#include <QVariant>
+
+#include <memory>
+
+// What the desktop says about appearance: whether it prefers a dark colour
+// scheme (the setting the host's title bar follows) and whether animations
+// are turned off. Read from the desktop settings portal and kept up to date
+// with its change signal; without a session bus it stays light, animated.
+class SystemAppearance : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool prefersDark READ prefersDark NOTIFY changed)
+    Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY changed)
+public:
+    explicit SystemAppearance(QObject *parent = nullptr);
+
+    static SystemAppearance *shared();
+
+    bool prefersDark() const { return m_prefersDark; }
+    bool animationsEnabled() const { return m_animationsEnabled; }
+
+    // Starts listening to the portal (shared() does this once).
+    void watchDesktop();
+
+    // For tests and for a host that knows better.
+    void setPrefersDark(bool dark);
+    void setAnimationsEnabled(bool enabled);
+
+signals:
+    void changed();
+
+private slots:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void apply(const QString &group, const QString &key, const QVariant &value);
+    void read(const QString &group, const QString &key);
+
+    bool m_prefersDark = false;
+    bool m_animationsEnabled = true;
+};

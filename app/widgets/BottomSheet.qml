@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// A modal sheet that rises from the bottom of the window.
+Popup {
+    id: popup
+    default property alias content: surface.content
+    parent: Overlay.overlay
+    width: parent ? Math.min(parent.width, 640) : 400
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    modal: true
+    dim: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Overlay.modal: Rectangle { color: TamselTheme.withAlpha("#000000", 110) }
+    background: Item {}
+    contentItem: SheetSurface { id: surface }
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: popup.parent ? popup.parent.height : 0
+            duration: TamselTheme.animationsEnabled ? 220 : 0; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: TamselTheme.animationsEnabled ? 150 : 0 }
+    }
+}

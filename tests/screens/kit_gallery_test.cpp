@@ -1,0 +1,64 @@
+#include "providers/theme_provider.h"
+#include "qml_harness.h"
+#include "test_util.h"
+#include "theme/tamsel_colors.h"
+#include "utils/preferences_store.h"
+#include "utils/system_appearance.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+QString screenshotDir()
+{
+    const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
+    const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+} // namespace
+
+// Renders the kit in each palette and mode without a QML warning and saves
+// the pictures to <build>/screenshots for a person to look at.
+TEST(KitGallery, RendersEverySetWithoutWarnings)
+{
+    struct Case {
+        TamselPalette palette;
+        ThemeMode mode;
+    };
+    SystemAppearance::shared()->setAnimationsEnabled(false);
+    std::vector<Case> cases;
+    for (int p = 0; p < kPaletteCount; ++p) {
+        for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark})
+            cases.push_back({static_cast<TamselPalette>(p), mode});
+    }
+    for (const Case &c : cases) {
+        auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
+        provider->load();
+        ThemeProvider::setShared(provider);
+
+        const QString name = paletteStoredName(c.palette) + QLatin1Char('_') + themeModeName(c.mode);
+        QmlHarness harness(QSize(1100, 860));
+        ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("screens/KitGallery.qml")))
+            << name.toStdString() << harness.warnings().join('\n').toStdString();
+        // Switched as a user would, with the change not animated.
+        provider->setPalette(c.palette);
+        provider->setMode(c.mode);
+        EXPECT_TRUE(harness.warnings().isEmpty()) << name.toStdString() << harness.warnings().join('\n').toStdString();
+
+        // Let the layouts settle over a few frames before the picture.
+        spinFor(150);
+        // The page takes the set's scaffold colour (slot 2) and its buttons the derived fill.
+        const QImage image = harness.grab();
+        ASSERT_FALSE(image.isNull());
+        const Brightness brightness = c.mode == ThemeMode::dark ? Brightness::dark : Brightness::light;
+        const TamselColors k = TamselColors::forPalette(c.palette, brightness);
+        EXPECT_EQ(image.pixelColor(4, image.height() - 4).rgb(), k.surface().rgb()) << name.toStdString();
+        EXPECT_EQ(image.pixelColor(4, 4).rgb(), k.background().rgb()) << name.toStdString() << " app bar";
+        EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));
+    }
+    ThemeProvider::setShared(nullptr);
+    SystemAppearance::shared()->setAnimationsEnabled(true);
+}

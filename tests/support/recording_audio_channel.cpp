@@ -1,0 +1,34 @@
+#include "recording_audio_channel.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+RecordingAudioChannel::RecordingAudioChannel(QString assetsRoot)
+{
+    auto calls = m_calls;
+    ChannelRegistry::instance().setHandler(
+        QString::fromLatin1(Channels::audio),
+        [calls, assetsRoot](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+            const QVariantMap map = arguments.toMap();
+            calls->push_back({method, map});
+            if (method == QLatin1String("play") && !assetsRoot.isEmpty()
+                && !QFileInfo(QDir(assetsRoot).filePath(map.value(QStringLiteral("asset")).toString())).isFile())
+                throw ChannelError(QStringLiteral("asset-missing"), map.value(QStringLiteral("asset")).toString());
+            co_return QVariant();
+        });
+}
+
+RecordingAudioChannel::~RecordingAudioChannel()
+{
+    ChannelRegistry::instance().removeHandler(QString::fromLatin1(Channels::audio));
+}
+
+QVector<RecordingAudioChannel::Call> RecordingAudioChannel::plays() const
+{
+    QVector<Call> result;
+    for (const Call &call : *m_calls) {
+        if (call.method == QLatin1String("play"))
+            result.push_back(call);
+    }
+    return result;
+}

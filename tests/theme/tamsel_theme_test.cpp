@@ -1,0 +1,87 @@
+#include "theme/tamsel_theme.h"
+
+#include "providers/theme_provider.h"
+#include "qml_harness.h"
+#include "test_util.h"
+#include "theme/text_scale.h"
+#include "utils/preferences_store.h"
+#include "utils/system_appearance.h"
+
+#include <QFontInfo>
+
+#include <gtest/gtest.h>
+
+TEST(TextScale, Rule)
+{
+    struct Case {
+        double platform, width, expected;
+    } cases[] = {
+        {1.0, 600, 1.0}, {1.0, 601, 1.3}, {1.0, 1280, 1.3}, {0.5, 400, 0.8},
+        {0.7, 800, 0.91}, {2.0, 1280, 2.5}, {2.5, 300, 2.5}, {3.0, 300, 2.5},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(textScaleFor(c.platform, c.width), c.expected, 1e-9) << c.platform << " at " << c.width;
+}
+
+TEST(TamselTheme, FollowsTheProviderAndTheDesktopInSystemMode)
+{
+    auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
+    provider->load();
+    SystemAppearance appearance;
+    TamselTheme theme(provider, &appearance);
+    theme.setTransitionMs(0);
+    EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::current, Brightness::light));
+
+    appearance.setPrefersDark(true);
+    EXPECT_TRUE(theme.isDark());
+    EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::current, Brightness::dark));
+
+    provider->setMode(ThemeMode::light);
+    provider->setPalette(TamselPalette::ocean);
+    EXPECT_FALSE(theme.isDark()) << "an explicit mode wins over the desktop";
+    EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::ocean, Brightness::light));
+}
+
+TEST(TamselTheme, AnimatesAChangeThroughLerpAndSnapsWithoutAnimations)
+{
+    auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
+    provider->load();
+    SystemAppearance appearance;
+    TamselTheme theme(provider, &appearance);
+    const TamselColors from = theme.tms();
+    provider->setMode(ThemeMode::dark);
+    const TamselColors to = TamselColors::forPalette(TamselPalette::current, Brightness::dark);
+    EXPECT_NE(theme.tms(), to) << "starts from the old colours";
+    ASSERT_TRUE(spinUntil([&] { return theme.tms() == to; }, 3000));
+    (void)from;
+
+    appearance.setAnimationsEnabled(false);
+    provider->setMode(ThemeMode::light);
+    EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::current, Brightness::light));
+}
+
+TEST(TamselTheme, ServesQmlWithColoursScaleAndTheSerif)
+{
+    auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
+    provider->load();
+    provider->setPalette(TamselPalette::earth);
+    provider->setMode(ThemeMode::dark);
+    ThemeProvider::setShared(provider);
+    QmlHarness harness(QSize(800, 400));
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Rectangle { color: TamselTheme.tms.surface\n"
+                                   "  Binding { target: TamselTheme; property: \"viewWidth\"; value: 800 }\n"
+                                   "  property real scale: TamselTheme.textScale\n"
+                                   "  property color slot4: TamselTheme.tms.slot(4)\n"
+                                   "  Text { objectName: \"serif\"; text: \"Tamsel\"; font.family: TamselTheme.serifFamily } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    const TamselColors k = TamselColors::forPalette(TamselPalette::earth, Brightness::dark);
+    EXPECT_EQ(harness.root()->property("color").value<QColor>(), k.surface());
+    EXPECT_EQ(harness.root()->property("slot4").value<QColor>(), k.track());
+    EXPECT_DOUBLE_EQ(harness.root()->property("scale").toDouble(), 1.3);
+    // Georgia is not on this desktop: the shipped Gelasio stands in.
+    const QFont font = harness.find("serif")->property("font").value<QFont>();
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Gelasio"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    ThemeProvider::setShared(nullptr);
+}

@@ -1,0 +1,104 @@
+#include "widgets/brand_launch_curves.h"
+
+#include "qml_harness.h"
+#include "test_util.h"
+#include "utils/system_appearance.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(BrandLaunchCurves, SampleTimes)
+{
+    struct Case {
+        int ms;
+        double fill, image, overlay;
+    } cases[] = {
+        {0, 0.0, 0.0, 1.0},
+        {360, -1, 0.0, 1.0},
+        {675, -1, 1.0, 1.0},
+        {702, 1.0, 1.0, 1.0},
+        {738, 1.0, 1.0, 1.0},
+        {800, 1.0, 1.0, 0.617},
+        {900, 1.0, 1.0, 0.0},
+    };
+    for (const Case &c : cases) {
+        const double t = c.ms / 900.0;
+        if (c.fill >= 0)
+            EXPECT_NEAR(BrandLaunchCurves::fillProgress(t), c.fill, 1e-3) << c.ms;
+        if (c.image >= 0)
+            EXPECT_NEAR(BrandLaunchCurves::imageOpacity(t), c.image, 1e-3) << c.ms;
+        EXPECT_NEAR(BrandLaunchCurves::overlayOpacity(t), c.overlay, 1e-3) << c.ms;
+    }
+    // Half-way through the fill (351 ms) the Bezier's parameter is 0.5:
+    // y = 3 * 0.25 * 0.5 * 0.045 + 3 * 0.5 * 0.25 * 1.0 + 0.125.
+    EXPECT_NEAR(BrandLaunchCurves::fillProgress(0.39), 0.516875, 1e-4);
+    EXPECT_LT(BrandLaunchCurves::fillProgress(0.1), 0.05) << "eases in slowly";
+    EXPECT_GT(BrandLaunchCurves::fillProgress(0.7), 0.95) << "and out";
+    EXPECT_GT(BrandLaunchCurves::imageOpacity(0.41), 0.0);
+}
+
+TEST(BrandMark, KeepsItsAspect)
+{
+    QmlHarness harness(QSize(300, 200));
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Item { BrandMark { objectName: \"mark\"; markHeight: 100; color: \"#5DCA65\" } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    auto *mark = harness.find<QQuickItem>("mark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_NEAR(mark->width(), 91.65, 0.01);
+    EXPECT_TRUE(mark->property("ready").toBool()) << "brand artwork found in the asset folder";
+    // Flat tint: every opaque pixel of the mark is the tint colour.
+    const QImage image = harness.grab();
+    int tinted = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 91; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && c != QColor(Qt::white) && c.rgb() != QColor(Qt::black).rgb())
+                tinted += c.rgb() == QColor("#5DCA65").rgb();
+        }
+    }
+    EXPECT_GT(tinted, 500);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+namespace {
+const QByteArray kLaunchPage = "import QtQuick\nimport QtQuick.Controls.Basic\nimport Tamsel\n"
+                               "BrandLaunch { objectName: \"launch\"; width: 400; height: 300\n"
+                               "  Button { objectName: \"button\"; anchors.fill: parent; property int clicks: 0\n"
+                               "    onClicked: clicks++ } }\n";
+}
+
+TEST(BrandLaunch, CoversTheAppAndSwallowsInputUntilItEnds)
+{
+    SystemAppearance::shared()->setAnimationsEnabled(true);
+    QmlHarness harness(QSize(400, 300));
+    ASSERT_TRUE(harness.loadInline(kLaunchPage)) << harness.warnings().join('\n').toStdString();
+    QObject *launch = harness.find("launch");
+    QObject *button = harness.find("button");
+    auto *overlay = harness.find<QQuickItem>("brandLaunchOverlay");
+    ASSERT_TRUE(launch && button && overlay);
+    EXPECT_TRUE(launch->property("running").toBool());
+    EXPECT_TRUE(overlay->isVisible());
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_EQ(button->property("clicks").toInt(), 0);
+
+    ASSERT_TRUE(spinUntil([&] { return !launch->property("running").toBool(); }, 5000));
+    EXPECT_FALSE(overlay->isVisible());
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_EQ(button->property("clicks").toInt(), 1);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(BrandLaunch, SkippedWhenAnimationsAreOff)
+{
+    SystemAppearance::shared()->setAnimationsEnabled(false);
+    QmlHarness harness(QSize(400, 300));
+    ASSERT_TRUE(harness.loadInline(kLaunchPage)) << harness.warnings().join('\n').toStdString();
+    EXPECT_FALSE(harness.find("launch")->property("running").toBool());
+    EXPECT_FALSE(harness.find<QQuickItem>("brandLaunchOverlay")->isVisible());
+    QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, QPoint(200, 150));
+    EXPECT_EQ(harness.find("button")->property("clicks").toInt(), 1);
+    SystemAppearance::shared()->setAnimationsEnabled(true);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+// Where the application stands: resumed is in the foreground with input;
+// every other state counts as away.
+enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+AppLifecycleState appLifecycleStateFromQt(Qt::ApplicationState state);
+
+// The application's lifecycle as observers see it. The shared instance
+// follows QGuiApplication; tests make their own and drive it.
+class AppLifecycle : public QObject {
+    Q_OBJECT
+public:
+    explicit AppLifecycle(std::optional<AppLifecycleState> initial = std::nullopt)
+        : m_state(initial)
+    {
+    }
+
+    // None until the platform has told anything.
+    std::optional<AppLifecycleState> state() const { return m_state; }
+    // Notifies observers when the state changes.
+    void setState(AppLifecycleState state);
+
+    static std::shared_ptr<AppLifecycle> shared();
+
+signals:
+    void stateChanged(AppLifecycleState state);
+
+private:
+    std::optional<AppLifecycleState> m_state;
+};

@@ -6,24 +6,15 @@
 // answers an unknown method with "unknown-method" and malformed arguments
 // with "invalid-arguments".
 namespace Channels {
-<<<<<<< HEAD
 // Methods: "create" {player} -> null (a player id of the caller's choosing;
-// creating an existing one is a no-op); "play" {player, asset, volume 0..1,
+// creating an existing one is a no-op; a number is taken as its decimal
+// text); "play" (creates the player when it does not exist yet) {player, asset, volume 0..1,
 // rate > 0} -> null, where asset is a key below the shipped assets such as
-// "sfx/tap.ogg" (anything that leaves that folder is "invalid-arguments", a
+// "sfx/tap.wav" (anything that leaves that folder is "invalid-arguments", a
 // missing file "not-found"); "stop" {player}; "setRate" {player, rate};
 // "dispose" {player}; "setAudioContext" {...} -> null (accepted; the desktop
 // mixes with other sound by default). Playback failures arrive later and are
 // not reported to the caller.
-=======
-// Methods: "play" {player: int 0..2, asset: QString key such as
-// "sfx/tap.wav", volume: double 0..1, rate: double > 0} -> null: stops that
-// player, starts the asset (read from the asset folder) at the volume, then
-// sets the playback rate; players are independent, so up to three sounds
-// overlap. "stop" {player} -> null. Desktop output always mixes with other
-// applications' sound, so there is no audio-focus or category call. Codes:
-// "asset-missing" when the file is not there, "playback-failed" otherwise.
->>>>>>> theme
 inline constexpr const char *audio = "tamsel/audio";
 // Methods: "openFile" {label, extensions: [..]} -> {path, name, size} or a
 // null QVariant when the user cancelled. One file; "dialog-busy" while a

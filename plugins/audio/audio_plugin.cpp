@@ -33,12 +33,15 @@ public:
         if (method == QLatin1String("setAudioContext"))
             return {};
         if (method == QLatin1String("create")) {
-            const QString id = requireString(args, QStringLiteral("player"));
+            const QString id = playerId(args);
             if (!m_players.contains(id))
                 m_players.emplace(id, std::make_shared<Player>());
             return {};
         }
         if (method == QLatin1String("play")) {
+            const QString id = playerId(args);
+            if (!m_players.contains(id))
+                m_players.emplace(id, std::make_shared<Player>());
             Player &p = player(args);
             const QString key = requireString(args, QStringLiteral("asset"));
             const double volume = qBound(0.0, optionalNumber(args, QStringLiteral("volume"), 1.0), 1.0);
@@ -70,16 +73,25 @@ public:
             return {};
         }
         if (method == QLatin1String("dispose")) {
-            m_players.remove(requireString(args, QStringLiteral("player")));
+            m_players.remove(playerId(args));
             return {};
         }
         unknownMethod(method);
     }
 
 private:
+    // Callers name players by text or by number.
+    static QString playerId(const QVariantMap &args)
+    {
+        const QVariant value = args.value(QStringLiteral("player"));
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            return QString::number(value.toLongLong());
+        return requireString(args, QStringLiteral("player"));
+    }
+
     Player &player(const QVariantMap &args)
     {
-        const QString id = requireString(args, QStringLiteral("player"));
+        const QString id = playerId(args);
         const auto it = m_players.find(id);
         if (it == m_players.end())
             invalidArguments(QStringLiteral("No player %1").arg(id));

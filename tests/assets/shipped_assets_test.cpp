@@ -1,6 +1,11 @@
 // The question bank, its dated additions and the bibliography exactly as they
 // ship in the build's asset folder.
+#include "models/question.h"
+#include "services/question_service.h"
 #include "services/refs_service.h"
+#include "task_wait.h"
+#include "utils/preferences_store.h"
+#include "utils/random_source.h"
 #include "utils/asset_store.h"
 #include "utils/json_util.h"
 
@@ -267,3 +272,43 @@ TEST_F(ShippedAssets, SomeAdditionIsAlreadyDue)
 }
 
 } // namespace
+
+TEST_F(ShippedAssets, TheAppReadsEveryRecordAsShipped)
+{
+    for (const Shipped &s : bank) {
+        const QuestionPtr question = Question::tryFromJson(s.json);
+        ASSERT_TRUE(question) << s.where;
+        EXPECT_EQ(question->id, s.json["id"].get<qint64>()) << s.where;
+        EXPECT_EQ(question->typeName().toStdString(), s.kind) << s.where;
+        if (question->lieIndex)
+            EXPECT_TRUE(question->statements && *question->lieIndex >= 0
+                        && *question->lieIndex < question->statements->size()) << s.where;
+    }
+}
+
+TEST_F(ShippedAssets, TheQuestionBankServesEveryCategoryAndTheFirstQuiz)
+{
+    QuestionService service(AssetStore::shared(), PreferencesStore::inMemory(), nullptr,
+                            std::make_shared<SeededRandom>(11));
+    const QList<QuestionPtr> loaded = waitForTask(service.loadQuestions());
+    EXPECT_EQ(size_t(loaded.size()), bank.size()) << "the service dropped or duplicated records";
+
+    const CategoryCounts counts = waitForTask(service.getCategoryCounts());
+    for (const std::string &category : kCategories) {
+        const QString key = QString::fromStdString(category);
+        EXPECT_GE(categoryCountOf(counts, key), 25) << category;
+        EXPECT_EQ(waitForTask(service.getQuestions(key, 10)).size(), 10) << category;
+    }
+    // The first quiz opens with a hand-picked question and draws the rest
+    // from the starter collections; no fallback diagnostic may fire.
+    QStringList diagnostics;
+    service.diagnosticsReporter = [&diagnostics](const QString &error, const QString &) { diagnostics << error; };
+    const QList<QuestionPtr> first = waitForTask(service.pickFirstQuizQuestions());
+    ASSERT_EQ(first.size(), 5);
+    EXPECT_TRUE(diagnostics.isEmpty()) << diagnostics.join(' ').toStdString();
+    EXPECT_TRUE(std::find(kOpeners.begin(), kOpeners.end(), first.front()->id) != kOpeners.end());
+    std::vector<qint64> starters = kStarterReasons;
+    starters.insert(starters.end(), kStarterNutrition.begin(), kStarterNutrition.end());
+    for (const QuestionPtr &q : first)
+        EXPECT_TRUE(std::find(starters.begin(), starters.end(), q->id) != starters.end()) << q->id;
+}

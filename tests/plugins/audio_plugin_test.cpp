@@ -87,7 +87,11 @@ TEST_F(AudioPluginTest, PlaysShippedAssetsOnSeveralPlayers)
     EXPECT_TRUE(call("setRate", {{"player", "sfx1"}, {"rate", 1.22}}).ok());
     EXPECT_TRUE(call("stop", {{"player", "sfx1"}}).ok());
     EXPECT_TRUE(call("dispose", {{"player", "sfx2"}}).ok());
-    EXPECT_EQ(call("play", {{"player", "sfx2"}, {"asset", "sfx/tap.wav"}}).errorCode, QStringLiteral("invalid-arguments"));
+    // Playing on a player that does not exist (any more) makes it afresh;
+    // players may be named by number too.
+    EXPECT_TRUE(call("play", {{"player", "sfx2"}, {"asset", "sfx/tap.wav"}}).ok());
+    EXPECT_TRUE(call("play", {{"player", 1}, {"asset", "sfx/tap.wav"}}).ok());
+    EXPECT_EQ(call("stop", {{"player", "never-made"}}).errorCode, QStringLiteral("invalid-arguments"));
 }
 
 struct BadPlay {
@@ -108,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AudioBadPlayTest,
     ::testing::Values(BadPlay{"missingAsset", {{"player", "p"}, {"asset", "sfx/none.ogg"}}, "not-found"},
                       BadPlay{"outsideAssets", {{"player", "p"}, {"asset", "../../etc/passwd"}}, "invalid-arguments"},
-                      BadPlay{"unknownPlayer", {{"player", "q"}, {"asset", "sfx/tap.wav"}}, "invalid-arguments"},
                       BadPlay{"zeroRate", {{"player", "p"}, {"asset", "sfx/tap.wav"}, {"rate", 0}}, "invalid-arguments"},
                       BadPlay{"volumeNotNumber", {{"player", "p"}, {"asset", "sfx/tap.wav"}, {"volume", "loud"}}, "invalid-arguments"}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -99,7 +99,7 @@ public:
         o.endpoint = server.endpoint();
         o.serverKey = server.serverKey();
         o.allowPlainLoopback = true;
-        o.requestTimeout = std::chrono::milliseconds(5000);
+        o.requestTimeout = std::chrono::milliseconds(1000);
         o.preferences = preferences;
         o.clock = clock;
         o.random = std::make_shared<SeededRandom>(3);
@@ -222,8 +222,9 @@ TEST_F(ContentSyncTest, UnusableManifestOrBundleLeavesThePreviousCache)
         DebugLines debug;
         EXPECT_FALSE(waitForTask(sync->syncIfNewer()));
         EXPECT_EQ(content.log.contains(kBundle), c.bundleAsked);
-        if (c.debugLine)
+        if (c.debugLine) {
             EXPECT_TRUE(debug.has(QString::fromLatin1(c.debugLine))) << DebugLines::lines().join(u'\n').toStdString();
+        }
         EXPECT_EQ(fileBytes(sync->cacheFilePath()), cachedFile);
         EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("1"));
         EXPECT_EQ(preferences->getString(kChecksumKey), digestOf(cachedFile));
@@ -393,8 +394,9 @@ TEST_F(ContentSyncTest, DailyChallengeIsTakenOnlyWhenAvailableDatedTodayAndConsi
         EXPECT_FALSE(sync->practiceMode());
         EXPECT_EQ(sync->dailyChallengeDate(), c.id ? std::optional<QString>(QStringLiteral("2026-01-15")) : std::nullopt);
         ASSERT_EQ(bool(sync->dailyQuestion()), c.carriesQuestion);
-        if (c.carriesQuestion)
+        if (c.carriesQuestion) {
             EXPECT_EQ(sync->dailyQuestion()->id, 5);
+        }
     }
 }
 
@@ -510,12 +512,17 @@ TEST_F(ContentSyncTest, QuestionFeedbackIsConfirmedOnlyByAClearAnswerInTime)
         {"failure", RpcReply::error(13, QStringLiteral("internal")), QuestionFeedbackResult::unconfirmed},
         {"no answer in time", RpcReply::stalled(), QuestionFeedbackResult::unconfirmed},
     };
+    DebugLines debug;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         content.setReply(kFeedback, c.reply);
         EXPECT_EQ(waitForTask(sync->submitQuestionFeedback(42, -1)), c.result);
     }
     EXPECT_EQ(content.payloads(kFeedback).first(), Json({{"question_id", 42}, {"verdict", -1}}));
+    // The request past its limit runs on to its own end (here its transport time-out).
+    EXPECT_TRUE(spinUntil([] {
+        return DebugLines::lines().count(QStringLiteral("Nakama social RPC failed: tamsel_question_feedback")) == 2;
+    }));
 }
 
 TEST_F(ContentSyncTest, DeletionNotifiesTheErasureListenersOnceBeforeTheRequest)

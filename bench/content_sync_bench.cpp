@@ -66,7 +66,7 @@ void syncBundle(benchmark::State &state)
     auto clock = Clock::system();
     FakeGameServer server(clock);
     FakeContentRpcs content(server);
-    content.setAnswer(QStringLiteral("tamsel_content_bundle"), Json({{"bundle", bundle()}}));
+    content.setAnswer(QStringLiteral("tamsel_content_bundle"), Json({ { "bundle", bundle() } }));
     const std::string checksum = contentDigest(canonicalJson(bundle())).toStdString();
 
     auto preferences = PreferencesStore::inMemory();
@@ -91,7 +91,7 @@ void syncBundle(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         content.setAnswer(QStringLiteral("tamsel_content_manifest"),
-                          Json({{"active", true}, {"version", std::to_string(++version)}, {"checksum", checksum}}));
+            Json({ { "active", true }, { "version", std::to_string(++version) }, { "checksum", checksum } }));
         state.ResumeTiming();
         const bool stored = QCoro::waitFor(sync.syncIfNewer());
         const auto text = QCoro::waitFor(sync.readCachedBundle());
@@ -118,6 +118,7 @@ BENCHMARK(parseBundle)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char **argv)
 {
-    return runBenchmarksWithRatios(argc, argv, {{"bundle sync / one parse", {"syncBundle/iterations:10/real_time",
-                                                                            "parseBundle/iterations:10/real_time"}}});
+    return runBenchmarksWithRatios(argc, argv,
+        { { "bundle sync / one parse",
+            { "syncBundle/iterations:10/real_time", "parseBundle/iterations:10/real_time" } } });
 }

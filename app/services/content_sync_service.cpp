@@ -22,9 +22,15 @@ namespace {
 
 constexpr qint64 kWeekMs = 7LL * 24 * 3600 * 1000;
 
-QString key(const char *name) { return QString::fromLatin1(name); }
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
 
-void debugLine(const QString &text) { qDebug().noquote() << text; }
+void debugLine(const QString &text)
+{
+    qDebug().noquote() << text;
+}
 
 QString describe(std::exception_ptr error)
 {
@@ -83,9 +89,11 @@ QString digestOf(const QByteArray &bytes)
 
 } // namespace
 
-ContentSyncService::ContentSyncService(std::shared_ptr<NakamaService> session, ContentSyncOptions options,
-                                       QObject *parent)
-    : QObject(parent), m_session(std::move(session)), m_options(std::move(options))
+ContentSyncService::ContentSyncService(
+    std::shared_ptr<NakamaService> session, ContentSyncOptions options, QObject *parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_options(std::move(options))
 {
     if (!m_options.preferences)
         m_options.preferences = PreferencesStore::shared();
@@ -198,8 +206,8 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
             debugLine(QStringLiteral("Content sync: already on version ") + *version);
             co_return false;
         }
-        debugLine(QStringLiteral("Content sync: ") + cachedVersion.value_or(QStringLiteral("null")) +
-                  QStringLiteral(" -> ") + *version);
+        debugLine(QStringLiteral("Content sync: ") + cachedVersion.value_or(QStringLiteral("null"))
+            + QStringLiteral(" -> ") + *version);
 
         std::optional<Json> bundle = co_await _fetchBundle(*version);
         if (!self || !bundle)
@@ -209,8 +217,8 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
         const QString canonicalDigest = contentDigest(canonicalJson(*bundle));
         bundle.reset();
         if (canonicalDigest != *checksum) {
-            debugLine(QStringLiteral("Bundle checksum mismatch: expected ") + *checksum + QStringLiteral(", got ") +
-                      canonicalDigest);
+            debugLine(QStringLiteral("Bundle checksum mismatch: expected ") + *checksum + QStringLiteral(", got ")
+                + canonicalDigest);
             co_return false;
         }
 
@@ -292,8 +300,8 @@ QCoro::Task<std::optional<RecentContentInfo>> ContentSyncService::recentContentI
         if (!published.isValid())
             co_return std::nullopt;
         if (published.timeSpec() == Qt::LocalTime) // no zone named: the device's local time
-            published = QDateTime(published.date(), published.time(), Qt::OffsetFromUTC,
-                                  m_options.clock->nowLocal().offsetFromUtc());
+            published = QDateTime(
+                published.date(), published.time(), Qt::OffsetFromUTC, m_options.clock->nowLocal().offsetFromUtc());
         const QDateTime now = m_options.clock->nowUtc().toUTC();
         if (published.msecsTo(now) > kWeekMs)
             co_return std::nullopt;
@@ -374,14 +382,15 @@ QCoro::Task<QuestionPtr> ContentSyncService::practiceForToday(QList<QuestionPtr>
 
     QList<QuestionPtr> candidates;
     for (const QuestionPtr &q : questions) {
-        if (q && (q->type == QuestionType::mcq || q->type == QuestionType::binary ||
-                  q->type == QuestionType::twoTruthsLie))
+        if (q
+            && (q->type == QuestionType::mcq || q->type == QuestionType::binary
+                || q->type == QuestionType::twoTruthsLie))
             candidates.append(q);
     }
     if (candidates.isEmpty())
         co_return QuestionPtr();
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const QuestionPtr &a, const QuestionPtr &b) { return a->id < b->id; });
+    std::stable_sort(
+        candidates.begin(), candidates.end(), [](const QuestionPtr &a, const QuestionPtr &b) { return a->id < b->id; });
 
     PreferencesStore &preferences = *m_options.preferences;
     try {
@@ -399,12 +408,12 @@ QCoro::Task<QuestionPtr> ContentSyncService::practiceForToday(QList<QuestionPtr>
         debugLine(QStringLiteral("Daily practice pick unreadable: ") + describe(std::current_exception()));
     }
 
-    const qint64 dayNumber = QDateTime(QDate::fromString(today, Qt::ISODate), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()
-                             / 86400000;
+    const qint64 dayNumber
+        = QDateTime(QDate::fromString(today, Qt::ISODate), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() / 86400000;
     const qsizetype position = qsizetype(((dayNumber % candidates.size()) + candidates.size()) % candidates.size());
     const QuestionPtr chosen = candidates.at(position);
     try {
-        Json record = {{"date", json_util::toStd(today)}, {"question_id", chosen->id}};
+        Json record = { { "date", json_util::toStd(today) }, { "question_id", chosen->id } };
         preferences.setString(key(kPracticeKey), QString::fromStdString(record.dump()));
     } catch (...) {
         debugLine(QStringLiteral("Daily practice pick not stored: ") + describe(std::current_exception()));
@@ -461,18 +470,17 @@ QCoro::Task<bool> ContentSyncService::recordChallengeAnswer(QString challengeDat
     if (m_practiceMode)
         co_return false;
     const QString id = key(kAnswerRpc);
-    Json payload = {{"challenge_date", json_util::toStd(challengeDate)},
-                    {"question_id", questionId},
-                    {"choice_index", choiceIndex}};
+    Json payload = { { "challenge_date", json_util::toStd(challengeDate) }, { "question_id", questionId },
+        { "choice_index", choiceIndex } };
     const std::optional<Json> answer = co_await _nakamaRpc(id, std::move(payload));
-    co_return answer && isTrue(*answer, "ok");
+    co_return answer &&isTrue(*answer, "ok");
 }
 
 QCoro::Task<std::optional<ChallengeStats>> ContentSyncService::fetchChallengeStats(QString challengeDate)
 {
     try {
         const QString id = key(kStatsRpc);
-        Json payload = {{"challenge_date", json_util::toStd(challengeDate)}};
+        Json payload = { { "challenge_date", json_util::toStd(challengeDate) } };
         const std::optional<Json> answer = co_await _nakamaRpc(id, std::move(payload));
         if (!answer)
             co_return std::nullopt;
@@ -491,7 +499,7 @@ QCoro::Task<std::optional<ChallengeStats>> ContentSyncService::fetchChallengeSta
 QCoro::Task<QuestionFeedbackResult> ContentSyncService::submitQuestionFeedback(qint64 questionId, int verdict)
 {
     const QString id = key(kFeedbackRpc);
-    Json payload = {{"question_id", questionId}, {"verdict", verdict}};
+    Json payload = { { "question_id", questionId }, { "verdict", verdict } };
     std::optional<Json> answer;
     try {
         // The request itself runs on; a late answer is dropped.
@@ -513,5 +521,5 @@ QCoro::Task<bool> ContentSyncService::deleteRemoteGameplayData()
     foodReviewGameplayErasure().notifyListeners();
     const QString id = key(kPrivacyDeleteRpc);
     const std::optional<Json> answer = co_await _nakamaRpc(id);
-    co_return answer && isTrue(*answer, "ok") && isTrue(*answer, "account_kept");
+    co_return answer &&isTrue(*answer, "ok") && isTrue(*answer, "account_kept");
 }

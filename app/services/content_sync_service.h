@@ -37,7 +37,7 @@ struct ContentSyncOptions {
     std::shared_ptr<Clock> clock;
     // Where "questions_cache.json" lives; empty: the app's own data folder.
     QString cacheFolder;
-    std::chrono::milliseconds feedbackTimeout{8000};
+    std::chrono::milliseconds feedbackTimeout { 8000 };
 };
 
 // The gateway for server content and daily features: the question bundle
@@ -64,8 +64,8 @@ public:
     static constexpr const char *kFeedbackRpc = "tamsel_question_feedback";
     static constexpr const char *kPrivacyDeleteRpc = "tamsel_privacy_delete";
 
-    explicit ContentSyncService(std::shared_ptr<NakamaService> session, ContentSyncOptions options = {},
-                                QObject *parent = nullptr);
+    explicit ContentSyncService(
+        std::shared_ptr<NakamaService> session, ContentSyncOptions options = {}, QObject *parent = nullptr);
     ~ContentSyncService() override;
 
     // --- question bundle

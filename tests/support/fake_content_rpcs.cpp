@@ -3,16 +3,23 @@
 #include "services/canonical_json.h"
 
 namespace {
-QString textOf(const Json &json) { return QString::fromStdString(json.dump()); }
+QString textOf(const Json &json)
+{
+    return QString::fromStdString(json.dump());
+}
 } // namespace
 
 const QStringList &FakeContentRpcs::ids()
 {
     static const QStringList all = {
-        QStringLiteral("tamsel_content_manifest"),  QStringLiteral("tamsel_content_bundle"),
-        QStringLiteral("tamsel_daily_challenge"),   QStringLiteral("tamsel_challenge_answer"),
-        QStringLiteral("tamsel_challenge_stats"),   QStringLiteral("tamsel_question_feedback"),
-        QStringLiteral("tamsel_privacy_delete"),    QStringLiteral("tamsel_learning_bundle"),
+        QStringLiteral("tamsel_content_manifest"),
+        QStringLiteral("tamsel_content_bundle"),
+        QStringLiteral("tamsel_daily_challenge"),
+        QStringLiteral("tamsel_challenge_answer"),
+        QStringLiteral("tamsel_challenge_stats"),
+        QStringLiteral("tamsel_question_feedback"),
+        QStringLiteral("tamsel_privacy_delete"),
+        QStringLiteral("tamsel_learning_bundle"),
     };
     return all;
 }
@@ -38,15 +45,14 @@ void FakeContentRpcs::queueReply(const QString &id, RpcReply reply)
     m_queued[id].push_back(std::move(reply));
 }
 
-void FakeContentRpcs::publishQuestions(const QString &version, const Json &bundle,
-                                       const std::optional<QString> &publishedAt)
+void FakeContentRpcs::publishQuestions(
+    const QString &version, const Json &bundle, const std::optional<QString> &publishedAt)
 {
-    manifest = {{"active", true},
-                {"version", version.toStdString()},
-                {"checksum", contentDigest(canonicalJson(bundle)).toStdString()}};
+    manifest = { { "active", true }, { "version", version.toStdString() },
+        { "checksum", contentDigest(canonicalJson(bundle)).toStdString() } };
     if (publishedAt)
         manifest["published_at"] = publishedAt->toStdString();
-    bundleAnswer = {{"version", version.toStdString()}, {"bundle", bundle}};
+    bundleAnswer = { { "version", version.toStdString() }, { "bundle", bundle } };
     setAnswer(QStringLiteral("tamsel_content_manifest"), manifest);
     setAnswer(QStringLiteral("tamsel_content_bundle"), bundleAnswer);
 }

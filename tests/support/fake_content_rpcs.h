@@ -32,8 +32,8 @@ public:
 
     // Publishes a question release: an active manifest naming the version
     // and the canonical digest of `bundle`, and the bundle RPC serving it.
-    void publishQuestions(const QString &version, const Json &bundle,
-                          const std::optional<QString> &publishedAt = std::nullopt);
+    void publishQuestions(
+        const QString &version, const Json &bundle, const std::optional<QString> &publishedAt = std::nullopt);
     // The manifest and bundle answers as published.
     Json manifest;
     Json bundleAnswer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/progress_records.h"
+#include "models/question_result.h"
 #include "utils/clock.h"
 #include "utils/preferences_store.h"
 
@@ -12,14 +13,6 @@
 
 #include <memory>
 #include <optional>
-
-// One answered question of a finished quiz, as the statistics see it.
-struct QuestionResult {
-    qint64 questionId = 0;
-    QString category;
-    bool correct = false;
-    bool operator==(const QuestionResult &) const = default;
-};
 
 // The player's progress on the device. It keeps no state: every operation
 // reads its record from the preferences store, changes it and writes it back

@@ -21,7 +21,7 @@ public:
     // The first call notes that notifications are unavailable; later calls do nothing.
     QCoro::Task<> initialize();
     // The streak-at-risk reminder; nothing to schedule on the desktop.
-    QCoro::Task<> refreshStreakRiskReminder(qint64 currentStreak, qint64 freezesLeft, bool playedToday);
+    virtual QCoro::Task<> refreshStreakRiskReminder(qint64 currentStreak, qint64 freezesLeft, bool playedToday);
     // After the server deleted the player's gameplay data.
     QCoro::Task<> markRemoteDataDeleted();
 

@@ -215,3 +215,33 @@ TEST_F(StatsProviderTest, DailyCompletionAndTheFreezeNotice)
 }
 
 } // namespace
+
+#include "qml_harness.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace {
+
+TEST_F(StatsProviderTest, QmlReadsTheRecordsAndFollowsChanges)
+{
+    storeCorrect(30);
+    storeStreak(3, 0);
+    QmlHarness harness;
+    harness.engine()->rootContext()->setContextProperty(QStringLiteral("statsProvider"), &provider);
+    ASSERT_TRUE(harness.loadInline(R"(
+import QtQuick
+Text {
+    objectName: "line"
+    text: statsProvider.currentTitle + " " + statsProvider.streakData.currentStreak + " "
+          + statsProvider.lifetimeStats.totalCorrect + " " + statsProvider.titleInfo.nextThreshold
+}
+)")) << harness.warnings().join('\n').toStdString();
+    QObject *line = harness.find(QStringLiteral("line"));
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("Curious Sprout 0 0 25"));
+    waitForTask(provider.initialize());
+    EXPECT_EQ(line->property("text").toString(), QStringLiteral("Seedling Scholar 3 30 75"));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+} // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 
 static_assert(std::string_view(BuildConfig::distributionProfile) == "desktop",
-              "TAMSEL_DISTRIBUTION_PROFILE must name a known profile (desktop)");
+    "TAMSEL_DISTRIBUTION_PROFILE must name a known profile (desktop)");
 
 TovelDistributionProfile AppPlatformConfig::distributionProfile()
 {

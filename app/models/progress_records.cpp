@@ -7,7 +7,7 @@ namespace {
 
 // Thrown inside a reader when a field has the wrong type; the record then
 // reads as its empty form.
-struct Unreadable {};
+struct Unreadable { };
 
 const OrderedJson *member(const OrderedJson &object, const char *key)
 {
@@ -25,7 +25,7 @@ std::optional<qint64> intField(const OrderedJson &object, const char *key)
         return std::nullopt;
     if (v->is_number_unsigned()) {
         if (v->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-            throw Unreadable{};
+            throw Unreadable {};
         return qint64(v->get<std::uint64_t>());
     }
     if (v->is_number_integer())
@@ -33,10 +33,10 @@ std::optional<qint64> intField(const OrderedJson &object, const char *key)
     if (v->is_number_float()) {
         const double whole = std::trunc(v->get<double>());
         if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
-            throw Unreadable{};
+            throw Unreadable {};
         return qint64(whole);
     }
-    throw Unreadable{};
+    throw Unreadable {};
 }
 
 std::optional<QString> textField(const OrderedJson &object, const char *key)
@@ -45,7 +45,7 @@ std::optional<QString> textField(const OrderedJson &object, const char *key)
     if (!v)
         return std::nullopt;
     if (!v->is_string())
-        throw Unreadable{};
+        throw Unreadable {};
     return json_util::toQString(v->get<std::string>());
 }
 
@@ -55,7 +55,7 @@ std::optional<bool> boolField(const OrderedJson &object, const char *key)
     if (!v)
         return std::nullopt;
     if (!v->is_boolean())
-        throw Unreadable{};
+        throw Unreadable {};
     return v->get<bool>();
 }
 
@@ -66,7 +66,7 @@ std::optional<QDateTime> dateField(const OrderedJson &object, const char *key, c
         return std::nullopt;
     auto date = parseIsoDateTime(*text, zone);
     if (!date)
-        throw Unreadable{};
+        throw Unreadable {};
     return date;
 }
 
@@ -90,15 +90,14 @@ std::optional<OrderedJson> parseObject(const std::optional<QString> &text)
     return json;
 }
 
-template<typename Record, typename Read>
-Record readOrEmpty(const OrderedJson &json, Read read)
+template<typename Record, typename Read> Record readOrEmpty(const OrderedJson &json, Read read)
 {
     if (!json.is_object())
-        return Record{};
+        return Record {};
     try {
         return read();
     } catch (const Unreadable &) {
-        return Record{};
+        return Record {};
     }
 }
 
@@ -119,7 +118,7 @@ LifetimeStats LifetimeStats::fromJson(const OrderedJson &json, const LocalZone &
 LifetimeStats LifetimeStats::fromText(const std::optional<QString> &text, const LocalZone &zone)
 {
     const auto json = parseObject(text);
-    return json ? fromJson(*json, zone) : LifetimeStats{};
+    return json ? fromJson(*json, zone) : LifetimeStats {};
 }
 
 OrderedJson LifetimeStats::toJson() const
@@ -163,14 +162,14 @@ CategoryRecord &CategoryStats::operator[](const QString &key)
         if (entry.first == key)
             return entry.second;
     }
-    m_records.emplace_back(key, CategoryRecord{});
+    m_records.emplace_back(key, CategoryRecord {});
     return m_records.back().second;
 }
 
 CategoryRecord CategoryStats::record(const QString &key) const
 {
     const CategoryRecord *found = find(key);
-    return found ? *found : CategoryRecord{};
+    return found ? *found : CategoryRecord {};
 }
 
 CategoryStats CategoryStats::fromJson(const OrderedJson &json)
@@ -179,7 +178,7 @@ CategoryStats CategoryStats::fromJson(const OrderedJson &json)
         CategoryStats stats;
         for (const auto &[key, value] : json.items()) {
             if (!value.is_object())
-                throw Unreadable{};
+                throw Unreadable {};
             CategoryRecord &record = stats[json_util::toQString(key)];
             record.answered = intField(value, "answered").value_or(0);
             record.correct = intField(value, "correct").value_or(0);
@@ -191,7 +190,7 @@ CategoryStats CategoryStats::fromJson(const OrderedJson &json)
 CategoryStats CategoryStats::fromText(const std::optional<QString> &text)
 {
     const auto json = parseObject(text);
-    return json ? fromJson(*json) : CategoryStats{};
+    return json ? fromJson(*json) : CategoryStats {};
 }
 
 OrderedJson CategoryStats::toJson() const
@@ -219,7 +218,7 @@ StreakData StreakData::fromJson(const OrderedJson &json, const LocalZone &zone)
 StreakData StreakData::fromText(const std::optional<QString> &text, const LocalZone &zone)
 {
     const auto json = parseObject(text);
-    return json ? fromJson(*json, zone) : StreakData{};
+    return json ? fromJson(*json, zone) : StreakData {};
 }
 
 OrderedJson StreakData::toJson() const
@@ -291,7 +290,7 @@ DailyChallengeData DailyChallengeData::fromJson(const OrderedJson &json)
 DailyChallengeData DailyChallengeData::fromText(const std::optional<QString> &text)
 {
     const auto json = parseObject(text);
-    return json ? fromJson(*json) : DailyChallengeData{};
+    return json ? fromJson(*json) : DailyChallengeData {};
 }
 
 OrderedJson DailyChallengeData::toJson() const

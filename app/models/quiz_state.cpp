@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
-QuizState::QuizState(QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewQuestionIds,
-                     QObject *parent)
-    : QObject(parent), m_category(std::move(category)), m_questions(std::move(questions)),
-      m_reviewQuestionIds(std::move(reviewQuestionIds)), m_isFirstQuiz(isFirstQuiz)
+QuizState::QuizState(
+    QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewQuestionIds, QObject *parent)
+    : QObject(parent)
+    , m_category(std::move(category))
+    , m_questions(std::move(questions))
+    , m_reviewQuestionIds(std::move(reviewQuestionIds))
+    , m_isFirstQuiz(isFirstQuiz)
 {
 }
 
@@ -32,9 +35,8 @@ QuestionPtr QuizState::currentQuestion() const
         throw std::logic_error("Quiz has no questions");
     const int count = int(m_questions.size());
     if (m_currentIndex < 0 || m_currentIndex >= count) {
-        const QString error = QStringLiteral("currentQuestion called with out-of-bounds index: %1 / %2")
-                                  .arg(m_currentIndex)
-                                  .arg(count);
+        const QString error
+            = QStringLiteral("currentQuestion called with out-of-bounds index: %1 / %2").arg(m_currentIndex).arg(count);
         if (diagnosticsReporter) {
             try {
                 diagnosticsReporter(error, QStringLiteral("QuizState bounds clamp activated"));
@@ -52,7 +54,7 @@ void QuizState::_recordResult(bool correct, int selected)
     m_selectedAnswer = selected;
     if (correct)
         m_score += 1;
-    m_results.append(QuestionResult{question->id, question->category, correct});
+    m_results.append(QuestionResult { question->id, question->category, correct });
     m_answered = true;
     emit changed();
 }

@@ -34,7 +34,7 @@ public:
     using DiagnosticsReporter = std::function<void(const QString &error, const QString &reason)>;
 
     QuizState(QString category, QList<QuestionPtr> questions, bool isFirstQuiz = false,
-              QSet<qint64> reviewQuestionIds = {}, QObject *parent = nullptr);
+        QSet<qint64> reviewQuestionIds = {}, QObject *parent = nullptr);
 
     const QString &category() const { return m_category; }
     const QList<QuestionPtr> &questions() const { return m_questions; }

@@ -13,7 +13,7 @@ struct QuizStartStopped {
 };
 
 // The provider was destroyed while a start was building.
-struct ProviderGone {};
+struct ProviderGone { };
 
 QString errorMessage(const std::exception_ptr &error)
 {
@@ -31,17 +31,22 @@ const QString kLoadFailed = QStringLiteral("Couldn't load questions. Check your 
 } // namespace
 
 QuizProvider::QuizProvider(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
-                           std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds,
-                           std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random, QObject *parent)
-    : QObject(parent), m_questions(std::move(questions)), m_scores(std::move(scores)), m_stats(std::move(stats)),
-      _firstQuizIds(std::move(firstQuizIds)), m_clock(std::move(clock)), m_random(std::move(random))
+    std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds, std::shared_ptr<Clock> clock,
+    std::shared_ptr<RandomSource> random, QObject *parent)
+    : QObject(parent)
+    , m_questions(std::move(questions))
+    , m_scores(std::move(scores))
+    , m_stats(std::move(stats))
+    , _firstQuizIds(std::move(firstQuizIds))
+    , m_clock(std::move(clock))
+    , m_random(std::move(random))
 {
 }
 
 QuizProvider::~QuizProvider() = default;
 
-std::shared_ptr<QuizState> QuizProvider::_makeState(QString category, QList<QuestionPtr> questions, bool isFirstQuiz,
-                                                    QSet<qint64> reviewIds)
+std::shared_ptr<QuizState> QuizProvider::_makeState(
+    QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewIds)
 {
     // QML may still hold the object while a new quiz replaces it.
     std::shared_ptr<QuizState> state(
@@ -55,8 +60,8 @@ std::shared_ptr<QuizState> QuizProvider::_makeState(QString category, QList<Ques
     return state;
 }
 
-QCoro::Task<> QuizProvider::_runStart(std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build,
-                                      QString failureText, QString reason)
+QCoro::Task<> QuizProvider::_runStart(
+    std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText, QString reason)
 {
     QPointer<QuizProvider> self(this);
     m_isLoading = true;
@@ -92,7 +97,7 @@ QCoro::Task<> QuizProvider::_runStart(std::function<QCoro::Task<std::shared_ptr<
 QCoro::Task<> QuizProvider::startQuiz(QString key, int count)
 {
     co_await _runStart([this, key, count] { return _buildQuiz(key, count); }, kLoadFailed,
-                       QString::fromLatin1("startQuiz failed (category=") + key + QLatin1Char(')'));
+        QString::fromLatin1("startQuiz failed (category=") + key + QLatin1Char(')'));
 }
 
 QCoro::Task<> QuizProvider::startFirstQuiz()
@@ -103,8 +108,8 @@ QCoro::Task<> QuizProvider::startFirstQuiz()
 QCoro::Task<> QuizProvider::startWeakSpotsQuiz()
 {
     co_await _runStart([this] { return _buildWeakSpotsQuiz(); },
-                       QString::fromLatin1("Couldn't load your missed questions. Try again."),
-                       QString::fromLatin1("startWeakSpotsQuiz failed"));
+        QString::fromLatin1("Couldn't load your missed questions. Try again."),
+        QString::fromLatin1("startWeakSpotsQuiz failed"));
 }
 
 QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildQuiz(QString key, int count)
@@ -115,7 +120,7 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildQuiz(QString key, in
     const QList<qint64> reviewIds = co_await stats->getReviewEligibleIds(key);
     QList<QuestionPtr> picked = co_await questions->getQuestions(key, count, reviewIds);
     if (!self)
-        throw ProviderGone{};
+        throw ProviderGone {};
     co_return _makeState(key, std::move(picked), false, QSet<qint64>(reviewIds.begin(), reviewIds.end()));
 }
 
@@ -144,7 +149,7 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildFirstQuiz()
             throw std::logic_error("Exact first-quiz capture IDs are missing");
     }
     if (!self)
-        throw ProviderGone{};
+        throw ProviderGone {};
     co_return _makeState(QString::fromLatin1("all"), std::move(picked), true, {});
 }
 
@@ -155,10 +160,10 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildWeakSpotsQuiz()
     auto questions = m_questions;
     const QList<qint64> ids = co_await stats->getWeakSpotIds(10);
     if (ids.isEmpty())
-        throw QuizStartStopped{QString::fromLatin1("You haven't missed any questions yet. Play a quiz first.")};
+        throw QuizStartStopped { QString::fromLatin1("You haven't missed any questions yet. Play a quiz first.") };
     const QList<QuestionPtr> bank = co_await questions->loadQuestions();
     if (!self)
-        throw ProviderGone{};
+        throw ProviderGone {};
     QHash<qint64, QuestionPtr> byId;
     for (const QuestionPtr &q : bank) {
         if (!byId.contains(q->id))
@@ -174,7 +179,7 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildWeakSpotsQuiz()
         }
     }
     if (picked.isEmpty())
-        throw QuizStartStopped{QString::fromLatin1("Those questions aren't available any more.")};
+        throw QuizStartStopped { QString::fromLatin1("Those questions aren't available any more.") };
     for (auto i = picked.size() - 1; i > 0; --i)
         std::swap(picked[i], picked[m_random->nextInt(int(i + 1))]);
     co_return _makeState(QString::fromLatin1("weak_spots"), std::move(picked), false, pickedIds);
@@ -241,7 +246,7 @@ QCoro::Task<> QuizProvider::saveScore()
     QPointer<QuizProvider> self(this);
     auto scores = m_scores;
     auto stats = m_stats;
-    const ScoreRecord record{state->category(), state->score(), state->totalQuestions(), m_clock->nowLocal()};
+    const ScoreRecord record { state->category(), state->score(), state->totalQuestions(), m_clock->nowLocal() };
     const QList<QuestionResult> results = state->results();
     qint64 correct = 0;
     QList<qint64> reviewAnsweredRight;
@@ -252,7 +257,8 @@ QCoro::Task<> QuizProvider::saveScore()
         if (state->reviewQuestionIds().contains(r.questionId))
             reviewAnsweredRight.append(r.questionId);
     }
-    const bool earnsFreeze = state->totalQuestions() > 0 && qint64(state->score()) * 100 >= 80LL * state->totalQuestions();
+    const bool earnsFreeze
+        = state->totalQuestions() > 0 && qint64(state->score()) * 100 >= 80LL * state->totalQuestions();
     try {
         co_await scores->saveScore(record);
         co_await stats->updateLifetimeStats(results.size(), correct);
@@ -265,7 +271,7 @@ QCoro::Task<> QuizProvider::saveScore()
     } catch (...) {
         if (self)
             self->_report(std::current_exception(),
-                          QString::fromLatin1("saveScore partial failure (category=") + state->category() + QLatin1Char(')'));
+                QString::fromLatin1("saveScore partial failure (category=") + state->category() + QLatin1Char(')'));
     }
 }
 

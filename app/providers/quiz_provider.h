@@ -30,9 +30,9 @@ public:
     using DiagnosticsReporter = QuizState::DiagnosticsReporter;
 
     QuizProvider(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
-                 std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds = {},
-                 std::shared_ptr<Clock> clock = Clock::system(),
-                 std::shared_ptr<RandomSource> random = RandomSource::secure(), QObject *parent = nullptr);
+        std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds = {},
+        std::shared_ptr<Clock> clock = Clock::system(), std::shared_ptr<RandomSource> random = RandomSource::secure(),
+        QObject *parent = nullptr);
     ~QuizProvider() override;
 
     std::shared_ptr<QuizState> state() const { return m_state; }
@@ -69,13 +69,13 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> _runStart(std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText,
-                            QString reason);
+    QCoro::Task<> _runStart(
+        std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText, QString reason);
     QCoro::Task<std::shared_ptr<QuizState>> _buildQuiz(QString key, int count);
     QCoro::Task<std::shared_ptr<QuizState>> _buildFirstQuiz();
     QCoro::Task<std::shared_ptr<QuizState>> _buildWeakSpotsQuiz();
-    std::shared_ptr<QuizState> _makeState(QString category, QList<QuestionPtr> questions, bool isFirstQuiz,
-                                          QSet<qint64> reviewIds);
+    std::shared_ptr<QuizState> _makeState(
+        QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewIds);
     bool _canAnswer() const;
     void _report(const std::exception_ptr &error, const QString &reason) const;
     void _reportText(const QString &error, const QString &reason) const;

@@ -6,22 +6,25 @@
 #include <QPointer>
 
 StatsProvider::StatsProvider(std::shared_ptr<NotificationService> notifications, std::shared_ptr<StatsService> stats,
-                             std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent), m_notifications(std::move(notifications)), m_stats(std::move(stats)), m_clock(std::move(clock))
+    std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_notifications(std::move(notifications))
+    , m_stats(std::move(stats))
+    , m_clock(std::move(clock))
 {
 }
 
 const QHash<QString, QString> &StatsProvider::badgeDisplayNames()
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("nutrition"), QStringLiteral("Nutrition Nerd")},
-        {QStringLiteral("environment"), QStringLiteral("Eco-Warrior")},
-        {QStringLiteral("ingredients"), QStringLiteral("Label Detective")},
-        {QStringLiteral("supplements"), QStringLiteral("Supplement Sage")},
-        {QStringLiteral("history"), QStringLiteral("History Buff")},
-        {QStringLiteral("origins"), QStringLiteral("Globe Trotter")},
-        {QStringLiteral("people"), QStringLiteral("People Power")},
-        {QStringLiteral("would_you_believe"), QStringLiteral("Myth Buster")},
+        { QStringLiteral("nutrition"), QStringLiteral("Nutrition Nerd") },
+        { QStringLiteral("environment"), QStringLiteral("Eco-Warrior") },
+        { QStringLiteral("ingredients"), QStringLiteral("Label Detective") },
+        { QStringLiteral("supplements"), QStringLiteral("Supplement Sage") },
+        { QStringLiteral("history"), QStringLiteral("History Buff") },
+        { QStringLiteral("origins"), QStringLiteral("Globe Trotter") },
+        { QStringLiteral("people"), QStringLiteral("People Power") },
+        { QStringLiteral("would_you_believe"), QStringLiteral("Myth Buster") },
     };
     return names;
 }
@@ -172,7 +175,8 @@ QCoro::Task<> StatsProvider::refreshAfterPlay()
         co_return;
     m_dailyCompletedToday = daily.completedToday(m_clock->nowUtc());
     emit changed();
-    co_await notifications->refreshStreakRiskReminder(m_streakData.currentStreak, m_streakData.streakFreezes, _playedToday());
+    co_await notifications->refreshStreakRiskReminder(
+        m_streakData.currentStreak, m_streakData.streakFreezes, _playedToday());
 }
 
 QCoro::Task<> StatsProvider::acknowledgeFreezeToast()

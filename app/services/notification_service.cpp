@@ -3,7 +3,8 @@
 #include <QDebug>
 
 NotificationService::NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
-    : QObject(parent), m_preferences(std::move(preferences))
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
 {
 }
 

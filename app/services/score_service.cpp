@@ -3,7 +3,9 @@
 #include <algorithm>
 
 ScoreService::ScoreService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent), m_preferences(std::move(preferences)), m_clock(std::move(clock))
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
+    , m_clock(std::move(clock))
 {
 }
 
@@ -35,6 +37,6 @@ QCoro::Task<QList<ScoreRecord>> ScoreService::getScores()
         }
     }
     std::stable_sort(records.begin(), records.end(),
-                     [](const ScoreRecord &a, const ScoreRecord &b) { return a.playedAt > b.playedAt; });
+        [](const ScoreRecord &a, const ScoreRecord &b) { return a.playedAt > b.playedAt; });
     co_return records;
 }

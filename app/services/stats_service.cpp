@@ -19,20 +19,22 @@ QString monthText(QDate date)
 } // namespace
 
 StatsService::StatsService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent), m_preferences(std::move(preferences)), m_clock(std::move(clock))
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
+    , m_clock(std::move(clock))
 {
 }
 
 const QList<MilestoneDef> &StatsService::milestoneDefs()
 {
     static const QList<MilestoneDef> defs = {
-        {QStringLiteral("first_quiz"), QStringLiteral("First Steps"), QStringLiteral("Completed your first quiz!")},
-        {QStringLiteral("first_perfect"), QStringLiteral("Flawless"), QStringLiteral("Got a perfect score!")},
-        {QStringLiteral("q_100"), QStringLiteral("Century"), QStringLiteral("Answered 100 questions!")},
-        {QStringLiteral("q_500"), QStringLiteral("Scholar"), QStringLiteral("Answered 500 questions!")},
-        {QStringLiteral("q_1000"), QStringLiteral("Grandmaster"), QStringLiteral("Answered 1,000 questions!")},
-        {QStringLiteral("streak_7"), QStringLiteral("On Fire"), QStringLiteral("7-day streak!")},
-        {QStringLiteral("streak_30"), QStringLiteral("Unstoppable"), QStringLiteral("30-day streak!")},
+        { QStringLiteral("first_quiz"), QStringLiteral("First Steps"), QStringLiteral("Completed your first quiz!") },
+        { QStringLiteral("first_perfect"), QStringLiteral("Flawless"), QStringLiteral("Got a perfect score!") },
+        { QStringLiteral("q_100"), QStringLiteral("Century"), QStringLiteral("Answered 100 questions!") },
+        { QStringLiteral("q_500"), QStringLiteral("Scholar"), QStringLiteral("Answered 500 questions!") },
+        { QStringLiteral("q_1000"), QStringLiteral("Grandmaster"), QStringLiteral("Answered 1,000 questions!") },
+        { QStringLiteral("streak_7"), QStringLiteral("On Fire"), QStringLiteral("7-day streak!") },
+        { QStringLiteral("streak_30"), QStringLiteral("Unstoppable"), QStringLiteral("30-day streak!") },
     };
     return defs;
 }
@@ -40,14 +42,15 @@ const QList<MilestoneDef> &StatsService::milestoneDefs()
 const QList<TitleInfo> &StatsService::titleLadder()
 {
     static const QList<TitleInfo> ladder = {
-        {QStringLiteral("Curious Sprout"), QStringLiteral("Just planted the seed of knowledge"), 0, std::nullopt},
-        {QStringLiteral("Seedling Scholar"), QStringLiteral("Growing stronger every day"), 25, std::nullopt},
-        {QStringLiteral("Bean Counter"), QStringLiteral("You know your legumes"), 75, std::nullopt},
-        {QStringLiteral("Tofu Apprentice"), QStringLiteral("Blocks of wisdom unlocked"), 150, std::nullopt},
-        {QStringLiteral("Tempeh Titan"), QStringLiteral("Fermented knowledge power"), 300, std::nullopt},
-        {QStringLiteral("Seitan Sage"), QStringLiteral("Gluten for punishment (knowledge)"), 500, std::nullopt},
-        {QStringLiteral("Quinoa Quizmaster"), QStringLiteral("Complete protein, complete knowledge"), 750, std::nullopt},
-        {QStringLiteral("Level 99 Vegan Guru"), QStringLiteral("Mastered the plant kingdom"), 1000, std::nullopt},
+        { QStringLiteral("Curious Sprout"), QStringLiteral("Just planted the seed of knowledge"), 0, std::nullopt },
+        { QStringLiteral("Seedling Scholar"), QStringLiteral("Growing stronger every day"), 25, std::nullopt },
+        { QStringLiteral("Bean Counter"), QStringLiteral("You know your legumes"), 75, std::nullopt },
+        { QStringLiteral("Tofu Apprentice"), QStringLiteral("Blocks of wisdom unlocked"), 150, std::nullopt },
+        { QStringLiteral("Tempeh Titan"), QStringLiteral("Fermented knowledge power"), 300, std::nullopt },
+        { QStringLiteral("Seitan Sage"), QStringLiteral("Gluten for punishment (knowledge)"), 500, std::nullopt },
+        { QStringLiteral("Quinoa Quizmaster"), QStringLiteral("Complete protein, complete knowledge"), 750,
+            std::nullopt },
+        { QStringLiteral("Level 99 Vegan Guru"), QStringLiteral("Mastered the plant kingdom"), 1000, std::nullopt },
     };
     return ladder;
 }
@@ -187,7 +190,7 @@ QCoro::Task<QList<qint64>> StatsService::getReviewEligibleIds(QString category)
         eligible.append(entry);
     }
     std::stable_sort(eligible.begin(), eligible.end(),
-                     [](const MissedQuestion &a, const MissedQuestion &b) { return a.missCount > b.missCount; });
+        [](const MissedQuestion &a, const MissedQuestion &b) { return a.missCount > b.missCount; });
     QList<qint64> ids;
     for (qsizetype i = 0; i < eligible.size() && i < 3; ++i)
         ids.append(eligible[i].questionId);
@@ -216,11 +219,11 @@ QCoro::Task<> StatsService::recordMissedQuestions(QList<QuestionResult> results)
             entry.missedAt = now;
         } else {
             index.insert(r.questionId, pool.size());
-            pool.append(MissedQuestion{r.questionId, r.category, now, 1});
+            pool.append(MissedQuestion { r.questionId, r.category, now, 1 });
         }
     }
     std::stable_sort(pool.begin(), pool.end(),
-                     [](const MissedQuestion &a, const MissedQuestion &b) { return a.missedAt > b.missedAt; });
+        [](const MissedQuestion &a, const MissedQuestion &b) { return a.missedAt > b.missedAt; });
     if (pool.size() > kMaxMissed)
         pool.resize(kMaxMissed);
     _writePool(pool);
@@ -349,9 +352,12 @@ QCoro::Task<QStringList> StatsService::checkNewMilestones(bool hadPerfectScore)
     const LifetimeStats lifetime = LifetimeStats::fromText(m_preferences->getString(key(kLifetimeKey)), _zone());
     const StreakData streak = _readStreak();
     const bool reached[] = {
-        lifetime.totalQuizzes >= 1,     hadPerfectScore,
-        lifetime.totalAnswered >= 100,  lifetime.totalAnswered >= 500,
-        lifetime.totalAnswered >= 1000, streak.currentStreak >= 7,
+        lifetime.totalQuizzes >= 1,
+        hadPerfectScore,
+        lifetime.totalAnswered >= 100,
+        lifetime.totalAnswered >= 500,
+        lifetime.totalAnswered >= 1000,
+        streak.currentStreak >= 7,
         streak.currentStreak >= 30,
     };
     QStringList found;

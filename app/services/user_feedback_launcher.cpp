@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kPrivacyNote =
-    QStringLiteral("Please do not include passwords, recovery phrases, payment details, or complete store receipts.");
+const QString kPrivacyNote
+    = QStringLiteral("Please do not include passwords, recovery phrases, payment details, or complete store receipts.");
 
 QString mailUri(const QString &subject, const QString &body)
 {

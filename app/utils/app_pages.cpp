@@ -19,9 +19,10 @@ bool openAppPage(QQuickItem *context, QQmlComponent *page, const QVariantMap &pr
         return false;
     }
     QJSValue view = engine->toScriptValue(static_cast<QObject *>(navigator));
-    const QJSValue result = view.property(QStringLiteral("push"))
-                                .callWithInstance(view, {engine->toScriptValue(static_cast<QObject *>(page)),
-                                                         engine->toScriptValue(properties)});
+    const QJSValue result
+        = view.property(QStringLiteral("push"))
+              .callWithInstance(
+                  view, { engine->toScriptValue(static_cast<QObject *>(page)), engine->toScriptValue(properties) });
     if (result.isError() || result.isNull() || result.isUndefined()) {
         qDebug().noquote() << "openAppPage: the page could not be pushed:" << result.toString();
         return false;

@@ -18,10 +18,10 @@ class QuizProviderTest : public ::testing::Test {
 protected:
     std::shared_ptr<AssetStore> assets = AssetStore::inMemory({});
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
-    std::shared_ptr<FakeClock> clock =
-        std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), 3600);
-    std::shared_ptr<QuestionService> questions =
-        std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
+    std::shared_ptr<FakeClock> clock
+        = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), 3600);
+    std::shared_ptr<QuestionService> questions
+        = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
     std::shared_ptr<ScoreService> scores = std::make_shared<ScoreService>(store, clock);
     std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
     QStringList reports;
@@ -30,14 +30,15 @@ protected:
     {
         ordered_json array = ordered_json::array();
         for (qint64 id = from; id <= to; ++id)
-            array.push_back(questionJson(id, {{"category", category}}));
+            array.push_back(questionJson(id, { { "category", category } }));
         assets->put(QStringLiteral("assets/questions.json"), jsonBytes(array));
     }
     std::unique_ptr<QuizProvider> provider(QList<qint64> firstQuizIds = {})
     {
-        auto p = std::make_unique<QuizProvider>(questions, scores, stats, firstQuizIds, clock,
-                                                std::make_shared<SeededRandom>(5));
-        p->diagnosticsReporter = [this](const QString &error, const QString &reason) { reports << reason + " | " + error; };
+        auto p = std::make_unique<QuizProvider>(
+            questions, scores, stats, firstQuizIds, clock, std::make_shared<SeededRandom>(5));
+        p->diagnosticsReporter
+            = [this](const QString &error, const QString &reason) { reports << reason + " | " + error; };
         return p;
     }
     // Answers the current question right or wrong and moves on.
@@ -52,19 +53,19 @@ protected:
 TEST_F(QuizProviderTest, StartsAPacedQuizWithReviewQuestions)
 {
     setBank(1, 12);
-    waitForTask(stats->recordMissedQuestions({{3, QStringLiteral("history"), false}}));
+    waitForTask(stats->recordMissedQuestions({ { 3, QStringLiteral("history"), false } }));
     clock->advance(hours(30));
     auto p = provider();
     QList<bool> loading;
     QObject::connect(p.get(), &QuizProvider::changed, [&] { loading << p->isLoading(); });
 
     waitForTask(p->startQuiz(QStringLiteral("history"), 5));
-    EXPECT_EQ(loading, (QList<bool>{true, false}));
+    EXPECT_EQ(loading, (QList<bool> { true, false }));
     ASSERT_TRUE(p->state());
     EXPECT_FALSE(p->hasError());
     EXPECT_EQ(p->state()->category(), QStringLiteral("history"));
     EXPECT_EQ(p->state()->totalQuestions(), 5);
-    EXPECT_EQ(p->state()->reviewQuestionIds(), QSet<qint64>{3});
+    EXPECT_EQ(p->state()->reviewQuestionIds(), QSet<qint64> { 3 });
     EXPECT_EQ(p->state()->questions().first()->id, 3); // review questions come first
     EXPECT_FALSE(p->state()->isFirstQuiz());
     EXPECT_TRUE(reports.isEmpty());
@@ -121,7 +122,7 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     EXPECT_TRUE(state.answered());
     EXPECT_TRUE(state.isCorrect());
     EXPECT_EQ(state.selectedAnswer(), int(right));
-    p->answerQuestion(int(right + 1) % 3);      // a second answer
+    p->answerQuestion(int(right + 1) % 3); // a second answer
     p->answerSliderQuestion(false);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(state.score(), 1);
@@ -148,7 +149,8 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     // Past the end, the current question is the last one, with one diagnostic.
     EXPECT_EQ(state.currentQuestion(), state.questions().last());
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports[0], QStringLiteral("QuizState bounds clamp activated | currentQuestion called with out-of-bounds index: 3 / 3"));
+    EXPECT_EQ(reports[0],
+        QStringLiteral("QuizState bounds clamp activated | currentQuestion called with out-of-bounds index: 3 / 3"));
 }
 
 TEST_F(QuizProviderTest, MatchAndRankAnswersAreRightWhenEveryPairIs)
@@ -158,7 +160,8 @@ TEST_F(QuizProviderTest, MatchAndRankAnswersAreRightWhenEveryPairIs)
         int total;
         bool correct;
     };
-    const Case cases[] = {{4, 4, true}, {3, 3, true}, {5, 5, true}, {3, 4, false}, {5, 4, false}, {4, 5, false}, {0, 0, false}, {-1, -1, false}};
+    const Case cases[] = { { 4, 4, true }, { 3, 3, true }, { 5, 5, true }, { 3, 4, false }, { 5, 4, false },
+        { 4, 5, false }, { 0, 0, false }, { -1, -1, false } };
     setBank(1, 3);
     auto p = provider();
     for (const Case &c : cases) {
@@ -181,7 +184,7 @@ TEST_F(QuizProviderTest, SavingRecordsEveryStepAndTheFreezeFromEightyPercent)
         int right; // of 10
         bool freeze;
     };
-    for (const Case c : {Case{8, true}, Case{7, false}, Case{10, true}}) {
+    for (const Case c : { Case { 8, true }, Case { 7, false }, Case { 10, true } }) {
         SCOPED_TRACE(c.right);
         store = PreferencesStore::inMemory();
         questions = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
@@ -199,9 +202,10 @@ TEST_F(QuizProviderTest, SavingRecordsEveryStepAndTheFreezeFromEightyPercent)
 
         const QList<ScoreRecord> history = waitForTask(scores->getScores());
         ASSERT_EQ(history.size(), 1);
-        EXPECT_EQ(history[0], (ScoreRecord{QStringLiteral("history"), c.right, 10, clock->nowLocal()}));
-        EXPECT_EQ(waitForTask(stats->getLifetimeStats()), (LifetimeStats{10, c.right, 1, clock->nowLocal()}));
-        EXPECT_EQ(waitForTask(stats->getCategoryStats()).record(QStringLiteral("history")), (CategoryRecord{10, c.right}));
+        EXPECT_EQ(history[0], (ScoreRecord { QStringLiteral("history"), c.right, 10, clock->nowLocal() }));
+        EXPECT_EQ(waitForTask(stats->getLifetimeStats()), (LifetimeStats { 10, c.right, 1, clock->nowLocal() }));
+        EXPECT_EQ(
+            waitForTask(stats->getCategoryStats()).record(QStringLiteral("history")), (CategoryRecord { 10, c.right }));
         EXPECT_EQ(waitForTask(stats->getMissedQuestions()).size(), 10 - c.right);
         const StreakData streak = waitForTask(stats->getStreakData());
         EXPECT_EQ(streak.currentStreak, 1);
@@ -213,11 +217,12 @@ TEST_F(QuizProviderTest, SavingRecordsEveryStepAndTheFreezeFromEightyPercent)
 TEST_F(QuizProviderTest, ReviewQuestionsAnsweredRightLeaveThePool)
 {
     setBank(1, 6);
-    waitForTask(stats->recordMissedQuestions({{2, QStringLiteral("history"), false}, {4, QStringLiteral("history"), false}}));
+    waitForTask(stats->recordMissedQuestions(
+        { { 2, QStringLiteral("history"), false }, { 4, QStringLiteral("history"), false } }));
     clock->advance(hours(30));
     auto p = provider();
     waitForTask(p->startQuiz(QStringLiteral("history"), 2));
-    ASSERT_EQ(p->state()->reviewQuestionIds(), (QSet<qint64>{2, 4}));
+    ASSERT_EQ(p->state()->reviewQuestionIds(), (QSet<qint64> { 2, 4 }));
     const qint64 firstId = p->state()->currentQuestion()->id;
     answer(*p, true);
     answer(*p, false);
@@ -225,7 +230,7 @@ TEST_F(QuizProviderTest, ReviewQuestionsAnsweredRightLeaveThePool)
     QList<qint64> left;
     for (const MissedQuestion &m : waitForTask(stats->getMissedQuestions()))
         left << m.questionId;
-    EXPECT_EQ(left, QList<qint64>{firstId == 2 ? 4 : 2});
+    EXPECT_EQ(left, QList<qint64> { firstId == 2 ? 4 : 2 });
 }
 
 TEST_F(QuizProviderTest, AFailedStepKeepsTheEarlierOnesAndIsOnlyReported)
@@ -240,7 +245,7 @@ TEST_F(QuizProviderTest, AFailedStepKeepsTheEarlierOnesAndIsOnlyReported)
     waitForTask(p->saveScore());
     EXPECT_EQ(waitForTask(scores->getScores()).size(), 1); // the history entry stays
     statsStore->setFailWrites(false);
-    EXPECT_EQ(waitForTask(stats->getLifetimeStats()), LifetimeStats{});
+    EXPECT_EQ(waitForTask(stats->getLifetimeStats()), LifetimeStats {});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("saveScore partial failure (category=history) | ")));
 
@@ -261,20 +266,23 @@ TEST_F(QuizProviderTest, WeakSpots)
     EXPECT_EQ(p->errorText(), QStringLiteral("You haven't missed any questions yet. Play a quiz first."));
     EXPECT_EQ(p->state(), nullptr);
 
-    waitForTask(stats->recordMissedQuestions({{40, QStringLiteral("history"), false}, {41, QStringLiteral("history"), false}}));
+    waitForTask(stats->recordMissedQuestions(
+        { { 40, QStringLiteral("history"), false }, { 41, QStringLiteral("history"), false } }));
     waitForTask(p->startWeakSpotsQuiz());
     EXPECT_EQ(p->errorText(), QStringLiteral("Those questions aren't available any more."));
     EXPECT_EQ(p->state(), nullptr);
     EXPECT_TRUE(reports.isEmpty());
 
-    waitForTask(stats->recordMissedQuestions({{2, QStringLiteral("history"), false}, {5, QStringLiteral("history"), false}}));
+    waitForTask(stats->recordMissedQuestions(
+        { { 2, QStringLiteral("history"), false }, { 5, QStringLiteral("history"), false } }));
     waitForTask(p->startWeakSpotsQuiz());
     EXPECT_FALSE(p->hasError());
     ASSERT_TRUE(p->state());
     EXPECT_EQ(p->state()->category(), QStringLiteral("weak_spots"));
-    EXPECT_EQ(p->state()->reviewQuestionIds(), (QSet<qint64>{2, 5}));
+    EXPECT_EQ(p->state()->reviewQuestionIds(), (QSet<qint64> { 2, 5 }));
     EXPECT_EQ(p->state()->totalQuestions(), 2);
-    EXPECT_EQ(p->state()->currentQuestion()->options.first(), QStringLiteral("A") + QString::number(p->state()->currentQuestion()->id));
+    EXPECT_EQ(p->state()->currentQuestion()->options.first(),
+        QStringLiteral("A") + QString::number(p->state()->currentQuestion()->id));
 
     store->setFailReads(true);
     waitForTask(p->startWeakSpotsQuiz());
@@ -292,10 +300,10 @@ TEST_F(QuizProviderTest, FirstQuizFromExactIds)
         const char *failure; // nullptr: a quiz of those ids
     };
     const Case cases[] = {
-        {{7, 3, 9, 1, 5}, nullptr},
-        {{7, 3, 9, 1}, "Exact first-quiz capture IDs must contain 5 unique items"},
-        {{7, 3, 9, 1, 7}, "Exact first-quiz capture IDs must contain 5 unique items"},
-        {{7, 3, 9, 1, 50}, "Exact first-quiz capture IDs are missing"},
+        { { 7, 3, 9, 1, 5 }, nullptr },
+        { { 7, 3, 9, 1 }, "Exact first-quiz capture IDs must contain 5 unique items" },
+        { { 7, 3, 9, 1, 7 }, "Exact first-quiz capture IDs must contain 5 unique items" },
+        { { 7, 3, 9, 1, 50 }, "Exact first-quiz capture IDs are missing" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ids.size());
@@ -305,7 +313,8 @@ TEST_F(QuizProviderTest, FirstQuizFromExactIds)
         if (c.failure) {
             EXPECT_EQ(p->state(), nullptr);
             EXPECT_EQ(p->errorText(), QStringLiteral("Couldn't load questions. Check your connection and try again."));
-            EXPECT_EQ(reports, QStringList{QStringLiteral("startFirstQuiz failed | ") + QString::fromUtf8(c.failure)});
+            EXPECT_EQ(
+                reports, QStringList { QStringLiteral("startFirstQuiz failed | ") + QString::fromUtf8(c.failure) });
             continue;
         }
         ASSERT_TRUE(p->state());

@@ -21,7 +21,7 @@ public:
     QList<Reminder> reminders;
     QCoro::Task<> refreshStreakRiskReminder(qint64 streak, qint64 freezes, bool playedToday) override
     {
-        reminders.append({streak, freezes, playedToday});
+        reminders.append({ streak, freezes, playedToday });
         co_return;
     }
 };
@@ -30,11 +30,11 @@ class StatsProviderTest : public ::testing::Test {
 protected:
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     // 13:00 local on 15 January 2026.
-    std::shared_ptr<FakeClock> clock =
-        std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), 3600);
+    std::shared_ptr<FakeClock> clock
+        = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), 3600);
     std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
     std::shared_ptr<RecordingNotifications> notifications = std::make_shared<RecordingNotifications>(store);
-    StatsProvider provider{notifications, stats, clock};
+    StatsProvider provider { notifications, stats, clock };
 
     QDateTime midnight(int daysFromToday) const
     {
@@ -53,12 +53,12 @@ protected:
     void storeCategory(const char *key, qint64 answered, qint64 correct)
     {
         CategoryStats current = waitForTask(stats->getCategoryStats());
-        current[QString::fromLatin1(key)] = CategoryRecord{answered, correct};
+        current[QString::fromLatin1(key)] = CategoryRecord { answered, correct };
         store->setString(QStringLiteral("category_stats"), QString::fromStdString(current.toJson().dump()));
     }
     void storeCorrect(qint64 correct)
     {
-        LifetimeStats lifetime{correct, correct, 1, clock->nowLocal()};
+        LifetimeStats lifetime { correct, correct, 1, clock->nowLocal() };
         store->setString(QStringLiteral("lifetime_stats"), QString::fromStdString(lifetime.toJson().dump()));
     }
 };
@@ -68,7 +68,7 @@ TEST_F(StatsProviderTest, InitializeAppliesTheStartRulesThenLoadsAndNotifiesOnce
     storeStreak(4, 2, 0, "2025-12"); // a missed day, and a new month brings a freeze to spend on it
     storeCorrect(30);
     storeCategory("history", 60, 50);
-    waitForTask(stats->markMilestonesSeen({QStringLiteral("first_quiz")}));
+    waitForTask(stats->markMilestonesSeen({ QStringLiteral("first_quiz") }));
     waitForTask(stats->completeDailyChallenge(std::nullopt, true));
     storeStreak(4, 2, 0, "2025-12");
 
@@ -90,7 +90,7 @@ TEST_F(StatsProviderTest, InitializeAppliesTheStartRulesThenLoadsAndNotifiesOnce
     EXPECT_TRUE(provider.isMilestoneSeen(QStringLiteral("first_quiz")));
     EXPECT_TRUE(provider.dailyCompletedToday());
     EXPECT_TRUE(provider.streakAtRisk());
-    EXPECT_EQ(notifications->reminders, (QList<Reminder>{{4, 0, false}}));
+    EXPECT_EQ(notifications->reminders, (QList<Reminder> { { 4, 0, false } }));
     // Nothing counts as newly earned at start-up.
     EXPECT_TRUE(provider.pendingBadgeUnlocksPeek().isEmpty());
     EXPECT_EQ(provider.consumeTitleUpgrade(), std::nullopt);
@@ -113,7 +113,7 @@ TEST_F(StatsProviderTest, ARefreshBeforeTheStartUpLoadShowsNothingFalse)
 {
     storeCorrect(300);
     storeCategory("history", 80, 70);
-    waitForTask(stats->markMilestonesSeen({QStringLiteral("first_quiz"), QStringLiteral("q_100")}));
+    waitForTask(stats->markMilestonesSeen({ QStringLiteral("first_quiz"), QStringLiteral("q_100") }));
     waitForTask(provider.refresh()); // waits for the load it would otherwise race
     EXPECT_TRUE(provider.isLoaded());
     EXPECT_EQ(provider.consumeTitleUpgrade(), std::nullopt);
@@ -131,9 +131,8 @@ TEST_F(StatsProviderTest, BadgesUnlockAtFiftyAnswersAndSeventyPercent)
         bool unlocked;
     };
     const Case cases[] = {
-        {"history", 35, true, true},
-        {"history", 34, false, false},
-        {"plants", 40, false, true}, // no badge name: never pending
+        { "history", 35, true, true }, { "history", 34, false, false },
+        { "plants", 40, false, true }, // no badge name: never pending
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.correctAtFifty);
@@ -146,9 +145,11 @@ TEST_F(StatsProviderTest, BadgesUnlockAtFiftyAnswersAndSeventyPercent)
         storeCategory(c.key, 50, c.correctAtFifty);
         waitForTask(p.refresh());
         EXPECT_EQ(p.isBadgeUnlocked(QString::fromLatin1(c.key)), c.unlocked);
-        EXPECT_EQ(p.pendingBadgeUnlocksPeek(), c.pending ? QStringList{QStringLiteral("History Buff")} : QStringList{});
+        EXPECT_EQ(
+            p.pendingBadgeUnlocksPeek(), c.pending ? QStringList { QStringLiteral("History Buff") } : QStringList {});
         waitForTask(p.refresh()); // still pending, not added twice
-        EXPECT_EQ(p.consumePendingBadgeUnlocks(), c.pending ? QStringList{QStringLiteral("History Buff")} : QStringList{});
+        EXPECT_EQ(p.consumePendingBadgeUnlocks(),
+            c.pending ? QStringList { QStringLiteral("History Buff") } : QStringList {});
         EXPECT_TRUE(p.pendingBadgeUnlocksPeek().isEmpty());
     }
     EXPECT_FALSE(provider.isBadgeUnlocked(QStringLiteral("nutrition")));
@@ -159,14 +160,14 @@ TEST_F(StatsProviderTest, ALaterMilestoneReplacesTheUnconsumedOne)
     waitForTask(provider.initialize());
     waitForTask(stats->updateLifetimeStats(5, 4));
     waitForTask(provider.refresh());
-    EXPECT_EQ(provider.pendingMilestonesPeek(), QStringList{QStringLiteral("first_quiz")});
+    EXPECT_EQ(provider.pendingMilestonesPeek(), QStringList { QStringLiteral("first_quiz") });
     waitForTask(stats->updateLifetimeStats(5, 5));
     waitForTask(provider.refresh(true));
-    EXPECT_EQ(provider.pendingMilestonesPeek(), QStringList{QStringLiteral("first_perfect")});
+    EXPECT_EQ(provider.pendingMilestonesPeek(), QStringList { QStringLiteral("first_perfect") });
     EXPECT_TRUE(provider.isMilestoneSeen(QStringLiteral("first_quiz")));
     EXPECT_TRUE(provider.isMilestoneSeen(QStringLiteral("first_perfect")));
     waitForTask(provider.refresh()); // nothing new: the pending list stays
-    EXPECT_EQ(provider.consumePendingMilestones(), QStringList{QStringLiteral("first_perfect")});
+    EXPECT_EQ(provider.consumePendingMilestones(), QStringList { QStringLiteral("first_perfect") });
     EXPECT_TRUE(provider.consumePendingMilestones().isEmpty());
 }
 
@@ -177,13 +178,13 @@ TEST_F(StatsProviderTest, StreakAtRisk)
         int lastPlayDaysAgo;
         bool atRisk;
     };
-    const Case cases[] = {{0, 1, false}, {3, 0, false}, {3, 1, true}};
+    const Case cases[] = { { 0, 1, false }, { 3, 0, false }, { 3, 1, true } };
     for (const Case c : cases) {
         SCOPED_TRACE(testing::Message() << c.streak << " " << c.lastPlayDaysAgo);
         storeStreak(c.streak, c.lastPlayDaysAgo);
         waitForTask(provider.refresh());
         EXPECT_EQ(provider.streakAtRisk(), c.atRisk);
-        EXPECT_EQ(notifications->reminders.last(), (Reminder{c.streak, 0, c.lastPlayDaysAgo == 0}));
+        EXPECT_EQ(notifications->reminders.last(), (Reminder { c.streak, 0, c.lastPlayDaysAgo == 0 }));
     }
 }
 
@@ -201,7 +202,7 @@ TEST_F(StatsProviderTest, DailyCompletionAndTheFreezeNotice)
     waitForTask(provider.refreshAfterPlay());
     EXPECT_TRUE(provider.dailyCompletedToday());
     EXPECT_EQ(provider.streakData().currentStreak, 1);
-    EXPECT_EQ(notifications->reminders.last(), (Reminder{1, 1, true})); // January's freeze
+    EXPECT_EQ(notifications->reminders.last(), (Reminder { 1, 1, true })); // January's freeze
 
     storeStreak(5, 2, 1);
     StatsProvider restarted(notifications, stats, clock);

@@ -28,7 +28,7 @@ TEST(NotificationServiceTest, InitializesOnceAndIdles)
     waitForTask(service.refreshStreakRiskReminder(3, 1, false));
     qInstallMessageHandler(previous);
 
-    EXPECT_EQ(g_debugLines, QStringList{QStringLiteral("Local notifications are unavailable on this surface")});
+    EXPECT_EQ(g_debugLines, QStringList { QStringLiteral("Local notifications are unavailable on this surface") });
     EXPECT_TRUE(service.isInitialized());
     EXPECT_EQ(changed.count(), 1);
 }

@@ -9,13 +9,13 @@ namespace {
 class ScoreServiceTest : public ::testing::Test {
 protected:
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
-    std::shared_ptr<FakeClock> clock =
-        std::make_shared<FakeClock>(QDateTime(QDate(2025, 3, 9), QTime(12, 0), Qt::UTC), 3600);
-    ScoreService service{store, clock};
+    std::shared_ptr<FakeClock> clock
+        = std::make_shared<FakeClock>(QDateTime(QDate(2025, 3, 9), QTime(12, 0), Qt::UTC), 3600);
+    ScoreService service { store, clock };
 
     ScoreRecord record(int score, QDateTime playedAt = {})
     {
-        return ScoreRecord{QStringLiteral("history"), score, 10, playedAt.isValid() ? playedAt : clock->nowLocal()};
+        return ScoreRecord { QStringLiteral("history"), score, 10, playedAt.isValid() ? playedAt : clock->nowLocal() };
     }
     QStringList stored() const { return store->getStringList(QStringLiteral("score_history")).value_or(QStringList()); }
 };
@@ -26,7 +26,8 @@ TEST_F(ScoreServiceTest, WritesCompactRecordsOldestFirst)
     waitForTask(service.saveScore(first));
     waitForTask(service.saveScore(record(9)));
     ASSERT_EQ(stored().size(), 2);
-    EXPECT_EQ(stored().first(), QStringLiteral(R"({"category":"history","score":7,"total":10,"playedAt":"2025-03-09T10:05:07.123"})"));
+    EXPECT_EQ(stored().first(),
+        QStringLiteral(R"({"category":"history","score":7,"total":10,"playedAt":"2025-03-09T10:05:07.123"})"));
     const QList<ScoreRecord> scores = waitForTask(service.getScores());
     ASSERT_EQ(scores.size(), 2);
     EXPECT_EQ(scores[1], first);
@@ -74,7 +75,7 @@ TEST_F(ScoreServiceTest, OneUnreadableEntryFailsTheWholeReadButNotASave)
     };
     for (const char *entry : unreadable) {
         SCOPED_TRACE(entry);
-        store->setStringList(QStringLiteral("score_history"), {QString::fromUtf8(entry)});
+        store->setStringList(QStringLiteral("score_history"), { QString::fromUtf8(entry) });
         waitForTask(service.saveScore(record(4)));
         EXPECT_THROW(waitForTask(service.getScores()), JsonFormatError);
         EXPECT_EQ(stored().size(), 2); // kept as it was, after the new one was added

@@ -10,3 +10,4 @@ set(TAMSEL_PLATFORM_ORIGIN "" CACHE STRING "Application-platform service origin"
 set(TAMSEL_DISTRIBUTION_PROFILE "desktop" CACHE STRING "Distribution profile")
 set(TAMSEL_DOI_RESOLVER "https://doi.org/" CACHE STRING "Address a source's DOI is appended to (https, ending in a slash)")
 set(TAMSEL_SUPPORT_EMAIL "support@tamsel.invalid" CACHE STRING "Support e-mail address shown to users")
+set(TAMSEL_FEEDBACK_EMAIL "feedback@tamsel.invalid" CACHE STRING "Address of the feedback e-mails (app and question feedback)")

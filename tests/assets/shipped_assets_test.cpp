@@ -177,8 +177,9 @@ TEST_F(ShippedAssets, StarterAndOpenerQuestionsExist)
     for (const auto &q : bank)
         ids.insert(q.json["id"].get<qint64>());
     for (const auto *list : {&kStarterReasons, &kStarterNutrition, &kOpeners})
-        for (qint64 id : *list)
+        for (qint64 id : *list) {
             EXPECT_TRUE(ids.count(id)) << "missing starter or opener id " << id;
+        }
 }
 
 TEST_F(ShippedAssets, CategoriesAndModesHaveEnoughQuestions)
@@ -198,8 +199,9 @@ TEST_F(ShippedAssets, CategoriesAndModesHaveEnoughQuestions)
     }
     for (const auto &category : kCategories) {
         EXPECT_GE(perCategory[category], 25) << category;
-        for (const char *kind : {"rank", "slider", "match", "two_truths_lie"})
+        for (const char *kind : {"rank", "slider", "match", "two_truths_lie"}) {
             EXPECT_TRUE(kindsPerCategory[category].count(kind)) << category << " has no " << kind;
+        }
     }
     EXPECT_GE(shopping, 25);
     EXPECT_GE(twoOption, 60);
@@ -245,8 +247,9 @@ TEST_F(ShippedAssets, EverySourceIdResolvesToAVerifiedReference)
         for (const auto &id : q.json.value("source_ids", OrderedJson::array()))
             record.sourceIds.append(json_util::toQString(id.get<std::string>()));
         EXPECT_FALSE(record.sourceIds.isEmpty()) << q.where << ": no source ids";
-        for (const QString &id : record.sourceIds)
+        for (const QString &id : record.sourceIds) {
             EXPECT_TRUE(refs->_resolve(id)) << q.where << ": unresolved source id " << id.toStdString();
+        }
         EXPECT_FALSE(refs->resolveFor(record).isEmpty()) << q.where << ": no verified reference";
     }
     std::set<qint64> ids;
@@ -254,8 +257,9 @@ TEST_F(ShippedAssets, EverySourceIdResolvesToAVerifiedReference)
         ids.insert(q.json["id"].get<qint64>());
     for (auto it = refs->questionSources().cbegin(); it != refs->questionSources().cend(); ++it) {
         EXPECT_TRUE(ids.count(it.key().toLongLong())) << "source map names unknown question " << it.key().toStdString();
-        for (const QString &id : it.value())
+        for (const QString &id : it.value()) {
             EXPECT_TRUE(refs->_resolve(id)) << "source map entry " << it.key().toStdString() << " -> " << id.toStdString();
+        }
     }
 }
 
@@ -280,9 +284,10 @@ TEST_F(ShippedAssets, TheAppReadsEveryRecordAsShipped)
         ASSERT_TRUE(question) << s.where;
         EXPECT_EQ(question->id, s.json["id"].get<qint64>()) << s.where;
         EXPECT_EQ(question->typeName().toStdString(), s.kind) << s.where;
-        if (question->lieIndex)
+        if (question->lieIndex) {
             EXPECT_TRUE(question->statements && *question->lieIndex >= 0
                         && *question->lieIndex < question->statements->size()) << s.where;
+        }
     }
 }
 
@@ -309,6 +314,7 @@ TEST_F(ShippedAssets, TheQuestionBankServesEveryCategoryAndTheFirstQuiz)
     EXPECT_TRUE(std::find(kOpeners.begin(), kOpeners.end(), first.front()->id) != kOpeners.end());
     std::vector<qint64> starters = kStarterReasons;
     starters.insert(starters.end(), kStarterNutrition.begin(), kStarterNutrition.end());
-    for (const QuestionPtr &q : first)
+    for (const QuestionPtr &q : first) {
         EXPECT_TRUE(std::find(starters.begin(), starters.end(), q->id) != starters.end()) << q->id;
+    }
 }

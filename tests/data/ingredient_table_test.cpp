@@ -69,10 +69,12 @@ TEST(IngredientTable, RowsMatchTheirTranscription)
         const IngredientRow &row = table[i];
         const RowShape &shape = kRows[i];
         EXPECT_EQ(row.status, shape.status);
-        if (shape.family)
+        if (shape.family) {
             EXPECT_EQ(row.family, std::string_view(shape.family));
-        else
+        }
+        else {
             EXPECT_FALSE(row.family.has_value());
+        }
         EXPECT_EQ(row.names.size(), shape.names);
         ASSERT_FALSE(row.names.empty());
         EXPECT_EQ(row.names.front(), shape.headword);

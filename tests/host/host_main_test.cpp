@@ -33,11 +33,13 @@ public:
         const QDir build(buildDir());
         QDir dir(m_dir.path());
         EXPECT_TRUE(QFile::copy(build.filePath(QStringLiteral("tamsel")), program()));
-        for (const QString &library : build.entryList({QStringLiteral("*.so")}, QDir::Files))
+        for (const QString &library : build.entryList({QStringLiteral("*.so")}, QDir::Files)) {
             EXPECT_TRUE(QFile::link(build.filePath(library), dir.filePath(library)));
+        }
         dir.mkdir(QStringLiteral("data"));
-        if (!appLibrary.isEmpty())
+        if (!appLibrary.isEmpty()) {
             EXPECT_TRUE(QFile::link(appLibrary, dir.filePath(QStringLiteral("data/app.so"))));
+        }
     }
     QString program() const { return m_dir.filePath(QStringLiteral("tamsel")); }
     QString path() const { return m_dir.path(); }
@@ -120,8 +122,9 @@ TEST(HostProgram, RegistersTheEightPluginsInOrderBeforeTheAppRuns)
                            "OidcBrowserPlugin", "SharePlugin", "UrlLauncherPlugin", "WindowToFrontPlugin"}));
     const QJsonObject channels = probe->value(QStringLiteral("channels")).toObject();
     EXPECT_EQ(channels.size(), 8);
-    for (auto it = channels.begin(); it != channels.end(); ++it)
+    for (auto it = channels.begin(); it != channels.end(); ++it) {
         EXPECT_TRUE(it.value().toBool()) << it.key().toStdString();
+    }
     EXPECT_EQ(probe->value(QStringLiteral("version")).toString(), QStringLiteral("2.0.0+68"));
 }
 

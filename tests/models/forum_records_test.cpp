@@ -185,8 +185,9 @@ TEST(ForumUuid, Form)
         {7, false},
         {nullptr, false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(forumUuid(c.value), c.valid) << c.value.dump();
+    }
 }
 
 TEST(ForumTimestamp, Grammar)
@@ -592,8 +593,9 @@ TEST(ForumTopicPage, Refusals)
         {"cursor as text", topicPage(ForumJson::array(), "40"), 20, "Invalid forum page cursor."},
     };
     const ForumScope scope = signedInScope();
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(refusal([&] { ForumTopicPage::parse(c.value, scope, 7, 11, c.offset); }), c.refusal) << c.name;
+    }
 
     struct Whole {
         const char *name;
@@ -727,8 +729,9 @@ TEST(ForumScope, Refusals)
         {"not an object", ForumJson::array(), "Invalid forum object."},
         {"missing avatars", j(R"({"category_ids":[1],"operations":[]})"), "Unexpected forum fields."},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(refusal([&] { ForumScope::parse(c.value); }), c.refusal) << c.name;
+    }
 }
 
 TEST(ForumScope, PublicScope)
@@ -751,8 +754,9 @@ TEST(ForumScope, PublicScope)
         {R"({"category_ids":[1],"avatar_refs":[],"operations":["scope.read"]})", "Unexpected forum fields."},
         {R"("scope")", "Invalid forum object."},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(refusal([&] { ForumScope::publicScope(j(c.json)); }), c.refusal) << c.json;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -78,8 +78,9 @@ protected:
 TEST_F(AudioPluginTest, PlaysShippedAssetsOnSeveralPlayers)
 {
     ASSERT_TRUE(call("setAudioContext", {{"category", "ambient"}}).ok());
-    for (const char *player : {"sfx0", "sfx1", "sfx2"})
+    for (const char *player : {"sfx0", "sfx1", "sfx2"}) {
         ASSERT_TRUE(call("create", {{"player", player}}).ok());
+    }
     ASSERT_TRUE(call("play", {{"player", "sfx0"}, {"asset", "sfx/tap.wav"}, {"volume", 0.95}, {"rate", 1.02}}).ok());
     ASSERT_TRUE(call("play", {{"player", "sfx1"}, {"asset", "sfx/tap.wav"}}).ok());
     // Replaying on a busy player restarts it.

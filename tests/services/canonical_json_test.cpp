@@ -44,8 +44,9 @@ TEST(CanonicalJson, WritesTheCanonicalForm)
         {"integer stays plain", 3, "3"},
         {"escaped key", parse(R"({"\u00e9":1})"), R"({"\u00e9":1})"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(canonicalJson(c.value), c.expected) << c.name;
+    }
 }
 
 TEST(CanonicalJson, SortsKeysByUtf16CodeUnits)

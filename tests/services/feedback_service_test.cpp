@@ -167,8 +167,9 @@ TEST(FeedbackService, EveryCueHasItsFileHapticAndRespectsTheSwitches)
             }
             const bool expectHaptic = s.haptics && c.haptic.has_value();
             ASSERT_EQ(f.haptics->kinds.size(), expectHaptic ? 1u : 0u) << c.name;
-            if (expectHaptic)
+            if (expectHaptic) {
                 EXPECT_EQ(f.haptics->kinds[0], *c.haptic) << c.name;
+            }
         }
     }
 }

@@ -43,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(Names, NormalizeNameTest,
 
 TEST(IsPlainCalendarDate, AcceptsOnlyRealPlainDates)
 {
-    for (const char *good : { "2026-10-22", "2024-02-29", "2000-02-29", "0001-01-01" })
+    for (const char *good : { "2026-10-22", "2024-02-29", "2000-02-29", "0001-01-01" }) {
         EXPECT_TRUE(LocalFoodInterpreter::isPlainCalendarDate(good)) << good;
+    }
     for (const char *bad : { "2026-02-30", "2026-10-22T10:00", "1900-02-29", "2026-13-01", "2026-00-10", "2026-1-22",
              "20261022", "2026/10/22", " 2026-10-22", "" })
         EXPECT_FALSE(LocalFoodInterpreter::isPlainCalendarDate(bad)) << bad;

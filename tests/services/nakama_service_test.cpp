@@ -367,8 +367,9 @@ TEST_F(NakamaServiceTest, UnreachableSecureStorageFailsWithoutAClearTextFallback
     EXPECT_TRUE(failsWith<NakamaConfigurationException>(failure, QStringLiteral("Encrypted device session storage is unavailable.")))
         << describe(failure).toStdString();
     EXPECT_EQ(deviceAuths(), 0);
-    for (const QString &key : preferences->keys())
+    for (const QString &key : preferences->keys()) {
         EXPECT_FALSE(preferences->getString(key).value_or(QString()).contains(QLatin1Char('.'))) << key.toStdString();
+    }
 }
 
 TEST_F(NakamaServiceTest, FailedEnvelopeWriteLeavesThePreviousEnvelope)

@@ -481,8 +481,9 @@ TEST_F(QuestionServiceTest, AssembledQuizzesNeverRepeatAFact)
             ASSERT_EQ(quiz.size(), 10);
             EXPECT_FALSE(anySharedFact(quiz));
             EXPECT_GE(std::count_if(quiz.begin(), quiz.end(), [](const QuestionPtr &q) { return q->isInteractive(); }), 2);
-            for (const auto &q : quiz)
+            for (const auto &q : quiz) {
                 EXPECT_TRUE(s->seenThisSession().contains(q->id));
+            }
         }
     }
 }
@@ -540,8 +541,9 @@ TEST_F(QuestionServiceTest, AReviewQuestionSeenInThisRunDoesNotLead)
         ASSERT_EQ(quiz.size(), 6);
         EXPECT_EQ(quiz.first()->id, 20);
         // Fresh questions outrank the seen ones and the one sharing their fact.
-        for (qint64 stale : {5, 9, 10})
+        for (qint64 stale : {5, 9, 10}) {
             EXPECT_FALSE(idsOf(quiz).contains(stale));
+        }
     }
 }
 
@@ -559,8 +561,9 @@ TEST_F(QuestionServiceTest, FreshQuestionsStandBeforeRecentAndSeenOnes)
         awaitTask(s->markAsSeen({76, 77, 78, 79, 80}));
         const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), 10));
         ASSERT_EQ(quiz.size(), 10);
-        for (const auto &q : quiz)
+        for (const auto &q : quiz) {
             EXPECT_LE(q->id, 70);
+        }
     }
 }
 
@@ -791,8 +794,9 @@ TEST_F(QuestionServiceTest, FirstQuizAvoidsRepeatingTheLastKindAndTheOpener)
         openers.insert(quiz[0]->id);
         const auto ids = idsOf(quiz);
         EXPECT_EQ(QSet<qint64>(ids.begin(), ids.end()).size(), 5);
-        for (int i = 1; i < 5; ++i)
+        for (int i = 1; i < 5; ++i) {
             EXPECT_NE(quiz[i]->type, quiz[i - 1]->type);
+        }
     }
     EXPECT_EQ(openers, QSet<qint64>({2103, 2106}));
 }

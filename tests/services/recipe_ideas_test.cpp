@@ -96,8 +96,9 @@ TEST(RecipeIdeas, ListsEachRecipeOnceAndAtMostFour)
     ASSERT_EQ(result.ideas.size(), 4u);
     const auto list = ids(result);
     EXPECT_EQ(std::set<std::string_view>(list.begin(), list.end()).size(), 4u);
-    for (std::size_t i = 1; i < result.ideas.size(); ++i)
+    for (std::size_t i = 1; i < result.ideas.size(); ++i) {
         EXPECT_GE(result.ideas[i - 1].matched.size(), result.ideas[i].matched.size());
+    }
 }
 
 TEST(RecipeIngredient, WordsFallBackToTheName)

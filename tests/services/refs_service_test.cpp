@@ -85,8 +85,9 @@ TEST(RefsService, ResolvesCandidatesInOrder)
         {"no label shows the id", {1, {"bare"}, {}}, {"bare"}},
     };
     const auto service = loaded();
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(labels(service->resolveFor(c.record)), c.expected) << c.name;
+    }
 }
 
 TEST(RefsService, ChoosesTheLink)

@@ -39,10 +39,12 @@ void expectFindings(const QList<IngredientFinding> &actual, const std::vector<Ex
         const IngredientFinding &f = actual[qsizetype(i)];
         EXPECT_EQ(f.name, QString::fromUtf8(expected[i].name)) << describe(actual);
         EXPECT_EQ(f.status, expected[i].status) << describe(actual);
-        if (expected[i].family)
+        if (expected[i].family) {
             EXPECT_EQ(f.family, QString::fromUtf8(expected[i].family)) << describe(actual);
-        else
+        }
+        else {
             EXPECT_FALSE(f.family.has_value()) << describe(actual);
+        }
     }
 }
 
@@ -99,8 +101,9 @@ TEST(VeganClassifierIndex, HoldsEveryNameAndPluralOnce)
     EXPECT_EQ(&classifier, &VeganClassifier::shared());
     EXPECT_EQ(classifier.aliasCount(), 1870u);
     ASSERT_EQ(classifier.aliases().size(), 1870u);
-    for (std::size_t i = 1; i < classifier.aliases().size(); ++i)
+    for (std::size_t i = 1; i < classifier.aliases().size(); ++i) {
         ASSERT_GE(classifier.aliases()[i - 1].size(), classifier.aliases()[i].size());
+    }
 
     const auto table = ingredientTable();
     EXPECT_EQ(classifier.rowFor("eggs"), &table[1]);

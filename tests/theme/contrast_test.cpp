@@ -30,8 +30,9 @@ TEST(Contrast, RatioTable)
         {QColor(0x1C934F), QColor(0xECE8DB), 3.21}, // about 3.2: the current light accent on its card
         {QColor(0x276F7C), QColor(0xD3E9EE), 4.56},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_NEAR(contrastRatio(c.a, c.b), c.expected, 0.01) << c.a.name().toStdString() << " on " << c.b.name().toStdString();
+    }
 }
 
 TEST(Contrast, ReadableOnPicksTheBetterAndTheFirstOnATie)
@@ -62,8 +63,9 @@ TEST(Contrast, InkForTable)
     };
     for (const Case &c : cases) {
         const QColor result = inkFor(c.ink, c.background);
-        if (c.expected.isValid())
+        if (c.expected.isValid()) {
             EXPECT_EQ(result, c.expected) << c.name;
+        }
         EXPECT_EQ(contrastRatio(result, c.background) >= kReadableContrast, c.reachesReadable) << c.name;
     }
 }

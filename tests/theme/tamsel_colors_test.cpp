@@ -52,11 +52,13 @@ TEST(TamselColors, ForPaletteCorrectsOnlyTheFaintAccents)
         EXPECT_EQ(set.accent(), expected) << c.name;
         EXPECT_GE(contrastRatio(set.accent(), set.card()), kReadableContrast) << c.name;
         for (int slot = 1; slot <= TamselColors::kCount; ++slot) {
-            if (slot != 7)
+            if (slot != 7) {
                 EXPECT_EQ(set.slot(slot), base.slot(slot)) << c.name << " slot " << slot;
+            }
         }
-        for (int slot = 1; slot <= TamselColors::kCount; ++slot)
+        for (int slot = 1; slot <= TamselColors::kCount; ++slot) {
             EXPECT_EQ(set.slot(slot).alpha(), 255) << c.name;
+        }
     }
 }
 

@@ -19,8 +19,9 @@ TEST(TextScale, Rule)
         {1.0, 600, 1.0}, {1.0, 601, 1.3}, {1.0, 1280, 1.3}, {0.5, 400, 0.8},
         {0.7, 800, 0.91}, {2.0, 1280, 2.5}, {2.5, 300, 2.5}, {3.0, 300, 2.5},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_NEAR(textScaleFor(c.platform, c.width), c.expected, 1e-9) << c.platform << " at " << c.width;
+    }
 }
 
 TEST(TamselTheme, FollowsTheProviderAndTheDesktopInSystemMode)

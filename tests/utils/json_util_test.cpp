@@ -24,8 +24,9 @@ TEST(JsonUtil, IntegerIsAnIntegerTokenWithin64Bits)
         {"\"1\"", false},
         {"true", false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(json_util::isInteger(Json::parse(c.text)), c.integer) << c.text;
+    }
 }
 
 TEST(JsonUtil, StrictReaderThrowsItsOneMessage)

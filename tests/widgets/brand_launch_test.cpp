@@ -25,10 +25,12 @@ TEST(BrandLaunchCurves, SampleTimes)
     };
     for (const Case &c : cases) {
         const double t = c.ms / 900.0;
-        if (c.fill >= 0)
+        if (c.fill >= 0) {
             EXPECT_NEAR(BrandLaunchCurves::fillProgress(t), c.fill, 1e-3) << c.ms;
-        if (c.image >= 0)
+        }
+        if (c.image >= 0) {
             EXPECT_NEAR(BrandLaunchCurves::imageOpacity(t), c.image, 1e-3) << c.ms;
+        }
         EXPECT_NEAR(BrandLaunchCurves::overlayOpacity(t), c.overlay, 1e-3) << c.ms;
     }
     // Half-way through the fill (351 ms) the Bezier's parameter is 0.5:

@@ -1,0 +1,293 @@
+#include "quiz_provider.h"
+
+#include <QDebug>
+#include <QHash>
+
+#include <stdexcept>
+
+namespace {
+
+// A start that ends early with a message of its own, without a report.
+struct QuizStartStopped {
+    QString message;
+};
+
+// The provider was destroyed while a start was building.
+struct ProviderGone { };
+
+QString errorMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+const QString kLoadFailed = QStringLiteral("Couldn't load questions. Check your connection and try again.");
+
+} // namespace
+
+QuizProvider::QuizProvider(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
+    std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds, std::shared_ptr<Clock> clock,
+    std::shared_ptr<RandomSource> random, QObject *parent)
+    : QObject(parent)
+    , m_questions(std::move(questions))
+    , m_scores(std::move(scores))
+    , m_stats(std::move(stats))
+    , _firstQuizIds(std::move(firstQuizIds))
+    , m_clock(std::move(clock))
+    , m_random(std::move(random))
+{
+}
+
+QuizProvider::~QuizProvider() = default;
+
+std::shared_ptr<QuizState> QuizProvider::_makeState(
+    QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewIds)
+{
+    // QML may still hold the object while a new quiz replaces it.
+    std::shared_ptr<QuizState> state(
+        new QuizState(std::move(category), std::move(questions), isFirstQuiz, std::move(reviewIds)),
+        [](QuizState *s) { s->deleteLater(); });
+    QPointer<QuizProvider> self(this);
+    state->diagnosticsReporter = [self](const QString &error, const QString &reason) {
+        if (self)
+            self->_reportText(error, reason);
+    };
+    return state;
+}
+
+QCoro::Task<> QuizProvider::_runStart(
+    std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText, QString reason)
+{
+    QPointer<QuizProvider> self(this);
+    m_isLoading = true;
+    m_error.reset();
+    m_state.reset();
+    emit changed();
+
+    std::shared_ptr<QuizState> built;
+    std::optional<QString> error;
+    std::exception_ptr failure;
+    try {
+        built = co_await build();
+    } catch (const ProviderGone &) {
+        co_return;
+    } catch (const QuizStartStopped &stop) {
+        error = stop.message;
+    } catch (...) {
+        error = failureText;
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (built)
+        m_state = std::move(built);
+    if (error)
+        m_error = error;
+    if (failure)
+        _report(failure, reason);
+    m_isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> QuizProvider::startQuiz(QString key, int count)
+{
+    co_await _runStart([this, key, count] { return _buildQuiz(key, count); }, kLoadFailed,
+        QString::fromLatin1("startQuiz failed (category=") + key + QLatin1Char(')'));
+}
+
+QCoro::Task<> QuizProvider::startFirstQuiz()
+{
+    co_await _runStart([this] { return _buildFirstQuiz(); }, kLoadFailed, QString::fromLatin1("startFirstQuiz failed"));
+}
+
+QCoro::Task<> QuizProvider::startWeakSpotsQuiz()
+{
+    co_await _runStart([this] { return _buildWeakSpotsQuiz(); },
+        QString::fromLatin1("Couldn't load your missed questions. Try again."),
+        QString::fromLatin1("startWeakSpotsQuiz failed"));
+}
+
+QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildQuiz(QString key, int count)
+{
+    QPointer<QuizProvider> self(this);
+    auto stats = m_stats;
+    auto questions = m_questions;
+    const QList<qint64> reviewIds = co_await stats->getReviewEligibleIds(key);
+    QList<QuestionPtr> picked = co_await questions->getQuestions(key, count, reviewIds);
+    if (!self)
+        throw ProviderGone {};
+    co_return _makeState(key, std::move(picked), false, QSet<qint64>(reviewIds.begin(), reviewIds.end()));
+}
+
+QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildFirstQuiz()
+{
+    QPointer<QuizProvider> self(this);
+    auto questions = m_questions;
+    const QList<qint64> ids = _firstQuizIds;
+    QList<QuestionPtr> picked;
+    if (ids.isEmpty()) {
+        picked = co_await questions->pickFirstQuizQuestions();
+    } else {
+        if (ids.size() != 5 || QSet<qint64>(ids.begin(), ids.end()).size() != 5)
+            throw std::logic_error("Exact first-quiz capture IDs must contain 5 unique items");
+        const QList<QuestionPtr> bank = co_await questions->loadQuestions();
+        QHash<qint64, QuestionPtr> byId;
+        for (const QuestionPtr &q : bank) {
+            if (!byId.contains(q->id))
+                byId.insert(q->id, q);
+        }
+        for (qint64 id : ids) {
+            if (const QuestionPtr q = byId.value(id))
+                picked.append(q);
+        }
+        if (picked.size() < 5)
+            throw std::logic_error("Exact first-quiz capture IDs are missing");
+    }
+    if (!self)
+        throw ProviderGone {};
+    co_return _makeState(QString::fromLatin1("all"), std::move(picked), true, {});
+}
+
+QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildWeakSpotsQuiz()
+{
+    QPointer<QuizProvider> self(this);
+    auto stats = m_stats;
+    auto questions = m_questions;
+    const QList<qint64> ids = co_await stats->getWeakSpotIds(10);
+    if (ids.isEmpty())
+        throw QuizStartStopped { QString::fromLatin1("You haven't missed any questions yet. Play a quiz first.") };
+    const QList<QuestionPtr> bank = co_await questions->loadQuestions();
+    if (!self)
+        throw ProviderGone {};
+    QHash<qint64, QuestionPtr> byId;
+    for (const QuestionPtr &q : bank) {
+        if (!byId.contains(q->id))
+            byId.insert(q->id, q);
+    }
+    QList<QuestionPtr> picked;
+    QSet<qint64> pickedIds;
+    for (qint64 id : ids) {
+        const QuestionPtr q = byId.value(id);
+        if (q && !pickedIds.contains(id)) {
+            picked.append(q);
+            pickedIds.insert(id);
+        }
+    }
+    if (picked.isEmpty())
+        throw QuizStartStopped { QString::fromLatin1("Those questions aren't available any more.") };
+    for (auto i = picked.size() - 1; i > 0; --i)
+        std::swap(picked[i], picked[m_random->nextInt(int(i + 1))]);
+    co_return _makeState(QString::fromLatin1("weak_spots"), std::move(picked), false, pickedIds);
+}
+
+bool QuizProvider::_canAnswer() const
+{
+    return m_state && !m_state->answered() && !m_state->isFinished();
+}
+
+void QuizProvider::answerQuestion(int selectedIndex)
+{
+    if (!_canAnswer())
+        return;
+    m_state->_recordResult(selectedIndex == m_state->currentQuestion()->correctIndex, selectedIndex);
+    emit changed();
+}
+
+void QuizProvider::answerTwoTruthsLieQuestion(bool correct, int selectedIndex)
+{
+    if (!_canAnswer())
+        return;
+    m_state->_recordResult(correct, selectedIndex);
+    emit changed();
+}
+
+void QuizProvider::answerMatchQuestion(int correctCount, int total)
+{
+    if (!_canAnswer())
+        return;
+    const bool correct = total > 0 && correctCount == total;
+    m_state->_recordResult(correct, correct ? 1 : 0);
+    emit changed();
+}
+
+void QuizProvider::answerSliderQuestion(bool correct)
+{
+    if (!_canAnswer())
+        return;
+    m_state->_recordResult(correct, correct ? 1 : 0);
+    emit changed();
+}
+
+void QuizProvider::nextQuestion()
+{
+    if (!m_state || m_state->isFinished())
+        return;
+    m_state->_advance();
+    emit changed();
+}
+
+void QuizProvider::reset()
+{
+    m_state.reset();
+    m_error.reset();
+    emit changed();
+}
+
+QCoro::Task<> QuizProvider::saveScore()
+{
+    const std::shared_ptr<QuizState> state = m_state;
+    if (!state)
+        co_return;
+    QPointer<QuizProvider> self(this);
+    auto scores = m_scores;
+    auto stats = m_stats;
+    const ScoreRecord record { state->category(), state->score(), state->totalQuestions(), m_clock->nowLocal() };
+    const QList<QuestionResult> results = state->results();
+    qint64 correct = 0;
+    QList<qint64> reviewAnsweredRight;
+    for (const QuestionResult &r : results) {
+        if (!r.correct)
+            continue;
+        correct += 1;
+        if (state->reviewQuestionIds().contains(r.questionId))
+            reviewAnsweredRight.append(r.questionId);
+    }
+    const bool earnsFreeze
+        = state->totalQuestions() > 0 && qint64(state->score()) * 100 >= 80LL * state->totalQuestions();
+    try {
+        co_await scores->saveScore(record);
+        co_await stats->updateLifetimeStats(results.size(), correct);
+        co_await stats->updateCategoryStats(results);
+        co_await stats->recordMissedQuestions(results);
+        co_await stats->recordPlay();
+        if (earnsFreeze)
+            co_await stats->awardStreakFreeze();
+        co_await stats->removeFromMissedPool(reviewAnsweredRight);
+    } catch (...) {
+        if (self)
+            self->_report(std::current_exception(),
+                QString::fromLatin1("saveScore partial failure (category=") + state->category() + QLatin1Char(')'));
+    }
+}
+
+void QuizProvider::_report(const std::exception_ptr &error, const QString &reason) const
+{
+    _reportText(errorMessage(error), reason);
+}
+
+void QuizProvider::_reportText(const QString &error, const QString &reason) const
+{
+    if (diagnosticsReporter) {
+        try {
+            diagnosticsReporter(error, reason);
+            return;
+        } catch (...) {
+        }
+    }
+    qDebug().noquote() << reason + QStringLiteral(": ") + error;
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "models/quiz_state.h"
+#include "services/question_service.h"
+#include "services/score_service.h"
+#include "services/stats_service.h"
+#include "utils/clock.h"
+#include "utils/random_source.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Runs the classic quiz: the paced quiz of a category or collection, the
+// first quiz and the weak-spots quiz. A screen starts a quiz here, then the
+// quiz screen reads it, reports answers, moves on and saves the score.
+class QuizProvider : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QuizState *state READ stateObject NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QString error READ errorText NOTIFY changed)
+
+public:
+    using DiagnosticsReporter = QuizState::DiagnosticsReporter;
+
+    QuizProvider(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
+        std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds = {},
+        std::shared_ptr<Clock> clock = Clock::system(), std::shared_ptr<RandomSource> random = RandomSource::secure(),
+        QObject *parent = nullptr);
+    ~QuizProvider() override;
+
+    std::shared_ptr<QuizState> state() const { return m_state; }
+    QuizState *stateObject() const { return m_state.get(); }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &error() const { return m_error; }
+    bool hasError() const { return m_error.has_value(); }
+    QString errorText() const { return m_error.value_or(QString()); }
+    const QList<qint64> &firstQuizIds() const { return _firstQuizIds; }
+
+    // Each start completes normally; callers read `state` and `error` after it.
+    QCoro::Task<> startQuiz(QString key, int count);
+    QCoro::Task<> startFirstQuiz();
+    QCoro::Task<> startWeakSpotsQuiz();
+
+    // Ignored without a quiz, once the current question is answered, or
+    // after the last question.
+    Q_INVOKABLE void answerQuestion(int selectedIndex);
+    Q_INVOKABLE void answerTwoTruthsLieQuestion(bool correct, int selectedIndex);
+    // A match or rank answer is right exactly when every pair or position is
+    // (`correctCount` equals `total`, and there is at least one).
+    Q_INVOKABLE void answerMatchQuestion(int correctCount, int total);
+    Q_INVOKABLE void answerSliderQuestion(bool correct);
+    Q_INVOKABLE void nextQuestion();
+    Q_INVOKABLE void reset();
+
+    // Records the finished quiz: score history, then the statistics steps in
+    // order. A failed step skips the rest and is only reported.
+    QCoro::Task<> saveScore();
+
+    DiagnosticsReporter diagnosticsReporter;
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> _runStart(
+        std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText, QString reason);
+    QCoro::Task<std::shared_ptr<QuizState>> _buildQuiz(QString key, int count);
+    QCoro::Task<std::shared_ptr<QuizState>> _buildFirstQuiz();
+    QCoro::Task<std::shared_ptr<QuizState>> _buildWeakSpotsQuiz();
+    std::shared_ptr<QuizState> _makeState(
+        QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewIds);
+    bool _canAnswer() const;
+    void _report(const std::exception_ptr &error, const QString &reason) const;
+    void _reportText(const QString &error, const QString &reason) const;
+
+    std::shared_ptr<QuestionService> m_questions;
+    std::shared_ptr<ScoreService> m_scores;
+    std::shared_ptr<StatsService> m_stats;
+    const QList<qint64> _firstQuizIds;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<RandomSource> m_random;
+
+    std::shared_ptr<QuizState> m_state;
+    bool m_isLoading = false;
+    std::optional<QString> m_error;
+};

@@ -1,0 +1,344 @@
+#include "providers/quiz_provider.h"
+
+#include "question_fixtures.h"
+#include "task_wait.h"
+#include "utils/asset_store.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+using std::chrono::hours;
+
+class QuizProviderTest : public ::testing::Test {
+protected:
+    std::shared_ptr<AssetStore> assets = AssetStore::inMemory({});
+    std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
+    std::shared_ptr<FakeClock> clock
+        = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), 3600);
+    std::shared_ptr<QuestionService> questions
+        = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
+    std::shared_ptr<ScoreService> scores = std::make_shared<ScoreService>(store, clock);
+    std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
+    QStringList reports;
+
+    void setBank(qint64 from, qint64 to, const char *category = "history")
+    {
+        ordered_json array = ordered_json::array();
+        for (qint64 id = from; id <= to; ++id)
+            array.push_back(questionJson(id, { { "category", category } }));
+        assets->put(QStringLiteral("assets/questions.json"), jsonBytes(array));
+    }
+    std::unique_ptr<QuizProvider> provider(QList<qint64> firstQuizIds = {})
+    {
+        auto p = std::make_unique<QuizProvider>(
+            questions, scores, stats, firstQuizIds, clock, std::make_shared<SeededRandom>(5));
+        p->diagnosticsReporter
+            = [this](const QString &error, const QString &reason) { reports << reason + " | " + error; };
+        return p;
+    }
+    // Answers the current question right or wrong and moves on.
+    static void answer(QuizProvider &p, bool right)
+    {
+        const qint64 correct = p.state()->currentQuestion()->correctIndex;
+        p.answerQuestion(int(right ? correct : (correct + 1) % 3));
+        p.nextQuestion();
+    }
+};
+
+TEST_F(QuizProviderTest, StartsAPacedQuizWithReviewQuestions)
+{
+    setBank(1, 12);
+    waitForTask(stats->recordMissedQuestions({ { 3, QStringLiteral("history"), false } }));
+    clock->advance(hours(30));
+    auto p = provider();
+    QList<bool> loading;
+    QObject::connect(p.get(), &QuizProvider::changed, [&] { loading << p->isLoading(); });
+
+    waitForTask(p->startQuiz(QStringLiteral("history"), 5));
+    EXPECT_EQ(loading, (QList<bool> { true, false }));
+    ASSERT_TRUE(p->state());
+    EXPECT_FALSE(p->hasError());
+    EXPECT_EQ(p->state()->category(), QStringLiteral("history"));
+    EXPECT_EQ(p->state()->totalQuestions(), 5);
+    EXPECT_EQ(p->state()->reviewQuestionIds(), QSet<qint64> { 3 });
+    EXPECT_EQ(p->state()->questions().first()->id, 3); // review questions come first
+    EXPECT_FALSE(p->state()->isFirstQuiz());
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(QuizProviderTest, AFailedStartSetsItsTextAndReports)
+{
+    auto p = provider(); // no question asset at all
+    waitForTask(p->startQuiz(QStringLiteral("history"), 5));
+    EXPECT_EQ(p->state(), nullptr);
+    EXPECT_FALSE(p->isLoading());
+    EXPECT_EQ(p->errorText(), QStringLiteral("Couldn't load questions. Check your connection and try again."));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("startQuiz failed (category=history) | ")));
+
+    // The next start clears the error.
+    setBank(1, 5);
+    questions->invalidateCache();
+    waitForTask(p->startQuiz(QStringLiteral("history"), 5));
+    EXPECT_FALSE(p->hasError());
+    p->reset();
+    EXPECT_EQ(p->state(), nullptr);
+}
+
+TEST_F(QuizProviderTest, AQuizWithoutQuestionsIsFinishedAtOnce)
+{
+    setBank(1, 5);
+    auto p = provider();
+    waitForTask(p->startQuiz(QStringLiteral("people"), 5));
+    ASSERT_TRUE(p->state());
+    EXPECT_EQ(p->state()->totalQuestions(), 0);
+    EXPECT_TRUE(p->state()->isFinished());
+    EXPECT_EQ(p->state()->progress(), 0.0);
+    EXPECT_FALSE(p->state()->isCorrect());
+    try {
+        p->state()->currentQuestion();
+        FAIL() << "expected a state error";
+    } catch (const std::logic_error &e) {
+        EXPECT_STREQ(e.what(), "Quiz has no questions");
+    }
+}
+
+TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
+{
+    setBank(1, 3);
+    auto p = provider();
+    waitForTask(p->startQuiz(QStringLiteral("history"), 3));
+    ASSERT_EQ(p->state()->totalQuestions(), 3);
+    QSignalSpy changed(p.get(), &QuizProvider::changed);
+    QuizState &state = *p->state();
+
+    const qint64 right = state.currentQuestion()->correctIndex;
+    p->answerQuestion(int(right));
+    EXPECT_TRUE(state.answered());
+    EXPECT_TRUE(state.isCorrect());
+    EXPECT_EQ(state.selectedAnswer(), int(right));
+    p->answerQuestion(int(right + 1) % 3); // a second answer
+    p->answerSliderQuestion(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(state.score(), 1);
+
+    p->nextQuestion();
+    EXPECT_FALSE(state.answered());
+    EXPECT_EQ(state.selectedAnswer(), std::nullopt);
+    EXPECT_FALSE(state.isCorrect()); // the last result belongs to the previous question
+    EXPECT_NEAR(state.progress(), 2.0 / 3.0, 1e-9);
+    answer(*p, false);
+    answer(*p, true);
+    EXPECT_TRUE(state.isFinished());
+    EXPECT_EQ(state.progress(), 1.0); // never beyond the end
+
+    changed.clear();
+    p->answerQuestion(0);
+    p->answerTwoTruthsLieQuestion(true, 1);
+    p->answerMatchQuestion(4, 4);
+    p->nextQuestion();
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(state.currentIndex(), 3);
+    EXPECT_EQ(state.results().size(), 3);
+
+    // Past the end, the current question is the last one, with one diagnostic.
+    EXPECT_EQ(state.currentQuestion(), state.questions().last());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0],
+        QStringLiteral("QuizState bounds clamp activated | currentQuestion called with out-of-bounds index: 3 / 3"));
+}
+
+TEST_F(QuizProviderTest, MatchAndRankAnswersAreRightWhenEveryPairIs)
+{
+    struct Case {
+        int count;
+        int total;
+        bool correct;
+    };
+    const Case cases[] = { { 4, 4, true }, { 3, 3, true }, { 5, 5, true }, { 3, 4, false }, { 5, 4, false },
+        { 4, 5, false }, { 0, 0, false }, { -1, -1, false } };
+    setBank(1, 3);
+    auto p = provider();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << "/" << c.total);
+        waitForTask(p->startQuiz(QStringLiteral("history"), 1));
+        p->answerMatchQuestion(c.count, c.total);
+        EXPECT_EQ(p->state()->results().last().correct, c.correct);
+        EXPECT_EQ(p->state()->selectedAnswer(), c.correct ? 1 : 0);
+        EXPECT_EQ(p->state()->score(), c.correct ? 1 : 0);
+    }
+    waitForTask(p->startQuiz(QStringLiteral("history"), 1));
+    p->answerTwoTruthsLieQuestion(false, 2);
+    EXPECT_EQ(p->state()->selectedAnswer(), 2);
+    EXPECT_FALSE(p->state()->isCorrect());
+}
+
+TEST_F(QuizProviderTest, SavingRecordsEveryStepAndTheFreezeFromEightyPercent)
+{
+    struct Case {
+        int right; // of 10
+        bool freeze;
+    };
+    for (const Case c : { Case { 8, true }, Case { 7, false }, Case { 10, true } }) {
+        SCOPED_TRACE(c.right);
+        store = PreferencesStore::inMemory();
+        questions = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
+        scores = std::make_shared<ScoreService>(store, clock);
+        stats = std::make_shared<StatsService>(store, clock);
+        setBank(1, 10);
+        auto p = provider();
+        waitForTask(p->startQuiz(QStringLiteral("history"), 10));
+        ASSERT_EQ(p->state()->totalQuestions(), 10);
+        for (int i = 0; i < 10; ++i)
+            answer(*p, i < c.right);
+        QSignalSpy changed(p.get(), &QuizProvider::changed);
+        waitForTask(p->saveScore());
+        EXPECT_EQ(changed.count(), 0);
+
+        const QList<ScoreRecord> history = waitForTask(scores->getScores());
+        ASSERT_EQ(history.size(), 1);
+        EXPECT_EQ(history[0], (ScoreRecord { QStringLiteral("history"), c.right, 10, clock->nowLocal() }));
+        EXPECT_EQ(waitForTask(stats->getLifetimeStats()), (LifetimeStats { 10, c.right, 1, clock->nowLocal() }));
+        EXPECT_EQ(
+            waitForTask(stats->getCategoryStats()).record(QStringLiteral("history")), (CategoryRecord { 10, c.right }));
+        EXPECT_EQ(waitForTask(stats->getMissedQuestions()).size(), 10 - c.right);
+        const StreakData streak = waitForTask(stats->getStreakData());
+        EXPECT_EQ(streak.currentStreak, 1);
+        EXPECT_EQ(streak.streakFreezes, c.freeze ? 1 : 0);
+        EXPECT_TRUE(reports.isEmpty());
+    }
+}
+
+TEST_F(QuizProviderTest, ReviewQuestionsAnsweredRightLeaveThePool)
+{
+    setBank(1, 6);
+    waitForTask(stats->recordMissedQuestions(
+        { { 2, QStringLiteral("history"), false }, { 4, QStringLiteral("history"), false } }));
+    clock->advance(hours(30));
+    auto p = provider();
+    waitForTask(p->startQuiz(QStringLiteral("history"), 2));
+    ASSERT_EQ(p->state()->reviewQuestionIds(), (QSet<qint64> { 2, 4 }));
+    const qint64 firstId = p->state()->currentQuestion()->id;
+    answer(*p, true);
+    answer(*p, false);
+    waitForTask(p->saveScore());
+    QList<qint64> left;
+    for (const MissedQuestion &m : waitForTask(stats->getMissedQuestions()))
+        left << m.questionId;
+    EXPECT_EQ(left, QList<qint64> { firstId == 2 ? 4 : 2 });
+}
+
+TEST_F(QuizProviderTest, AFailedStepKeepsTheEarlierOnesAndIsOnlyReported)
+{
+    setBank(1, 3);
+    auto statsStore = PreferencesStore::inMemory();
+    stats = std::make_shared<StatsService>(statsStore, clock);
+    auto p = provider();
+    waitForTask(p->startQuiz(QStringLiteral("history"), 3));
+    answer(*p, true);
+    statsStore->setFailWrites(true);
+    waitForTask(p->saveScore());
+    EXPECT_EQ(waitForTask(scores->getScores()).size(), 1); // the history entry stays
+    statsStore->setFailWrites(false);
+    EXPECT_EQ(waitForTask(stats->getLifetimeStats()), LifetimeStats {});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("saveScore partial failure (category=history) | ")));
+
+    // An empty quiz never earns a freeze.
+    waitForTask(p->startQuiz(QStringLiteral("people"), 3));
+    waitForTask(p->saveScore());
+    EXPECT_EQ(waitForTask(stats->getStreakData()).streakFreezes, 0);
+    p->reset();
+    waitForTask(p->saveScore()); // nothing to save
+    EXPECT_EQ(waitForTask(scores->getScores()).size(), 2);
+}
+
+TEST_F(QuizProviderTest, WeakSpots)
+{
+    setBank(1, 6);
+    auto p = provider();
+    waitForTask(p->startWeakSpotsQuiz());
+    EXPECT_EQ(p->errorText(), QStringLiteral("You haven't missed any questions yet. Play a quiz first."));
+    EXPECT_EQ(p->state(), nullptr);
+
+    waitForTask(stats->recordMissedQuestions(
+        { { 40, QStringLiteral("history"), false }, { 41, QStringLiteral("history"), false } }));
+    waitForTask(p->startWeakSpotsQuiz());
+    EXPECT_EQ(p->errorText(), QStringLiteral("Those questions aren't available any more."));
+    EXPECT_EQ(p->state(), nullptr);
+    EXPECT_TRUE(reports.isEmpty());
+
+    waitForTask(stats->recordMissedQuestions(
+        { { 2, QStringLiteral("history"), false }, { 5, QStringLiteral("history"), false } }));
+    waitForTask(p->startWeakSpotsQuiz());
+    EXPECT_FALSE(p->hasError());
+    ASSERT_TRUE(p->state());
+    EXPECT_EQ(p->state()->category(), QStringLiteral("weak_spots"));
+    EXPECT_EQ(p->state()->reviewQuestionIds(), (QSet<qint64> { 2, 5 }));
+    EXPECT_EQ(p->state()->totalQuestions(), 2);
+    EXPECT_EQ(p->state()->currentQuestion()->options.first(),
+        QStringLiteral("A") + QString::number(p->state()->currentQuestion()->id));
+
+    store->setFailReads(true);
+    waitForTask(p->startWeakSpotsQuiz());
+    store->setFailReads(false);
+    EXPECT_EQ(p->errorText(), QStringLiteral("Couldn't load your missed questions. Try again."));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("startWeakSpotsQuiz failed | ")));
+}
+
+TEST_F(QuizProviderTest, FirstQuizFromExactIds)
+{
+    setBank(1, 10);
+    struct Case {
+        QList<qint64> ids;
+        const char *failure; // nullptr: a quiz of those ids
+    };
+    const Case cases[] = {
+        { { 7, 3, 9, 1, 5 }, nullptr },
+        { { 7, 3, 9, 1 }, "Exact first-quiz capture IDs must contain 5 unique items" },
+        { { 7, 3, 9, 1, 7 }, "Exact first-quiz capture IDs must contain 5 unique items" },
+        { { 7, 3, 9, 1, 50 }, "Exact first-quiz capture IDs are missing" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ids.size());
+        reports.clear();
+        auto p = provider(c.ids);
+        waitForTask(p->startFirstQuiz());
+        if (c.failure) {
+            EXPECT_EQ(p->state(), nullptr);
+            EXPECT_EQ(p->errorText(), QStringLiteral("Couldn't load questions. Check your connection and try again."));
+            EXPECT_EQ(
+                reports, QStringList { QStringLiteral("startFirstQuiz failed | ") + QString::fromUtf8(c.failure) });
+            continue;
+        }
+        ASSERT_TRUE(p->state());
+        QList<qint64> ids;
+        for (const QuestionPtr &q : p->state()->questions()) {
+            ids << q->id;
+            EXPECT_EQ(q->options.first(), QStringLiteral("A") + QString::number(q->id)); // options unshuffled
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_TRUE(p->state()->isFirstQuiz());
+        EXPECT_EQ(p->state()->category(), QStringLiteral("all"));
+    }
+    EXPECT_TRUE(questions->seenThisSession().isEmpty()); // nothing recorded as seen
+}
+
+TEST_F(QuizProviderTest, FirstQuizWithoutExactIdsPicksFromTheBank)
+{
+    setBank(1, 10);
+    auto p = provider();
+    waitForTask(p->startFirstQuiz());
+    ASSERT_TRUE(p->state());
+    EXPECT_EQ(p->state()->totalQuestions(), 5);
+    EXPECT_TRUE(p->state()->isFirstQuiz());
+    EXPECT_EQ(p->state()->category(), QStringLiteral("all"));
+}
+
+} // namespace

@@ -109,9 +109,8 @@ INSTANTIATE_TEST_SUITE_P(All, FactCatalogCases, testing::ValuesIn(kCases), [](co
 
 TEST(FactReviewState, WireNamesRoundTrip)
 {
-    for (auto state : {FactReviewState::draft, FactReviewState::reviewed, FactReviewState::withdrawn}) {
+    for (auto state : {FactReviewState::draft, FactReviewState::reviewed, FactReviewState::withdrawn})
         EXPECT_EQ(factReviewStateFromName(factReviewStateName(state)), state);
-    }
     EXPECT_EQ(factReviewStateName(FactReviewState::reviewed), QStringLiteral("reviewed"));
     EXPECT_EQ(factReviewStateFromName(QStringLiteral("Reviewed")), std::nullopt);
 }

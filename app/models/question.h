@@ -17,6 +17,10 @@ enum class QuestionType { mcq, binary, rank, slider, match, twoTruthsLie };
 // Wire name of a kind ("mcq", "binary", "rank", "slider", "match", "two_truths_lie").
 QString questionTypeName(QuestionType type);
 
+// What became of a question feedback vote: counted, already counted for this
+// player, or not known (no usable answer, a failure or a time-out).
+enum class QuestionFeedbackResult { recorded, duplicate, unconfirmed };
+
 // A JSON number kept in the form it was written: an integer token stays an integer.
 using QuestionNumber = std::variant<qint64, double>;
 double questionNumberToDouble(const QuestionNumber &number);

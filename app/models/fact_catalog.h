@@ -48,9 +48,9 @@ struct FactRecord {
 };
 
 struct FactCatalogOptions {
-    std::optional<QString> releaseVersion;
-    std::optional<QDate> publishedOn;
-    QMap<qint64, QuestionPtr> questionSnapshots;
+    std::optional<QString> releaseVersion = std::nullopt;
+    std::optional<QDate> publishedOn = std::nullopt;
+    QMap<qint64, QuestionPtr> questionSnapshots = {};
 };
 
 // Every fact revision of one learning release (or of the preview library),

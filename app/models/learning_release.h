@@ -15,8 +15,8 @@
 #include <optional>
 
 struct LearningReleaseExpectations {
-    std::optional<QString> expectedChecksum;
-    std::optional<qint64> expectedFactCount;
+    std::optional<QString> expectedChecksum = std::nullopt;
+    std::optional<qint64> expectedFactCount = std::nullopt;
 };
 
 class PublishedLearningRelease {

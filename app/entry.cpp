@@ -1,7 +1,7 @@
 #include "entry.h"
 
 #include "app_entry.h"
-#include "utils/asset_store.h"
+#include "services/storage/asset_store.h"
 
 #include <QCoroQml>
 #include <QQmlEngine>

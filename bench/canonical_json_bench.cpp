@@ -2,7 +2,7 @@
 // nlohmann's own dump() of the same value.
 #include "bench_support.h"
 
-#include "services/canonical_json.h"
+#include "utils/canonical_json.h"
 
 namespace {
 const Json &bundle()

@@ -4,16 +4,16 @@
 // bundle text once.
 #include "bench_support.h"
 
-#include "fake_content_rpcs.h"
-#include "fake_game_server.h"
+#include "support/fake_content_rpcs.h"
+#include "support/fake_game_server.h"
 
-#include "services/canonical_json.h"
-#include "services/content_sync_service.h"
-#include "services/device_id_service.h"
-#include "services/nakama_service.h"
-#include "services/secure_store.h"
+#include "utils/canonical_json.h"
+#include "services/content/content_sync_service.h"
+#include "services/backend/device_id_service.h"
+#include "services/backend/nakama_service.h"
+#include "services/storage/secure_store.h"
 #include "utils/clock.h"
-#include "utils/preferences_store.h"
+#include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
 
 #include <QCoro/QCoroTask>

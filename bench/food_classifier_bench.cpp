@@ -1,7 +1,7 @@
 // The label scan screen classifies its whole text on every keystroke, so one
 // long label must stay well inside a frame.
-#include "services/recipe_ideas.h"
-#include "services/vegan_classifier.h"
+#include "services/food/recipe_ideas.h"
+#include "services/food/vegan_classifier.h"
 
 #include "bench_support.h"
 

@@ -5,10 +5,10 @@
 // is read twice and the bank holds 5,000 questions; a second form holds half
 // as many in the asset and half new ones in the bundle. Each load is set
 // against nlohmann_json parsing the same two texts.
-#include "services/question_service.h"
-#include "utils/asset_store.h"
+#include "services/content/question_service.h"
+#include "services/storage/asset_store.h"
 #include "utils/clock.h"
-#include "utils/preferences_store.h"
+#include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
 
 #include <QCoreApplication>

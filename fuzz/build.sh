@@ -18,9 +18,9 @@ sed -f "$out/config.sed" "$root/app/config/build_config.h.in" > "$out/generated/
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root/app" -I"$out/generated" $(pkg-config --cflags Qt6Core gumbo) \
     "$root/fuzz/forum_fuzz.cpp" \
-    "$root/app/models/forum_records.cpp" \
-    "$root/app/models/referral_records.cpp" \
-    "$root/app/services/forum_content.cpp" \
+    "$root/app/models/forum/forum_records.cpp" \
+    "$root/app/models/referral/referral_records.cpp" \
+    "$root/app/services/forum/forum_content.cpp" \
     "$root/app/utils/compact_json.cpp" \
     "$root/app/utils/json_util.cpp" \
     -o "$out/forum_fuzz" $(pkg-config --libs Qt6Core gumbo)
@@ -31,15 +31,15 @@ echo "built $out/forum_fuzz"
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root/app" -I"$out/generated" $(pkg-config --cflags Qt6Core) \
     "$root/fuzz/learning_fuzz.cpp" \
-    "$root/app/models/daily_learning.cpp" \
-    "$root/app/models/editorial_catalog.cpp" \
-    "$root/app/models/fact_catalog.cpp" \
-    "$root/app/models/learning_release.cpp" \
-    "$root/app/models/learning_values.cpp" \
-    "$root/app/models/question.cpp" \
-    "$root/app/models/forum_records.cpp" \
-    "$root/app/models/referral_records.cpp" \
-    "$root/app/services/canonical_json.cpp" \
+    "$root/app/models/learning/daily_learning.cpp" \
+    "$root/app/models/learning/editorial_catalog.cpp" \
+    "$root/app/models/learning/fact_catalog.cpp" \
+    "$root/app/models/learning/learning_release.cpp" \
+    "$root/app/models/learning/learning_values.cpp" \
+    "$root/app/models/quiz/question.cpp" \
+    "$root/app/models/forum/forum_records.cpp" \
+    "$root/app/models/referral/referral_records.cpp" \
+    "$root/app/utils/canonical_json.cpp" \
     "$root/app/utils/compact_json.cpp" \
     "$root/app/utils/json_util.cpp" \
     -o "$out/learning_fuzz" $(pkg-config --libs Qt6Core)

@@ -13,11 +13,11 @@ mkdir -p "$out/corpus-photo"
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$root/app" $(pkg-config --cflags Qt6Core) \
     "$root/fuzz/photo_fuzz.cpp" \
-    "$root/app/models/text_observation_json.cpp" \
-    "$root/app/models/text_observation.cpp" \
-    "$root/app/models/ingredient_observation.cpp" \
-    "$root/app/models/observation_rules.cpp" \
-    "$root/app/services/photo_assistance_refusal.cpp" \
+    "$root/app/models/photo/text_observation_json.cpp" \
+    "$root/app/models/photo/text_observation.cpp" \
+    "$root/app/models/photo/ingredient_observation.cpp" \
+    "$root/app/models/photo/observation_rules.cpp" \
+    "$root/app/services/photo/photo_assistance_refusal.cpp" \
     "$root/app/utils/secure_bytes.cpp" \
     -o "$out/photo_fuzz" $(pkg-config --libs Qt6Core)
 echo "built $out/photo_fuzz"

@@ -1,8 +1,8 @@
 // libFuzzer target over the forum's answer readers, body checks, text checks
 // and post content. The first input byte picks the family; the rest is the data.
-#include "models/forum_records.h"
-#include "models/referral_records.h"
-#include "services/forum_content.h"
+#include "models/forum/forum_records.h"
+#include "models/referral/referral_records.h"
+#include "services/forum/forum_content.h"
 #include "utils/compact_json.h"
 
 #include <cstdint>

@@ -7,9 +7,9 @@
 //      "forum_sections" (also read on their own).
 // Only the readers' own refusals may escape; any other exception or a
 // broken invariant of an admitted value is a crash.
-#include "models/daily_learning.h"
-#include "models/learning_release.h"
-#include "models/learning_values.h"
+#include "models/learning/daily_learning.h"
+#include "models/learning/learning_release.h"
+#include "models/learning/learning_values.h"
 
 #include <cstdint>
 #include <cstdlib>

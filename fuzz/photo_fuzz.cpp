@@ -1,10 +1,10 @@
 // libFuzzer target over the photo reading service's strict answer reader, the
 // label and fridge result contracts and the reservation refusal decoder. The
 // first input byte picks the reader; the rest is the answer body.
-#include "models/ingredient_observation.h"
-#include "models/text_observation.h"
-#include "models/text_observation_json.h"
-#include "services/photo_assistance_refusal.h"
+#include "models/photo/ingredient_observation.h"
+#include "models/photo/text_observation.h"
+#include "models/photo/text_observation_json.h"
+#include "services/photo/photo_assistance_refusal.h"
 
 #include <cstdint>
 #include <cstdlib>

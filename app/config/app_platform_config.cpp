@@ -1,4 +1,4 @@
-#include "app_platform_config.h"
+#include "config/app_platform_config.h"
 
 #include "config/build_config.h"
 

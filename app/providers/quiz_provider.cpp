@@ -1,4 +1,4 @@
-#include "quiz_provider.h"
+#include "providers/quiz_provider.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/quiz_state.h"
-#include "services/question_service.h"
-#include "services/score_service.h"
-#include "services/stats_service.h"
+#include "models/quiz/quiz_state.h"
+#include "services/content/question_service.h"
+#include "services/progress/score_service.h"
+#include "services/progress/stats_service.h"
 #include "utils/clock.h"
 #include "utils/random_source.h"
 

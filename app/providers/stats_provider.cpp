@@ -1,4 +1,4 @@
-#include "stats_provider.h"
+#include "providers/stats_provider.h"
 
 #include "utils/local_time.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/progress_records.h"
-#include "services/notification_service.h"
-#include "services/stats_service.h"
+#include "models/progress/progress_records.h"
+#include "services/shell/notification_service.h"
+#include "services/progress/stats_service.h"
 #include "utils/clock.h"
 #include "utils/joinable_operation.h"
 

@@ -1,10 +1,10 @@
 #include "theme/tamsel_theme.h"
 
-#include "providers/theme_provider.h"
+#include "theme/theme_provider.h"
 #include "theme/contrast.h"
 #include "theme/text_scale.h"
-#include "utils/asset_store.h"
-#include "utils/system_appearance.h"
+#include "services/storage/asset_store.h"
+#include "services/platform/system_appearance.h"
 
 #include <QDebug>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "utils/clock.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "friendly_date.h"
+#include "utils/friendly_date.h"
 
 #include <QRegularExpression>
 

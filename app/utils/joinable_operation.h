@@ -1,6 +1,6 @@
 #pragma once
 
-#include "completion.h"
+#include "utils/completion.h"
 
 #include <functional>
 

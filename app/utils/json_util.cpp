@@ -1,4 +1,4 @@
-#include "json_util.h"
+#include "utils/json_util.h"
 
 namespace json_util {
 

@@ -1,4 +1,4 @@
-#include "local_time.h"
+#include "utils/local_time.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "utils/clock.h"
 
 #include <QDate>
 #include <QDateTime>

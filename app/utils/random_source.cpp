@@ -1,4 +1,4 @@
-#include "random_source.h"
+#include "utils/random_source.h"
 
 int RandomSource::nextInt(int bound)
 {

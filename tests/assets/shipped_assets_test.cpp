@@ -1,12 +1,12 @@
 // The question bank, its dated additions and the bibliography exactly as they
 // ship in the build's asset folder.
-#include "models/question.h"
-#include "services/question_service.h"
-#include "services/refs_service.h"
-#include "task_wait.h"
-#include "utils/preferences_store.h"
+#include "models/quiz/question.h"
+#include "services/content/question_service.h"
+#include "services/content/refs_service.h"
+#include "support/task_wait.h"
+#include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
-#include "utils/asset_store.h"
+#include "services/storage/asset_store.h"
 #include "utils/json_util.h"
 
 #include <QCoro/QCoroTask>

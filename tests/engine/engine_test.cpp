@@ -1,4 +1,4 @@
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "engine.h"
 #include "view_controller.h"
 

@@ -1,5 +1,5 @@
 #include "audio_plugin.h"
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "channel_names.h"
 #include "engine.h"
 

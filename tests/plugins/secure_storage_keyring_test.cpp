@@ -1,6 +1,6 @@
 // The secure-storage plug-in against a real Secret Service: run through
 // run-with-keyring.sh (a private session bus with an unlocked GNOME keyring).
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "channel_names.h"
 #include "engine.h"
 #include "secure_storage_plugin.h"

@@ -1,6 +1,6 @@
 // The secure-storage plug-in with no session bus to reach (ctest points
 // DBUS_SESSION_BUS_ADDRESS nowhere and removes DISPLAY for this test).
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "channel_names.h"
 #include "engine.h"
 #include "secure_storage_plugin.h"

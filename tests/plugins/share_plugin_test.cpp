@@ -1,4 +1,4 @@
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "channel_names.h"
 #include "engine.h"
 #include "file_selector_plugin.h"

@@ -1,4 +1,4 @@
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "channel_names.h"
 #include "engine.h"
 #include "oidc_browser_plugin.h"

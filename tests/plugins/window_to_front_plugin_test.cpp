@@ -1,5 +1,5 @@
 #include "analytics_core_plugin.h"
-#include "channel_call.h"
+#include "support/channel_call.h"
 #include "channel_names.h"
 #include "engine.h"
 #include "window_to_front_plugin.h"

@@ -1,8 +1,8 @@
 #include "providers/quiz_provider.h"
 
-#include "question_fixtures.h"
-#include "task_wait.h"
-#include "utils/asset_store.h"
+#include "support/question_fixtures.h"
+#include "support/task_wait.h"
+#include "services/storage/asset_store.h"
 
 #include <QSignalSpy>
 

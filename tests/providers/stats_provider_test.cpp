@@ -1,6 +1,6 @@
 #include "providers/stats_provider.h"
 
-#include "task_wait.h"
+#include "support/task_wait.h"
 
 #include <QSignalSpy>
 
@@ -217,7 +217,7 @@ TEST_F(StatsProviderTest, DailyCompletionAndTheFreezeNotice)
 
 } // namespace
 
-#include "qml_harness.h"
+#include "support/qml_harness.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

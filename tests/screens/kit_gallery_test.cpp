@@ -1,9 +1,9 @@
-#include "providers/theme_provider.h"
-#include "qml_harness.h"
-#include "test_util.h"
+#include "theme/theme_provider.h"
+#include "support/qml_harness.h"
+#include "support/test_util.h"
 #include "theme/tamsel_colors.h"
-#include "utils/preferences_store.h"
-#include "utils/system_appearance.h"
+#include "services/storage/preferences_store.h"
+#include "services/platform/system_appearance.h"
 
 #include <QDir>
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/analytics_service.h"
+#include "services/analytics/analytics_service.h"
 #include "utils/completion.h"
 
 #include <QCoro/QCoroTimer>

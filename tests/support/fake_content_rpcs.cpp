@@ -1,6 +1,6 @@
-#include "fake_content_rpcs.h"
+#include "support/fake_content_rpcs.h"
 
-#include "services/canonical_json.h"
+#include "utils/canonical_json.h"
 
 namespace {
 QString textOf(const Json &json)

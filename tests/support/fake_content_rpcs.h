@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_game_server.h"
+#include "support/fake_game_server.h"
 
 #include "utils/json_util.h"
 

@@ -1,4 +1,4 @@
-#include "fake_game_server.h"
+#include "support/fake_game_server.h"
 
 #include "utils/clock.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loopback_http_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QHash>
 #include <QMap>

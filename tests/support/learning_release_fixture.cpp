@@ -1,7 +1,7 @@
-#include "learning_release_fixture.h"
+#include "support/learning_release_fixture.h"
 
-#include "models/learning_values.h"
-#include "question_fixtures.h"
+#include "models/learning/learning_values.h"
+#include "support/question_fixtures.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 // one rule. Also the manifest, the daily-learning object with its
 // discussion and the forum sections that go with a release.
 
-#include "models/editorial_catalog.h"
+#include "models/learning/editorial_catalog.h"
 #include "utils/json_util.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "memory_secure_storage.h"
+#include "support/memory_secure_storage.h"
 
 #include "channel_names.h"
 #include "message_channel.h"

@@ -1,7 +1,7 @@
-#include "qml_harness.h"
+#include "support/qml_harness.h"
 
 #include "entry.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/question.h"
+#include "models/quiz/question.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "recording_audio_channel.h"
+#include "support/recording_audio_channel.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/engagement_gate.h"
+#include "services/shell/engagement_gate.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "utils/completion.h"
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,10 +1,10 @@
-#include "task_wait.h"
+#include "support/task_wait.h"
 #include "utils/clock.h"
 #include "utils/deadline.h"
 #include "utils/joinable_operation.h"
 #include "utils/serial_queue.h"
 
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "widgets/brand_launch_curves.h"
 
-#include "qml_harness.h"
-#include "test_util.h"
-#include "utils/system_appearance.h"
+#include "support/qml_harness.h"
+#include "support/test_util.h"
+#include "services/platform/system_appearance.h"
 
 #include <QQuickItem>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "widgets/navigator.h"
 
-#include "qml_harness.h"
-#include "test_util.h"
+#include "support/qml_harness.h"
+#include "support/test_util.h"
 
 #include <QFile>
 #include <QTemporaryDir>

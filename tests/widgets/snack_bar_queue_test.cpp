@@ -1,6 +1,6 @@
 #include "widgets/snack_bar_queue.h"
 
-#include "test_util.h"
+#include "support/test_util.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
 #include "widgets/engagement_asks/rate_prompt_ask.h"
 
 #include "utils/clock.h"
-#include "utils/preferences_store.h"
+#include "services/storage/preferences_store.h"
 
 #include <stdexcept>
 

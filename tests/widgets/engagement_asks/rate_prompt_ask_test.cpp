@@ -1,8 +1,8 @@
 #include "widgets/engagement_asks/rate_prompt_ask.h"
 
-#include "recording_engagement_analytics.h"
+#include "support/recording_engagement_analytics.h"
 #include "utils/clock.h"
-#include "utils/preferences_store.h"
+#include "services/storage/preferences_store.h"
 
 #include <gtest/gtest.h>
 

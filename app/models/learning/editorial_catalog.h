@@ -1,0 +1,110 @@
+#pragma once
+
+// The editorial collection of a learning release: features of facts and
+// stories of their own, each a reviewed revision with declared attribution
+// and rights, every statement tied to registered sources.
+
+#include "models/learning/fact_catalog.h"
+#include "utils/json_util.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+enum class EditorialKind {
+    fact,
+    restaurantListing,
+    restaurantReview,
+    interview,
+    recipe,
+    announcement,
+    event,
+    discussion,
+    poll,
+};
+
+// The wire name in "kind" and the one "classification" each kind carries.
+QString editorialKindName(EditorialKind kind);
+QString editorialKindClassification(EditorialKind kind);
+std::optional<EditorialKind> editorialKindFromName(const QString &name);
+
+// One statement of an item.
+struct EditorialBlock {
+    QString kind; // "fact", "opinion", "quotation" or "instruction"
+    QString text;
+    QStringList sourceIds;
+
+    bool operator==(const EditorialBlock &) const = default;
+};
+
+// One revision of one editorial item.
+struct EditorialRecord {
+    QString id;
+    QString title;
+    QString summary;
+    QString reviewer;
+    QString attributionName;
+    QString rightsBasis;
+    QString rightsHolder;
+    qint64 revision = 1;
+    EditorialKind kind = EditorialKind::announcement;
+    bool withdrawn = false;
+    QDate publishedOn;
+    QDate reviewedOn;
+    std::optional<QDate> grantedOn;
+    QStringList scopes;
+    QList<FactEvidence> evidence;
+    QList<EditorialBlock> blocks;
+    OrderedJson context = OrderedJson::object();
+    QString destinationType;
+    QString destinationId;
+    qint64 destinationRevision = 1;
+    std::optional<qint64> supersedesRevision;
+    std::optional<QString> correctionNote;
+
+    // Throws JsonFormatError with the first rule the item breaks.
+    static EditorialRecord parse(
+        const OrderedJson &item, const OrderedJson &sources, const FactCatalog &facts, const QDate &releasePublishedOn);
+
+    // The value rules: a non-blank text of at most `bound` UTF-16 units, a
+    // strict date, an https address with no port and no user information
+    // (each throws its refusal), and an identity.
+    static QString _text(const OrderedJson &value, qsizetype bound = 4000);
+    static QDate _date(const OrderedJson &value);
+    static QUrl _https(const OrderedJson &value);
+    static bool _identity(const OrderedJson &value);
+};
+
+class EditorialCatalog {
+public:
+    // Throws JsonFormatError with the first rule the collection breaks.
+    static EditorialCatalog parse(const OrderedJson &editorial, const OrderedJson &sources, const FactCatalog &facts);
+
+    // The newest revision of the item, or the given one; none when the
+    // item's newest revision is withdrawn.
+    std::optional<EditorialRecord> resolve(const QString &id, std::optional<qint64> revision = std::nullopt) const;
+    // The revisions of the items that still resolve in `current`.
+    EditorialCatalog availableIn(const std::optional<EditorialCatalog> &current) const;
+    // The items to show: newest first, then by id.
+    QList<EditorialRecord> currentItems() const;
+    EditorialCatalog offline() const;
+
+    const QList<EditorialRecord> &items() const { return _items; }
+    const QString &releaseVersion() const { return _releaseVersion; }
+    const QDate &publishedOn() const { return _publishedOn; }
+    const std::optional<QString> &currentReleaseVersion() const { return _currentReleaseVersion; }
+    bool isOffline() const { return _isOffline; }
+
+private:
+    EditorialCatalog() = default;
+
+    QList<EditorialRecord> _items;
+    QString _releaseVersion;
+    QDate _publishedOn;
+    std::optional<QString> _currentReleaseVersion;
+    bool _isOffline = false;
+};

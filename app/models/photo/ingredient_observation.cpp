@@ -1,0 +1,247 @@
+#include "models/photo/ingredient_observation.h"
+
+#include "models/photo/observation_rules.h"
+#include "models/photo/text_observation_json.h"
+
+#include <QSet>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+using namespace observation_rules;
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kOutcomeWire = { "completed", "no_ingredients", "unavailable",
+                                                           "input_refused", "capacity_refused", "cancelled",
+                                                           "expired" };
+constexpr std::array<std::string_view, 7> kOutcomeNames = { "completed", "noIngredients", "unavailable",
+                                                            "inputRefused", "capacityRefused", "cancelled",
+                                                            "expired" };
+
+constexpr qint64 kMaxSide = 8192;
+constexpr qint64 kMaxPixels = 16'777'216;
+constexpr qsizetype kMaxCandidates = 40;
+constexpr std::size_t kMaxIdLength = 80;
+constexpr qsizetype kMaxNameCodePoints = 200;
+constexpr qsizetype kMaxProvenanceCodePoints = 120;
+
+[[noreturn]] void refuse()
+{
+    throw JsonFormatError(std::string(kInvalidIngredientObservation));
+}
+
+void require(bool condition)
+{
+    if (!condition)
+        refuse();
+}
+
+const std::string &str(const Json &value)
+{
+    require(value.is_string());
+    return value.get_ref<const std::string &>();
+}
+
+bool isBoundedText(const QString &text, qsizetype maxCodePoints)
+{
+    return !isBlank(text) && codePointCount(text) <= maxCodePoints;
+}
+
+QString boundedText(const Json &value, qsizetype maxCodePoints)
+{
+    QString text = json_util::toQString(str(value));
+    require(isBoundedText(text, maxCodePoints));
+    return text;
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int digits(std::string_view text, std::size_t from, std::size_t count)
+{
+    int value = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// "YYYY-MM-DDTHH:MM:SS[.f{1,6}]Z" naming a real UTC date and time; a field out
+// of range is refused rather than carried into the next one.
+std::optional<QDateTime> parseUtcTime(std::string_view text)
+{
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < shape.size() + 1 || text.back() != 'Z')
+        return std::nullopt;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? !isAsciiDigit(text[i]) : text[i] != shape[i])
+            return std::nullopt;
+    }
+    const std::string_view rest = text.substr(shape.size(), text.size() - shape.size() - 1);
+    int millis = 0;
+    if (!rest.empty()) {
+        if (rest.size() < 2 || rest.size() > 7 || rest[0] != '.')
+            return std::nullopt;
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (!isAsciiDigit(rest[i]))
+                return std::nullopt;
+            if (i <= 3)
+                millis += (rest[i] - '0') * (i == 1 ? 100 : i == 2 ? 10 : 1);
+        }
+    }
+    const int year = digits(text, 0, 4);
+    const int month = digits(text, 5, 2);
+    const int day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2);
+    const int minute = digits(text, 14, 2);
+    const int second = digits(text, 17, 2);
+    // The calendar has no year 0: ISO year 0 is 1 BC, year -1 here.
+    const QDate date(year == 0 ? -1 : year, month, day);
+    const QTime time(hour, minute, second, millis);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString enumText(std::string_view value)
+{
+    return QStringLiteral("IngredientObservationOutcome.") + QString::fromLatin1(value.data(), qsizetype(value.size()));
+}
+
+} // namespace
+
+FridgeIngredientCandidate::FridgeIngredientCandidate(QString id, QString name)
+    : _id(std::move(id)), _name(std::move(name))
+{
+    if (!isIdentity(_id.toStdString(), kMaxIdLength) || !isBoundedText(_name, kMaxNameCodePoints))
+        throw std::invalid_argument("A candidate needs a bounded identity and food name.");
+}
+
+FridgeObservationProvenance::FridgeObservationProvenance(QString provider, QString model, QString modelVersion,
+                                                         QDateTime observedAt)
+    : _provider(std::move(provider))
+    , _model(std::move(model))
+    , _modelVersion(std::move(modelVersion))
+    , _observedAt(std::move(observedAt))
+{
+    if (!isBoundedText(_provider, kMaxProvenanceCodePoints) || !isBoundedText(_model, kMaxProvenanceCodePoints)
+        || !isBoundedText(_modelVersion, kMaxProvenanceCodePoints) || !_observedAt.isValid()
+        || _observedAt.timeSpec() != Qt::UTC)
+        throw std::invalid_argument("A fridge observation requires actual model provenance and UTC time.");
+}
+
+FridgeObservation::FridgeObservation(FridgeObservationProvenance provenance,
+                                     QList<FridgeIngredientCandidate> candidates)
+    : _provenance(std::move(provenance)), _candidates(std::move(candidates))
+{
+    bool valid = !_candidates.isEmpty() && _candidates.size() <= kMaxCandidates;
+    QSet<QString> ids;
+    for (const FridgeIngredientCandidate &candidate : _candidates) {
+        if (ids.contains(candidate.id()))
+            valid = false;
+        ids.insert(candidate.id());
+    }
+    if (!valid)
+        throw std::invalid_argument("A fridge observation needs 1 to 40 uniquely identified candidates.");
+}
+
+QString wireName(IngredientObservationOutcome value)
+{
+    const std::string_view name = kOutcomeWire[std::size_t(value)];
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
+std::optional<IngredientObservationOutcome> ingredientObservationOutcomeFromWire(std::string_view name)
+{
+    for (std::size_t i = 0; i < kOutcomeWire.size(); ++i) {
+        if (kOutcomeWire[i] == name)
+            return IngredientObservationOutcome(i);
+    }
+    return std::nullopt;
+}
+
+QString toString(IngredientObservationOutcome value)
+{
+    return enumText(kOutcomeNames[std::size_t(value)]);
+}
+
+IngredientObservationResult IngredientObservationResult::parse(QByteArrayView body,
+                                                               const QList<TextObservationModel> &allowedModels,
+                                                               const QString &expectedRequestId, qint64 imageWidth,
+                                                               qint64 imageHeight)
+{
+    const std::string expected = expectedRequestId.toStdString();
+    require(!allowedModels.isEmpty() && isLowerUuidV4(expected));
+
+    const Json root = decodeTextObservationJson(body);
+    require(root.is_object());
+    for (std::string_view key : { "kind", "contract_version", "operation", "request_id", "outcome" })
+        require(root.contains(key));
+    for (const auto &[key, value] : root.items()) {
+        require(key == "kind" || key == "contract_version" || key == "operation" || key == "request_id"
+                || key == "outcome" || key == "observation" || key == "cancellation" || key == "$schema");
+    }
+    require(str(root.at("kind")) == "result");
+    const Json &version = root.at("contract_version");
+    require(json_util::isInteger(version) && version.get<qint64>() == 1);
+    require(str(root.at("operation")) == "ingredient_observation");
+    require(str(root.at("request_id")) == expected);
+    if (root.contains("$schema"))
+        require(str(root.at("$schema")) == "../ingredient-observation.schema.json");
+
+    const auto outcome = ingredientObservationOutcomeFromWire(str(root.at("outcome")));
+    require(outcome.has_value());
+    if (*outcome == IngredientObservationOutcome::cancelled || *outcome == IngredientObservationOutcome::expired)
+        require(root.contains("cancellation") && isValidCancellation(root.at("cancellation")));
+    else
+        require(!root.contains("cancellation"));
+
+    if (*outcome != IngredientObservationOutcome::completed) {
+        require(!root.contains("observation"));
+        return IngredientObservationResult(*outcome, std::nullopt);
+    }
+    require(root.contains("observation"));
+    const Json &observation = root.at("observation");
+    require(json_util::hasExactKeys(observation,
+                                    { "provider", "model", "model_version", "observed_at", "image", "candidates" }));
+
+    const QString provider = boundedText(observation.at("provider"), kMaxProvenanceCodePoints);
+    const QString model = boundedText(observation.at("model"), kMaxProvenanceCodePoints);
+    const QString modelVersion = boundedText(observation.at("model_version"), kMaxProvenanceCodePoints);
+    bool allowed = false;
+    for (const TextObservationModel &candidate : allowedModels)
+        allowed = allowed || candidate.matches(provider, model, modelVersion);
+    require(allowed);
+
+    const Json &image = observation.at("image");
+    require(json_util::hasExactKeys(image, { "width", "height" }));
+    require(json_util::isInteger(image.at("width")) && json_util::isInteger(image.at("height")));
+    require(image.at("width").get<qint64>() == imageWidth && image.at("height").get<qint64>() == imageHeight);
+    require(imageWidth >= 1 && imageWidth <= kMaxSide && imageHeight >= 1 && imageHeight <= kMaxSide
+            && imageWidth * imageHeight <= kMaxPixels);
+
+    const auto observedAt = parseUtcTime(str(observation.at("observed_at")));
+    require(observedAt.has_value());
+
+    const Json &candidates = observation.at("candidates");
+    require(candidates.is_array() && !candidates.empty() && candidates.size() <= std::size_t(kMaxCandidates));
+    QList<FridgeIngredientCandidate> read;
+    read.reserve(qsizetype(candidates.size()));
+    std::unordered_set<std::string> ids;
+    for (const Json &candidate : candidates) {
+        require(json_util::hasExactKeys(candidate, { "id", "name", "uncertain" }));
+        const std::string &id = str(candidate.at("id"));
+        require(isIdentity(id, kMaxIdLength) && ids.insert(id).second);
+        require(candidate.at("uncertain").is_boolean());
+        QString name = boundedText(candidate.at("name"), kMaxNameCodePoints);
+        read.append(FridgeIngredientCandidate(json_util::toQString(id), std::move(name)));
+    }
+    return IngredientObservationResult(
+        *outcome, FridgeObservation(FridgeObservationProvenance(provider, model, modelVersion, *observedAt),
+                                    std::move(read)));
+}

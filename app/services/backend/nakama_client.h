@@ -1,0 +1,76 @@
+#pragma once
+
+#include "services/backend/backend_session.h"
+#include "services/network/http_client.h"
+#include "utils/json_util.h"
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+// A refusal by the game server: the HTTP status and, when the body carried
+// one, the numeric status code with the server's message.
+class NakamaApiException : public std::runtime_error {
+public:
+    NakamaApiException(int httpStatus, std::optional<int> code, QString message);
+    int httpStatus() const { return m_httpStatus; }
+    const std::optional<int> &code() const { return m_code; }
+    const QString &message() const { return m_message; }
+
+private:
+    int m_httpStatus;
+    std::optional<int> m_code;
+    QString m_message;
+};
+
+struct NakamaUser {
+    QString id;
+    QString username;
+};
+
+struct NakamaClientConfig {
+    QUrl baseUrl;          // scheme, host and port only
+    QByteArray serverKey;  // credential of requests without a session
+    // Every request has one, so a stalled connection cannot hold a caller.
+    std::chrono::milliseconds requestTimeout{30000};
+};
+
+// The game server's HTTP API as the app uses it. Requests without a session
+// carry the server key by Basic authorisation, the others the access token.
+class NakamaClient {
+public:
+    explicit NakamaClient(NakamaClientConfig config);
+
+    QCoro::Task<BackendSession> authenticateDevice(QString id, bool create, QMap<QString, QString> vars);
+    QCoro::Task<BackendSession> authenticateCustom(QString id, bool create,
+                                                   std::optional<std::chrono::milliseconds> timeout = {});
+    QCoro::Task<BackendSession> refreshSession(BackendSession session,
+                                               std::optional<std::chrono::milliseconds> timeout = {});
+    QCoro::Task<> logout(BackendSession session, std::optional<std::chrono::milliseconds> timeout = {});
+    // `body` is the request body as sent (a JSON string); the answer's
+    // payload text, or none when it carried none.
+    QCoro::Task<std::optional<QString>> rpc(BackendSession session, QString id, QByteArray body);
+    QCoro::Task<QList<NakamaUser>> getUsers(BackendSession session, QStringList ids);
+
+    const NakamaClientConfig &config() const { return m_config; }
+
+private:
+    QCoro::Task<HttpResponse> _post(QString pathAndQuery, QByteArray authorization, QByteArray body,
+                                    std::optional<std::chrono::milliseconds> timeout);
+    QCoro::Task<BackendSession> _authenticate(QString path, bool create, Json body,
+                                              std::optional<std::chrono::milliseconds> timeout);
+    QByteArray _basic() const;
+    static QByteArray _bearer(const BackendSession &session);
+
+    NakamaClientConfig m_config;
+    HttpClient m_http;
+};
+
+// Throws NakamaApiException for a status outside 2xx.
+void throwUnlessSuccess(const HttpResponse &response);

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "services/backend/backend_session.h"
+#include "services/backend/nakama_client.h"
+#include "services/backend/nakama_exceptions.h"
+#include "services/backend/rpc_error.h"
+#include "services/storage/secure_store.h"
+#include "utils/clock.h"
+#include "utils/completion.h"
+#include "utils/json_util.h"
+#include "services/storage/preferences_store.h"
+#include "utils/random_source.h"
+#include "utils/serial_queue.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DeviceIdService;
+
+// Where the service finds its server, its stores and its time. The defaults
+// are the build settings and the real stores.
+struct NakamaServiceOptions {
+    QString endpoint;
+    QString serverKey;
+    // Lets a plain-HTTP endpoint on a loopback address through; for tests.
+    bool allowPlainLoopback = false;
+    std::chrono::milliseconds requestTimeout{30000};
+    std::chrono::milliseconds ticketTimeout{15000};
+    std::chrono::milliseconds revocationTimeout{8000};
+    std::shared_ptr<PreferencesStore> preferences;
+    std::shared_ptr<SecureStore> secureStore;
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<RandomSource> random;
+
+    static NakamaServiceOptions fromBuild();
+};
+
+enum class SessionIdentity { unknown, guest, account };
+
+// The only owner of the game-server session: guest by device id, account by
+// sign-in ticket, restore, refresh, revocation, sign-out, and the RPC wrapper.
+// `changed` fires only when the session's user changes and when a sign-out
+// begins.
+class NakamaService : public QObject {
+    Q_OBJECT
+public:
+    using BeforeSave = std::function<QCoro::Task<>(BackendSession)>;
+
+    explicit NakamaService(std::shared_ptr<DeviceIdService> deviceIds,
+                           NakamaServiceOptions options = NakamaServiceOptions::fromBuild(),
+                           QObject *parent = nullptr);
+    ~NakamaService() override;
+
+    QUrl configuredEndpoint() const;
+
+    // A session that does not expire within the next 120 seconds.
+    QCoro::Task<BackendSession> ensureGuestSession();
+    const std::optional<BackendSession> &currentSession() const { return m_current; }
+
+    QCoro::Task<Json> rpc(QString id, Json payload = Json::object());
+
+    QCoro::Task<BackendSession> authenticateWithTicket(QString ticket, BeforeSave beforeSave,
+                                                       std::function<bool()> isCurrent);
+    void cancelPendingAuthentication();
+    QCoro::Task<> signOut();
+
+    QCoro::Task<std::optional<QString>> localUserId();
+    QCoro::Task<bool> playerExists(QString userId);
+    QCoro::Task<Json> account(std::optional<BackendSession> targetSession = std::nullopt);
+    QCoro::Task<Json> prepareGuestClaim();
+    QCoro::Task<Json> claimGuest(QString claimToken, QString idempotencyKey, BackendSession session);
+
+    int generation() const { return m_generation; }
+    SessionIdentity identity() const { return m_identity; }
+    bool signOutUnfinished() const { return m_signOutUnfinished; }
+
+    static constexpr const char *kEnvelopeKey = "nakama_session_v2";
+    static constexpr const char *kLegacyTokenKey = "nakama_session_token_v1";
+    static constexpr const char *kLegacyRefreshKey = "nakama_refresh_token_v1";
+    static constexpr const char *kGuestDeviceKey = "nakama_guest_device_v1";
+
+signals:
+    void changed();
+
+private:
+    template<typename T>
+    struct InFlight {
+        quint64 id;
+        Completion<T> completion;
+    };
+    struct TicketAttempt;
+    struct StoredSession {
+        BackendSession session;
+        SessionIdentity identity;
+    };
+
+    NakamaClient &_client();
+    QCoro::Task<BackendSession> _restoreRefreshOrAuthenticate();
+    QCoro::Task<BackendSession> _authenticateGuest(int generation, std::optional<QString> expectedUserId = std::nullopt);
+    QCoro::Task<BackendSession> _authenticateWithTicket(QString ticket, BeforeSave beforeSave,
+                                                        std::function<bool()> isCurrent);
+    QCoro::Task<BackendSession> _authenticateTicketChecked(QString ticket, std::shared_ptr<TicketAttempt> attempt);
+    bool _attemptIsCurrent(const TicketAttempt &attempt) const;
+
+    QCoro::Task<Json> _rpc(BackendSession session, QString id, Json payload);
+    QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
+    bool _userMovedFrom(int generation, const BackendSession &used) const;
+
+    // Stored session and custody.
+    template<typename T>
+    QCoro::Task<T> _withCustody(std::function<QCoro::Task<T>()> step);
+    QCoro::Task<BackendSession> _saveSession(BackendSession session, int generation, SessionIdentity identity,
+                                             std::function<bool()> stillCurrent = {});
+    QCoro::Task<BackendSession> _saveSessionInCustody(BackendSession session, int generation,
+                                                      SessionIdentity identity, std::function<bool()> stillCurrent);
+    QCoro::Task<> _rollback(QString written, std::optional<QString> previous);
+    QCoro::Task<std::optional<StoredSession>> _restoreSecureSession();
+    std::optional<BackendSession> _restoreLegacySession() const;
+    QCoro::Task<> _revoke(BackendSession session);
+    QCoro::Task<> _revokeWithinCustody(BackendSession session);
+    bool _cleanupCouldAffectCurrent(const BackendSession &session) const;
+    static std::optional<QString> _sessionLineages(const BackendSession &session);
+    static QSet<QString> _sessionCleanupKeys(const BackendSession &session);
+    QCoro::Task<> _signOutStorageSteps(std::optional<BackendSession> previous);
+
+    std::shared_ptr<DeviceIdService> m_deviceIds;
+    NakamaServiceOptions m_options;
+    std::unique_ptr<NakamaClient> m_client;
+    std::optional<BackendSession> m_current;
+    SessionIdentity m_identity = SessionIdentity::unknown;
+    int m_generation = 0;
+    int m_authenticationCounter = 0;
+    quint64 m_nextOperationId = 0;
+    std::optional<InFlight<BackendSession>> m_restore;
+    std::optional<InFlight<BackendSession>> m_ticket;
+    std::optional<InFlight<void>> m_signOut;
+    bool m_signOutUnfinished = false;
+    std::optional<BackendSession> m_sessionToEnd;
+    SerialQueue m_custody;
+    QSet<QString> m_revokedCleanupKeys;
+    QSet<QString> m_revokedUserDigests;
+};
+
+// Whether a failed refresh was the server saying no (the session is over)
+// rather than the way there failing (no connection, time-out, 5xx).
+bool isServerRefusal(std::exception_ptr error);

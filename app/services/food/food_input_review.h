@@ -1,0 +1,126 @@
+#pragma once
+
+#include "models/photo/ingredient_observation.h"
+#include "models/photo/photo_text_provenance.h"
+#include "services/food/local_recipe_matcher.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+enum class FoodInputKind { label, cooking };
+
+// The review step; only editing is used.
+enum class FoodReviewStep { editing };
+
+// How complete a draft's information is; only unspecified is used.
+enum class FoodInformationCompleteness { unspecified };
+
+// Where a label text that came from a photo was read.
+struct FoodInputProvenance {
+    PhotoTextProvenance photoText;
+};
+
+// One ingredient of a cooking draft; an entry read from a fridge photo
+// carries a FridgeIngredientOrigin.
+class IngredientEntry {
+public:
+    IngredientEntry(QString id, QString name, std::optional<FridgeIngredientOrigin> origin = std::nullopt)
+        : _id(std::move(id)), _name(std::move(name)), _origin(origin)
+    {
+    }
+
+    const QString &id() const { return _id; }
+    const QString &name() const { return _name; }
+    const std::optional<FridgeIngredientOrigin> &origin() const { return _origin; }
+    bool isFromPhoto() const { return _origin.has_value(); }
+
+private:
+    QString _id;
+    QString _name;
+    std::optional<FridgeIngredientOrigin> _origin;
+};
+
+// One immutable state of the food input under review; every change makes a
+// new draft with the next revision.
+class FoodInputDraft {
+public:
+    FoodInputDraft(qint64 revision, FoodInputKind kind, QString labelText = {}, QList<IngredientEntry> ingredients = {},
+                   QSet<QString> confirmedOptions = {}, std::optional<FoodInputProvenance> provenance = std::nullopt,
+                   FoodInformationCompleteness completeness = FoodInformationCompleteness::unspecified)
+        : _revision(revision)
+        , _kind(kind)
+        , _labelText(std::move(labelText))
+        , _ingredients(std::move(ingredients))
+        , _confirmedOptions(std::move(confirmedOptions))
+        , _provenance(std::move(provenance))
+        , _completeness(completeness)
+    {
+    }
+
+    qint64 revision() const { return _revision; }
+    FoodInputKind kind() const { return _kind; }
+    const QString &labelText() const { return _labelText; }
+    const QList<IngredientEntry> &ingredients() const { return _ingredients; }
+    const QSet<QString> &confirmedOptions() const { return _confirmedOptions; }
+    const std::optional<FoodInputProvenance> &provenance() const { return _provenance; }
+    FoodInformationCompleteness completeness() const { return _completeness; }
+
+private:
+    qint64 _revision;
+    FoodInputKind _kind;
+    QString _labelText;
+    QList<IngredientEntry> _ingredients;
+    QSet<QString> _confirmedOptions;
+    std::optional<FoodInputProvenance> _provenance;
+    FoodInformationCompleteness _completeness;
+};
+
+// The food input that one scan screen reviews. Photo reads land only in the
+// draft, generation and controller they were started for: every accepted
+// change replaces the draft with the next revision and raises the
+// generation, so an earlier read cannot import.
+class FoodInputReviewController : public QObject {
+    Q_OBJECT
+public:
+    // Throws std::invalid_argument when the reviewed recipes fail their checks.
+    explicit FoodInputReviewController(QObject *parent = nullptr);
+    explicit FoodInputReviewController(const std::function<LocalRecipeMatcher()> &makeRecipeMatcher,
+                                       QObject *parent = nullptr);
+
+    const FoodInputDraft &draft() const { return _draft; }
+    FoodReviewStep step() const { return _step; }
+    qint64 generation() const { return _generation; }
+    bool isDisposed() const { return _disposed; }
+    const LocalRecipeMatcher &recipeMatcher() const { return _recipeMatcher; }
+
+    // The draft has a photo provenance or an ingredient from a fridge photo.
+    bool hasImageSource() const;
+    // Removes what came from photos.
+    void clearPhotoSource();
+
+    FridgeObservationBinding bindFridgeObservation() const;
+    bool importFridgeObservation(const FridgeObservationBinding &binding, const FridgeObservation &observation);
+    bool importPhotoText(qint64 revision, const PhotoTextProvenance &provenance, const QString &text);
+
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    void _change(FoodInputDraft draft);
+    void _invalidate();
+
+    LocalRecipeMatcher _recipeMatcher;
+    std::shared_ptr<const FoodInputOwnerToken> _ownerToken;
+    FoodInputDraft _draft;
+    FoodReviewStep _step = FoodReviewStep::editing;
+    qint64 _generation = 0;
+    bool _disposed = false;
+};

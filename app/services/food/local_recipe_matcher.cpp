@@ -1,0 +1,43 @@
+#include "services/food/local_recipe_matcher.h"
+
+#include <QString>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+bool isBlank(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed().isEmpty();
+}
+
+} // namespace
+
+LocalRecipeMatcher::LocalRecipeMatcher()
+    : LocalRecipeMatcher(LocalFoodInterpreter(), reviewedFoodRecipes())
+{
+}
+
+LocalRecipeMatcher::LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::span<const ReviewedFoodRecipe> recipes)
+    : _interpreter(std::move(interpreter))
+    , _recipes(recipes)
+{
+    std::set<std::string_view> seenIds;
+    for (const ReviewedFoodRecipe &recipe : _recipes) {
+        bool valid = seenIds.insert(recipe.id).second && !recipe.steps.empty() && !recipe.ingredientRuleIds.empty()
+            && LocalFoodInterpreter::isPlainCalendarDate(recipe.reviewedOn) && !isBlank(recipe.reviewer)
+            && !recipe.sourceIds.empty();
+        for (std::string_view sourceId : recipe.sourceIds)
+            valid = valid && _interpreter.source(sourceId) != nullptr;
+        std::set<std::string_view> ruleIds;
+        for (std::string_view ruleId : recipe.ingredientRuleIds) {
+            const ReviewedFoodRule *rule = _interpreter.ruleForId(ruleId);
+            valid = valid && ruleIds.insert(ruleId).second && rule && rule->kind == FoodRuleKind::nonAnimal;
+        }
+        if (!valid)
+            throw std::invalid_argument("Recipe " + std::string(recipe.id)
+                + " needs unique reviewed identity, known ingredients and checked sources.");
+    }
+}

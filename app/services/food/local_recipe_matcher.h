@@ -1,0 +1,21 @@
+#pragma once
+
+#include "services/food/local_food_interpreter.h"
+
+#include <span>
+
+// The reviewed recipes, checked against the reviewed rules when created:
+// every recipe must be uniquely identified, reviewed, source-cited and made
+// only of plant rules. Throws std::invalid_argument otherwise.
+class LocalRecipeMatcher {
+public:
+    LocalRecipeMatcher();
+    LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::span<const ReviewedFoodRecipe> recipes);
+
+    const LocalFoodInterpreter &interpreter() const { return _interpreter; }
+    std::span<const ReviewedFoodRecipe> recipes() const { return _recipes; }
+
+private:
+    LocalFoodInterpreter _interpreter;
+    std::span<const ReviewedFoodRecipe> _recipes;
+};

@@ -1,0 +1,179 @@
+#include "services/forum/forum_content.h"
+
+#include "models/forum/forum_records.h"
+
+#include <gumbo.h>
+
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+constexpr int kMaxNodes = 8192;
+constexpr int kMaxDepth = 64;
+constexpr qsizetype kMaxLinkLength = 2048;
+constexpr qsizetype kMaxLinks = 40;
+
+bool isDropped(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_SVG:
+    case GUMBO_TAG_MATH:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_BASE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlock(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_TR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct GumboDeleter {
+    const GumboOptions *options;
+    void operator()(GumboOutput *output) const { gumbo_destroy_output(options, output); }
+};
+
+class Walker {
+public:
+    std::string text;
+    QList<QUrl> links;
+    QStringList linkTexts;
+
+    void visit(const GumboNode *node, int depth)
+    {
+        if (++_count > kMaxNodes || depth > kMaxDepth)
+            throw JsonFormatError(std::string("Forum content is too complex."));
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            text += node->v.text.text;
+            return;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            element(node->v.element, depth);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    int _count = 0;
+
+    void element(const GumboElement &element, int depth)
+    {
+        const GumboTag tag = element.tag;
+        if (isDropped(tag))
+            return;
+        if (tag == GUMBO_TAG_BR) {
+            text += '\n';
+            return;
+        }
+        const bool block = isBlock(tag);
+        if (block)
+            text += '\n';
+        if (tag == GUMBO_TAG_LI)
+            text += "\u2022 ";
+        if (tag == GUMBO_TAG_A) {
+            const GumboAttribute *href = gumbo_get_attribute(&element.attributes, "href");
+            consider(href ? href->value : "");
+        }
+        for (unsigned i = 0; i < element.children.length; ++i)
+            visit(static_cast<const GumboNode *>(element.children.data[i]), depth + 1);
+        if (block)
+            text += '\n';
+    }
+
+    void consider(const char *href)
+    {
+        const QUrl url(QString::fromUtf8(href), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()
+            || !url.userInfo().isEmpty())
+            return;
+        const QString form = url.toString(QUrl::FullyEncoded);
+        if (form.size() > kMaxLinkLength || links.size() >= kMaxLinks || linkTexts.contains(form))
+            return;
+        links.append(url);
+        linkTexts.append(form);
+    }
+};
+
+} // namespace
+
+ForumContent ForumContent::parse(std::string_view html)
+{
+    forumText(ForumJson(std::string(html)), 65536, {.allowEmpty = true});
+
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0;
+    std::unique_ptr<GumboOutput, GumboDeleter> output(
+        gumbo_parse_with_options(&options, html.data(), html.size()), GumboDeleter{&options});
+    if (!output || !output->root)
+        throw JsonFormatError(std::string("Forum content could not be read."));
+
+    Walker walker;
+    const GumboVector &top = output->root->v.element.children;
+    for (unsigned i = 0; i < top.length; ++i)
+        walker.visit(static_cast<const GumboNode *>(top.data[i]), 0);
+
+    QStringList paragraphs;
+    for (const QString &piece : QString::fromUtf8(walker.text).split(QLatin1Char('\n'))) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            paragraphs.append(trimmed);
+    }
+    ForumContent content;
+    content._text = paragraphs.join(QStringLiteral("\n\n"));
+    content._links = std::move(walker.links);
+    return content;
+}
+
+ForumContent ForumContent::parse(const QString &html)
+{
+    const QByteArray utf8 = html.toUtf8();
+    return parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}

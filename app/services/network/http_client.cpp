@@ -1,0 +1,157 @@
+#include "services/network/http_client.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+struct ExchangeState {
+    QByteArray body;
+    bool headChecked = false;
+    bool rejected = false;
+    bool tooLarge = false;
+    bool timedOut = false;
+    bool aborted = false;
+};
+
+HttpResponse headOf(QNetworkReply *reply)
+{
+    HttpResponse head;
+    head.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto &pair : reply->rawHeaderPairs())
+        head.headers.append(std::make_pair(pair.first, pair.second));
+    return head;
+}
+
+bool isLoopback(const QUrl &url)
+{
+    const QString host = url.host();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+HttpError::HttpError(Kind kind, const QString &detail) : std::runtime_error(detail.toStdString()), m_kind(kind) {}
+
+HttpClient::HttpClient(QObject *parent) : QObject(parent)
+{
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_manager.setStrictTransportSecurityEnabled(false);
+    m_manager.setCookieJar(nullptr);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bool(const HttpResponse &)> acceptHead,
+                                           std::shared_ptr<HttpAbort> abort)
+{
+    QNetworkRequest req(request.url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (!request.allowCompression)
+        req.setRawHeader("Accept-Encoding", "identity"); // also stops Qt from inflating
+    for (const auto &[name, value] : request.headers)
+        req.setRawHeader(name, value);
+    if (isLoopback(request.url))
+        m_manager.setProxy(QNetworkProxy::NoProxy);
+
+    if (abort && abort->isAborted())
+        throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was aborted."));
+
+    QPointer<QNetworkReply> reply = m_manager.sendCustomRequest(req, request.method, request.body);
+    reply->setReadBufferSize(64 * 1024); // back-pressure instead of buffering a huge body
+    auto state = std::make_shared<ExchangeState>();
+    const qint64 maxBytes = request.maxResponseBytes;
+
+    auto checkHead = [state, acceptHead, reply]() {
+        if (state->headChecked || !reply)
+            return;
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        state->headChecked = true;
+        if (acceptHead && !acceptHead(headOf(reply))) {
+            state->rejected = true;
+            reply->abort();
+        }
+    };
+    auto drain = [state, reply, maxBytes, checkHead]() {
+        if (!reply)
+            return;
+        checkHead();
+        if (state->rejected || state->tooLarge)
+            return;
+        const qint64 available = reply->bytesAvailable();
+        if (state->body.size() + available > maxBytes) {
+            state->tooLarge = true;
+            reply->abort();
+            return;
+        }
+        state->body += reply->read(available);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkHead);
+    QObject::connect(reply, &QIODevice::readyRead, reply, drain);
+
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [state, reply]() {
+        state->timedOut = true;
+        if (reply)
+            reply->abort();
+    });
+    deadline.start(request.timeout);
+    QMetaObject::Connection abortConnection;
+    if (abort) {
+        abortConnection = QObject::connect(abort.get(), &HttpAbort::aborted, reply, [state, reply]() {
+            state->aborted = true;
+            if (reply)
+                reply->abort();
+        });
+    }
+
+    if (!reply->isFinished())
+        co_await reply.data();
+    deadline.stop();
+    if (abort)
+        QObject::disconnect(abortConnection);
+    if (!reply)
+        throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was torn down."));
+    drain();
+    reply->deleteLater();
+
+    if (state->timedOut)
+        throw HttpError(HttpError::Kind::Timeout, QStringLiteral("The server did not answer in time."));
+    if (state->aborted)
+        throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was aborted."));
+    if (state->tooLarge)
+        throw HttpError(HttpError::Kind::TooLarge, QStringLiteral("The answer was larger than allowed."));
+    if (state->rejected)
+        throw HttpError(HttpError::Kind::Rejected, QStringLiteral("The answer's headers were refused."));
+
+    HttpResponse response = headOf(reply);
+    if (response.status == 0) {
+        const auto error = reply->error();
+        const bool tls = error == QNetworkReply::SslHandshakeFailedError;
+        throw HttpError(tls ? HttpError::Kind::Tls : HttpError::Kind::Connection, reply->errorString());
+    }
+    response.body = std::move(state->body);
+    co_return response;
+}

@@ -1,0 +1,42 @@
+#include "services/progress/score_service.h"
+
+#include <algorithm>
+
+ScoreService::ScoreService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
+    , m_clock(std::move(clock))
+{
+}
+
+QCoro::Task<> ScoreService::saveScore(ScoreRecord record)
+{
+    QStringList entries = m_preferences->getStringList(QString::fromLatin1(kKey)).value_or(QStringList());
+    entries.append(QString::fromStdString(record.toJson().dump()));
+    if (entries.size() > kMaxEntries)
+        entries.remove(0, entries.size() - kMaxEntries);
+    m_preferences->setStringList(QString::fromLatin1(kKey), entries);
+    emit changed();
+    co_return;
+}
+
+QCoro::Task<QList<ScoreRecord>> ScoreService::getScores()
+{
+    const QString key = QString::fromLatin1(kKey);
+    QList<ScoreRecord> records;
+    if (m_preferences->contains(key)) {
+        const auto entries = m_preferences->getStringList(key);
+        if (!entries)
+            throw JsonFormatError(std::string("Invalid score history."));
+        const LocalZone zone = LocalZone::of(*m_clock);
+        for (const QString &entry : *entries) {
+            const auto json = json_util::tryParseOrdered(entry.toUtf8());
+            if (!json)
+                throw JsonFormatError(std::string("Invalid score record."));
+            records.append(ScoreRecord::fromJson(*json, zone));
+        }
+    }
+    std::stable_sort(records.begin(), records.end(),
+        [](const ScoreRecord &a, const ScoreRecord &b) { return a.playedAt > b.playedAt; });
+    co_return records;
+}

@@ -1,0 +1,29 @@
+#include "services/shell/notification_service.h"
+
+#include <QDebug>
+
+NotificationService::NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
+    : QObject(parent)
+    , m_preferences(std::move(preferences))
+{
+}
+
+QCoro::Task<> NotificationService::initialize()
+{
+    if (m_initialized)
+        co_return;
+    m_initialized = true;
+    qDebug().noquote() << "Local notifications are unavailable on this surface";
+    emit changed();
+}
+
+QCoro::Task<> NotificationService::refreshStreakRiskReminder(qint64, qint64, bool)
+{
+    co_return;
+}
+
+QCoro::Task<> NotificationService::markRemoteDataDeleted()
+{
+    m_preferences->remove(QString::fromLatin1(kTokenRegisteredKey));
+    co_return;
+}

@@ -1,0 +1,41 @@
+#include "services/storage/secure_store.h"
+
+#include "channel_names.h"
+#include "message_channel.h"
+
+#include <QVariantMap>
+
+namespace {
+MessageChannel channel()
+{
+    return MessageChannel(QString::fromLatin1(Channels::secureStorage));
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
+{
+    QVariantMap arguments;
+    arguments.insert(QString::fromUtf8("key"), key);
+    const QString method = QString::fromUtf8("read");
+    const QVariant value = co_await channel().invoke(method, arguments);
+    if (value.isNull() || !value.isValid())
+        co_return std::nullopt;
+    co_return value.toString();
+}
+
+QCoro::Task<> SecureStore::write(QString key, QString value)
+{
+    QVariantMap arguments;
+    arguments.insert(QString::fromUtf8("key"), key);
+    arguments.insert(QString::fromUtf8("value"), value);
+    const QString method = QString::fromUtf8("write");
+    co_await channel().invoke(method, arguments);
+}
+
+QCoro::Task<> SecureStore::remove(QString key)
+{
+    QVariantMap arguments;
+    arguments.insert(QString::fromUtf8("key"), key);
+    const QString method = QString::fromUtf8("delete");
+    co_await channel().invoke(method, arguments);
+}

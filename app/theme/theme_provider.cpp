@@ -1,0 +1,104 @@
+#include "theme/theme_provider.h"
+
+#include "services/storage/preferences_store.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+namespace {
+const QString kModeKey = QStringLiteral("theme_mode");
+const QString kPaletteKey = QStringLiteral("theme_palette");
+std::shared_ptr<ThemeProvider> &sharedSlot()
+{
+    static std::shared_ptr<ThemeProvider> provider;
+    return provider;
+}
+} // namespace
+
+QString themeModeName(ThemeMode mode)
+{
+    switch (mode) {
+    case ThemeMode::light:
+        return QStringLiteral("light");
+    case ThemeMode::dark:
+        return QStringLiteral("dark");
+    case ThemeMode::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+ThemeProvider::ThemeProvider(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
+    : QObject(parent), m_preferences(std::move(preferences))
+{
+    QMetaObject::invokeMethod(this, &ThemeProvider::load, Qt::QueuedConnection);
+}
+
+std::shared_ptr<ThemeProvider> ThemeProvider::shared()
+{
+    auto &slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<ThemeProvider>(PreferencesStore::shared());
+    return slot;
+}
+
+void ThemeProvider::setShared(std::shared_ptr<ThemeProvider> provider)
+{
+    sharedSlot() = std::move(provider);
+}
+
+void ThemeProvider::load()
+{
+    try {
+        if (const auto stored = m_preferences->getString(kModeKey)) {
+            m_mode = ThemeMode::system;
+            for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+                if (*stored == themeModeName(mode))
+                    m_mode = mode;
+            }
+        }
+        if (const auto stored = m_preferences->getString(kPaletteKey))
+            m_palette = paletteFromStoredName(*stored).value_or(kDefaultPalette);
+    } catch (const std::exception &error) {
+        qDebug() << "Theme settings could not be read:" << error.what();
+    }
+    m_loaded = true;
+    emit changed();
+}
+
+void ThemeProvider::setMode(int mode)
+{
+    if (mode < 0 || mode > static_cast<int>(ThemeMode::dark))
+        return;
+    setMode(static_cast<ThemeMode>(mode));
+}
+
+void ThemeProvider::setPalette(int palette)
+{
+    if (palette < 0 || palette >= kPaletteCount)
+        return;
+    setPalette(static_cast<TamselPalette>(palette));
+}
+
+void ThemeProvider::setMode(ThemeMode mode)
+{
+    m_mode = mode;
+    emit changed();
+    store(kModeKey, themeModeName(mode));
+}
+
+void ThemeProvider::setPalette(TamselPalette palette)
+{
+    m_palette = palette;
+    emit changed();
+    store(kPaletteKey, paletteStoredName(palette));
+}
+
+void ThemeProvider::store(const QString &key, const QString &value)
+{
+    try {
+        m_preferences->setString(key, value);
+    } catch (const std::exception &error) {
+        qDebug() << "Theme setting not stored:" << key << error.what();
+    }
+}

@@ -1,0 +1,173 @@
+#include "services/backend/nakama_client.h"
+#include "services/backend/nakama_exceptions.h"
+
+#include "support/fake_game_server.h"
+#include "support/task_wait.h"
+#include "support/test_util.h"
+#include "utils/clock.h"
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NakamaClientTest : public ::testing::Test {
+protected:
+    NakamaClientConfig config(const QString &key)
+    {
+        NakamaClientConfig c;
+        c.baseUrl = QUrl(server.endpoint());
+        c.serverKey = key.toLatin1();
+        c.requestTimeout = std::chrono::milliseconds(500);
+        return c;
+    }
+
+    template<typename T>
+    std::exception_ptr failureOf(QCoro::Task<T> task)
+    {
+        try {
+            waitForTask(std::move(task));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    FakeGameServer server{clock};
+    NakamaClient client{config(server.serverKey())};
+};
+
+} // namespace
+
+TEST_F(NakamaClientTest, DeviceAuthenticationSendsTheServerKeyAndReadsTheClaims)
+{
+    const BackendSession first = waitForTask(client.authenticateDevice(
+        QStringLiteral("device-0001-abcdef"), true, {{QStringLiteral("identity"), QStringLiteral("guest")}}));
+    const BackendSession again =
+        waitForTask(client.authenticateDevice(QStringLiteral("device-0001-abcdef"), false, {}));
+
+    const auto requests = server.requestsTo(FakeGameServer::pathOf(FakeGameServer::Route::DeviceAuth));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].header("Authorization"), "Basic " + (server.serverKey().toLatin1() + ':').toBase64());
+    EXPECT_EQ(requests[0].query().queryItemValue(QStringLiteral("create")), QStringLiteral("true"));
+    EXPECT_EQ(requests[1].query().queryItemValue(QStringLiteral("create")), QStringLiteral("false"));
+    EXPECT_EQ(Json::parse(requests[0].body.toStdString()),
+              Json::parse(R"({"id":"device-0001-abcdef","vars":{"identity":"guest"}})"));
+    EXPECT_EQ(first.userId, again.userId);
+    EXPECT_EQ(first.vars.value(QStringLiteral("identity")), QStringLiteral("guest"));
+    EXPECT_EQ(first.expiresAt, clock->nowUtc().addSecs(server.accessLifetime));
+    EXPECT_EQ(first.refreshExpiresAt, clock->nowUtc().addSecs(server.refreshLifetime));
+}
+
+TEST_F(NakamaClientTest, RefusalsCarryTheServersCodeAndMessage)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(NakamaClient &)> call;
+        bool wrongKey;
+        int status;
+        std::optional<int> code;
+        QString message;
+    };
+    BackendSession bogus;
+    bogus.token = bogus.refreshToken = QStringLiteral("abc.def.ghi");
+    const Case cases[] = {
+        {"wrong server key",
+         [](NakamaClient &c) -> QCoro::Task<> { co_await c.authenticateDevice(QString::fromUtf8("device-0001-abcdef"), true, {}); },
+         true, 401, 16, QStringLiteral("Server key invalid")},
+        {"short device id",
+         [](NakamaClient &c) -> QCoro::Task<> { co_await c.authenticateDevice(QString::fromUtf8("short"), true, {}); },
+         false, 400, 3, QStringLiteral("Device ID invalid, must be 10-128 bytes.")},
+        {"unknown device without create",
+         [](NakamaClient &c) -> QCoro::Task<> { co_await c.authenticateDevice(QString::fromUtf8("device-0002-abcdef"), false, {}); },
+         false, 404, 5, QStringLiteral("User account not found.")},
+        {"garbage refresh token",
+         [bogus](NakamaClient &c) -> QCoro::Task<> { co_await c.refreshSession(bogus); },
+         false, 401, 16, QStringLiteral("Refresh token invalid or expired.")},
+        {"RPC with a bad token",
+         [bogus](NakamaClient &c) -> QCoro::Task<> { co_await c.rpc(bogus, QString::fromUtf8("echo"), "\"{}\""); },
+         false, 401, 16, QStringLiteral("Auth token invalid")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        NakamaClient other(config(c.wrongKey ? QString(64, QLatin1Char('0')) : server.serverKey()));
+        const std::exception_ptr failure = failureOf(c.call(other));
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NakamaApiException &e) {
+            EXPECT_EQ(e.httpStatus(), c.status);
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_EQ(e.message(), c.message);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST_F(NakamaClientTest, ErrorBodiesOfBothShapesAreRead)
+{
+    struct Case {
+        const char *name;
+        int status;
+        QByteArray body;
+        std::optional<int> code;
+        QString message;
+    };
+    const Case cases[] = {
+        {"gateway shape", 401, R"({"code":16,"message":"Auth token invalid"})", 16, QStringLiteral("Auth token invalid")},
+        {"RPC handler shape", 404, R"({"error":"RPC function not found","message":"RPC function not found","code":5})", 5,
+         QStringLiteral("RPC function not found")},
+        {"runtime error with an object", 400, R"({"code":3,"error":{},"message":"runtime failure"})", 3,
+         QStringLiteral("runtime failure")},
+        {"only an error text", 400, R"({"code":3,"error":"bad"})", 3, QStringLiteral("bad")},
+        {"not JSON", 502, "Bad Gateway", std::nullopt, QString()},
+        {"code not an integer", 500, R"({"code":"13","message":"x"})", std::nullopt, QStringLiteral("x")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResponse response;
+        response.status = c.status;
+        response.body = c.body;
+        try {
+            throwUnlessSuccess(response);
+            ADD_FAILURE() << "no failure";
+        } catch (const NakamaApiException &e) {
+            EXPECT_EQ(e.httpStatus(), c.status);
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+}
+
+TEST_F(NakamaClientTest, RpcBodyMustBeAJsonString)
+{
+    const BackendSession session =
+        waitForTask(client.authenticateDevice(QStringLiteral("device-0001-abcdef"), true, {}));
+    server.setRpc(QStringLiteral("echo"), [](const FakeGameServer::RpcCall &call) {
+        return FakeGameServer::RpcReply::ok(call.payload);
+    });
+    EXPECT_EQ(waitForTask(client.rpc(session, QStringLiteral("echo"), R"("{\"a\":1}")")), QStringLiteral(R"({"a":1})"));
+    try {
+        waitForTask(client.rpc(session, QStringLiteral("echo"), R"({"a":1})"));
+        ADD_FAILURE() << "a raw object was accepted";
+    } catch (const NakamaApiException &e) {
+        EXPECT_EQ(e.httpStatus(), 400);
+        EXPECT_EQ(e.code(), 3);
+        EXPECT_EQ(e.message(), QStringLiteral("json: cannot unmarshal object into Go value of type string"));
+    }
+}
+
+TEST_F(NakamaClientTest, StalledServerRunsIntoTheDeadline)
+{
+    server.pushFault(FakeGameServer::Route::DeviceAuth, FakeGameServer::Fault::stall());
+    const std::exception_ptr failure =
+        failureOf(client.authenticateDevice(QStringLiteral("device-0001-abcdef"), true, {}));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpError &e) {
+        EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
+    }
+}

@@ -1,0 +1,162 @@
+#include "services/forum/forum_content.h"
+
+#include "utils/json_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string repeat(const std::string &unit, std::size_t count)
+{
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i)
+        s += unit;
+    return s;
+}
+
+std::string refusal(const std::string &html)
+{
+    try {
+        ForumContent::parse(html);
+    } catch (const JsonFormatError &error) {
+        return error.what();
+    }
+    return {};
+}
+
+QStringList linkTexts(const ForumContent &content)
+{
+    QStringList texts;
+    for (const QUrl &url : content.links())
+        texts.append(url.toString(QUrl::FullyEncoded));
+    return texts;
+}
+
+} // namespace
+
+TEST(ForumContent, TextOfMarkup)
+{
+    struct Case {
+        const char *name;
+        std::string html;
+        std::string text;
+    } cases[] = {
+        {"paragraphs", "<p>One <b>bold</b> word</p><p>Second</p>", "One bold word\n\nSecond"},
+        {"list", "<ul><li>Oats</li><li>Soy</li></ul>", "\u2022 Oats\n\n\u2022 Soy"},
+        {"ordered list", "<ol><li>First</li></ol>", "\u2022 First"},
+        {"line break", "Half a<br>sentence", "Half a\n\nsentence"},
+        {"script dropped", "<script>alert('x')</script>Only this", "Only this"},
+        {"entities", "Fish &amp; chips &lt;3 &quot;yes&quot; &#8364;5", "Fish & chips <3 \"yes\" \u20ac5"},
+        {"non-breaking spaces trimmed", "&nbsp;Tofu&nbsp;", "Tofu"},
+        {"heading and quote", "<h2>Title</h2><blockquote>Said</blockquote>tail", "Title\n\nSaid\n\ntail"},
+        {"table rows", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "ab\n\nc"},
+        {"pre keeps inner lines", "<pre>x\n  y</pre>", "x\n\ny"},
+        {"comment not shown", "a<!-- secret -->b", "ab"},
+        {"unknown element keeps text", "<custom-tag>kept</custom-tag>", "kept"},
+        {"broken markup repaired", "<p>open <i>italic<p>next", "open italic\n\nnext"},
+        {"text as plain characters", "&lt;b&gt;not bold&lt;/b&gt;", "<b>not bold</b>"},
+        {"empty", "", ""},
+        {"white space only", " \n\t &nbsp; ", ""},
+        {"carriage returns", "a\r\nb", "a\n\nb"},
+    };
+    for (const auto &c : cases) {
+        const ForumContent content = ForumContent::parse(c.html);
+        EXPECT_EQ(content.text().toStdString(), c.text) << c.name;
+    }
+}
+
+TEST(ForumContent, DroppedElementsNeverShow)
+{
+    const char *dropped[] = {"script", "style", "iframe", "object", "svg", "math", "template",
+                             "noscript", "form", "button", "select", "textarea", "video", "audio"};
+    for (const char *tag : dropped) {
+        const std::string html = std::string("<") + tag + ">hidden<a>deeper</a></" + tag + ">";
+        EXPECT_EQ(ForumContent::parse(html).text(), "") << tag;
+        EXPECT_EQ(ForumContent::parse("shown" + html).text(), "shown") << tag;
+    }
+    // Void elements hold nothing; they must simply not add text or links.
+    EXPECT_EQ(ForumContent::parse(R"(<img src="https://x.example/a.png" alt="alt"><input value="v"><link href="https://x.example/s.css"><meta content="m"><base href="https://x.example/"><embed src="https://x.example/e">)")
+                  .text(),
+              "");
+    EXPECT_TRUE(ForumContent::parse(R"(<svg><a href="https://x.example/">in svg</a></svg>)").links().isEmpty());
+}
+
+TEST(ForumContent, HttpsLinksOnly)
+{
+    const std::string long2048 = "https://example.com/" + repeat("a", 2048 - 20);
+    const std::string long2049 = long2048 + "a";
+    struct Case {
+        const char *name;
+        std::string html;
+        QStringList links;
+        std::string text;
+    } cases[] = {
+        {"https", R"(See <a href="https://example.com/x?q=1#f">this</a>.)", {"https://example.com/x?q=1#f"},
+         "See this."},
+        {"plain http", R"(<a href="http://example.com/">site</a>)", {}, "site"},
+        {"user information", R"(<a href="https://user:pw@example.com/">site</a>)", {}, "site"},
+        {"user name only", R"(<a href="https://user@example.com/">site</a>)", {}, "site"},
+        {"no host", R"(<a href="https:///path">site</a>)", {}, "site"},
+        {"no authority", R"(<a href="https:path">site</a>)", {}, "site"},
+        {"relative", R"(<a href="/forum/1">site</a>)", {}, "site"},
+        {"script scheme", R"x(<a href="javascript:alert(1)">site</a>)x", {}, "site"},
+        {"missing href", R"(<a>site</a>)", {}, "site"},
+        {"unparseable", R"(<a href="https://exa mple.com/">site</a>)", {}, "site"},
+        {"scheme in capitals", R"(<a href="HTTPS://Example.COM/Path">x</a>)", {"https://example.com/Path"}, "x"},
+        {"entity in href", R"(<a href="https://example.com/?a=1&amp;b=2">x</a>)", {"https://example.com/?a=1&b=2"},
+         "x"},
+        {"2048 characters", "<a href=\"" + long2048 + "\">long</a>", {QString::fromStdString(long2048)}, "long"},
+        {"2049 characters", "<a href=\"" + long2049 + "\">long</a>", {}, "long"},
+        {"same link three times",
+         R"(<a href="https://example.com/">a</a> <a href="https://example.com/">b</a> <a href="https://example.com/">c</a>)",
+         {"https://example.com/"}, "a b c"},
+    };
+    for (const auto &c : cases) {
+        const ForumContent content = ForumContent::parse(c.html);
+        EXPECT_EQ(linkTexts(content), c.links) << c.name;
+        EXPECT_EQ(content.text().toStdString(), c.text) << c.name;
+    }
+}
+
+TEST(ForumContent, AtMostFortyLinksInFirstOrder)
+{
+    std::string html;
+    for (int i = 41; i >= 1; --i)
+        html += "<a href=\"https://example.com/" + std::to_string(i) + "\">l</a>";
+    const ForumContent content = ForumContent::parse(html);
+    ASSERT_EQ(content.links().size(), 40);
+    EXPECT_EQ(content.links().first().toString(), "https://example.com/41");
+    EXPECT_EQ(content.links().last().toString(), "https://example.com/2");
+}
+
+TEST(ForumContent, Limits)
+{
+    const auto nested = [](int levels) {
+        return repeat("<div>", levels) + "deep" + repeat("</div>", levels);
+    };
+    EXPECT_EQ(ForumContent::parse(nested(64)).text(), "deep");
+    EXPECT_EQ(refusal(nested(65)), "Forum content is too complex.");
+
+    // Each "<br>" is one node.
+    EXPECT_EQ(refusal(repeat("<br>", 8192)), "");
+    EXPECT_EQ(refusal(repeat("<br>", 8193)), "Forum content is too complex.");
+    // Dropped elements count, their contents do not.
+    EXPECT_EQ(refusal("<script>" + repeat("x", 1000) + "</script>" + repeat("<br>", 8191)), "");
+    EXPECT_EQ(refusal("<div>" + repeat("<br>", 8191) + "</div>"), "");
+    EXPECT_EQ(refusal("<div>" + repeat("<br>", 8192) + "</div>"), "Forum content is too complex.");
+
+    EXPECT_EQ(refusal(repeat("a", 65536)), "");
+    EXPECT_EQ(refusal(repeat("a", 65537)), "Invalid forum text.");
+    EXPECT_EQ(refusal(repeat("\xC3\xA9", 32768) + "a"), "Invalid forum text.");
+    EXPECT_EQ(refusal("bad \x01 control"), "Invalid forum text.");
+    EXPECT_EQ(refusal("bad \xFF byte"), "Invalid forum text.");
+    EXPECT_EQ(refusal(std::string("nul \0 byte", 10)), "Invalid forum text.");
+}
+
+TEST(ForumContent, QStringInput)
+{
+    const ForumContent content = ForumContent::parse(QStringLiteral("<p>Caf\u00e9</p>"));
+    EXPECT_EQ(content.text(), QStringLiteral("Caf\u00e9"));
+}

@@ -1,0 +1,164 @@
+#include "support/task_wait.h"
+#include "services/network/http_client.h"
+
+#include "support/loopback_http_server.h"
+#include "support/test_util.h"
+
+#include <QTcpServer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+HttpRequest get(const QUrl &url, int timeoutMs = 5000)
+{
+    HttpRequest request;
+    request.url = url;
+    request.timeout = std::chrono::milliseconds(timeoutMs);
+    return request;
+}
+
+HttpError::Kind failureKind(HttpClient &client, HttpRequest request,
+                            std::function<bool(const HttpResponse &)> acceptHead = {},
+                            std::shared_ptr<HttpAbort> abort = {})
+{
+    try {
+        waitForTask(client.send(std::move(request), std::move(acceptHead), std::move(abort)));
+    } catch (const HttpError &error) {
+        return error.kind();
+    }
+    ADD_FAILURE() << "the request succeeded";
+    return HttpError::Kind::Aborted;
+}
+
+} // namespace
+
+TEST(HttpClient, SendsTheRequestAndReturnsTheResponse)
+{
+    LoopbackHttpServer server([](const RecordedRequest &r) {
+        auto reply = LoopbackHttpServer::json(201, "{\"echo\":" + r.body + "}");
+        reply.headers.append(std::make_pair(QByteArray("Set-Cookie"), QByteArray("track=1")));
+        return reply;
+    });
+    HttpClient client;
+    HttpRequest request = get(server.url(QStringLiteral("/v2/rpc/x?unwrap")));
+    request.method = "POST";
+    request.body = "[1,2]";
+    request.headers.append(std::make_pair(QByteArray("Authorization"), QByteArray("Bearer t")));
+    const HttpResponse first = waitForTask(client.send(request));
+    EXPECT_EQ(first.status, 201);
+    EXPECT_EQ(first.body, "{\"echo\":[1,2]}");
+    EXPECT_EQ(first.header("content-type"), "application/json");
+    waitForTask(client.send(request));
+
+    ASSERT_EQ(server.requests().size(), 2);
+    const RecordedRequest &sent = server.requests().at(1);
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.target, "/v2/rpc/x?unwrap");
+    EXPECT_EQ(sent.header("Authorization"), "Bearer t");
+    EXPECT_EQ(sent.header("Accept-Encoding"), "identity");
+    EXPECT_TRUE(sent.header("Cookie").isEmpty()) << "cookies must not be kept";
+}
+
+TEST(HttpClient, ErrorStatusIsAResponse)
+{
+    LoopbackHttpServer server([](const RecordedRequest &) {
+        return LoopbackHttpServer::json(401, R"({"code":16,"message":"Auth token invalid"})");
+    });
+    HttpClient client;
+    const HttpResponse response = waitForTask(client.send(get(server.url())));
+    EXPECT_EQ(response.status, 401);
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_EQ(response.body, R"({"code":16,"message":"Auth token invalid"})");
+}
+
+TEST(HttpClient, RedirectIsReturnedNotFollowed)
+{
+    LoopbackHttpServer server([](const RecordedRequest &r) {
+        if (r.path() == QLatin1String("/start")) {
+            LoopbackHttpServer::Reply reply;
+            reply.status = 302;
+            reply.headers.append(std::make_pair(QByteArray("Location"), QByteArray("/elsewhere")));
+            return reply;
+        }
+        return LoopbackHttpServer::json(200, "{}");
+    });
+    HttpClient client;
+    const HttpResponse response = waitForTask(client.send(get(server.url(QStringLiteral("/start")))));
+    EXPECT_EQ(response.status, 302);
+    EXPECT_EQ(response.header("Location"), "/elsewhere");
+    spinFor(50);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST(HttpClient, FailuresHaveTheirKinds)
+{
+    LoopbackHttpServer big([](const RecordedRequest &) { return LoopbackHttpServer::text(200, QByteArray(300000, 'x')); });
+    LoopbackHttpServer exact([](const RecordedRequest &) { return LoopbackHttpServer::text(200, QByteArray(1000, 'y')); });
+    LoopbackHttpServer stalled([](const RecordedRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.stall = true;
+        return reply;
+    });
+    LoopbackHttpServer dropping([](const RecordedRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.dropConnection = true;
+        return reply;
+    });
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    HttpClient client;
+
+    HttpRequest tooBig = get(big.url());
+    tooBig.maxResponseBytes = 100000;
+    EXPECT_EQ(failureKind(client, tooBig), HttpError::Kind::TooLarge);
+
+    HttpRequest atBound = get(exact.url());
+    atBound.maxResponseBytes = 1000;
+    EXPECT_EQ(waitForTask(client.send(atBound)).body.size(), 1000);
+    atBound.maxResponseBytes = 999;
+    EXPECT_EQ(failureKind(client, atBound), HttpError::Kind::TooLarge);
+
+    EXPECT_EQ(failureKind(client, get(stalled.url(), 100)), HttpError::Kind::Timeout);
+    EXPECT_EQ(failureKind(client, get(dropping.url())), HttpError::Kind::Connection);
+    EXPECT_EQ(failureKind(client, get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort)))),
+              HttpError::Kind::Connection);
+}
+
+TEST(HttpClient, HeadIsCheckedBeforeTheBody)
+{
+    LoopbackHttpServer server([](const RecordedRequest &) {
+        return LoopbackHttpServer::text(200, "<html>", "text/html");
+    });
+    HttpClient client;
+    int checks = 0;
+    const auto kind = failureKind(client, get(server.url()), [&checks](const HttpResponse &head) {
+        ++checks;
+        EXPECT_TRUE(head.body.isEmpty());
+        return head.header("Content-Type") == "application/json";
+    });
+    EXPECT_EQ(kind, HttpError::Kind::Rejected);
+    EXPECT_EQ(checks, 1);
+}
+
+TEST(HttpClient, CallerCanAbort)
+{
+    auto abort = std::make_shared<HttpAbort>();
+    // Abort once the server holds the request, so the test does not race it.
+    LoopbackHttpServer server([abort](const RecordedRequest &) {
+        QTimer::singleShot(0, abort.get(), [abort]() { abort->abort(); });
+        LoopbackHttpServer::Reply reply;
+        reply.stall = true;
+        return reply;
+    });
+    HttpClient client;
+    EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);
+    // An already aborted token never sends.
+    EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);
+    EXPECT_EQ(server.requests().size(), 1);
+}

@@ -8,37 +8,47 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 // Answers the next file dialog with the given name once it is on screen:
-// accepts it with `file`, or rejects it when `file` is empty.
-void answerDialog(const QString &objectName, const QString &file)
+// accepts it with `file`, or rejects it when `file` is empty. The name is
+// written into the dialog's file name field, as a person would type it:
+// QFileDialog::selectFile leaves that field alone once it has the focus, and
+// whether the shown dialog has been activated yet depends on timing.
+void answerFileDialog(QTimer &poll, const QString &objectName, const QString &file)
 {
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, objectName, file] {
+    QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, objectName, file] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(widget);
             if (!dialog || dialog->objectName() != objectName || !dialog->isVisible())
                 continue;
-            timer->deleteLater();
-            timer->stop();
             if (file.isEmpty()) {
+                poll.stop();
                 dialog->reject();
-            } else {
-                dialog->selectFile(file);
-                QMetaObject::invokeMethod(dialog, "accept");
+                return;
             }
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            if (dialog->selectedFiles() != QStringList{file}) {
+                dialog->setDirectory(QFileInfo(file).absolutePath());
+                name->setText(QFileInfo(file).fileName());
+                return; // accepted on a later look, once the dialog reads the name back
+            }
+            poll.stop();
+            QMetaObject::invokeMethod(dialog, "accept");
             return;
         }
     });
-    timer->start(10);
+    poll.start(10);
 }
 
 QByteArray readAll(const QString &path)
@@ -60,8 +70,12 @@ protected:
 
     QString card() const { return m_dir.filePath(QStringLiteral("tamsel_score.png")); }
 
+    void answerDialog(const QString &objectName, const QString &file) { answerFileDialog(m_answerer, objectName, file); }
+
     QTemporaryDir m_dir;
     Engine m_engine{EngineProject{}};
+    // Owned by the test, so an answer never outlives it into the next one.
+    QTimer m_answerer;
 };
 
 TEST_F(DialogPluginTest, ShareTextGoesToTheClipboard)

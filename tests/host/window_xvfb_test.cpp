@@ -1,12 +1,13 @@
 // Starts the real `tamsel` on an X server (run under Xvfb by the test
 // wrapper), finds its window by title, saves a screenshot and closes it the
 // way a window manager would.
+#include "support/test_util.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -120,16 +122,14 @@ TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
     };
     QImage shot;
     QImage previous;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        shot = grab(c, *window, QSize(geometry->width, geometry->height));
-        ASSERT_FALSE(shot.isNull());
-        if (colourCount(shot) > 2 && shot == previous)
-            break; // settled: the launch animation is over
-        previous = shot;
-        QThread::msleep(300);
-    } while (waited.elapsed() < 10000);
+    // Settled: two looks 300 ms apart agree, so the launch animation is over.
+    pollUntil(
+        [&] {
+            previous = std::exchange(shot, grab(c, *window, QSize(geometry->width, geometry->height)));
+            return shot.isNull() || (colourCount(shot) > 2 && shot == previous);
+        },
+        10000, 300);
+    ASSERT_FALSE(shot.isNull());
     const QString dir = buildDir + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/host_window_xvfb.png");

@@ -48,13 +48,17 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         provider->setMode(c.mode);
         EXPECT_TRUE(harness.warnings().isEmpty()) << name.toStdString() << harness.warnings().join('\n').toStdString();
 
-        // Let the layouts settle over a few frames before the picture.
-        spinFor(150);
         // The page takes the set's scaffold colour (slot 2) and its buttons the derived fill.
-        const QImage image = harness.grab();
-        ASSERT_FALSE(image.isNull());
         const Brightness brightness = c.mode == ThemeMode::dark ? Brightness::dark : Brightness::light;
         const TamselColors k = TamselColors::forPalette(c.palette, brightness);
+        // The picture is taken once the layouts show the switched colours.
+        QImage image;
+        spinUntil([&] {
+            image = harness.grab();
+            return !image.isNull() && image.pixelColor(4, image.height() - 4).rgb() == k.surface().rgb()
+                && image.pixelColor(4, 4).rgb() == k.background().rgb();
+        });
+        ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.pixelColor(4, image.height() - 4).rgb(), k.surface().rgb()) << name.toStdString();
         EXPECT_EQ(image.pixelColor(4, 4).rgb(), k.background().rgb()) << name.toStdString() << " app bar";
         EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));

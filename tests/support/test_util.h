@@ -21,10 +21,19 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 5000)
     return true;
 }
 
-// Spins the event loop for `ms` milliseconds.
-inline void spinFor(int ms)
+// Looks at `done` every `intervalMs`, running the event loop in between,
+// until it holds or `timeoutMs` passes; true when done. For a condition that
+// compares one look with the one before, which needs time between the looks.
+inline bool pollUntil(const std::function<bool()> &done, int timeoutMs, int intervalMs)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(intervalMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }

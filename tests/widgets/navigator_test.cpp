@@ -72,7 +72,7 @@ TEST(Navigator, PopWithNothingPushedDoesNothing)
     Fixture f;
     f.navigator->pop(QStringLiteral("ignored"));
     f.navigator->popToRoot();
-    spinFor(10);
+    // Nothing is deferred: with no page pushed, neither asks the view for anything.
     EXPECT_EQ(f.stackDepth(), 1);
     EXPECT_EQ(f.navigator->depth(), 0);
 }

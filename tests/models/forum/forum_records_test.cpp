@@ -1,6 +1,7 @@
 #include "models/forum/forum_records.h"
 
 #include "config/build_config.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@ const char *const kUuidB = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 const char *const kUuidC = "16fd2706-8baf-433b-82eb-8c7fada847da";
 
 ForumJson j(const char *text) { return ForumJson::parse(text); }
-
-// The message of the JsonFormatError that `f` throws; "" when it throws none.
-std::string refusal(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const JsonFormatError &error) {
-        return error.what();
-    }
-    return {};
-}
 
 std::string repeat(const std::string &unit, std::size_t count)
 {

@@ -1,6 +1,7 @@
 #include "models/learning/editorial_catalog.h"
 
 #include "support/learning_release_fixture.h"
+#include "support/refusal.h"
 #include "models/learning/learning_release.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,6 @@ namespace {
 
 using Fixture = LearningReleaseFixture;
 using K = EditorialKind;
-
-std::string refusal(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const JsonFormatError &error) {
-        return error.what();
-    }
-    return {};
-}
 
 std::string admit(const Fixture &f)
 {

@@ -1,6 +1,7 @@
 #include "models/learning/fact_catalog.h"
 
 #include "support/learning_release_fixture.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@
 namespace {
 
 using Fixture = LearningReleaseFixture;
-
-std::string refusal(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const JsonFormatError &error) {
-        return error.what();
-    }
-    return {};
-}
 
 OrderedJson sources()
 {

@@ -1,6 +1,7 @@
 #include "models/learning/learning_release.h"
 
 #include "support/learning_release_fixture.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 namespace {
 
 using Fixture = LearningReleaseFixture;
-
-// The message of the JsonFormatError that `f` throws; "" when it throws none.
-std::string refusal(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const JsonFormatError &error) {
-        return error.what();
-    }
-    return {};
-}
 
 struct Case {
     const char *name;

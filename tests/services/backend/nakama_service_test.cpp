@@ -665,7 +665,9 @@ TEST_F(NakamaServiceTest, SessionWithoutTidIsNeverLoggedOutAndRefusedAfterItsUse
     server.pushFault(Route::DeviceAuth, Fault::omitTid());
     const auto failure = failureOf(service->ensureGuestSession());
     EXPECT_TRUE(failsWith<NakamaSessionChangedException>(failure)) << describe(failure).toStdString();
-    spinFor(50);
+    // A second sign-out queues behind anything the refusal left on the
+    // custody chain and has no session of its own to end.
+    waitForTask(service->signOut());
     EXPECT_EQ(logouts(), 1);
 }
 

@@ -1,7 +1,7 @@
 #include "services/content/question_service.h"
 
-#include "support/await_task.h"
 #include "support/question_fixtures.h"
+#include "support/task_wait.h"
 #include "services/storage/asset_store.h"
 #include "utils/clock.h"
 #include "services/storage/preferences_store.h"
@@ -100,7 +100,7 @@ protected:
         }
         assets->put(kCatalog, jsonBytes({{"additions", list}}));
     }
-    QList<QuestionPtr> load(QuestionService &s) { return awaitTask(s.loadQuestions()); }
+    QList<QuestionPtr> load(QuestionService &s) { return waitForTask(s.loadQuestions()); }
 };
 
 } // namespace
@@ -288,7 +288,7 @@ TEST_F(QuestionServiceTest, ALoadBegunBeforeInvalidationDoesNotOverwriteANewerBa
     EXPECT_EQ(idsOf(load(*s)), QList<qint64>({1, 50}));
 
     gate.setObjectName(QStringLiteral("go"));
-    EXPECT_EQ(idsOf(awaitTask(std::move(older))), QList<qint64>({1, 40}));
+    EXPECT_EQ(idsOf(waitForTask(std::move(older))), QList<qint64>({1, 40}));
 
     EXPECT_EQ(idsOf(load(*s)), QList<qint64>({1, 50}));
     EXPECT_EQ(calls, 2);
@@ -302,7 +302,7 @@ TEST_F(QuestionServiceTest, CountsCategoriesAllAndStarterCollections)
     {
         auto s = service();
         const CategoryCounts expected {{"all", 0}, {"starter_reasons", 0}, {"starter_nutrition", 0}};
-        EXPECT_EQ(awaitTask(s->getCategoryCounts()), expected);
+        EXPECT_EQ(waitForTask(s->getCategoryCounts()), expected);
     }
     setAsset(arrayOf({questionJson(15, {{"category", "ethics"}}), questionJson(9, {{"category", "nutrition"}}),
                       questionJson(96, {{"category", "ethics"}}), questionJson(15, {{"category", "ethics"}}),
@@ -310,7 +310,7 @@ TEST_F(QuestionServiceTest, CountsCategoriesAllAndStarterCollections)
     auto s = service();
     const CategoryCounts expected {{"ethics", 3}, {"nutrition", 1}, {"planet", 1}, {"all", 5},
                                    {"starter_reasons", 2}, {"starter_nutrition", 1}};
-    EXPECT_EQ(awaitTask(s->getCategoryCounts()), expected);
+    EXPECT_EQ(waitForTask(s->getCategoryCounts()), expected);
 }
 
 TEST_F(QuestionServiceTest, LatestDiscoveriesTakeTheNewestDueDate)
@@ -336,7 +336,7 @@ TEST_F(QuestionServiceTest, LatestDiscoveriesTakeTheNewestDueDate)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString());
         clock->setNow(c.now);
-        const auto found = awaitTask(s->latestDiscoveries());
+        const auto found = waitForTask(s->latestDiscoveries());
         ASSERT_EQ(found.has_value(), c.date.has_value());
         if (!found)
             continue;
@@ -347,7 +347,7 @@ TEST_F(QuestionServiceTest, LatestDiscoveriesTakeTheNewestDueDate)
     setAsset(arrayOf({questionJson(1)}));
     assets->put(kCatalog, jsonBytes({{"additions", ordered_json::array()}}));
     auto undated = service();
-    EXPECT_FALSE(awaitTask(undated->latestDiscoveries()).has_value());
+    EXPECT_FALSE(waitForTask(undated->latestDiscoveries()).has_value());
 }
 
 // --- recent and seen ids ----------------------------------------------------
@@ -356,7 +356,7 @@ TEST_F(QuestionServiceTest, MarkAsSeenMovesIdsToTheEndAndDropsBadEntries)
 {
     preferences->setStringList(QStringLiteral("recent_question_ids"), {"5", "x", "7", "", "9"});
     auto s = service();
-    awaitTask(s->markAsSeen({7, 8}));
+    waitForTask(s->markAsSeen({7, 8}));
     EXPECT_EQ(*preferences->getStringList(QStringLiteral("recent_question_ids")), QStringList({"5", "9", "7", "8"}));
     EXPECT_EQ(s->seenThisSession(), QSet<qint64>({7, 8}));
     EXPECT_EQ(*s->recentIds(), QList<qint64>({5, 9, 7, 8}));
@@ -368,7 +368,7 @@ TEST_F(QuestionServiceTest, RecentIdsKeepTheNewest300)
     QList<qint64> ids;
     for (qint64 id = 1; id <= 301; ++id)
         ids.append(id);
-    awaitTask(s->markAsSeen(ids));
+    waitForTask(s->markAsSeen(ids));
     const QStringList stored = *preferences->getStringList(QStringLiteral("recent_question_ids"));
     ASSERT_EQ(stored.size(), 300);
     EXPECT_EQ(stored.first(), QStringLiteral("2"));
@@ -376,7 +376,7 @@ TEST_F(QuestionServiceTest, RecentIdsKeepTheNewest300)
 
     // A new service reads them back once and keeps extending them.
     auto next = service();
-    awaitTask(next->markAsSeen({2}));
+    waitForTask(next->markAsSeen({2}));
     const QStringList again = *preferences->getStringList(QStringLiteral("recent_question_ids"));
     EXPECT_EQ(again.size(), 300);
     EXPECT_EQ(again.first(), QStringLiteral("3"));
@@ -389,7 +389,7 @@ TEST_F(QuestionServiceTest, AFailingPreferencesStoreDoesNotStopAQuiz)
     preferences->setFailReads(true);
     preferences->setFailWrites(true);
     auto s = service();
-    EXPECT_EQ(awaitTask(s->getQuestions(QStringLiteral("plants"), 5)).size(), 5);
+    EXPECT_EQ(waitForTask(s->getQuestions(QStringLiteral("plants"), 5)).size(), 5);
     EXPECT_EQ(s->seenThisSession().size(), 5);
 }
 
@@ -425,7 +425,7 @@ TEST_F(QuestionServiceTest, PoolsFollowTheKey)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         auto s = service();
-        const auto quiz = awaitTask(s->getQuestions(QString::fromLatin1(c.key), 20));
+        const auto quiz = waitForTask(s->getQuestions(QString::fromLatin1(c.key), 20));
         const auto ids = idsOf(quiz);
         EXPECT_EQ(QSet<qint64>(ids.begin(), ids.end()), c.ids);
         EXPECT_EQ(ids.size(), c.ids.size());
@@ -436,13 +436,13 @@ TEST_F(QuestionServiceTest, EmptyQuizzes)
 {
     setAsset(idRange(1, 5));
     auto s = service();
-    EXPECT_TRUE(awaitTask(s->getQuestions(QStringLiteral("plants"), 0)).isEmpty());
-    EXPECT_TRUE(awaitTask(s->getQuestions(QStringLiteral("plants"), -2, {1})).isEmpty());
-    EXPECT_TRUE(awaitTask(s->getQuestions(QStringLiteral("nothing"), 5)).isEmpty());
+    EXPECT_TRUE(waitForTask(s->getQuestions(QStringLiteral("plants"), 0)).isEmpty());
+    EXPECT_TRUE(waitForTask(s->getQuestions(QStringLiteral("plants"), -2, {1})).isEmpty());
+    EXPECT_TRUE(waitForTask(s->getQuestions(QStringLiteral("nothing"), 5)).isEmpty());
     // No addition is due yet.
     setAdditions({{"2025-04-01", arrayOf({questionJson(40)})}});
     s->invalidateCache();
-    EXPECT_TRUE(awaitTask(s->getQuestions(QStringLiteral("latest_discoveries"), 5)).isEmpty());
+    EXPECT_TRUE(waitForTask(s->getQuestions(QStringLiteral("latest_discoveries"), 5)).isEmpty());
     EXPECT_TRUE(s->seenThisSession().isEmpty());
 }
 
@@ -477,7 +477,7 @@ TEST_F(QuestionServiceTest, AssembledQuizzesNeverRepeatAFact)
         SCOPED_TRACE(seed);
         auto s = service(seed);
         for (int round = 0; round < 3; ++round) {
-            const auto quiz = awaitTask(s->getQuestions(QStringLiteral("all"), 10));
+            const auto quiz = waitForTask(s->getQuestions(QStringLiteral("all"), 10));
             ASSERT_EQ(quiz.size(), 10);
             EXPECT_FALSE(anySharedFact(quiz));
             EXPECT_GE(std::count_if(quiz.begin(), quiz.end(), [](const QuestionPtr &q) { return q->isInteractive(); }), 2);
@@ -495,7 +495,7 @@ TEST_F(QuestionServiceTest, ASmallCategoryGivesAShorterQuiz)
                       questionJson(5, {{"category", "dairy"}})}));
     for (quint32 seed = 1; seed <= 20; ++seed) {
         auto s = service(seed);
-        EXPECT_EQ(awaitTask(s->getQuestions(QStringLiteral("eggs"), 10)).size(), 3);
+        EXPECT_EQ(waitForTask(s->getQuestions(QStringLiteral("eggs"), 10)).size(), 3);
     }
 }
 
@@ -513,14 +513,14 @@ TEST_F(QuestionServiceTest, ReviewQuestionsLeadAndAreAtMostThree)
         SCOPED_TRACE(seed);
         {
             auto s = service(seed);
-            const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), 10, {25, 12, 99, 18, 7}));
+            const auto quiz = waitForTask(s->getQuestions(QStringLiteral("plants"), 10, {25, 12, 99, 18, 7}));
             ASSERT_EQ(quiz.size(), 10);
             // Pool order, not the order of the ids; the other category's id is ignored.
             EXPECT_EQ(idsOf(quiz).mid(0, 3), QList<qint64>({7, 18, 25}));
         }
         {
             auto s = service(seed);
-            const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), 2, {25, 18, 7}));
+            const auto quiz = waitForTask(s->getQuestions(QStringLiteral("plants"), 2, {25, 18, 7}));
             EXPECT_EQ(idsOf(quiz), QList<qint64>({7, 18}));
         }
     }
@@ -536,8 +536,8 @@ TEST_F(QuestionServiceTest, AReviewQuestionSeenInThisRunDoesNotLead)
         SCOPED_TRACE(seed);
         preferences = PreferencesStore::inMemory();
         auto s = service(seed);
-        awaitTask(s->markAsSeen({5, 9}));
-        const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), 6, {5, 10, 20}));
+        waitForTask(s->markAsSeen({5, 9}));
+        const auto quiz = waitForTask(s->getQuestions(QStringLiteral("plants"), 6, {5, 10, 20}));
         ASSERT_EQ(quiz.size(), 6);
         EXPECT_EQ(quiz.first()->id, 20);
         // Fresh questions outrank the seen ones and the one sharing their fact.
@@ -558,8 +558,8 @@ TEST_F(QuestionServiceTest, FreshQuestionsStandBeforeRecentAndSeenOnes)
         preferences->setStringList(QStringLiteral("recent_question_ids"), {"71", "72", "73", "74", "75"});
         auto s = service(seed);
         // Seen: 76..80; recent: 71..75.
-        awaitTask(s->markAsSeen({76, 77, 78, 79, 80}));
-        const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), 10));
+        waitForTask(s->markAsSeen({76, 77, 78, 79, 80}));
+        const auto quiz = waitForTask(s->getQuestions(QStringLiteral("plants"), 10));
         ASSERT_EQ(quiz.size(), 10);
         for (const auto &q : quiz) {
             EXPECT_LE(q->id, 70);
@@ -577,8 +577,8 @@ TEST_F(QuestionServiceTest, SeenQuestionsStillServeWhenNothingElseFits)
     for (quint32 seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         auto s = service(seed);
-        awaitTask(s->markAsSeen({71}));
-        const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), 3));
+        waitForTask(s->markAsSeen({71}));
+        const auto quiz = waitForTask(s->getQuestions(QStringLiteral("plants"), 3));
         ASSERT_EQ(quiz.size(), 2);
         EXPECT_LE(quiz[0]->id, 70);
         EXPECT_EQ(quiz[1]->id, 71);
@@ -596,8 +596,8 @@ TEST_F(QuestionServiceTest, InteractiveQuestionsAreSwappedInButNeverFirst)
         for (quint32 seed = 1; seed <= 40; ++seed) {
             SCOPED_TRACE(testing::Message() << "count " << count << " seed " << seed);
             auto s = service(seed);
-            awaitTask(s->markAsSeen({71, 72, 73, 74, 75, 76}));
-            const auto quiz = awaitTask(s->getQuestions(QStringLiteral("plants"), count));
+            waitForTask(s->markAsSeen({71, 72, 73, 74, 75, 76}));
+            const auto quiz = waitForTask(s->getQuestions(QStringLiteral("plants"), count));
             ASSERT_EQ(quiz.size(), count);
             const auto interactive =
                 std::count_if(quiz.begin(), quiz.end(), [](const QuestionPtr &q) { return q->isInteractive(); });
@@ -614,7 +614,7 @@ TEST_F(QuestionServiceTest, ResultsCarryShuffledOptions)
     QSet<QString> firstOptions;
     for (quint32 seed = 1; seed <= 20; ++seed) {
         auto s = service(seed);
-        for (const auto &q : awaitTask(s->getQuestions(QStringLiteral("plants"), 3))) {
+        for (const auto &q : waitForTask(s->getQuestions(QStringLiteral("plants"), 3))) {
             EXPECT_EQ(q->options.at(qsizetype(q->correctIndex)), QStringLiteral("e"));
             firstOptions.insert(q->options.first());
         }
@@ -737,7 +737,7 @@ TEST_F(QuestionServiceTest, FirstQuizFallsBackWhenStarterQuestionsAreMissing)
         auto s = service();
         QStringList reports;
         s->diagnosticsReporter = [&](const QString &error, const QString &reason) { reports << error << reason; };
-        const auto quiz = awaitTask(s->pickFirstQuizQuestions());
+        const auto quiz = waitForTask(s->pickFirstQuizQuestions());
         EXPECT_EQ(reports, QStringList({QString::fromLatin1(c.diagnostic),
                                         QStringLiteral("first-session question drift; fell back to standard pacing")}));
         ASSERT_EQ(quiz.size(), 5);
@@ -752,7 +752,7 @@ TEST_F(QuestionServiceTest, FirstQuizFallbackSurvivesAFailingReporter)
     setAsset(idRange(1, 6));
     auto s = service();
     s->diagnosticsReporter = [](const QString &, const QString &) { throw std::runtime_error("no reporter"); };
-    EXPECT_EQ(awaitTask(s->pickFirstQuizQuestions()).size(), 5);
+    EXPECT_EQ(waitForTask(s->pickFirstQuizQuestions()).size(), 5);
 }
 
 TEST_F(QuestionServiceTest, FirstQuizOpensWithAnOpenerAndSpreadsKinds)
@@ -763,7 +763,7 @@ TEST_F(QuestionServiceTest, FirstQuizOpensWithAnOpenerAndSpreadsKinds)
         SCOPED_TRACE(seed);
         preferences = PreferencesStore::inMemory();
         auto s = service(seed);
-        const auto quiz = awaitTask(s->pickFirstQuizQuestions());
+        const auto quiz = waitForTask(s->pickFirstQuizQuestions());
         ASSERT_EQ(quiz.size(), 5);
         EXPECT_EQ(quiz[0]->id, 2103);
         QSet<QuestionType> middle;
@@ -789,7 +789,7 @@ TEST_F(QuestionServiceTest, FirstQuizAvoidsRepeatingTheLastKindAndTheOpener)
     for (quint32 seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(seed);
         auto s = service(seed);
-        const auto quiz = awaitTask(s->pickFirstQuizQuestions());
+        const auto quiz = waitForTask(s->pickFirstQuizQuestions());
         ASSERT_EQ(quiz.size(), 5);
         openers.insert(quiz[0]->id);
         const auto ids = idsOf(quiz);

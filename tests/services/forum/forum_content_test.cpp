@@ -1,6 +1,7 @@
 #include "services/forum/forum_content.h"
 
 #include "utils/json_util.h"
+#include "support/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ std::string repeat(const std::string &unit, std::size_t count)
 
 std::string refusal(const std::string &html)
 {
-    try {
-        ForumContent::parse(html);
-    } catch (const JsonFormatError &error) {
-        return error.what();
-    }
-    return {};
+    return ::refusal([&] { ForumContent::parse(html); });
 }
 
 QStringList linkTexts(const ForumContent &content)

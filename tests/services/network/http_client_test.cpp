@@ -88,8 +88,12 @@ TEST(HttpClient, RedirectIsReturnedNotFollowed)
     const HttpResponse response = waitForTask(client.send(get(server.url(QStringLiteral("/start")))));
     EXPECT_EQ(response.status, 302);
     EXPECT_EQ(response.header("Location"), "/elsewhere");
-    spinFor(50);
-    EXPECT_EQ(server.requests().size(), 1);
+    // A later exchange on the same client: by its end the server has seen
+    // anything sent before it, and no request went to the redirect target.
+    EXPECT_EQ(waitForTask(client.send(get(server.url(QStringLiteral("/after"))))).status, 200);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests().at(0).path(), QStringLiteral("/start"));
+    EXPECT_EQ(server.requests().at(1).path(), QStringLiteral("/after"));
 }
 
 TEST(HttpClient, FailuresHaveTheirKinds)

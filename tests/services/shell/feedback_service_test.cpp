@@ -156,8 +156,9 @@ TEST(FeedbackService, EveryCueHasItsFileHapticAndRespectsTheSwitches)
             f.service->setSfxEnabled(s.sfx);
             f.service->setHapticsEnabled(s.haptics);
             (f.service.get()->*c.cue)();
-            spinFor(20);
-            const auto plays = f.audio.plays();
+            // The cue decides at once whether it plays; a play it starts is
+            // waited for, none is started when sounds are off.
+            const auto plays = f.waitForPlays(s.sfx ? 1 : 0);
             if (s.sfx) {
                 ASSERT_EQ(plays.size(), 1) << c.name;
                 EXPECT_EQ(plays[0].arguments.value("asset").toString(), QString::fromLatin1(c.asset)) << c.name;

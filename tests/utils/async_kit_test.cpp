@@ -24,6 +24,12 @@ QCoro::Task<> sleepMs(int ms)
     co_await timer;
 }
 
+QCoro::Task<int> valueWhenReleased(Completion<void> release, int value)
+{
+    co_await release.wait();
+    co_return value;
+}
+
 } // namespace
 
 TEST(JoinableOperation, LaterCallersShareTheRunningOperation)
@@ -76,6 +82,48 @@ TEST(JoinableOperation, WorkOutlivesTheOperationObject)
         });
     }
     EXPECT_TRUE(spinUntil([&] { return finished; }));
+}
+
+TEST(JoinableOperation, AnOperationThatEndsAtOnceStillAnswersItsCaller)
+{
+    JoinableOperation<int> operation;
+    EXPECT_EQ(waitForTask(operation.run([]() -> QCoro::Task<int> { co_return 7; })), 7);
+    EXPECT_FALSE(operation.isRunning());
+}
+
+TEST(JoinableOperation, RunningGivesTheOutcomeWithoutStartingOne)
+{
+    JoinableOperation<int> operation;
+    EXPECT_FALSE(operation.running().has_value());
+    auto task = operation.run([]() -> QCoro::Task<int> {
+        co_await sleepMs(10);
+        co_return 5;
+    });
+    const auto running = operation.running();
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(waitForTask(running->wait()), 5);
+    EXPECT_EQ(waitForTask(std::move(task)), 5);
+    EXPECT_FALSE(operation.running().has_value());
+}
+
+TEST(JoinableOperation, AForgottenOperationRunsOnWithoutClearingTheNextOne)
+{
+    JoinableOperation<int> operation;
+    Completion<void> releaseFirst;
+    Completion<void> releaseSecond;
+    auto first = operation.run([releaseFirst] { return valueWhenReleased(releaseFirst, 1); });
+    operation.forget();
+    EXPECT_FALSE(operation.isRunning());
+    auto second = operation.run([releaseSecond] { return valueWhenReleased(releaseSecond, 2); });
+    // The first ends while the second runs: the second is still the one joined.
+    releaseFirst.setValue();
+    EXPECT_EQ(waitForTask(std::move(first)), 1);
+    EXPECT_TRUE(operation.isRunning());
+    auto joined = operation.run([] { return valueWhenReleased(Completion<void>(), 3); });
+    releaseSecond.setValue();
+    EXPECT_EQ(waitForTask(std::move(second)), 2);
+    EXPECT_EQ(waitForTask(std::move(joined)), 2);
+    EXPECT_FALSE(operation.isRunning());
 }
 
 TEST(SerialQueue, StepsRunOneAfterAnotherAndAFailureDoesNotBlock)

@@ -49,29 +49,6 @@ bool isSessionChanged(std::exception_ptr error)
     }
 }
 
-// Runs a held operation to its end: the holder forgets it (when it still
-// holds this one) before its waiters hear the outcome, so a waiter that
-// starts again starts afresh.
-template<typename T>
-QCoro::Task<> driveHeld(QCoro::Task<T> task, Completion<T> completion, QPointer<QObject> owner,
-                        std::function<void()> forget)
-{
-    Completion<T> inner;
-    co_await completeFrom<T>(std::move(task), inner);
-    if (owner)
-        forget();
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await inner.wait();
-            completion.setValue();
-        } else {
-            completion.setValue(co_await inner.wait());
-        }
-    } catch (...) {
-        completion.setError(std::current_exception());
-    }
-}
-
 } // namespace
 
 bool isServerRefusal(std::exception_ptr error)
@@ -157,34 +134,20 @@ NakamaClient &NakamaService::_client()
 QCoro::Task<BackendSession> NakamaService::ensureGuestSession()
 {
     QPointer<NakamaService> self(this);
-    if (m_signOut) {
-        const Completion<void> signingOut = m_signOut->completion;
-        co_await signingOut.wait();
+    if (const auto signingOut = m_signOut.running()) {
+        co_await signingOut->wait();
         if (!self)
             throw NakamaSessionChangedException();
         co_return co_await ensureGuestSession();
     }
     if (m_signOutUnfinished)
         throw NakamaConfigurationException(QString::fromUtf8("Secure sign-out is unfinished. Please retry sign-out."));
-    if (m_ticket) {
-        const Completion<BackendSession> ticket = m_ticket->completion;
-        co_return co_await ticket.wait();
-    }
+    if (const auto ticket = m_ticket.running())
+        co_return co_await ticket->wait();
     if (m_current && !m_current->expiresWithin(m_options.clock->nowUtc(), kExpiryMargin))
         co_return BackendSession(*m_current);
-    if (m_restore) {
-        const Completion<BackendSession> restore = m_restore->completion;
-        co_return co_await restore.wait();
-    }
-    const quint64 id = ++m_nextOperationId;
-    const Completion<BackendSession> restore;
-    m_restore = InFlight<BackendSession>{id, restore};
-    // May finish (and be forgotten) before it returns.
-    driveHeld<BackendSession>(_restoreRefreshOrAuthenticate(), restore, this, [this, id]() {
-        if (m_restore && m_restore->id == id)
-            m_restore.reset();
-    });
-    co_return co_await restore.wait();
+    QCoro::Task<BackendSession> restore = m_restore.run([this]() { return _restoreRefreshOrAuthenticate(); });
+    co_return co_await std::move(restore);
 }
 
 QCoro::Task<BackendSession> NakamaService::_restoreRefreshOrAuthenticate()
@@ -259,19 +222,9 @@ QCoro::Task<BackendSession> NakamaService::_authenticateGuest(int generation, st
 QCoro::Task<BackendSession> NakamaService::authenticateWithTicket(QString ticket, BeforeSave beforeSave,
                                                                   std::function<bool()> isCurrent)
 {
-    if (m_ticket) {
-        const Completion<BackendSession> running = m_ticket->completion;
-        co_return co_await running.wait();
-    }
-    const quint64 id = ++m_nextOperationId;
-    const Completion<BackendSession> running;
-    m_ticket = InFlight<BackendSession>{id, running};
-    driveHeld<BackendSession>(_authenticateWithTicket(std::move(ticket), std::move(beforeSave), std::move(isCurrent)),
-                              running, this, [this, id]() {
-                                  if (m_ticket && m_ticket->id == id)
-                                      m_ticket.reset();
-                              });
-    co_return co_await running.wait();
+    return m_ticket.run([this, ticket, beforeSave, isCurrent]() {
+        return _authenticateWithTicket(ticket, beforeSave, isCurrent);
+    });
 }
 
 bool NakamaService::_attemptIsCurrent(const TicketAttempt &attempt) const
@@ -308,11 +261,10 @@ QCoro::Task<BackendSession> NakamaService::_authenticateWithTicket(QString ticke
         attempt->live = false;
         throw NakamaProtocolException(QString::fromUtf8("Invalid sign-in ticket."));
     }
-    if (m_restore) {
-        const Completion<BackendSession> restore = m_restore->completion;
+    if (const auto restore = m_restore.running()) {
         std::exception_ptr restoreFailure;
         try {
-            co_await restore.wait();
+            co_await restore->wait();
         } catch (const NakamaSessionExpiredException &) {
         } catch (...) {
             restoreFailure = std::current_exception();
@@ -369,22 +321,21 @@ QCoro::Task<BackendSession> NakamaService::_authenticateWithTicket(QString ticke
 void NakamaService::cancelPendingAuthentication()
 {
     ++m_authenticationCounter;
-    m_ticket.reset();
+    m_ticket.forget();
 }
 
 // ---------------------------------------------------------------- sign-out
 
 QCoro::Task<> NakamaService::signOut()
 {
-    if (m_signOut) {
-        const Completion<void> running = m_signOut->completion;
-        co_await running.wait();
+    if (const auto running = m_signOut.running()) {
+        co_await running->wait();
         co_return;
     }
     ++m_generation;
     m_signOutUnfinished = true;
     cancelPendingAuthentication();
-    m_restore.reset();
+    m_restore.forget();
     // A retry after a failed sign-out still ends the session that the first
     // attempt took out of use, even though the device no longer stores it.
     const std::optional<BackendSession> previous = m_current ? m_current : m_sessionToEnd;
@@ -393,17 +344,12 @@ QCoro::Task<> NakamaService::signOut()
     // being ended as the one in use.
     m_current.reset();
 
-    const quint64 id = ++m_nextOperationId;
-    const Completion<void> running;
-    m_signOut = InFlight<void>{id, running};
-    driveHeld<void>(_withCustody<void>([this, previous]() { return _signOutStorageSteps(previous); }), running, this,
-                    [this, id]() {
-                        if (m_signOut && m_signOut->id == id)
-                            m_signOut.reset();
-                    });
+    QCoro::Task<> running = m_signOut.run([this, previous]() {
+        return _withCustody<void>([this, previous]() { return _signOutStorageSteps(previous); });
+    });
 
     emit changed();
-    co_await running.wait();
+    co_await std::move(running);
 }
 
 QCoro::Task<> NakamaService::_signOutStorageSteps(std::optional<BackendSession> previous)

@@ -6,7 +6,7 @@
 #include "services/backend/rpc_error.h"
 #include "services/storage/secure_store.h"
 #include "utils/clock.h"
-#include "utils/completion.h"
+#include "utils/joinable_operation.h"
 #include "utils/json_util.h"
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
@@ -90,11 +90,6 @@ signals:
     void changed();
 
 private:
-    template<typename T>
-    struct InFlight {
-        quint64 id;
-        Completion<T> completion;
-    };
     struct TicketAttempt;
     struct StoredSession {
         BackendSession session;
@@ -137,10 +132,9 @@ private:
     SessionIdentity m_identity = SessionIdentity::unknown;
     int m_generation = 0;
     int m_authenticationCounter = 0;
-    quint64 m_nextOperationId = 0;
-    std::optional<InFlight<BackendSession>> m_restore;
-    std::optional<InFlight<BackendSession>> m_ticket;
-    std::optional<InFlight<void>> m_signOut;
+    JoinableOperation<BackendSession> m_restore;
+    JoinableOperation<BackendSession> m_ticket;
+    JoinableOperation<void> m_signOut;
     bool m_signOutUnfinished = false;
     std::optional<BackendSession> m_sessionToEnd;
     SerialQueue m_custody;

@@ -75,7 +75,13 @@ QCoro::Task<BackendSession> NakamaClient::_authenticate(QString path, bool creat
                                                         std::optional<std::chrono::milliseconds> timeout)
 {
     const QString target = path + (create ? QString::fromUtf8("?create=true") : QString::fromUtf8("?create=false"));
-    const HttpResponse response = co_await _post(target, _basic(), jsonBytes(body), timeout);
+    return _exchangeForSession(target, std::move(body), timeout);
+}
+
+QCoro::Task<BackendSession> NakamaClient::_exchangeForSession(QString pathAndQuery, Json body,
+                                                              std::optional<std::chrono::milliseconds> timeout)
+{
+    const HttpResponse response = co_await _post(pathAndQuery, _basic(), jsonBytes(body), timeout);
     throwUnlessSuccess(response);
     const auto answer = json_util::tryParse(response.body);
     const auto token = answer ? json_util::optQString(*answer, "token") : std::nullopt;
@@ -117,17 +123,7 @@ QCoro::Task<BackendSession> NakamaClient::refreshSession(BackendSession session,
     Json body = Json::object();
     body["token"] = session.refreshToken.toStdString();
     const QString path = QString::fromUtf8("/v2/account/session/refresh");
-    const HttpResponse response = co_await _post(path, _basic(), jsonBytes(body), timeout);
-    throwUnlessSuccess(response);
-    const auto answer = json_util::tryParse(response.body);
-    const auto token = answer ? json_util::optQString(*answer, "token") : std::nullopt;
-    if (!token)
-        throw NakamaProtocolException(unusableSession());
-    const QString refresh = json_util::optQString(*answer, "refresh_token").value_or(QString());
-    auto renewed = BackendSession::fromServerTokens(*token, refresh);
-    if (!renewed)
-        throw NakamaProtocolException(unusableSession());
-    co_return *renewed;
+    return _exchangeForSession(path, std::move(body), timeout);
 }
 
 QCoro::Task<> NakamaClient::logout(BackendSession session, std::optional<std::chrono::milliseconds> timeout)

@@ -65,6 +65,10 @@ private:
                                     std::optional<std::chrono::milliseconds> timeout);
     QCoro::Task<BackendSession> _authenticate(QString path, bool create, Json body,
                                               std::optional<std::chrono::milliseconds> timeout);
+    // Posts `body` with the server key and reads the session of the answer;
+    // authentication and refresh alike.
+    QCoro::Task<BackendSession> _exchangeForSession(QString pathAndQuery, Json body,
+                                                    std::optional<std::chrono::milliseconds> timeout);
     QByteArray _basic() const;
     static QByteArray _bearer(const BackendSession &session);
 

@@ -450,23 +450,8 @@ EditorialCatalog EditorialCatalog::parse(
 
 std::optional<EditorialRecord> EditorialCatalog::resolve(const QString &id, std::optional<qint64> revision) const
 {
-    const EditorialRecord *newest = nullptr;
-    const EditorialRecord *asked = nullptr;
-    for (const EditorialRecord &record : _items) {
-        if (record.id != id)
-            continue;
-        if (!newest || record.revision > newest->revision)
-            newest = &record;
-        if (revision && record.revision == *revision)
-            asked = &record;
-    }
-    if (!newest || newest->withdrawn)
-        return std::nullopt;
-    if (!revision)
-        return *newest;
-    if (!asked || asked->withdrawn)
-        return std::nullopt;
-    return *asked;
+    return learningResolveRevision(
+        _items, id, revision, [](const EditorialRecord &record) { return record.withdrawn; });
 }
 
 EditorialCatalog EditorialCatalog::availableIn(const std::optional<EditorialCatalog> &current) const

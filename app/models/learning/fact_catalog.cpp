@@ -176,23 +176,8 @@ FactCatalog FactCatalog::fromJson(const OrderedJson &catalog, const OrderedJson 
 
 std::optional<FactRecord> FactCatalog::resolve(const QString &id, std::optional<qint64> revision) const
 {
-    const FactRecord *newest = nullptr;
-    const FactRecord *asked = nullptr;
-    for (const FactRecord &record : _records) {
-        if (record.id != id)
-            continue;
-        if (!newest || record.revision > newest->revision)
-            newest = &record;
-        if (revision && record.revision == *revision)
-            asked = &record;
-    }
-    if (!newest || newest->state == FactReviewState::withdrawn)
-        return std::nullopt;
-    if (!revision)
-        return *newest;
-    if (!asked || asked->state == FactReviewState::withdrawn)
-        return std::nullopt;
-    return *asked;
+    return learningResolveRevision(
+        _records, id, revision, [](const FactRecord &record) { return record.state == FactReviewState::withdrawn; });
 }
 
 FactCatalog FactCatalog::availableIn(const FactCatalog &current) const

@@ -1,11 +1,13 @@
 #pragma once
 
 // Value rules shared by the learning release readers: strict calendar dates,
-// public HTTPS addresses, non-blank texts and content digests.
+// public HTTPS addresses, non-blank texts and content digests; and the one
+// revision lookup of their catalogs.
 
 #include "utils/json_util.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -44,3 +46,29 @@ std::optional<qint64> learningInteger(const OrderedJson &value);
 
 // Whether a string value equals the given text exactly.
 bool learningTextIs(const OrderedJson &value, std::string_view text);
+
+// The newest revision of the record with `id`, or the given revision; none
+// when the newest revision is withdrawn (a retired record is gone as a
+// whole), and none when the given one is missing or withdrawn.
+template<typename Record, typename IsWithdrawn>
+std::optional<Record> learningResolveRevision(const QList<Record> &records, const QString &id,
+    std::optional<qint64> revision, IsWithdrawn isWithdrawn)
+{
+    const Record *newest = nullptr;
+    const Record *asked = nullptr;
+    for (const Record &record : records) {
+        if (record.id != id)
+            continue;
+        if (!newest || record.revision > newest->revision)
+            newest = &record;
+        if (revision && record.revision == *revision)
+            asked = &record;
+    }
+    if (!newest || isWithdrawn(*newest))
+        return std::nullopt;
+    if (!revision)
+        return *newest;
+    if (!asked || isWithdrawn(*asked))
+        return std::nullopt;
+    return *asked;
+}

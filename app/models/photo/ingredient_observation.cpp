@@ -15,12 +15,10 @@ using namespace observation_rules;
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kOutcomeWire = { "completed", "no_ingredients", "unavailable",
-                                                           "input_refused", "capacity_refused", "cancelled",
-                                                           "expired" };
-constexpr std::array<std::string_view, 7> kOutcomeNames = { "completed", "noIngredients", "unavailable",
-                                                            "inputRefused", "capacityRefused", "cancelled",
-                                                            "expired" };
+constexpr EnumNames<IngredientObservationOutcome, 7> kOutcomes(
+    "IngredientObservationOutcome",
+    { "completed", "no_ingredients", "unavailable", "input_refused", "capacity_refused", "cancelled", "expired" },
+    { "completed", "noIngredients", "unavailable", "inputRefused", "capacityRefused", "cancelled", "expired" });
 
 constexpr qint64 kMaxSide = 8192;
 constexpr qint64 kMaxPixels = 16'777'216;
@@ -108,11 +106,6 @@ std::optional<QDateTime> parseUtcTime(std::string_view text)
     return QDateTime(date, time, Qt::UTC);
 }
 
-QString enumText(std::string_view value)
-{
-    return QStringLiteral("IngredientObservationOutcome.") + QString::fromLatin1(value.data(), qsizetype(value.size()));
-}
-
 } // namespace
 
 FridgeIngredientCandidate::FridgeIngredientCandidate(QString id, QString name)
@@ -152,22 +145,17 @@ FridgeObservation::FridgeObservation(FridgeObservationProvenance provenance,
 
 QString wireName(IngredientObservationOutcome value)
 {
-    const std::string_view name = kOutcomeWire[std::size_t(value)];
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return kOutcomes.wireName(value);
 }
 
 std::optional<IngredientObservationOutcome> ingredientObservationOutcomeFromWire(std::string_view name)
 {
-    for (std::size_t i = 0; i < kOutcomeWire.size(); ++i) {
-        if (kOutcomeWire[i] == name)
-            return IngredientObservationOutcome(i);
-    }
-    return std::nullopt;
+    return kOutcomes.fromWire(name);
 }
 
 QString toString(IngredientObservationOutcome value)
 {
-    return enumText(kOutcomeNames[std::size_t(value)]);
+    return kOutcomes.toString(value);
 }
 
 IngredientObservationResult IngredientObservationResult::parse(QByteArrayView body,

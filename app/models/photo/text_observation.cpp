@@ -13,12 +13,15 @@ using namespace observation_rules;
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kOutcomeWire = { "completed", "no_readable_text", "unavailable",
-                                                           "input_refused", "capacity_refused", "cancelled",
-                                                           "expired" };
-constexpr std::array<std::string_view, 7> kOutcomeNames = { "completed", "noReadableText", "unavailable",
-                                                            "inputRefused", "capacityRefused", "cancelled",
-                                                            "expired" };
+constexpr EnumNames<TextObservationOutcome, 7> kOutcomes(
+    "TextObservationOutcome",
+    { "completed", "no_readable_text", "unavailable", "input_refused", "capacity_refused", "cancelled", "expired" },
+    { "completed", "noReadableText", "unavailable", "inputRefused", "capacityRefused", "cancelled", "expired" });
+constexpr EnumNames<TextObservationCompleteness, 2> kCompleteness("TextObservationCompleteness",
+                                                                  { "complete", "incomplete" });
+constexpr EnumNames<TextObservationTruncation, 2> kTruncation("TextObservationTruncation", { "none", "detected" });
+constexpr EnumNames<TextObservationGeometry, 3> kGeometry("TextObservationGeometry",
+                                                          { "complete", "partial", "omitted" });
 
 constexpr qint64 kMaxSide = 8192;
 constexpr qint64 kMaxPixels = 16'777'216;
@@ -167,30 +170,17 @@ TextObservation readObservation(const Json &observation, const QList<TextObserva
     require(w >= 1 && w <= kMaxSide && h >= 1 && h <= kMaxSide && w * h <= kMaxPixels);
     require(w == imageWidth && h == imageHeight);
 
-    const std::string &completeness = str(observation.at("completeness"));
-    const std::string &truncation = str(observation.at("truncation"));
-    require(completeness == "complete" || completeness == "incomplete");
-    require(truncation == "none" || truncation == "detected");
-    require(!(completeness == "complete" && truncation == "detected"));
+    const auto completeness = kCompleteness.fromWire(str(observation.at("completeness")));
+    const auto truncation = kTruncation.fromWire(str(observation.at("truncation")));
+    require(completeness && truncation);
+    require(!(*completeness == TextObservationCompleteness::complete
+              && *truncation == TextObservationTruncation::detected));
 
-    const std::string &geometryName = str(observation.at("geometry"));
-    TextObservationGeometry geometry;
-    if (geometryName == "complete")
-        geometry = TextObservationGeometry::complete;
-    else if (geometryName == "partial")
-        geometry = TextObservationGeometry::partial;
-    else if (geometryName == "omitted")
-        geometry = TextObservationGeometry::omitted;
-    else
-        refuse();
+    const auto geometry = kGeometry.fromWire(str(observation.at("geometry")));
+    require(geometry.has_value());
 
     return TextObservation(TextObservationModel(provider, model, modelVersion),
-                           readLines(observation.at("lines"), geometry));
-}
-
-QString enumText(const char *enumeration, std::string_view value)
-{
-    return QString::fromLatin1(enumeration) + QLatin1Char('.') + QString::fromLatin1(value.data(), qsizetype(value.size()));
+                           readLines(observation.at("lines"), *geometry));
 }
 
 } // namespace
@@ -206,39 +196,32 @@ QString TextObservation::text() const
 
 QString wireName(TextObservationOutcome value)
 {
-    const std::string_view name = kOutcomeWire[std::size_t(value)];
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    return kOutcomes.wireName(value);
 }
 
 std::optional<TextObservationOutcome> textObservationOutcomeFromWire(std::string_view name)
 {
-    for (std::size_t i = 0; i < kOutcomeWire.size(); ++i) {
-        if (kOutcomeWire[i] == name)
-            return TextObservationOutcome(i);
-    }
-    return std::nullopt;
+    return kOutcomes.fromWire(name);
 }
 
 QString toString(TextObservationOutcome value)
 {
-    return enumText("TextObservationOutcome", kOutcomeNames[std::size_t(value)]);
+    return kOutcomes.toString(value);
 }
 
 QString toString(TextObservationCompleteness value)
 {
-    return enumText("TextObservationCompleteness",
-                    value == TextObservationCompleteness::complete ? "complete" : "incomplete");
+    return kCompleteness.toString(value);
 }
 
 QString toString(TextObservationTruncation value)
 {
-    return enumText("TextObservationTruncation", value == TextObservationTruncation::none ? "none" : "detected");
+    return kTruncation.toString(value);
 }
 
 QString toString(TextObservationGeometry value)
 {
-    constexpr std::array<std::string_view, 3> names = { "complete", "partial", "omitted" };
-    return enumText("TextObservationGeometry", names[std::size_t(value)]);
+    return kGeometry.toString(value);
 }
 
 TextObservationResult TextObservationResult::parse(QByteArrayView body,

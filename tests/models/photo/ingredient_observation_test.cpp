@@ -249,6 +249,11 @@ TEST(IngredientObservationOutcome, TextForm)
 {
     EXPECT_EQ(toString(IngredientObservationOutcome::noIngredients), QStringLiteral("IngredientObservationOutcome.noIngredients"));
     EXPECT_EQ(wireName(IngredientObservationOutcome::noIngredients), QStringLiteral("no_ingredients"));
+    for (int i = 0; i <= int(IngredientObservationOutcome::expired); ++i) {
+        const auto outcome = IngredientObservationOutcome(i);
+        EXPECT_EQ(ingredientObservationOutcomeFromWire(wireName(outcome).toStdString()), outcome) << i;
+    }
+    EXPECT_EQ(ingredientObservationOutcomeFromWire("no_readable_text"), std::nullopt);
 }
 
 } // namespace

@@ -381,6 +381,15 @@ TEST(TextObservationOutcome, TextFormsAndWireNames)
     EXPECT_EQ(toString(TextObservationOutcome::noReadableText), QStringLiteral("TextObservationOutcome.noReadableText"));
     EXPECT_EQ(wireName(TextObservationOutcome::capacityRefused), QStringLiteral("capacity_refused"));
     EXPECT_EQ(toString(TextObservationGeometry::partial), QStringLiteral("TextObservationGeometry.partial"));
+    EXPECT_EQ(toString(TextObservationCompleteness::incomplete), QStringLiteral("TextObservationCompleteness.incomplete"));
+    EXPECT_EQ(toString(TextObservationTruncation::none), QStringLiteral("TextObservationTruncation.none"));
+    // Every outcome reads back from its wire name; other texts read as none.
+    for (int i = 0; i <= int(TextObservationOutcome::expired); ++i) {
+        const auto outcome = TextObservationOutcome(i);
+        EXPECT_EQ(textObservationOutcomeFromWire(wireName(outcome).toStdString()), outcome) << i;
+    }
+    EXPECT_EQ(textObservationOutcomeFromWire("noReadableText"), std::nullopt);
+    EXPECT_EQ(textObservationOutcomeFromWire(""), std::nullopt);
 }
 
 } // namespace

@@ -182,6 +182,8 @@ std::string sourceTextWithoutIntroducedOn(const ordered_json &object, bool hasIn
     return out;
 }
 
+} // namespace
+
 QStringList lowerCase(const QStringList &texts)
 {
     QStringList lower;
@@ -190,8 +192,6 @@ QStringList lowerCase(const QStringList &texts)
         lower.append(text.toLower());
     return lower;
 }
-
-} // namespace
 
 QString questionTypeName(QuestionType type)
 {

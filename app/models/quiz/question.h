@@ -121,3 +121,6 @@ private:
     quint64 _factIdHash = 0;
     QStringList _optionsInLowerCase;
 };
+
+// Each text in lower case: the form in which quiz pacing compares options.
+QStringList lowerCase(const QStringList &texts);

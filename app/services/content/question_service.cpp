@@ -174,16 +174,6 @@ int sharedTexts(const QStringList &a, const QStringList &b)
     return shared;
 }
 
-QStringList inLowerCase(const QStringList &texts)
-{
-    QStringList lower;
-    lower.reserve(texts.size());
-    for (const auto &text : texts)
-        lower.append(text.toLower());
-    return lower;
-}
-
-
 } // namespace
 
 int categoryCountOf(const CategoryCounts &counts, const QString &key)
@@ -695,7 +685,7 @@ int QuestionService::_scoreCandidate(const Question &candidate, const QList<Ques
 
 int QuestionService::_optionOverlap(const QStringList &a, const QStringList &b)
 {
-    return sharedTexts(inLowerCase(a), inLowerCase(b));
+    return sharedTexts(lowerCase(a), lowerCase(b));
 }
 
 void QuestionService::_ensureInteractiveVariety(QList<QuestionPtr> &picks, const QList<QuestionPtr> &pool,

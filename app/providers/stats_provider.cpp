@@ -83,12 +83,22 @@ QCoro::Task<> StatsProvider::initialize()
     co_await m_initializing.run([this] { return _load(); });
 }
 
-QCoro::Task<> StatsProvider::_load()
+QCoro::Task<> StatsProvider::_load(LoadKind kind, bool hadPerfectScore)
 {
     QPointer<StatsProvider> self(this);
     auto stats = m_stats;
-    co_await stats->awardMonthlyFreezeIfDue();
-    const StreakData streak = co_await stats->checkAndUpdateStreak();
+    const bool startUp = kind == LoadKind::startUp;
+    // After a quiz, what held before it, so that only real changes are noted.
+    const QString previousTitle = startUp ? QString() : currentTitle();
+    const QSet<QString> previousBadges = startUp ? QSet<QString>() : _unlockedBadgeNames();
+
+    StreakData streak;
+    if (startUp) {
+        co_await stats->awardMonthlyFreezeIfDue();
+        streak = co_await stats->checkAndUpdateStreak();
+    } else {
+        streak = co_await stats->getStreakData();
+    }
     if (!self)
         co_return;
     m_streakData = streak;
@@ -100,15 +110,39 @@ QCoro::Task<> StatsProvider::_load()
     if (!self)
         co_return;
     m_categoryStats = categories;
-    const QSet<QString> seen = co_await stats->getSeenMilestones();
-    if (!self)
-        co_return;
-    m_seenMilestones = seen;
-    const DailyChallengeData daily = co_await stats->getDailyChallengeData();
-    if (!self)
-        co_return;
-    m_dailyCompletedToday = daily.completedToday(m_clock->nowUtc());
-    m_isLoaded = true;
+
+    if (startUp) {
+        const QSet<QString> seen = co_await stats->getSeenMilestones();
+        if (!self)
+            co_return;
+        m_seenMilestones = seen;
+        const DailyChallengeData daily = co_await stats->getDailyChallengeData();
+        if (!self)
+            co_return;
+        m_dailyCompletedToday = daily.completedToday(m_clock->nowUtc());
+        m_isLoaded = true;
+    } else {
+        if (currentTitle() != previousTitle)
+            _titleUpgradeFrom = previousTitle;
+        for (const auto &[key, record] : m_categoryStats.records()) {
+            const auto name = badgeDisplayNames().constFind(key);
+            if (name != badgeDisplayNames().constEnd() && _badgeEarned(record) && !previousBadges.contains(*name)
+                && !_pendingBadgeUnlocks.contains(*name))
+                _pendingBadgeUnlocks.append(*name);
+        }
+
+        const QStringList reached = co_await stats->checkNewMilestones(hadPerfectScore);
+        if (!self)
+            co_return;
+        if (!reached.isEmpty()) {
+            _pendingMilestones = reached;
+            co_await stats->markMilestonesSeen(reached);
+            if (!self)
+                co_return;
+            for (const QString &id : reached)
+                m_seenMilestones.insert(id);
+        }
+    }
     emit changed();
     _refreshStreakRisk();
 }
@@ -116,49 +150,11 @@ QCoro::Task<> StatsProvider::_load()
 QCoro::Task<> StatsProvider::refresh(bool hadPerfectScore)
 {
     QPointer<StatsProvider> self(this);
-    auto stats = m_stats;
     if (!m_isLoaded)
         co_await initialize();
     if (!self)
         co_return;
-    const QString previousTitle = currentTitle();
-    const QSet<QString> previousBadges = _unlockedBadgeNames();
-
-    const StreakData streak = co_await stats->getStreakData();
-    if (!self)
-        co_return;
-    m_streakData = streak;
-    const LifetimeStats lifetime = co_await stats->getLifetimeStats();
-    if (!self)
-        co_return;
-    m_lifetimeStats = lifetime;
-    const CategoryStats categories = co_await stats->getCategoryStats();
-    if (!self)
-        co_return;
-    m_categoryStats = categories;
-
-    if (currentTitle() != previousTitle)
-        _titleUpgradeFrom = previousTitle;
-    for (const auto &[key, record] : m_categoryStats.records()) {
-        const auto name = badgeDisplayNames().constFind(key);
-        if (name != badgeDisplayNames().constEnd() && _badgeEarned(record) && !previousBadges.contains(*name)
-            && !_pendingBadgeUnlocks.contains(*name))
-            _pendingBadgeUnlocks.append(*name);
-    }
-
-    const QStringList reached = co_await stats->checkNewMilestones(hadPerfectScore);
-    if (!self)
-        co_return;
-    if (!reached.isEmpty()) {
-        _pendingMilestones = reached;
-        co_await stats->markMilestonesSeen(reached);
-        if (!self)
-            co_return;
-        for (const QString &id : reached)
-            m_seenMilestones.insert(id);
-    }
-    emit changed();
-    _refreshStreakRisk();
+    co_await _load(LoadKind::afterQuiz, hadPerfectScore);
 }
 
 QCoro::Task<> StatsProvider::refreshAfterPlay()

@@ -74,7 +74,11 @@ signals:
     void changed();
 
 private:
-    QCoro::Task<> _load();
+    enum class LoadKind { startUp, afterQuiz };
+    // The one way the provider reads its values: at start-up with the monthly
+    // freeze, the streak check, the seen milestones and today's challenge;
+    // after a quiz noting what changed (title, badges, milestones).
+    QCoro::Task<> _load(LoadKind kind = LoadKind::startUp, bool hadPerfectScore = false);
     QSet<QString> _unlockedBadgeNames() const;
     static bool _badgeEarned(const CategoryRecord &record);
     bool _playedToday() const;

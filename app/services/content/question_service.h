@@ -49,7 +49,8 @@ int categoryCountOf(const CategoryCounts &counts, const QString &key);
 // each stamped with its entry's "introduced_on". All or nothing: throws on any fault.
 QCoro::Task<std::vector<nlohmann::ordered_json>> loadBundledQuestionAdditions(std::shared_ptr<AssetStore> assets);
 
-// The question bank (asset, listed additions, synced bundle) and quiz assembly.
+// The question bank (asset, listed additions, synced bundle) and the quizzes
+// drawn from it; the picking rules are QuizAssembly's.
 class QuestionService : public QObject {
     Q_OBJECT
 public:
@@ -90,18 +91,8 @@ public:
     const std::optional<QList<qint64>> &recentIds() const { return m_recentIds; }
 
 private:
-    friend class QuestionServiceProbe; // tests reach the pacing steps directly
-
     QCoro::Task<> _loadRecentIds();
     QCoro::Task<> _saveRecentIds(QList<qint64> ids);
-    QList<QuestionPtr> _buildPacedQuiz(const QList<QuestionPtr> &pool, int count, bool mixed,
-                                       const QList<qint64> &priorityIds);
-    int _scoreCandidate(const Question &candidate, const QList<QuestionPtr> &picks, bool mixed) const;
-    static int _optionOverlap(const QStringList &a, const QStringList &b);
-    void _ensureInteractiveVariety(QList<QuestionPtr> &picks, const QList<QuestionPtr> &pool,
-                                   QSet<qint64> &pickedIds, RandomSource &random) const;
-    static void _easeDifficultyCurve(QList<QuestionPtr> &picks);
-    template<typename T> void _shuffle(T &items);
     void _report(const QString &error, const QString &reason) const;
     void _markSeen(qint64 id);
 
@@ -117,5 +108,4 @@ private:
     QSet<qint64> m_seenThisSession;
     std::optional<QList<qint64>> m_recentIds;
     IdSet m_seenFast; // m_seenThisSession again, for the many lookups of quiz assembly
-    IdSet m_recentSet; // m_recentIds as a set while a quiz is built
 };

@@ -108,9 +108,12 @@ private:
     QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
     bool _userMovedFrom(int generation, const BackendSession &used) const;
 
-    // Stored session and custody.
+    // Stored session and custody (session_storage.cpp).
     template<typename T>
-    QCoro::Task<T> _withCustody(std::function<QCoro::Task<T>()> step);
+    QCoro::Task<T> _withCustody(std::function<QCoro::Task<T>()> step)
+    {
+        return m_custody.enqueue<T>(std::move(step));
+    }
     QCoro::Task<BackendSession> _saveSession(BackendSession session, int generation, SessionIdentity identity,
                                              std::function<bool()> stillCurrent = {});
     QCoro::Task<BackendSession> _saveSessionInCustody(BackendSession session, int generation,

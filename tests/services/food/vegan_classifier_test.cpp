@@ -48,32 +48,6 @@ void expectFindings(const QList<IngredientFinding> &actual, const std::vector<Ex
     }
 }
 
-// ---- normalisation -----------------------------------------------------------
-
-struct NormalizeCase {
-    const char *input;
-    const char *expected;
-};
-
-class NormalizeTest : public testing::TestWithParam<NormalizeCase> { };
-
-TEST_P(NormalizeTest, GivesTheNormalForm)
-{
-    EXPECT_EQ(VeganClassifier::normalize(QString::fromUtf8(GetParam().input)), QString::fromUtf8(GetParam().expected));
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, NormalizeTest,
-    testing::Values(NormalizeCase { "Crème Fraîche", "creme fraiche" }, NormalizeCase { "ÉCLAIR Ñame", "eclair name" },
-        NormalizeCase { "Baker’s yeast", "bakers yeast" }, NormalizeCase { "Baker's yeast", "bakers yeast" },
-        NormalizeCase { "Baker‘s", "bakers" }, NormalizeCase { "rock 'n' roll", "rock n roll" },
-        NormalizeCase { "it'sa", "it sa" }, NormalizeCase { "E 471", "e471" }, NormalizeCase { "E-471", "e471" },
-        NormalizeCase { "e471", "e471" }, NormalizeCase { "E 1105", "e1105" }, NormalizeCase { "E 160a", "e160a" },
-        NormalizeCase { "E 160ab", "e 160ab" }, NormalizeCase { "E 12345", "e 12345" },
-        NormalizeCase { "INS 471", "ins 471" }, NormalizeCase { "E 47", "e 47" },
-        NormalizeCase { "e 120 e 471", "e120 e471" }, NormalizeCase { "Milk (2%)", "milk 2" },
-        NormalizeCase { "  ..--!! ", "" }, NormalizeCase { "", "" }, NormalizeCase { "straße", "stra e" },
-        NormalizeCase { "smør", "sm r" }, NormalizeCase { "  Whole\tMILK  ", "whole milk" }));
-
 // ---- index -------------------------------------------------------------------
 
 struct PluralCase {

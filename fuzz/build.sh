@@ -23,6 +23,7 @@ sed -f "$out/config.sed" "$root/app/config/build_config.h.in" > "$out/generated/
     "$root/app/services/forum/forum_content.cpp" \
     "$root/app/utils/compact_json.cpp" \
     "$root/app/utils/json_util.cpp" \
+    "$root/app/utils/strict_fields.cpp" \
     -o "$out/forum_fuzz" $(pkg-config --libs Qt6Core gumbo)
 echo "built $out/forum_fuzz"
 
@@ -37,10 +38,8 @@ echo "built $out/forum_fuzz"
     "$root/app/models/learning/learning_release.cpp" \
     "$root/app/models/learning/learning_values.cpp" \
     "$root/app/models/quiz/question.cpp" \
-    "$root/app/models/forum/forum_records.cpp" \
-    "$root/app/models/referral/referral_records.cpp" \
     "$root/app/utils/canonical_json.cpp" \
-    "$root/app/utils/compact_json.cpp" \
     "$root/app/utils/json_util.cpp" \
+    "$root/app/utils/strict_fields.cpp" \
     -o "$out/learning_fuzz" $(pkg-config --libs Qt6Core)
 echo "built $out/learning_fuzz"

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "utils/json_util.h"
+#include "utils/strict_fields.h"
 
 // Forum requests keep their member order; answers read as Json convert.
 using ForumJson = OrderedJson;
@@ -40,13 +41,13 @@ private:
 
 QString forumFailureMessage(const QString &code);
 
+// The strict field checks of utils/strict_fields.h with the forum's refusals:
+// "Unexpected forum fields.", "Invalid forum text." and, for a text that is
+// only not plain, "Invalid plain profile text.".
 void forumExact(const ForumJson &map, std::initializer_list<std::string_view> required,
                 std::initializer_list<std::string_view> optional = {});
 
-struct ForumTextOptions {
-    bool allowEmpty = false;
-    bool plain = false;
-};
+using ForumTextOptions = StrictTextOptions;
 // Returns the text unchanged (as a QString) or throws JsonFormatError.
 QString forumText(const ForumJson &value, std::size_t limitBytes, ForumTextOptions options = {});
 

@@ -1,8 +1,8 @@
 #include "models/learning/daily_learning.h"
 
-#include "models/forum/forum_records.h"
 #include "models/learning/learning_values.h"
 #include "utils/canonical_json.h"
+#include "utils/strict_fields.h"
 
 #include <QRegularExpression>
 
@@ -111,7 +111,7 @@ std::optional<DailyForumSections> DailyForumSections::tryParse(const OrderedJson
             const auto categoryId = positiveInteger(&entry.at("category_id"), kMaxCategoryId);
             if (!categoryId || seenIds.contains(*categoryId))
                 return std::nullopt;
-            const QString name = forumText(entry.at("name"), 320, { .plain = true });
+            const QString name = strictText(entry.at("name"), 320, { .plain = true });
             if (name.size() > 80)
                 return std::nullopt;
             seenKeys.insert(key);
@@ -162,11 +162,11 @@ DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJs
             return unavailable;
 
         if (available)
-            forumExact(discussion,
+            strictExactKeys(discussion,
                 { "state", "app_id", "challenge_date", "learning_release", "question", "fact", "announcement",
                     "scope_sha256", "category_id", "topic_id", "receipt_sha256" });
         else
-            forumExact(discussion,
+            strictExactKeys(discussion,
                 { "state", "app_id", "challenge_date", "learning_release", "question", "fact", "announcement",
                     "scope_sha256", "category_id" });
 

@@ -1,7 +1,7 @@
 #include "models/learning/learning_values.h"
 
-#include "models/referral/referral_records.h"
 #include "utils/canonical_json.h"
+#include "utils/strict_fields.h"
 
 #include <QDateTime>
 
@@ -126,7 +126,7 @@ QString learningDigest(const OrderedJson &value)
 
 bool learningHex64(const OrderedJson &value)
 {
-    return referralReference(value);
+    return isLowerHex64(value);
 }
 
 std::optional<qint64> learningInteger(const OrderedJson &value)

@@ -1,19 +1,18 @@
 #include "models/referral/referral_records.h"
 
-#include <QRegularExpression>
+#include "utils/strict_fields.h"
 
 bool referralReference(const QString &value)
 {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
-    return re.match(value).hasMatch();
+    return isLowerHex64(value);
 }
 
 bool referralReference(const Json &value)
 {
-    return value.is_string() && referralReference(json_util::toQString(value.get_ref<const std::string &>()));
+    return isLowerHex64(value);
 }
 
 bool referralReference(const OrderedJson &value)
 {
-    return value.is_string() && referralReference(json_util::toQString(value.get_ref<const std::string &>()));
+    return isLowerHex64(value);
 }

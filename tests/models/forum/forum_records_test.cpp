@@ -86,77 +86,20 @@ ForumJson categoryPage(ForumJson topics)
 // ---------------------------------------------------------------------------
 // forumExact, forumText, forumUuid
 
-TEST(ForumExact, RequiredAndOptionalKeys)
+TEST(ForumFieldChecks, RefuseWithTheForumMessages)
 {
-    struct Case {
-        const char *json;
-        bool passes;
-    } cases[] = {
-        {R"({"a":1,"b":2})", true},
-        {R"({"a":1,"b":2,"c":3})", true},
-        {R"({"a":1,"b":2,"d":3})", false},
-        {R"({"a":1})", false},
-        {R"({"a":1,"c":null})", false},
-        {R"([])", false},
-    };
-    for (const auto &c : cases) {
-        const auto message = refusal([&] { forumExact(j(c.json), {"a", "b"}, {"c"}); });
-        EXPECT_EQ(message, c.passes ? "" : "Unexpected forum fields.") << c.json;
-    }
-}
-
-TEST(ForumText, Rules)
-{
-    const std::string e3 = "\xE2\x82\xAC"; // three UTF-8 bytes, one character
-    struct Case {
-        ForumJson value;
-        std::size_t limit;
-        ForumTextOptions options;
-        std::string refusal;
-    } cases[] = {
-        {"hello", 512, {}, ""},
-        {repeat("a", 512), 512, {}, ""},
-        {repeat("a", 513), 512, {}, "Invalid forum text."},
-        {repeat(e3, 170) + "aa", 512, {}, ""},
-        {repeat(e3, 171), 512, {}, "Invalid forum text."}, // 513 bytes in 171 characters
-        {"", 512, {}, "Invalid forum text."},
-        {" \t\n ", 512, {}, "Invalid forum text."},
-        {"", 512, {.allowEmpty = true}, ""},
-        {" \t ", 512, {.allowEmpty = true}, ""},
-        {42, 512, {.allowEmpty = true}, "Invalid forum text."},
-        {nullptr, 512, {.allowEmpty = true}, "Invalid forum text."},
-        {"tab\tline\nreturn\r", 512, {}, ""},
-        {"bell\x07", 512, {}, "Invalid forum text."},
-        {"vt\x0B", 512, {}, "Invalid forum text."},
-        {"ff\x0C", 512, {}, "Invalid forum text."},
-        {"esc\x1B", 512, {}, "Invalid forum text."},
-        {"del\x7F", 512, {}, "Invalid forum text."},
-        {"del\x7F", 512, {.plain = true}, "Invalid forum text."},
-        {"\xC3\x28", 512, {}, "Invalid forum text."},          // broken sequence
-        {"\xED\xA0\x80", 512, {}, "Invalid forum text."},      // encoded surrogate
-        {"\xC0\xAF", 512, {}, "Invalid forum text."},          // overlong
-        {"a <b> c", 512, {}, ""},
-        {"a\xE2\x80\x8D" "b", 512, {}, ""},                    // zero-width joiner in content
-        {"Plain name", 512, {.plain = true}, ""},
-        {" lead", 512, {.plain = true}, "Invalid plain profile text."},
-        {"trail ", 512, {.plain = true}, "Invalid plain profile text."},
-        {"tab\there", 512, {.plain = true}, "Invalid plain profile text."},
-        {"line\nbreak", 512, {.plain = true}, "Invalid plain profile text."},
-        {"a\xE2\x80\x8D" "b", 512, {.plain = true}, "Invalid plain profile text."},
-        {"a<b", 512, {.plain = true}, "Invalid plain profile text."},
-        {"a>b", 512, {.plain = true}, "Invalid plain profile text."},
-        {"nbsp\xC2\xA0", 512, {.plain = true}, "Invalid plain profile text."},
-        {"c1\xC2\x85x", 512, {.plain = true}, "Invalid plain profile text."},
-        {"", 512, {.allowEmpty = true, .plain = true}, ""},
-    };
-    for (const auto &c : cases) {
-        QString result;
-        const auto message = refusal([&] { result = forumText(c.value, c.limit, c.options); });
-        EXPECT_EQ(message, c.refusal) << c.value.dump();
-        if (c.refusal.empty()) {
-            EXPECT_EQ(result.toStdString(), c.value.get<std::string>());
-        }
-    }
+    // The rules themselves are those of utils/strict_fields (tested there).
+    EXPECT_EQ(refusal([] { forumExact(j(R"({"a":1,"c":2})"), {"a"}, {"c"}); }), "");
+    EXPECT_EQ(refusal([] { forumExact(j(R"({"a":1})"), {"a", "b"}); }), "Unexpected forum fields.");
+    EXPECT_EQ(refusal([] { forumExact(j(R"({"a":1,"d":2})"), {"a"}, {"c"}); }), "Unexpected forum fields.");
+    QString text;
+    EXPECT_EQ(refusal([&] { text = forumText("a <b> c", 512); }), "");
+    EXPECT_EQ(text, QStringLiteral("a <b> c"));
+    EXPECT_EQ(refusal([] { forumText(" \t ", 512); }), "Invalid forum text.");
+    EXPECT_EQ(refusal([] { forumText(repeat("a", 513), 512); }), "Invalid forum text.");
+    EXPECT_EQ(refusal([] { forumText("", 512, {.allowEmpty = true, .plain = true}); }), "");
+    EXPECT_EQ(refusal([] { forumText(" lead", 512, {.plain = true}); }), "Invalid plain profile text.");
+    EXPECT_EQ(refusal([] { forumText("del\x7F", 512, {.plain = true}); }), "Invalid forum text.");
 }
 
 TEST(ForumUuid, Form)

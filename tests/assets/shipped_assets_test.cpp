@@ -126,7 +126,7 @@ protected:
         }
 
         refs = std::make_unique<RefsService>(assets);
-        QCoro::waitFor(refs->initialize());
+        waitForTask(refs->initialize());
     }
     static void TearDownTestSuite() { refs.reset(); }
 

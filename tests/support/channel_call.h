@@ -1,11 +1,9 @@
 #pragma once
 
 #include "message_channel.h"
+#include "support/task_wait.h"
 
-#include <QCoro/QCoroTask>
-#include <QEventLoop>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include <optional>
@@ -19,32 +17,18 @@ struct ChannelOutcome {
     bool ok() const { return !errorCode; }
 };
 
-// QCoro::waitFor of QCoro 0.8 never returns when the task throws, so the
-// call is awaited here with its failure caught.
 inline ChannelOutcome callChannel(const QString &channel, const QString &method, const QVariant &arguments = {},
                                   int timeoutMs = 30000)
 {
     ChannelOutcome outcome;
-    QEventLoop loop;
-    bool done = false;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            outcome.value = co_await ChannelRegistry::instance().invoke(channel, method, arguments);
-        } catch (const ChannelError &error) {
-            outcome.errorCode = error.code();
-        } catch (...) {
-            outcome.errorCode = QStringLiteral("unexpected-exception");
-        }
-        done = true;
-        loop.quit();
-    };
-    QCoro::Task<> task = runner();
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, [&] {
-            outcome.errorCode = QStringLiteral("timeout");
-            loop.quit();
-        });
-        loop.exec();
+    try {
+        outcome.value = waitForTask(ChannelRegistry::instance().invoke(channel, method, arguments), timeoutMs);
+    } catch (const ChannelError &error) {
+        outcome.errorCode = error.code();
+    } catch (const TaskWaitTimeout &) {
+        outcome.errorCode = QStringLiteral("timeout");
+    } catch (...) {
+        outcome.errorCode = QStringLiteral("unexpected-exception");
     }
     return outcome;
 }

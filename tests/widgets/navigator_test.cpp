@@ -1,6 +1,7 @@
 #include "widgets/navigator.h"
 
 #include "support/qml_harness.h"
+#include "support/task_wait.h"
 #include "support/test_util.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ TEST(Navigator, PushResolvesWithThePoppedResult)
     EXPECT_EQ(f.navigator->depth(), 1);
     EXPECT_EQ(f.harness.root()->property("currentItem").value<QObject *>()->property("label").toString(), "first");
     f.navigator->pop(QVariantMap{{"answer", 42}});
-    const QVariant result = QCoro::waitFor(std::move(task));
+    const QVariant result = waitForTask(std::move(task));
     EXPECT_EQ(result.toMap().value("answer").toInt(), 42);
     EXPECT_EQ(f.stackDepth(), 1);
     EXPECT_EQ(f.navigator->depth(), 0);
@@ -61,9 +62,9 @@ TEST(Navigator, APageThatLeavesAnotherWayResolvesWithNull)
     ASSERT_TRUE(spinUntil([&] { return f.stackDepth() == 3; }));
     // Pop straight from the view, as a back key would, then pop to the root.
     QMetaObject::invokeMethod(f.harness.root(), "backKey");
-    EXPECT_FALSE(QCoro::waitFor(std::move(inner)).isValid());
+    EXPECT_FALSE(waitForTask(std::move(inner)).isValid());
     f.navigator->popToRoot();
-    EXPECT_FALSE(QCoro::waitFor(std::move(outer)).isValid());
+    EXPECT_FALSE(waitForTask(std::move(outer)).isValid());
     EXPECT_EQ(f.stackDepth(), 1);
 }
 

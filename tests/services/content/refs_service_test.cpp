@@ -1,5 +1,7 @@
 #include "services/content/refs_service.h"
 
+#include "support/task_wait.h"
+
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ std::shared_ptr<AssetStore> store(const char *bibliography, const char *sourceMa
 std::unique_ptr<RefsService> loaded(const char *bibliography = kBibliography, const char *sourceMap = kSourceMap)
 {
     auto service = std::make_unique<RefsService>(store(bibliography, sourceMap), QStringLiteral("https://doi.test/"));
-    QCoro::waitFor(service->initialize());
+    waitForTask(service->initialize());
     return service;
 }
 
@@ -157,9 +159,9 @@ TEST(RefsService, LoadsOnlyOnce)
 {
     auto assets = store(nullptr, nullptr);
     RefsService service(assets);
-    QCoro::waitFor(service.initialize());
+    waitForTask(service.initialize());
     assets->put(QStringLiteral("assets/references.json"), kBibliography);
-    QCoro::waitFor(service.initialize());
+    waitForTask(service.initialize());
     EXPECT_TRUE(service.loaded());
     EXPECT_TRUE(service.references().empty());
     EXPECT_TRUE(service.resolveFor(Record{1, {"page"}, {}}).isEmpty());

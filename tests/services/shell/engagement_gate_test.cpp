@@ -1,6 +1,7 @@
 #include "services/shell/engagement_gate.h"
 
 #include "support/recording_engagement_analytics.h"
+#include "support/task_wait.h"
 
 #include <QCoro/QCoroTask>
 
@@ -48,7 +49,7 @@ struct Fixture {
 
     std::optional<EngagementAskType> fire(QObject *context = nullptr)
     {
-        return QCoro::waitFor(gate.fireOne(context ? QPointer<QObject>(context) : QPointer<QObject>(&view),
+        return waitForTask(gate.fireOne(context ? QPointer<QObject>(context) : QPointer<QObject>(&view),
                                            QVariantMap{{"is_positive_peak", true}}));
     }
 };
@@ -129,7 +130,7 @@ TEST(EngagementGate, AGoneViewGetsNoAskButTheGateFires)
     auto *view = new QObject;
     QPointer<QObject> context(view);
     delete view;
-    EXPECT_EQ(QCoro::waitFor(f.gate.fireOne(context, {{"is_positive_peak", true}})), EngagementAskType::ratePrompt);
+    EXPECT_EQ(waitForTask(f.gate.fireOne(context, {{"is_positive_peak", true}})), EngagementAskType::ratePrompt);
     EXPECT_EQ(ask->shows, 0);
     EXPECT_TRUE(f.gate.hasFired());
     EXPECT_EQ(f.analytics->events, QStringList{"engagement_ask_shown:rate"});

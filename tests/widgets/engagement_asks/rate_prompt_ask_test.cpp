@@ -1,6 +1,7 @@
 #include "widgets/engagement_asks/rate_prompt_ask.h"
 
 #include "support/recording_engagement_analytics.h"
+#include "support/task_wait.h"
 #include "utils/clock.h"
 #include "services/storage/preferences_store.h"
 
@@ -63,7 +64,7 @@ struct Fixture {
 
     bool eligible()
     {
-        return QCoro::waitFor(ask->isEligible(signalMap));
+        return waitForTask(ask->isEligible(signalMap));
     }
 
     // QCoro 0.8's waitFor never returns from a task that throws, so the
@@ -78,7 +79,7 @@ struct Fixture {
             }
             co_return false;
         };
-        return QCoro::waitFor(check(ask, signalMap));
+        return waitForTask(check(ask, signalMap));
     }
 };
 
@@ -142,7 +143,7 @@ TEST(RatePromptAsk, FailingReadsFailTheCheck)
         EngagementGate gate(analytics);
         gate.registerAsk(f.ask);
         QObject view;
-        EXPECT_EQ(QCoro::waitFor(gate.fireOne(&view, f.signalMap)), std::nullopt) << c.name;
+        EXPECT_EQ(waitForTask(gate.fireOne(&view, f.signalMap)), std::nullopt) << c.name;
     }
 }
 
@@ -161,7 +162,7 @@ TEST(RatePromptAsk, ShowRecordsThePromptWhateverTheRequestDoes)
         Fixture f;
         f.review->failRequest = c.failRequest;
         QObject view;
-        EXPECT_EQ(QCoro::waitFor(f.ask->show(&view)), c.outcome) << c.name;
+        EXPECT_EQ(waitForTask(f.ask->show(&view)), c.outcome) << c.name;
         EXPECT_EQ(f.prefs->getString("rate_prompt_last_at"), QStringLiteral("2026-06-15T12:00:00.000")) << c.name;
         EXPECT_EQ(f.prefs->getInt("rate_prompt_count_2026"), 2) << c.name;
 
@@ -170,7 +171,7 @@ TEST(RatePromptAsk, ShowRecordsThePromptWhateverTheRequestDoes)
         auto analytics = std::make_shared<RecordingEngagementAnalytics>();
         EngagementGate gate(analytics);
         gate.registerAsk(g.ask);
-        EXPECT_EQ(QCoro::waitFor(gate.fireOne(&view, g.signalMap)), EngagementAskType::ratePrompt) << c.name;
+        EXPECT_EQ(waitForTask(gate.fireOne(&view, g.signalMap)), EngagementAskType::ratePrompt) << c.name;
         EXPECT_EQ(analytics->events, c.events) << c.name;
         EXPECT_EQ(g.review->requests, 1) << c.name;
         // The record now holds off the next prompt for 90 days.
@@ -182,12 +183,12 @@ TEST(RatePromptAsk, TheDesktopNeverPrompts)
 {
     Fixture f;
     auto ask = std::make_shared<RatePromptAsk>(f.progress, f.prefs, f.clock, std::make_shared<DesktopStoreReview>());
-    EXPECT_FALSE(QCoro::waitFor(ask->isEligible(f.signalMap)));
+    EXPECT_FALSE(waitForTask(ask->isEligible(f.signalMap)));
     auto analytics = std::make_shared<RecordingEngagementAnalytics>();
     EngagementGate gate(analytics);
     gate.registerAsk(ask);
     QObject view;
-    EXPECT_EQ(QCoro::waitFor(gate.fireOne(&view, f.signalMap)), std::nullopt);
+    EXPECT_EQ(waitForTask(gate.fireOne(&view, f.signalMap)), std::nullopt);
     EXPECT_TRUE(analytics->events.isEmpty());
     EXPECT_FALSE(f.prefs->contains("rate_prompt_last_at"));
 }

@@ -6,28 +6,44 @@
 
 #include "support/test_util.h"
 
-#include <QCoro/QCoroTimer>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
 
-QCoro::Task<> sleepMs(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-}
-
+// Work that ends when its gate opens: with a value, with an error, or noting
+// that it ended. Free functions, so that what they use lives in their frames.
 QCoro::Task<int> valueWhenReleased(Completion<void> release, int value)
 {
     co_await release.wait();
     co_return value;
+}
+
+QCoro::Task<> failWhenReleased(Completion<void> release)
+{
+    co_await release.wait();
+    throw std::runtime_error("boom");
+}
+
+QCoro::Task<int> markWhenReleased(Completion<void> release, std::shared_ptr<bool> ended)
+{
+    co_await release.wait();
+    *ended = true;
+    co_return 1;
+}
+
+QCoro::Task<int> loggedStep(std::vector<std::string> &log, std::string name, Completion<void> release, bool fail)
+{
+    log.push_back(name + " start");
+    co_await release.wait();
+    log.push_back(name + " end");
+    if (fail)
+        throw std::runtime_error(name);
+    co_return int(name.size());
 }
 
 } // namespace
@@ -36,14 +52,15 @@ TEST(JoinableOperation, LaterCallersShareTheRunningOperation)
 {
     JoinableOperation<int> operation;
     int starts = 0;
-    auto start = [&starts]() -> QCoro::Task<int> {
+    Completion<void> release;
+    auto start = [&starts, &release] {
         ++starts;
-        co_await sleepMs(20);
-        co_return 42;
+        return valueWhenReleased(release, 42);
     };
     auto a = operation.run(start);
     auto b = operation.run(start);
     EXPECT_TRUE(operation.isRunning());
+    release.setValue();
     EXPECT_EQ(waitForTask(std::move(a)), 42);
     EXPECT_EQ(waitForTask(std::move(b)), 42);
     EXPECT_EQ(starts, 1);
@@ -57,13 +74,14 @@ TEST(JoinableOperation, EveryCallerGetsTheError)
 {
     JoinableOperation<void> operation;
     int starts = 0;
-    auto start = [&starts]() -> QCoro::Task<> {
+    Completion<void> release;
+    auto start = [&starts, &release] {
         ++starts;
-        co_await sleepMs(10);
-        throw std::runtime_error("boom");
+        return failWhenReleased(release);
     };
     auto a = operation.run(start);
     auto b = operation.run(start);
+    release.setValue();
     EXPECT_THROW(waitForTask(std::move(a)), std::runtime_error);
     EXPECT_THROW(waitForTask(std::move(b)), std::runtime_error);
     EXPECT_EQ(starts, 1);
@@ -72,16 +90,14 @@ TEST(JoinableOperation, EveryCallerGetsTheError)
 
 TEST(JoinableOperation, WorkOutlivesTheOperationObject)
 {
-    bool finished = false;
+    auto ended = std::make_shared<bool>(false);
+    Completion<void> release;
     {
         JoinableOperation<int> operation;
-        auto task = operation.run([&finished]() -> QCoro::Task<int> {
-            co_await sleepMs(10);
-            finished = true;
-            co_return 1;
-        });
+        auto task = operation.run([release, ended] { return markWhenReleased(release, ended); });
     }
-    EXPECT_TRUE(spinUntil([&] { return finished; }));
+    release.setValue();
+    EXPECT_TRUE(spinUntil([&] { return *ended; }));
 }
 
 TEST(JoinableOperation, AnOperationThatEndsAtOnceStillAnswersItsCaller)
@@ -95,12 +111,11 @@ TEST(JoinableOperation, RunningGivesTheOutcomeWithoutStartingOne)
 {
     JoinableOperation<int> operation;
     EXPECT_FALSE(operation.running().has_value());
-    auto task = operation.run([]() -> QCoro::Task<int> {
-        co_await sleepMs(10);
-        co_return 5;
-    });
+    Completion<void> release;
+    auto task = operation.run([release] { return valueWhenReleased(release, 5); });
     const auto running = operation.running();
     ASSERT_TRUE(running.has_value());
+    release.setValue();
     EXPECT_EQ(waitForTask(running->wait()), 5);
     EXPECT_EQ(waitForTask(std::move(task)), 5);
     EXPECT_FALSE(operation.running().has_value());
@@ -130,19 +145,18 @@ TEST(SerialQueue, StepsRunOneAfterAnotherAndAFailureDoesNotBlock)
 {
     SerialQueue queue;
     std::vector<std::string> log;
-    auto step = [&log](std::string name, int ms, bool fail) {
-        return [&log, name, ms, fail]() -> QCoro::Task<int> {
-            log.push_back(name + " start");
-            co_await sleepMs(ms);
-            log.push_back(name + " end");
-            if (fail)
-                throw std::runtime_error(name);
-            co_return int(name.size());
-        };
-    };
-    auto a = queue.enqueue<int>(step("a", 30, false));
-    auto b = queue.enqueue<int>(step("bb", 5, true));
-    auto c = queue.enqueue<int>(step("ccc", 1, false));
+    Completion<void> releaseA;
+    Completion<void> releaseB;
+    Completion<void> releaseC;
+    auto a = queue.enqueue<int>([&log, releaseA] { return loggedStep(log, "a", releaseA, false); });
+    auto b = queue.enqueue<int>([&log, releaseB] { return loggedStep(log, "bb", releaseB, true); });
+    auto c = queue.enqueue<int>([&log, releaseC] { return loggedStep(log, "ccc", releaseC, false); });
+    // Later steps that could end first still wait for the earlier ones.
+    releaseC.setValue();
+    releaseB.setValue();
+    EXPECT_EQ(log, (std::vector<std::string>{"a start"}));
+    EXPECT_FALSE(queue.isIdle());
+    releaseA.setValue();
     EXPECT_EQ(waitForTask(std::move(c)), 3);
     EXPECT_EQ(waitForTask(std::move(a)), 1);
     EXPECT_THROW(waitForTask(std::move(b)), std::runtime_error);
@@ -152,35 +166,31 @@ TEST(SerialQueue, StepsRunOneAfterAnotherAndAFailureDoesNotBlock)
 
 TEST(Deadline, ResultInTimePassesThrough)
 {
-    auto work = []() -> QCoro::Task<int> {
-        co_await sleepMs(5);
-        co_return 7;
-    };
-    EXPECT_EQ(waitForTask(withDeadline<int>(work(), std::chrono::milliseconds(2000))), 7);
+    Completion<void> release;
+    auto bounded = withDeadline<int>(valueWhenReleased(release, 7), std::chrono::milliseconds(30000));
+    release.setValue();
+    EXPECT_EQ(waitForTask(std::move(bounded)), 7);
 }
 
 TEST(Deadline, TimeoutAbortsTheWorkAndThrows)
 {
     bool aborted = false;
-    bool lateResultSeen = false;
-    auto work = [&lateResultSeen]() -> QCoro::Task<int> {
-        co_await sleepMs(200);
-        lateResultSeen = true;
-        co_return 1;
-    };
-    EXPECT_THROW(waitForTask(withDeadline<int>(work(), std::chrono::milliseconds(20), [&aborted] { aborted = true; })),
+    auto lateResultSeen = std::make_shared<bool>(false);
+    Completion<void> release; // opened only after the deadline
+    EXPECT_THROW(waitForTask(withDeadline<int>(markWhenReleased(release, lateResultSeen), std::chrono::milliseconds(20),
+                                               [&aborted] { aborted = true; })),
                  DeadlineExceeded);
     EXPECT_TRUE(aborted);
-    EXPECT_TRUE(spinUntil([&] { return lateResultSeen; })); // dropped, not crashed
+    release.setValue();
+    EXPECT_TRUE(spinUntil([&] { return *lateResultSeen; })); // dropped, not crashed
 }
 
 TEST(Deadline, ErrorsOfTheWorkPassThrough)
 {
-    auto work = []() -> QCoro::Task<> {
-        co_await sleepMs(1);
-        throw std::logic_error("bad");
-    };
-    EXPECT_THROW(waitForTask(withDeadline<void>(work(), std::chrono::milliseconds(1000))), std::logic_error);
+    Completion<void> release;
+    auto bounded = withDeadline<void>(failWhenReleased(release), std::chrono::milliseconds(30000));
+    release.setValue();
+    EXPECT_THROW(waitForTask(std::move(bounded)), std::runtime_error);
 }
 
 TEST(FakeClock, DelayAdvancesTimeWithoutWaiting)

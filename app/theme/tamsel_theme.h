@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/tamsel_colors.h"
+#include "theme/theme_metrics.h"
 
 #include <QColor>
 #include <QObject>
@@ -15,8 +16,9 @@
 class ThemeProvider;
 class SystemAppearance;
 
-// The theme as views see it: `tms` is the twenty-colour set of the active
-// palette and mode (animated across a change), `theme` the derived roles.
+// The theme as views see it, and their only way into it: `tms` is the
+// twenty-colour set of the active palette and mode (animated across a
+// change), `theme` the derived roles, `metrics` the kit's measures.
 // Follows the shared ThemeProvider and, in system mode, the desktop's
 // colour-scheme preference.
 class TamselTheme : public QObject {
@@ -32,6 +34,7 @@ class TamselTheme : public QObject {
     Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
     Q_PROPERTY(QString sansFamily READ sansFamily CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    Q_PROPERTY(ThemeMetrics metrics READ metrics CONSTANT)
     Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY textScaleChanged)
     Q_PROPERTY(qreal platformTextScale READ platformTextScale WRITE setPlatformTextScale NOTIFY textScaleChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
@@ -54,6 +57,7 @@ public:
     QString serifFamily() const { return QString::fromLatin1(AppTheme::kSerifFamily); }
     QString sansFamily() const { return QStringLiteral("Lato"); }
     QString iconFamily() const { return QStringLiteral("Material Icons"); }
+    ThemeMetrics metrics() const { return {}; }
     qreal viewWidth() const { return m_viewWidth; }
     void setViewWidth(qreal width);
     qreal platformTextScale() const { return m_platformTextScale; }
@@ -74,8 +78,6 @@ public:
     Q_INVOKABLE QColor fillFor(const QColor &ink, const QColor &fill) const;
     Q_INVOKABLE QColor readableOn(const QColor &background, const QColor &first, const QColor &second) const;
     Q_INVOKABLE qreal contrastRatio(const QColor &a, const QColor &b) const;
-    // A font size scaled by the text-scale rule.
-    Q_INVOKABLE qreal sp(qreal size) const { return size * textScale(); }
 
 signals:
     void tmsChanged();

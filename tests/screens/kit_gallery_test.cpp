@@ -14,14 +14,15 @@ namespace {
 QString screenshotDir()
 {
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
-    const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/screenshots");
+    const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
     return dir;
 }
 } // namespace
 
 // Renders the kit in each palette and mode without a QML warning and saves
-// the pictures to <build>/screenshots for a person to look at.
+// the pictures to <build>/tests/screenshots for a person to look at. The
+// gallery is the test-only module TamselGallery.
 TEST(KitGallery, RendersEverySetWithoutWarnings)
 {
     struct Case {
@@ -41,7 +42,7 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
 
         const QString name = paletteStoredName(c.palette) + QLatin1Char('_') + themeModeName(c.mode);
         QmlHarness harness(QSize(1100, 860));
-        ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("screens/KitGallery.qml")))
+        ASSERT_TRUE(harness.load(QUrl(QStringLiteral("qrc:/qt/qml/TamselGallery/KitGallery.qml"))))
             << name.toStdString() << harness.warnings().join('\n').toStdString();
         // Switched as a user would, with the change not animated.
         provider->setPalette(c.palette);

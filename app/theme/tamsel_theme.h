@@ -16,9 +16,8 @@
 class ThemeProvider;
 class SystemAppearance;
 
-// The theme as views see it, and their only way into it: `tms` is the
-// twenty-colour set of the active palette and mode (animated across a
-// change), `theme` the derived roles, `metrics` the kit's measures.
+// The theme as views see it: `tms` is the twenty-colour set of the active
+// palette and mode (animated across a change), `theme` the derived roles.
 // Follows the shared ThemeProvider and, in system mode, the desktop's
 // colour-scheme preference.
 class TamselTheme : public QObject {
@@ -34,6 +33,7 @@ class TamselTheme : public QObject {
     Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
     Q_PROPERTY(QString sansFamily READ sansFamily CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    // The kit's spacing, radii, paddings and control sizes.
     Q_PROPERTY(ThemeMetrics metrics READ metrics CONSTANT)
     Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY textScaleChanged)
     Q_PROPERTY(qreal platformTextScale READ platformTextScale WRITE setPlatformTextScale NOTIFY textScaleChanged)

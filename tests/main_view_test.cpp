@@ -1,21 +1,9 @@
 #include "support/qml_harness.h"
 
 #include <QDir>
-#include <QQuickItem>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-TEST(MainView, LoadsOffscreenWithoutWarnings)
-{
-    QmlHarness harness(QSize(640, 400));
-    ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("Main.qml"))) << harness.warnings().join('\n').toStdString();
-    EXPECT_NE(harness.find(QStringLiteral("brandTitle")), nullptr);
-    const QImage image = harness.grab();
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), QSize(640, 400));
-    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
-}
 
 // The window holds the page stack; its first page is the brand page.
 TEST(MainView, HostsThePageStackWithTheBrandPageFirst)
@@ -31,5 +19,16 @@ TEST(MainView, HostsThePageStackWithTheBrandPageFirst)
     ASSERT_TRUE(first && title);
     EXPECT_TRUE(first->isAncestorOf(title));
     EXPECT_NE(pages->property("navigator").value<QObject *>(), nullptr);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+TEST(MainView, LoadsOffscreenWithoutWarnings)
+{
+    QmlHarness harness(QSize(640, 400));
+    ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("Main.qml"))) << harness.warnings().join('\n').toStdString();
+    EXPECT_NE(harness.find(QStringLiteral("brandTitle")), nullptr);
+    const QImage image = harness.grab();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(640, 400));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }

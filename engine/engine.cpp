@@ -7,7 +7,8 @@
 Q_LOGGING_CATEGORY(lcEngine, "tamsel.engine", QtWarningMsg)
 
 Engine::Engine(EngineProject project)
-    : m_project(std::move(project)), m_qmlEngine(std::make_unique<QQmlEngine>())
+    : m_project(std::move(project)), m_registry(std::make_shared<ChannelRegistry>()),
+      m_qmlEngine(std::make_unique<QQmlEngine>())
 {
 }
 
@@ -15,7 +16,7 @@ Engine::~Engine()
 {
     // The plug-ins end with the engine: later calls find no handler.
     for (const QString &channel : std::as_const(m_channels))
-        ChannelRegistry::instance().removeHandler(channel);
+        m_registry->removeHandler(channel);
 }
 
 void Engine::ownChannel(const QString &channel)
@@ -46,7 +47,7 @@ bool Engine::load()
 PluginRegistrar *Engine::registrarForPlugin(const QString &pluginName)
 {
     qCDebug(lcEngine).noquote() << "registrar for plug-in" << pluginName;
-    m_registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, m_view, this));
+    m_registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, m_view, *this));
     return m_registrars.back().get();
 }
 
@@ -80,6 +81,7 @@ bool Engine::runApplication(EngineContext &context)
     }
     context.engine = m_qmlEngine.get();
     context.assetsPath = m_project.assetsPath;
+    context.channels = m_registry;
     context.arguments = m_project.argumentList();
     context.pluginNames = registeredPluginNames();
     const int rc = m_entry(&context);

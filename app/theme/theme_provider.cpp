@@ -1,6 +1,7 @@
 #include "theme/theme_provider.h"
 
 #include "services/storage/preferences_store.h"
+#include "utils/service_locator.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -8,11 +9,6 @@
 namespace {
 const QString kModeKey = QStringLiteral("theme_mode");
 const QString kPaletteKey = QStringLiteral("theme_palette");
-std::shared_ptr<ThemeProvider> &sharedSlot()
-{
-    static std::shared_ptr<ThemeProvider> provider;
-    return provider;
-}
 } // namespace
 
 QString themeModeName(ThemeMode mode)
@@ -29,22 +25,9 @@ QString themeModeName(ThemeMode mode)
 }
 
 ThemeProvider::ThemeProvider(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
-    : QObject(parent), m_preferences(std::move(preferences))
+    : QObject(parent), m_preferences(requireService(std::move(preferences), "PreferencesStore"))
 {
     QMetaObject::invokeMethod(this, &ThemeProvider::load, Qt::QueuedConnection);
-}
-
-std::shared_ptr<ThemeProvider> ThemeProvider::shared()
-{
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<ThemeProvider>(PreferencesStore::shared());
-    return slot;
-}
-
-void ThemeProvider::setShared(std::shared_ptr<ThemeProvider> provider)
-{
-    sharedSlot() = std::move(provider);
 }
 
 void ThemeProvider::load()

@@ -2,6 +2,7 @@
 
 #include "config/build_config.h"
 #include "utils/deadline.h"
+#include "utils/service_locator.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -117,8 +118,7 @@ AnalyticsService::AnalyticsService(Key, Options options, QString deviceId)
 
 QCoro::Task<AnalyticsServicePtr> AnalyticsService::create(Options options)
 {
-    if (!options.preferences)
-        options.preferences = PreferencesStore::shared();
+    requireService(options.preferences, "PreferencesStore");
     if (!options.clock)
         options.clock = Clock::system();
     if (!options.random)

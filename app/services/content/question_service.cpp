@@ -7,6 +7,7 @@
 #include "utils/json_util.h"
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
+#include "utils/service_locator.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -239,8 +240,8 @@ QuestionService::QuestionService(std::shared_ptr<AssetStore> assets, std::shared
                                  std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
                                  QObject *parent)
     : QObject(parent)
-    , m_assets(assets ? std::move(assets) : AssetStore::shared())
-    , m_preferences(preferences ? std::move(preferences) : PreferencesStore::shared())
+    , m_assets(requireService(std::move(assets), "AssetStore"))
+    , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
     , m_clock(clock ? std::move(clock) : Clock::system())
     , _random(random ? std::move(random)
                      : std::make_shared<SeededRandom>(QRandomGenerator::system()->generate()))

@@ -61,12 +61,11 @@ public:
     static constexpr int recentLimit = 300;
     static const QList<qint64> &openerIds();
 
-    // Null arguments take the app's shared asset store, preferences, system clock
-    // and an unpredictably seeded generator.
-    explicit QuestionService(std::shared_ptr<AssetStore> assets = nullptr,
-                             std::shared_ptr<PreferencesStore> preferences = nullptr,
-                             std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<RandomSource> random = nullptr,
-                             QObject *parent = nullptr);
+    // The stores are required; a null clock is the system's and a null
+    // generator an unpredictably seeded one.
+    QuestionService(std::shared_ptr<AssetStore> assets, std::shared_ptr<PreferencesStore> preferences,
+                    std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<RandomSource> random = nullptr,
+                    QObject *parent = nullptr);
     ~QuestionService() override;
 
     BundleReader cachedBundleReader;

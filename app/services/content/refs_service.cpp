@@ -1,11 +1,12 @@
 #include "services/content/refs_service.h"
 
 #include "config/build_config.h"
+#include "utils/service_locator.h"
 
 #include <QDebug>
 
 RefsService::RefsService(std::shared_ptr<AssetStore> assets, QString doiResolver)
-    : m_assets(std::move(assets)), m_doiResolver(std::move(doiResolver))
+    : m_assets(requireService(std::move(assets), "AssetStore")), m_doiResolver(std::move(doiResolver))
 {
 }
 

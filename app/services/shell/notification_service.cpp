@@ -1,10 +1,12 @@
 #include "services/shell/notification_service.h"
 
+#include "utils/service_locator.h"
+
 #include <QDebug>
 
 NotificationService::NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
     : QObject(parent)
-    , m_preferences(std::move(preferences))
+    , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
 {
 }
 

@@ -22,10 +22,7 @@ public:
     explicit AssetStore(QString rootFolder);
     static std::shared_ptr<AssetStore> inMemory(QHash<QString, QByteArray> files);
 
-    // The store the app uses: the host's asset folder, else the folder beside
-    // the loaded app.so.
-    static std::shared_ptr<AssetStore> shared();
-    static void setShared(std::shared_ptr<AssetStore> store);
+    // The asset folder beside the loaded app.so (the host's layout).
     static QString libraryAssetsFolder();
 
     // nullopt when the key names no asset or escapes the asset folder.

@@ -11,14 +11,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace {
-std::shared_ptr<PreferencesStore> &sharedSlot()
-{
-    static std::shared_ptr<PreferencesStore> store;
-    return store;
-}
-} // namespace
-
 PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openFile(const QString &path)
@@ -36,19 +28,6 @@ std::shared_ptr<PreferencesStore> PreferencesStore::inMemory()
 QString PreferencesStore::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.json");
-}
-
-std::shared_ptr<PreferencesStore> PreferencesStore::shared()
-{
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = openFile(defaultPath());
-    return slot;
-}
-
-void PreferencesStore::setShared(std::shared_ptr<PreferencesStore> store)
-{
-    sharedSlot() = std::move(store);
 }
 
 void PreferencesStore::checkReadable() const

@@ -26,10 +26,7 @@ public:
     static std::shared_ptr<PreferencesStore> openFile(const QString &path);
     static std::shared_ptr<PreferencesStore> inMemory();
 
-    // The process-wide store: the file in the app's data folder unless a test
-    // installed another one.
-    static std::shared_ptr<PreferencesStore> shared();
-    static void setShared(std::shared_ptr<PreferencesStore> store);
+    // The app's file, in its data folder.
     static QString defaultPath();
 
     std::optional<QString> getString(const QString &key) const;

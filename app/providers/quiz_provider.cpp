@@ -1,6 +1,7 @@
 #include "providers/quiz_provider.h"
 
-#include <QDebug>
+#include "utils/log.h"
+
 #include <QHash>
 
 #include <stdexcept>
@@ -288,5 +289,5 @@ void QuizProvider::_reportText(const QString &error, const QString &reason) cons
         } catch (...) {
         }
     }
-    qDebug().noquote() << reason + QStringLiteral(": ") + error;
+    qCDebug(lcQuiz).noquote() << reason + QStringLiteral(": ") + error;
 }

@@ -5,8 +5,8 @@
 #include "theme/text_scale.h"
 #include "services/storage/asset_store.h"
 #include "services/platform/system_appearance.h"
+#include "utils/log.h"
 
-#include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -50,7 +50,7 @@ void TamselTheme::loadFonts()
     for (const char *key : kFontAssets) {
         const auto bytes = assets ? assets->read(QString::fromLatin1(key)) : std::nullopt;
         if (!bytes || QFontDatabase::addApplicationFontFromData(*bytes) < 0)
-            qDebug() << "Font not loaded:" << key;
+            qCDebug(lcTheme) << "Font not loaded:" << key;
     }
     // Views ask for Georgia; where the desktop has none, Gelasio stands in.
     QFont::insertSubstitution(QString::fromLatin1(AppTheme::kSerifFamily), QString::fromLatin1(AppTheme::kSerifFallback));

@@ -1,6 +1,6 @@
 #include "services/shell/notification_service.h"
 
-#include <QDebug>
+#include "utils/log.h"
 
 NotificationService::NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
     : QObject(parent)
@@ -13,7 +13,7 @@ QCoro::Task<> NotificationService::initialize()
     if (m_initialized)
         co_return;
     m_initialized = true;
-    qDebug().noquote() << "Local notifications are unavailable on this surface";
+    qCDebug(lcShell).noquote() << "Local notifications are unavailable on this surface";
     emit changed();
 }
 

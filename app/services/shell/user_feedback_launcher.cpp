@@ -3,8 +3,8 @@
 #include "channel_names.h"
 #include "config/app_platform_config.h"
 #include "message_channel.h"
+#include "utils/log.h"
 
-#include <QDebug>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -45,17 +45,16 @@ QString UserFeedbackLauncher::questionDetailsUri(qint64 questionId, const QStrin
     return mailUri(QStringLiteral("Tamsel question feedback"), body);
 }
 
-// (No QStringLiteral inside coroutines: g++ 12 rejects it there.)
 QCoro::Task<bool> UserFeedbackLauncher::launchExternal(QString uri)
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromLatin1("url"), uri);
+    arguments.insert(QStringLiteral("url"), uri);
     try {
         const QVariant opened = co_await ChannelRegistry::instance().invoke(
-            QString::fromLatin1(Channels::urlLauncher), QString::fromLatin1("launch"), arguments);
+            QString::fromLatin1(Channels::urlLauncher), QStringLiteral("launch"), arguments);
         co_return opened.toBool();
     } catch (const ChannelError &error) {
-        qDebug().noquote() << "Could not open an external address:" << error.code();
+        qCDebug(lcShell).noquote() << "Could not open an external address:" << error.code();
         co_return false;
     }
 }

@@ -21,7 +21,7 @@ QByteArray jsonBytes(const Json &value)
 
 NakamaApiException::NakamaApiException(int httpStatus, std::optional<int> code, QString message)
     : AppError(code ? "Game server refused the request with code " + std::to_string(*code)
-                              : "Game server answered with HTTP status " + std::to_string(httpStatus)),
+                    : "Game server answered with HTTP status " + std::to_string(httpStatus)),
       m_httpStatus(httpStatus), m_code(code), m_message(std::move(message))
 {
 }

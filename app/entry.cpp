@@ -2,9 +2,9 @@
 
 #include "app_entry.h"
 #include "services/app_services.h"
+#include "utils/log.h"
 
 #include <QCoroQml>
-#include <QDebug>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
@@ -31,7 +31,7 @@ extern "C" Q_DECL_EXPORT int app_main(EngineContext *context)
         auto *services = new AppServices(AppServices::forApp(context->assetsPath, context->channels), context->engine);
         services->attachTo(context->engine);
     } catch (const std::exception &error) {
-        qWarning().noquote() << "app: the services could not be made:" << error.what();
+        qCWarning(lcShell).noquote() << "app: the services could not be made:" << error.what();
         return 1;
     }
     context->view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/Main.qml")));

@@ -1,10 +1,9 @@
 #include "engine.h"
 
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QQmlEngine>
+#include "engine_log.h"
 
-Q_LOGGING_CATEGORY(lcEngine, "tamsel.engine", QtWarningMsg)
+#include <QCoreApplication>
+#include <QQmlEngine>
 
 Engine::Engine(EngineProject project)
     : m_project(std::move(project)), m_registry(std::make_shared<ChannelRegistry>()),

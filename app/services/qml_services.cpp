@@ -1,6 +1,7 @@
 #include "services/qml_services.h"
 
 #include "services/app_services.h"
+#include "utils/log.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -17,7 +18,7 @@ QmlServices *QmlServices::create(QQmlEngine *qmlEngine, QJSEngine *)
     AppServices *services = AppServices::attachedTo(qmlEngine);
     QmlServices *qml = services ? services->qml() : nullptr;
     if (!qml) {
-        qCritical("Services: no services are attached to this QML engine");
+        qCCritical(lcUi) << "Services: no services are attached to this QML engine";
         return nullptr;
     }
     QJSEngine::setObjectOwnership(qml, QJSEngine::CppOwnership);

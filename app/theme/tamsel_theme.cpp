@@ -6,9 +6,9 @@
 #include "services/app_services.h"
 #include "services/storage/asset_store.h"
 #include "services/platform/system_appearance.h"
+#include "utils/log.h"
 #include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -46,7 +46,7 @@ TamselTheme *TamselTheme::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     AppServices *services = AppServices::attachedTo(qmlEngine);
     if (!services) {
-        qCritical("TamselTheme: no services are attached to this QML engine");
+        qCCritical(lcTheme) << "TamselTheme: no services are attached to this QML engine";
         return nullptr;
     }
     // Owned by the engine: each engine has its own theme.
@@ -66,7 +66,7 @@ void TamselTheme::loadFonts(const AssetStore &assets)
         if (bytes && QFontDatabase::addApplicationFontFromData(*bytes) >= 0)
             loaded = true;
         else
-            qDebug() << "Font not loaded:" << key;
+            qCDebug(lcTheme) << "Font not loaded:" << key;
     }
     // Views ask for Georgia; where the desktop has none, Gelasio stands in.
     QFont::insertSubstitution(QString::fromLatin1(AppTheme::kSerifFamily), QString::fromLatin1(AppTheme::kSerifFallback));

@@ -1,9 +1,9 @@
 #include "theme/theme_provider.h"
 
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
 #include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QMetaObject>
 
 namespace {
@@ -43,7 +43,7 @@ void ThemeProvider::load()
         if (const auto stored = m_preferences->getString(kPaletteKey))
             m_palette = paletteFromStoredName(*stored).value_or(kDefaultPalette);
     } catch (const std::exception &error) {
-        qDebug() << "Theme settings could not be read:" << error.what();
+        qCDebug(lcTheme) << "Theme settings could not be read:" << error.what();
     }
     m_loaded = true;
     emit changed();
@@ -82,6 +82,6 @@ void ThemeProvider::store(const QString &key, const QString &value)
     try {
         m_preferences->setString(key, value);
     } catch (const std::exception &error) {
-        qDebug() << "Theme setting not stored:" << key << error.what();
+        qCDebug(lcTheme) << "Theme setting not stored:" << key << error.what();
     }
 }

@@ -7,9 +7,9 @@
 #include "utils/clock.h"
 #include "utils/deadline.h"
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
 #include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -30,7 +30,7 @@ QString key(const char *name)
 
 void debugLine(const QString &text)
 {
-    qDebug().noquote() << text;
+    qCDebug(lcContent).noquote() << text;
 }
 
 QString describe(std::exception_ptr error)

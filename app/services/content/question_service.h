@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
+#include "utils/app_error.h"
 #include "utils/id_set.h"
 
 #include <QCoro/QCoroTask>
@@ -25,9 +26,9 @@ class PreferencesStore;
 class RandomSource;
 
 // The question asset could not be read; the bank stays unloaded.
-class QuestionBankError : public std::runtime_error {
+class QuestionBankError : public AppError {
 public:
-    using std::runtime_error::runtime_error;
+    using AppError::AppError;
 };
 
 // The newest introduced-on date that is due, with the ids introduced that day.

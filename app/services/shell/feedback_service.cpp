@@ -4,11 +4,11 @@
 #include "message_channel.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
 #include "utils/random_source.h"
 #include "utils/service_locator.h"
 
 #include <QCoro/QCoroTask>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QVariantMap>
@@ -36,7 +36,7 @@ QCoro::Task<> sendPlay(std::shared_ptr<ChannelRegistry> channels, QVariantMap ar
         co_await MessageChannel(std::move(channels), QString::fromLatin1(Channels::audio))
             .invoke(QStringLiteral("play"), arguments);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcShell).noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
     }
 }
 } // namespace
@@ -70,7 +70,7 @@ void FeedbackService::loadSwitches()
         m_sfxEnabled = m_preferences->getBool(kSfxKey).value_or(true);
         m_hapticsEnabled = m_preferences->getBool(kHapticsKey).value_or(true);
     } catch (const std::exception &error) {
-        qDebug() << "Feedback switches could not be read:" << error.what();
+        qCDebug(lcShell) << "Feedback switches could not be read:" << error.what();
     }
 }
 
@@ -91,7 +91,7 @@ void FeedbackService::storeSwitch(const QString &key, bool value)
     try {
         m_preferences->setBool(key, value);
     } catch (const std::exception &error) {
-        qDebug() << "Feedback switch not stored:" << key << error.what();
+        qCDebug(lcShell) << "Feedback switch not stored:" << key << error.what();
     }
 }
 
@@ -182,6 +182,6 @@ void FeedbackService::playSound(const QString &asset, double rate, bool vary)
                              {QStringLiteral("rate"), rate}},
                  present);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcShell).noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
     }
 }

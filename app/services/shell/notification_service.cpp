@@ -1,8 +1,7 @@
 #include "services/shell/notification_service.h"
 
+#include "utils/log.h"
 #include "utils/service_locator.h"
-
-#include <QDebug>
 
 NotificationService::NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
     : QObject(parent)
@@ -15,7 +14,7 @@ QCoro::Task<> NotificationService::initialize()
     if (m_initialized)
         co_return;
     m_initialized = true;
-    qDebug().noquote() << "Local notifications are unavailable on this surface";
+    qCDebug(lcShell).noquote() << "Local notifications are unavailable on this surface";
     emit changed();
 }
 

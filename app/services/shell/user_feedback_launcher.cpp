@@ -3,9 +3,9 @@
 #include "channel_names.h"
 #include "config/app_platform_config.h"
 #include "message_channel.h"
+#include "utils/log.h"
 #include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -51,17 +51,16 @@ QString UserFeedbackLauncher::questionDetailsUri(qint64 questionId, const QStrin
     return mailUri(QStringLiteral("Tamsel question feedback"), body);
 }
 
-// (No QStringLiteral inside coroutines: g++ 12 rejects it there.)
 QCoro::Task<bool> UserFeedbackLauncher::launchExternal(QString uri) const
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromLatin1("url"), uri);
+    arguments.insert(QStringLiteral("url"), uri);
     try {
         const QVariant opened = co_await MessageChannel(m_channels, QString::fromLatin1(Channels::urlLauncher))
-                                    .invoke(QString::fromLatin1("launch"), arguments);
+                                    .invoke(QStringLiteral("launch"), arguments);
         co_return opened.toBool();
     } catch (const ChannelError &error) {
-        qDebug().noquote() << "Could not open an external address:" << error.code();
+        qCDebug(lcShell).noquote() << "Could not open an external address:" << error.code();
         co_return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -8,10 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
-class AssetNotFound : public std::runtime_error {
+class AssetNotFound : public AppError {
 public:
-    explicit AssetNotFound(const QString &key)
-        : std::runtime_error(("Asset not found: " + key).toStdString()) {}
+    explicit AssetNotFound(const QString &key) : AppError("Asset not found: " + key) {}
 };
 
 // The assets that ship beside the application library, read by key

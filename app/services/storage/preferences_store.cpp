@@ -1,7 +1,8 @@
 #include "services/storage/preferences_store.h"
 
+#include "utils/log.h"
+
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,7 +177,7 @@ void PreferencesStore::loadFromFile()
         const QString aside = m_path + QStringLiteral(".corrupt-")
             + QString::number(QDateTime::currentMSecsSinceEpoch());
         QFile::rename(m_path, aside);
-        qDebug().noquote() << "preferences: unreadable file moved to" << aside;
+        qCDebug(lcStorage).noquote() << "preferences: unreadable file moved to" << aside;
         return;
     }
     const QJsonObject root = doc.object();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -10,9 +12,9 @@
 #include <optional>
 #include <stdexcept>
 
-class PreferencesError : public std::runtime_error {
+class PreferencesError : public AppError {
 public:
-    explicit PreferencesError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    explicit PreferencesError(const QString &what) : AppError(what) {}
 };
 
 // The key-value preferences store: strings, booleans, integers and string

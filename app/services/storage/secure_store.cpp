@@ -21,8 +21,8 @@ SecureStore::SecureStore(std::shared_ptr<ChannelRegistry> channels)
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromUtf8("key"), key);
-    const QString method = QString::fromUtf8("read");
+    arguments.insert(QStringLiteral("key"), key);
+    const QString method = QStringLiteral("read");
     const QVariant value = co_await storageChannel(m_channels).invoke(method, arguments);
     if (value.isNull() || !value.isValid())
         co_return std::nullopt;
@@ -32,16 +32,16 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
 QCoro::Task<> SecureStore::write(QString key, QString value)
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromUtf8("key"), key);
-    arguments.insert(QString::fromUtf8("value"), value);
-    const QString method = QString::fromUtf8("write");
+    arguments.insert(QStringLiteral("key"), key);
+    arguments.insert(QStringLiteral("value"), value);
+    const QString method = QStringLiteral("write");
     co_await storageChannel(m_channels).invoke(method, arguments);
 }
 
 QCoro::Task<> SecureStore::remove(QString key)
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromUtf8("key"), key);
-    const QString method = QString::fromUtf8("delete");
+    arguments.insert(QStringLiteral("key"), key);
+    const QString method = QStringLiteral("delete");
     co_await storageChannel(m_channels).invoke(method, arguments);
 }

@@ -13,13 +13,17 @@
 
 #include <memory>
 
-class ThemeProvider;
+class AssetStore;
+class QJSEngine;
+class QQmlEngine;
 class SystemAppearance;
+class ThemeProvider;
 
 // The theme as views see it: `tms` is the twenty-colour set of the active
 // palette and mode (animated across a change), `theme` the derived roles.
-// Follows the shared ThemeProvider and, in system mode, the desktop's
-// colour-scheme preference.
+// Follows its ThemeProvider and, in system mode, the desktop's colour-scheme
+// preference. QML gets one per engine, made from the services attached to
+// that engine.
 class TamselTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -42,11 +46,15 @@ class TamselTheme : public QObject {
     Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY animationsEnabledChanged)
     Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
 public:
-    explicit TamselTheme(QObject *parent = nullptr);
-    TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance, QObject *parent = nullptr);
+    // `appearance` may be null (light, animated); it must outlive the theme.
+    TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance,
+                std::shared_ptr<AssetStore> assets, QObject *parent = nullptr);
+
+    // The QML singleton of an engine, over the services attached to it.
+    static TamselTheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     // Registers the shipped fonts once per process.
-    static void loadFonts();
+    static void loadFonts(const AssetStore &assets);
 
     TamselColors tms() const { return m_tms; }
     AppThemeData theme() const { return m_theme; }
@@ -92,6 +100,7 @@ private:
 
     std::shared_ptr<ThemeProvider> m_provider;
     QPointer<SystemAppearance> m_appearance;
+    std::shared_ptr<AssetStore> m_assets;
     AppThemeData m_theme;
     TamselColors m_tms;
     TamselColors m_from;

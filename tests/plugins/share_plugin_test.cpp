@@ -60,6 +60,12 @@ protected:
 
     QString card() const { return m_dir.filePath(QStringLiteral("tamsel_score.png")); }
 
+    // A call on this engine's channels.
+    ChannelOutcome callChannel(const QString &channel, const QString &method, const QVariant &arguments = {}) const
+    {
+        return ::callChannel(*m_engine.channels(), channel, method, arguments);
+    }
+
     QTemporaryDir m_dir;
     Engine m_engine{EngineProject{}};
 };

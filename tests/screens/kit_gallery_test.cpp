@@ -2,7 +2,6 @@
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 #include "theme/tamsel_colors.h"
-#include "services/storage/preferences_store.h"
 #include "services/platform/system_appearance.h"
 
 #include <QDir>
@@ -29,19 +28,17 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         TamselPalette palette;
         ThemeMode mode;
     };
-    SystemAppearance::shared()->setAnimationsEnabled(false);
     std::vector<Case> cases;
     for (int p = 0; p < kPaletteCount; ++p) {
         for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark})
             cases.push_back({static_cast<TamselPalette>(p), mode});
     }
     for (const Case &c : cases) {
-        auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
-        provider->load();
-        ThemeProvider::setShared(provider);
-
         const QString name = paletteStoredName(c.palette) + QLatin1Char('_') + themeModeName(c.mode);
         QmlHarness harness(QSize(1100, 860));
+        harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
+        const auto provider = harness.services().get<ThemeProvider>();
+        provider->load();
         ASSERT_TRUE(harness.load(QUrl(QStringLiteral("qrc:/qt/qml/TamselGallery/KitGallery.qml"))))
             << name.toStdString() << harness.warnings().join('\n').toStdString();
         // Switched as a user would, with the change not animated.
@@ -60,6 +57,4 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         EXPECT_EQ(image.pixelColor(4, 4).rgb(), k.background().rgb()) << name.toStdString() << " app bar";
         EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));
     }
-    ThemeProvider::setShared(nullptr);
-    SystemAppearance::shared()->setAnimationsEnabled(true);
 }

@@ -1,6 +1,8 @@
 import QtQuick
 import Tamsel
 
+// The window's content: the app's page stack under the brand launch. The
+// first page is the brand page.
 Rectangle {
     id: root
     objectName: "mainPage"
@@ -13,22 +15,30 @@ Rectangle {
     BrandLaunch {
         anchors.fill: parent
 
-        Column {
-            anchors.centerIn: parent
-            spacing: 16
-            BrandMark {
-                anchors.horizontalCenter: parent.horizontalCenter
-                markHeight: 96
-            }
-            Text {
-                objectName: "brandTitle"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Tamsel"
-                textFormat: Text.PlainText
-                color: TamselTheme.tms.textStrong
-                font.pixelSize: TamselTheme.sp(40)
-                font.family: TamselTheme.serifFamily
-                font.weight: 700
+        NavigatorView {
+            objectName: "pages"
+            anchors.fill: parent
+            initialItem: brandPage
+        }
+    }
+
+    Component {
+        id: brandPage
+        Item {
+            Column {
+                anchors.centerIn: parent
+                spacing: TamselTheme.metrics.spacingL
+                BrandMark {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    markHeight: 96
+                }
+                TamselText {
+                    objectName: "brandTitle"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    role: TamselText.Display
+                    text: "Tamsel"
+                    color: TamselTheme.tms.textStrong
+                }
             }
         }
     }

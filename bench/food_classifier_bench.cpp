@@ -60,7 +60,7 @@ const char *const kShortLabels[] = {
 
 void BM_ClassifyLongLabel(benchmark::State &state)
 {
-    const VeganClassifier &classifier = VeganClassifier::shared();
+    const VeganClassifier classifier;
     const QString label = longLabel();
     for (auto _ : state)
         benchmark::DoNotOptimize(classifier.classify(label));
@@ -70,7 +70,7 @@ BENCHMARK(BM_ClassifyLongLabel)->Unit(benchmark::kMicrosecond);
 
 void BM_Classify1000ShortLabels(benchmark::State &state)
 {
-    const VeganClassifier &classifier = VeganClassifier::shared();
+    const VeganClassifier classifier;
     QStringList labels;
     for (int i = 0; i < 1000; ++i)
         labels.append(

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class ChannelRegistry;
 class QQmlEngine;
 class QQuickView;
 
@@ -13,6 +16,7 @@ struct EngineContext {
     QString assetsPath;       // absolute folder of the shipped assets
     QStringList arguments;    // command line after the program name, UTF-8 decoded
     QStringList pluginNames;  // native plug-ins registered before the entry point runs, in order
+    std::shared_ptr<ChannelRegistry> channels;  // the engine's, where the plug-ins listen
 };
 
 // The entry point returns 0 when its root view was set up.

@@ -1,13 +1,13 @@
 #include "engine.h"
 
+#include "engine_log.h"
+
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QQmlEngine>
 
-Q_LOGGING_CATEGORY(lcEngine, "tamsel.engine", QtWarningMsg)
-
 Engine::Engine(EngineProject project)
-    : m_project(std::move(project)), m_qmlEngine(std::make_unique<QQmlEngine>())
+    : m_project(std::move(project)), m_registry(std::make_shared<ChannelRegistry>()),
+      m_qmlEngine(std::make_unique<QQmlEngine>())
 {
 }
 
@@ -15,7 +15,7 @@ Engine::~Engine()
 {
     // The plug-ins end with the engine: later calls find no handler.
     for (const QString &channel : std::as_const(m_channels))
-        ChannelRegistry::instance().removeHandler(channel);
+        m_registry->removeHandler(channel);
 }
 
 void Engine::ownChannel(const QString &channel)
@@ -46,7 +46,7 @@ bool Engine::load()
 PluginRegistrar *Engine::registrarForPlugin(const QString &pluginName)
 {
     qCDebug(lcEngine).noquote() << "registrar for plug-in" << pluginName;
-    m_registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, m_view, this));
+    m_registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, m_view, *this));
     return m_registrars.back().get();
 }
 
@@ -80,6 +80,7 @@ bool Engine::runApplication(EngineContext &context)
     }
     context.engine = m_qmlEngine.get();
     context.assetsPath = m_project.assetsPath;
+    context.channels = m_registry;
     context.arguments = m_project.argumentList();
     context.pluginNames = registeredPluginNames();
     const int rc = m_entry(&context);

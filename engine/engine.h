@@ -16,7 +16,7 @@ class QQmlEngine;
 class QWindow;
 
 // One running engine: the QML engine, the application library and its entry
-// point, and the registrars of the native plug-ins.
+// point, the channel registry, and the registrars of the native plug-ins.
 class Engine {
 public:
     // The project's paths must already be absolute.
@@ -32,6 +32,9 @@ public:
 
     const EngineProject &project() const { return m_project; }
     QQmlEngine *qmlEngine() const { return m_qmlEngine.get(); }
+    // The channels between the application and the plug-ins; the application
+    // gets them in its context.
+    const std::shared_ptr<ChannelRegistry> &channels() const { return m_registry; }
 
     // The registrar of one plug-in; names are recorded in the order asked.
     PluginRegistrar *registrarForPlugin(const QString &pluginName);
@@ -52,6 +55,9 @@ public:
 
 private:
     EngineProject m_project;
+    // Declared before the QML engine: what the application built on it may
+    // still hold the channels while the QML engine goes.
+    std::shared_ptr<ChannelRegistry> m_registry;
     std::unique_ptr<QQmlEngine> m_qmlEngine;
     QLibrary m_library;
     AppEntryPoint m_entry = nullptr;

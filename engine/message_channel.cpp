@@ -6,12 +6,6 @@ ChannelError::ChannelError(QString code, QString message, QVariant details)
 {
 }
 
-ChannelRegistry &ChannelRegistry::instance()
-{
-    static ChannelRegistry registry;
-    return registry;
-}
-
 void ChannelRegistry::setHandler(const QString &channel, ChannelHandler handler)
 {
     if (handler)
@@ -43,10 +37,13 @@ QCoro::Task<QVariant> ChannelRegistry::invoke(QString channel, QString method, Q
 
 QCoro::Task<QVariant> MessageChannel::invoke(QString method, QVariant arguments) const
 {
-    return ChannelRegistry::instance().invoke(m_name, std::move(method), std::move(arguments));
+    // Held by the frame, not by this (possibly temporary) channel.
+    const std::shared_ptr<ChannelRegistry> registry = m_registry;
+    QString name = m_name;
+    co_return co_await registry->invoke(std::move(name), std::move(method), std::move(arguments));
 }
 
 void MessageChannel::setHandler(ChannelHandler handler) const
 {
-    ChannelRegistry::instance().setHandler(m_name, std::move(handler));
+    m_registry->setHandler(m_name, std::move(handler));
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 // A failure reported by (or on the way to) a channel handler.
@@ -25,11 +26,14 @@ private:
 using ChannelHandler = std::function<QCoro::Task<QVariant>(QString method, QVariant arguments)>;
 
 // Named asynchronous channels between the application and the native
-// plug-ins. One registry per process; the host's plug-ins and the tests'
-// fakes install handlers on the same names.
+// plug-ins. The engine owns one and hands it to the plug-ins (through their
+// registrars) and to the application (through its context); a test makes its
+// own and installs its fakes there.
 class ChannelRegistry {
 public:
-    static ChannelRegistry &instance();
+    ChannelRegistry() = default;
+    ChannelRegistry(const ChannelRegistry &) = delete;
+    ChannelRegistry &operator=(const ChannelRegistry &) = delete;
 
     void setHandler(const QString &channel, ChannelHandler handler);
     void removeHandler(const QString &channel);
@@ -42,14 +46,19 @@ private:
     QHash<QString, ChannelHandler> m_handlers;
 };
 
-// Convenience: one channel by name.
+// Convenience: one channel of a registry, by name. Keeps the registry alive
+// while a call is under way.
 class MessageChannel {
 public:
-    explicit MessageChannel(QString name) : m_name(std::move(name)) {}
+    MessageChannel(std::shared_ptr<ChannelRegistry> registry, QString name)
+        : m_registry(std::move(registry)), m_name(std::move(name))
+    {
+    }
     const QString &name() const { return m_name; }
     QCoro::Task<QVariant> invoke(QString method, QVariant arguments = {}) const;
     void setHandler(ChannelHandler handler) const;
 
 private:
+    std::shared_ptr<ChannelRegistry> m_registry;
     QString m_name;
 };

@@ -12,20 +12,24 @@ QWindow *PluginRegistrar::window() const
     return window;
 }
 
+ChannelRegistry &PluginRegistrar::messenger() const
+{
+    return *m_engine.channels();
+}
+
 QString PluginRegistrar::assetsPath() const
 {
-    return m_engine ? m_engine->project().assetsPath : QString();
+    return m_engine.project().assetsPath;
 }
 
 void PluginRegistrar::addTopLevelWindowEventDelegate(TopLevelWindowEventDelegate delegate)
 {
-    if (m_engine && delegate)
-        m_engine->addTopLevelWindowEventDelegate(std::move(delegate));
+    if (delegate)
+        m_engine.addTopLevelWindowEventDelegate(std::move(delegate));
 }
 
 void PluginRegistrar::setChannelHandler(const QString &channel, ChannelHandler handler)
 {
     messenger().setHandler(channel, std::move(handler));
-    if (m_engine)
-        m_engine->ownChannel(channel);
+    m_engine.ownChannel(channel);
 }

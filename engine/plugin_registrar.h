@@ -19,12 +19,13 @@ using TopLevelWindowEventDelegate = std::function<bool(QEvent *event)>;
 // shipped assets and the window it serves.
 class PluginRegistrar {
 public:
-    PluginRegistrar(QString pluginName, QWindow *view, Engine *engine = nullptr)
+    PluginRegistrar(QString pluginName, QWindow *view, Engine &engine)
         : m_name(std::move(pluginName)), m_view(view), m_engine(engine)
     {
     }
     const QString &pluginName() const { return m_name; }
-    ChannelRegistry &messenger() const { return ChannelRegistry::instance(); }
+    // The engine's channels.
+    ChannelRegistry &messenger() const;
     // The top-level window that holds the engine's view (the view itself
     // until it is placed in one).
     QWindow *window() const;
@@ -39,5 +40,5 @@ public:
 private:
     QString m_name;
     QWindow *m_view;
-    Engine *m_engine;
+    Engine &m_engine;
 };

@@ -1,7 +1,8 @@
 #include "view_controller.h"
 
+#include "engine_log.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QQuickView>
 
 ViewController::ViewController(const EngineProject &project, QSize size)
@@ -14,7 +15,7 @@ ViewController::ViewController(const EngineProject &project, QSize size)
     m_valid = m_engine->load();
     if (!m_valid) {
         m_error = m_engine->errorString();
-        qWarning().noquote() << "engine:" << m_error;
+        qCWarning(lcEngine).noquote() << "engine:" << m_error;
     }
 }
 
@@ -37,7 +38,7 @@ bool ViewController::start()
         m_error = m_engine->errorString();
     }
     if (!ok) {
-        qWarning().noquote() << "engine:" << m_error;
+        qCWarning(lcEngine).noquote() << "engine:" << m_error;
         return false;
     }
     m_started = true;

@@ -18,6 +18,7 @@ mkdir -p "$out/corpus-photo"
     "$root/app/models/photo/ingredient_observation.cpp" \
     "$root/app/models/photo/observation_rules.cpp" \
     "$root/app/services/photo/photo_assistance_refusal.cpp" \
+    "$root/app/utils/app_error.cpp" \
     "$root/app/utils/secure_bytes.cpp" \
     -o "$out/photo_fuzz" $(pkg-config --libs Qt6Core)
 echo "built $out/photo_fuzz"

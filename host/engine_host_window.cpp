@@ -8,7 +8,10 @@
 
 Q_LOGGING_CATEGORY(lcHost, "tamsel.host", QtWarningMsg)
 
-EngineHostWindow::EngineHostWindow(const EngineProject &project) : m_project(project) {}
+EngineHostWindow::EngineHostWindow(const EngineProject &project, ColorSchemeWatcher &colorScheme)
+    : Win32Window(colorScheme), m_project(project)
+{
+}
 
 EngineHostWindow::~EngineHostWindow()
 {

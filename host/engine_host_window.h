@@ -10,7 +10,7 @@
 // content, and offers every window event to the engine first.
 class EngineHostWindow : public Win32Window {
 public:
-    explicit EngineHostWindow(const EngineProject &project);
+    EngineHostWindow(const EngineProject &project, ColorSchemeWatcher &colorScheme);
     ~EngineHostWindow() override;
 
     ViewController *viewController() const { return m_viewController.get(); }

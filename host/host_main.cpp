@@ -58,14 +58,15 @@ int RunHost(int argc, char **argv)
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tamsel/tamsel.png")));
     // The main window's quit-when-closed rule decides when the loop ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    ColorSchemeWatcher::instance().start();
+    ColorSchemeWatcher colorScheme;
+    colorScheme.start();
 
     EngineProject project = EngineProject::fromBaseFolder(QStringLiteral("data"));
     project.entrypointArguments = arguments;
 
     int exitCode = 1;
     {
-        EngineHostWindow window(project);
+        EngineHostWindow window(project, colorScheme);
         if (window.Open(QStringLiteral("Tamsel"), QPoint(10, 10), QSize(1280, 720))) {
             window.SetQuitWhenClosed(true);
             exitCode = QCoreApplication::exec() == 0 ? 0 : 1;

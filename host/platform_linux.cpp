@@ -76,21 +76,15 @@ std::optional<bool> TitleBarDarkFor(std::optional<quint32> colorScheme)
     return *colorScheme == 1;
 }
 
-void ApplyTitleBarTheme(QWindow *window)
+void ApplyTitleBarTheme(QWindow *window, std::optional<quint32> colorScheme)
 {
     if (!window || !window->handle())
         return;
-    const std::optional<bool> dark = TitleBarDarkFor(ColorSchemeWatcher::instance().colorScheme());
+    const std::optional<bool> dark = TitleBarDarkFor(colorScheme);
     if (!dark)
         return;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         setGtkThemeVariant(window, *dark);
-}
-
-ColorSchemeWatcher &ColorSchemeWatcher::instance()
-{
-    static ColorSchemeWatcher watcher;
-    return watcher;
 }
 
 void ColorSchemeWatcher::start()

@@ -22,13 +22,13 @@ std::optional<bool> TitleBarDarkFor(std::optional<quint32> colorScheme);
 // Sets the title bar of a top-level window from the desktop's preference; on
 // X11 through the window's _GTK_THEME_VARIANT property. Leaves the window
 // untouched while the preference is unknown.
-void ApplyTitleBarTheme(QWindow *window);
+void ApplyTitleBarTheme(QWindow *window, std::optional<quint32> colorScheme);
 
-// Reads the portal's colour scheme once and follows its change signal.
+// Reads the portal's colour scheme once and follows its change signal. The
+// host's main function owns one and hands it to the main window.
 class ColorSchemeWatcher : public QObject {
     Q_OBJECT
 public:
-    static ColorSchemeWatcher &instance();
     // Starts the read without waiting for it.
     void start();
     std::optional<quint32> colorScheme() const { return m_colorScheme; }

@@ -7,12 +7,16 @@
 #include <QEvent>
 #include <QScreen>
 
-Win32Window::Win32Window()
+Win32Window::Win32Window(ColorSchemeWatcher &colorScheme) : m_colorScheme(colorScheme)
 {
     setFlags(Qt::Window);
     // A change of the desktop's colour scheme reaches the title bar at once.
-    QObject::connect(&ColorSchemeWatcher::instance(), &ColorSchemeWatcher::changed, this,
-                     [this] { ApplyTitleBarTheme(this); });
+    QObject::connect(&m_colorScheme, &ColorSchemeWatcher::changed, this, [this] { applyTitleBarTheme(); });
+}
+
+void Win32Window::applyTitleBarTheme()
+{
+    ApplyTitleBarTheme(this, m_colorScheme.colorScheme());
 }
 
 Win32Window::~Win32Window()
@@ -34,7 +38,7 @@ bool Win32Window::Open(const QString &title, QPoint origin, QSize size)
     create();
     if (!handle())
         return false;
-    ApplyTitleBarTheme(this);
+    applyTitleBarTheme();
     return HandleCreated();
 }
 

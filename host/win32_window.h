@@ -3,12 +3,16 @@
 #include <QPointer>
 #include <QWindow>
 
+class ColorSchemeWatcher;
+
 // The host's top-level window: hidden until asked to show, one content window
-// filling its client area and taking the focus whenever it is activated, and
-// the quit-when-closed rule. Subclasses hook creation, events and teardown.
+// filling its client area and taking the focus whenever it is activated, the
+// title bar following the desktop's colour scheme, and the quit-when-closed
+// rule. Subclasses hook creation, events and teardown.
 class Win32Window : public QWindow {
 public:
-    Win32Window();
+    // The watcher must outlive the window.
+    explicit Win32Window(ColorSchemeWatcher &colorScheme);
     ~Win32Window() override;
 
     // Creates the native window, hidden, at `origin` with `size` in logical
@@ -36,6 +40,9 @@ protected:
     bool event(QEvent *event) final;
 
 private:
+    void applyTitleBarTheme();
+
+    ColorSchemeWatcher &m_colorScheme;
     QPointer<QWindow> m_content;
     bool m_quitWhenClosed = false;
     bool m_closing = false;

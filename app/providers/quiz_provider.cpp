@@ -1,19 +1,12 @@
 #include "providers/quiz_provider.h"
 
-#include <QDebug>
+#include "utils/log.h"
+
 #include <QHash>
 
 #include <stdexcept>
 
 namespace {
-
-// A start that ends early with a message of its own, without a report.
-struct QuizStartStopped {
-    QString message;
-};
-
-// The provider was destroyed while a start was building.
-struct ProviderGone { };
 
 QString errorMessage(const std::exception_ptr &error)
 {
@@ -61,7 +54,7 @@ std::shared_ptr<QuizState> QuizProvider::_makeState(
 }
 
 QCoro::Task<> QuizProvider::_runStart(
-    std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText, QString reason)
+    std::function<QCoro::Task<BuildOutcome>()> build, QString failureText, QString reason)
 {
     QPointer<QuizProvider> self(this);
     m_isLoading = true;
@@ -73,11 +66,17 @@ QCoro::Task<> QuizProvider::_runStart(
     std::optional<QString> error;
     std::exception_ptr failure;
     try {
-        built = co_await build();
-    } catch (const ProviderGone &) {
-        co_return;
-    } catch (const QuizStartStopped &stop) {
-        error = stop.message;
+        BuildOutcome outcome = co_await build();
+        switch (outcome.kind) {
+        case BuildOutcome::Kind::gone:
+            co_return;
+        case BuildOutcome::Kind::stopped:
+            error = std::move(outcome.message);
+            break;
+        case BuildOutcome::Kind::built:
+            built = std::move(outcome.state);
+            break;
+        }
     } catch (...) {
         error = failureText;
         failure = std::current_exception();
@@ -97,22 +96,22 @@ QCoro::Task<> QuizProvider::_runStart(
 QCoro::Task<> QuizProvider::startQuiz(QString key, int count)
 {
     co_await _runStart([this, key, count] { return _buildQuiz(key, count); }, kLoadFailed,
-        QString::fromLatin1("startQuiz failed (category=") + key + QLatin1Char(')'));
+        QStringLiteral("startQuiz failed (category=") + key + QLatin1Char(')'));
 }
 
 QCoro::Task<> QuizProvider::startFirstQuiz()
 {
-    co_await _runStart([this] { return _buildFirstQuiz(); }, kLoadFailed, QString::fromLatin1("startFirstQuiz failed"));
+    co_await _runStart([this] { return _buildFirstQuiz(); }, kLoadFailed, QStringLiteral("startFirstQuiz failed"));
 }
 
 QCoro::Task<> QuizProvider::startWeakSpotsQuiz()
 {
     co_await _runStart([this] { return _buildWeakSpotsQuiz(); },
-        QString::fromLatin1("Couldn't load your missed questions. Try again."),
-        QString::fromLatin1("startWeakSpotsQuiz failed"));
+        QStringLiteral("Couldn't load your missed questions. Try again."),
+        QStringLiteral("startWeakSpotsQuiz failed"));
 }
 
-QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildQuiz(QString key, int count)
+QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildQuiz(QString key, int count)
 {
     QPointer<QuizProvider> self(this);
     auto stats = m_stats;
@@ -120,11 +119,12 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildQuiz(QString key, in
     const QList<qint64> reviewIds = co_await stats->getReviewEligibleIds(key);
     QList<QuestionPtr> picked = co_await questions->getQuestions(key, count, reviewIds);
     if (!self)
-        throw ProviderGone {};
-    co_return _makeState(key, std::move(picked), false, QSet<qint64>(reviewIds.begin(), reviewIds.end()));
+        co_return BuildOutcome::gone();
+    co_return BuildOutcome::built(
+        _makeState(key, std::move(picked), false, QSet<qint64>(reviewIds.begin(), reviewIds.end())));
 }
 
-QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildFirstQuiz()
+QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildFirstQuiz()
 {
     QPointer<QuizProvider> self(this);
     auto questions = m_questions;
@@ -149,21 +149,21 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildFirstQuiz()
             throw std::logic_error("Exact first-quiz capture IDs are missing");
     }
     if (!self)
-        throw ProviderGone {};
-    co_return _makeState(QString::fromLatin1("all"), std::move(picked), true, {});
+        co_return BuildOutcome::gone();
+    co_return BuildOutcome::built(_makeState(QStringLiteral("all"), std::move(picked), true, {}));
 }
 
-QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildWeakSpotsQuiz()
+QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildWeakSpotsQuiz()
 {
     QPointer<QuizProvider> self(this);
     auto stats = m_stats;
     auto questions = m_questions;
     const QList<qint64> ids = co_await stats->getWeakSpotIds(10);
     if (ids.isEmpty())
-        throw QuizStartStopped { QString::fromLatin1("You haven't missed any questions yet. Play a quiz first.") };
+        co_return BuildOutcome::stopped(QStringLiteral("You haven't missed any questions yet. Play a quiz first."));
     const QList<QuestionPtr> bank = co_await questions->loadQuestions();
     if (!self)
-        throw ProviderGone {};
+        co_return BuildOutcome::gone();
     QHash<qint64, QuestionPtr> byId;
     for (const QuestionPtr &q : bank) {
         if (!byId.contains(q->id))
@@ -179,10 +179,10 @@ QCoro::Task<std::shared_ptr<QuizState>> QuizProvider::_buildWeakSpotsQuiz()
         }
     }
     if (picked.isEmpty())
-        throw QuizStartStopped { QString::fromLatin1("Those questions aren't available any more.") };
+        co_return BuildOutcome::stopped(QStringLiteral("Those questions aren't available any more."));
     for (auto i = picked.size() - 1; i > 0; --i)
         std::swap(picked[i], picked[m_random->nextInt(int(i + 1))]);
-    co_return _makeState(QString::fromLatin1("weak_spots"), std::move(picked), false, pickedIds);
+    co_return BuildOutcome::built(_makeState(QStringLiteral("weak_spots"), std::move(picked), false, pickedIds));
 }
 
 bool QuizProvider::_canAnswer() const
@@ -271,7 +271,7 @@ QCoro::Task<> QuizProvider::saveScore()
     } catch (...) {
         if (self)
             self->_report(std::current_exception(),
-                QString::fromLatin1("saveScore partial failure (category=") + state->category() + QLatin1Char(')'));
+                QStringLiteral("saveScore partial failure (category=") + state->category() + QLatin1Char(')'));
     }
 }
 
@@ -289,5 +289,5 @@ void QuizProvider::_reportText(const QString &error, const QString &reason) cons
         } catch (...) {
         }
     }
-    qDebug().noquote() << reason + QStringLiteral(": ") + error;
+    qCDebug(lcQuiz).noquote() << reason + QStringLiteral(": ") + error;
 }

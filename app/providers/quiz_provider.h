@@ -69,11 +69,28 @@ signals:
     void changed();
 
 private:
+    // What building a quiz came to. A failure is thrown instead and shows
+    // the start's failure text with a report.
+    struct BuildOutcome {
+        enum class Kind {
+            built,   // `state` holds the quiz
+            stopped, // ended early with `message` of its own, without a report
+            gone,    // the provider was destroyed meanwhile; nothing to touch
+        };
+        Kind kind = Kind::gone;
+        std::shared_ptr<QuizState> state;
+        QString message;
+
+        static BuildOutcome built(std::shared_ptr<QuizState> state) { return { Kind::built, std::move(state), {} }; }
+        static BuildOutcome stopped(QString message) { return { Kind::stopped, nullptr, std::move(message) }; }
+        static BuildOutcome gone() { return {}; }
+    };
+
     QCoro::Task<> _runStart(
-        std::function<QCoro::Task<std::shared_ptr<QuizState>>()> build, QString failureText, QString reason);
-    QCoro::Task<std::shared_ptr<QuizState>> _buildQuiz(QString key, int count);
-    QCoro::Task<std::shared_ptr<QuizState>> _buildFirstQuiz();
-    QCoro::Task<std::shared_ptr<QuizState>> _buildWeakSpotsQuiz();
+        std::function<QCoro::Task<BuildOutcome>()> build, QString failureText, QString reason);
+    QCoro::Task<BuildOutcome> _buildQuiz(QString key, int count);
+    QCoro::Task<BuildOutcome> _buildFirstQuiz();
+    QCoro::Task<BuildOutcome> _buildWeakSpotsQuiz();
     std::shared_ptr<QuizState> _makeState(
         QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewIds);
     bool _canAnswer() const;

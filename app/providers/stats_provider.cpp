@@ -1,8 +1,8 @@
 #include "providers/stats_provider.h"
 
 #include "utils/local_time.h"
+#include "utils/log.h"
 
-#include <QDebug>
 #include <QPointer>
 
 StatsProvider::StatsProvider(std::shared_ptr<NotificationService> notifications, std::shared_ptr<StatsService> stats,
@@ -217,7 +217,7 @@ void StatsProvider::_refreshStreakRisk()
         try {
             co_await notifications->refreshStreakRiskReminder(streak.currentStreak, streak.streakFreezes, playedToday);
         } catch (const std::exception &e) {
-            qDebug() << "Streak reminder update failed:" << e.what();
+            qCDebug(lcProgress) << "Streak reminder update failed:" << e.what();
         }
     }(m_notifications, m_streakData, _playedToday());
 }

@@ -8,12 +8,12 @@
 #include <qqmlregistration.h>
 
 // The derived roles of one theme: colour scheme, buttons, app bar, cards and
-// type faces, all worked out from a palette's colour set.
+// type faces, all worked out from a palette's colour set. Views read the
+// colour set itself only as TamselTheme.tms, so `colors` is not a property.
 struct AppThemeData {
     Q_GADGET
     QML_VALUE_TYPE(appThemeData)
     Q_PROPERTY(bool dark MEMBER dark CONSTANT)
-    Q_PROPERTY(TamselColors colors MEMBER colors CONSTANT)
     Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
     Q_PROPERTY(QColor onPrimary MEMBER onPrimary CONSTANT)
     Q_PROPERTY(QColor secondary MEMBER secondary CONSTANT)

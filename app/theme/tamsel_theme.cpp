@@ -3,10 +3,12 @@
 #include "theme/theme_provider.h"
 #include "theme/contrast.h"
 #include "theme/text_scale.h"
+#include "services/app_services.h"
 #include "services/storage/asset_store.h"
 #include "services/platform/system_appearance.h"
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QFont>
 #include <QFontDatabase>
 
@@ -19,12 +21,12 @@ const char *const kFontAssets[] = {
 };
 } // namespace
 
-TamselTheme::TamselTheme(QObject *parent) : TamselTheme(ThemeProvider::shared(), SystemAppearance::shared(), parent) {}
-
-TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance, QObject *parent)
-    : QObject(parent), m_provider(std::move(provider)), m_appearance(appearance)
+TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance,
+                         std::shared_ptr<AssetStore> assets, QObject *parent)
+    : QObject(parent), m_provider(requireService(std::move(provider), "ThemeProvider")), m_appearance(appearance),
+      m_assets(requireService(std::move(assets), "AssetStore"))
 {
-    loadFonts();
+    loadFonts(*m_assets);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -40,17 +42,31 @@ TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearan
     refresh(false);
 }
 
-void TamselTheme::loadFonts()
+TamselTheme *TamselTheme::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
+    AppServices *services = AppServices::attachedTo(qmlEngine);
+    if (!services) {
+        qCCritical(lcTheme) << "TamselTheme: no services are attached to this QML engine";
+        return nullptr;
+    }
+    // Owned by the engine: each engine has its own theme.
+    return new TamselTheme(services->get<ThemeProvider>(), services->get<SystemAppearance>().get(),
+                           services->get<AssetStore>());
+}
+
+void TamselTheme::loadFonts(const AssetStore &assets)
+{
+    // Application fonts belong to the process: added once, from the first
+    // asset store that has them.
     static bool loaded = false;
     if (loaded)
         return;
-    loaded = true;
-    const auto assets = AssetStore::shared();
     for (const char *key : kFontAssets) {
-        const auto bytes = assets ? assets->read(QString::fromLatin1(key)) : std::nullopt;
-        if (!bytes || QFontDatabase::addApplicationFontFromData(*bytes) < 0)
-            qDebug() << "Font not loaded:" << key;
+        const auto bytes = assets.read(QString::fromLatin1(key));
+        if (bytes && QFontDatabase::addApplicationFontFromData(*bytes) >= 0)
+            loaded = true;
+        else
+            qCDebug(lcTheme) << "Font not loaded:" << key;
     }
     // Views ask for Georgia; where the desktop has none, Gelasio stands in.
     QFont::insertSubstitution(QString::fromLatin1(AppTheme::kSerifFamily), QString::fromLatin1(AppTheme::kSerifFallback));
@@ -153,8 +169,7 @@ QString TamselTheme::paletteLabel(int palette) const
 
 QUrl TamselTheme::assetUrl(const QString &key) const
 {
-    const auto assets = AssetStore::shared();
-    const QString path = assets ? assets->filePath(key) : QString();
+    const QString path = m_assets->filePath(key);
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/tamsel_colors.h"
+#include "theme/theme_metrics.h"
 
 #include <QColor>
 #include <QObject>
@@ -12,13 +13,17 @@
 
 #include <memory>
 
-class ThemeProvider;
+class AssetStore;
+class QJSEngine;
+class QQmlEngine;
 class SystemAppearance;
+class ThemeProvider;
 
 // The theme as views see it: `tms` is the twenty-colour set of the active
 // palette and mode (animated across a change), `theme` the derived roles.
-// Follows the shared ThemeProvider and, in system mode, the desktop's
-// colour-scheme preference.
+// Follows its ThemeProvider and, in system mode, the desktop's colour-scheme
+// preference. QML gets one per engine, made from the services attached to
+// that engine.
 class TamselTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +37,8 @@ class TamselTheme : public QObject {
     Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
     Q_PROPERTY(QString sansFamily READ sansFamily CONSTANT)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
+    // The kit's spacing, radii, paddings and control sizes.
+    Q_PROPERTY(ThemeMetrics metrics READ metrics CONSTANT)
     Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY textScaleChanged)
     Q_PROPERTY(qreal platformTextScale READ platformTextScale WRITE setPlatformTextScale NOTIFY textScaleChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
@@ -39,11 +46,15 @@ class TamselTheme : public QObject {
     Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY animationsEnabledChanged)
     Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
 public:
-    explicit TamselTheme(QObject *parent = nullptr);
-    TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance, QObject *parent = nullptr);
+    // `appearance` may be null (light, animated); it must outlive the theme.
+    TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance,
+                std::shared_ptr<AssetStore> assets, QObject *parent = nullptr);
+
+    // The QML singleton of an engine, over the services attached to it.
+    static TamselTheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     // Registers the shipped fonts once per process.
-    static void loadFonts();
+    static void loadFonts(const AssetStore &assets);
 
     TamselColors tms() const { return m_tms; }
     AppThemeData theme() const { return m_theme; }
@@ -54,6 +65,7 @@ public:
     QString serifFamily() const { return QString::fromLatin1(AppTheme::kSerifFamily); }
     QString sansFamily() const { return QStringLiteral("Lato"); }
     QString iconFamily() const { return QStringLiteral("Material Icons"); }
+    ThemeMetrics metrics() const { return {}; }
     qreal viewWidth() const { return m_viewWidth; }
     void setViewWidth(qreal width);
     qreal platformTextScale() const { return m_platformTextScale; }
@@ -74,8 +86,6 @@ public:
     Q_INVOKABLE QColor fillFor(const QColor &ink, const QColor &fill) const;
     Q_INVOKABLE QColor readableOn(const QColor &background, const QColor &first, const QColor &second) const;
     Q_INVOKABLE qreal contrastRatio(const QColor &a, const QColor &b) const;
-    // A font size scaled by the text-scale rule.
-    Q_INVOKABLE qreal sp(qreal size) const { return size * textScale(); }
 
 signals:
     void tmsChanged();
@@ -90,6 +100,7 @@ private:
 
     std::shared_ptr<ThemeProvider> m_provider;
     QPointer<SystemAppearance> m_appearance;
+    std::shared_ptr<AssetStore> m_assets;
     AppThemeData m_theme;
     TamselColors m_tms;
     TamselColors m_from;

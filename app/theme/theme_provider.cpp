@@ -1,18 +1,14 @@
 #include "theme/theme_provider.h"
 
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QMetaObject>
 
 namespace {
 const QString kModeKey = QStringLiteral("theme_mode");
 const QString kPaletteKey = QStringLiteral("theme_palette");
-std::shared_ptr<ThemeProvider> &sharedSlot()
-{
-    static std::shared_ptr<ThemeProvider> provider;
-    return provider;
-}
 } // namespace
 
 QString themeModeName(ThemeMode mode)
@@ -29,22 +25,9 @@ QString themeModeName(ThemeMode mode)
 }
 
 ThemeProvider::ThemeProvider(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
-    : QObject(parent), m_preferences(std::move(preferences))
+    : QObject(parent), m_preferences(requireService(std::move(preferences), "PreferencesStore"))
 {
     QMetaObject::invokeMethod(this, &ThemeProvider::load, Qt::QueuedConnection);
-}
-
-std::shared_ptr<ThemeProvider> ThemeProvider::shared()
-{
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<ThemeProvider>(PreferencesStore::shared());
-    return slot;
-}
-
-void ThemeProvider::setShared(std::shared_ptr<ThemeProvider> provider)
-{
-    sharedSlot() = std::move(provider);
 }
 
 void ThemeProvider::load()
@@ -60,7 +43,7 @@ void ThemeProvider::load()
         if (const auto stored = m_preferences->getString(kPaletteKey))
             m_palette = paletteFromStoredName(*stored).value_or(kDefaultPalette);
     } catch (const std::exception &error) {
-        qDebug() << "Theme settings could not be read:" << error.what();
+        qCDebug(lcTheme) << "Theme settings could not be read:" << error.what();
     }
     m_loaded = true;
     emit changed();
@@ -99,6 +82,6 @@ void ThemeProvider::store(const QString &key, const QString &value)
     try {
         m_preferences->setString(key, value);
     } catch (const std::exception &error) {
-        qDebug() << "Theme setting not stored:" << key << error.what();
+        qCDebug(lcTheme) << "Theme setting not stored:" << key << error.what();
     }
 }

@@ -32,10 +32,6 @@ class ThemeProvider : public QObject {
 public:
     explicit ThemeProvider(std::shared_ptr<PreferencesStore> preferences, QObject *parent = nullptr);
 
-    // The app's provider; made over the shared preferences store on first use.
-    static std::shared_ptr<ThemeProvider> shared();
-    static void setShared(std::shared_ptr<ThemeProvider> provider);
-
     ThemeMode mode() const { return m_mode; }
     TamselPalette palette() const { return m_palette; }
     int modeIndex() const { return static_cast<int>(m_mode); }

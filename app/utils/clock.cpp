@@ -36,8 +36,7 @@ QCoro::Task<> Clock::delay(std::chrono::milliseconds duration)
 
 std::shared_ptr<Clock> Clock::system()
 {
-    static const auto clock = std::make_shared<Clock>();
-    return clock;
+    return std::make_shared<Clock>();
 }
 
 FakeClock::FakeClock(QDateTime utcNow, int localOffsetSeconds)

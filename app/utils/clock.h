@@ -19,6 +19,7 @@ public:
     // Resumes after `duration`.
     virtual QCoro::Task<> delay(std::chrono::milliseconds duration);
 
+    // A new clock on the system's time; it holds no state of its own.
     static std::shared_ptr<Clock> system();
 };
 

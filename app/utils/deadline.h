@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/app_error.h"
 #include "utils/completion.h"
 
 #include <QTimer>
@@ -8,9 +9,9 @@
 #include <functional>
 #include <stdexcept>
 
-class DeadlineExceeded : public std::runtime_error {
+class DeadlineExceeded : public AppError {
 public:
-    DeadlineExceeded() : std::runtime_error("The operation did not finish in time.") {}
+    DeadlineExceeded() : AppError("The operation did not finish in time.") {}
 };
 
 namespace detail {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
@@ -15,11 +17,11 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 // A strict reader's one fixed refusal.
-class JsonFormatError : public std::runtime_error {
+class JsonFormatError : public AppError {
 public:
-    explicit JsonFormatError(const std::string &message) : std::runtime_error(message) {}
-    explicit JsonFormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    explicit JsonFormatError(const std::string &message) : AppError(message) {}
+    explicit JsonFormatError(const QString &message) : AppError(message) {}
+    QString message() const { return userMessage(); }
 };
 
 namespace json_util {

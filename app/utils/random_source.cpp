@@ -29,8 +29,7 @@ QByteArray RandomSource::bytes(int count)
 
 std::shared_ptr<RandomSource> RandomSource::secure()
 {
-    static const auto source = std::make_shared<SecureRandom>();
-    return source;
+    return std::make_shared<SecureRandom>();
 }
 
 QString hexBytes(const QByteArray &bytes)

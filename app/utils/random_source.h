@@ -20,6 +20,7 @@ public:
     bool nextBool() { return (nextU32() & 1U) != 0; }
     QByteArray bytes(int count);
 
+    // A new source over the system's cryptographic generator.
     static std::shared_ptr<RandomSource> secure();
 };
 

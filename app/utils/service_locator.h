@@ -15,6 +15,16 @@ public:
         : std::logic_error(std::string("No service of type ") + typeName + " was provided") {}
 };
 
+// A service a constructor cannot do without: a missing one is a programming
+// error, reported where the object is made rather than at its first use.
+template<typename Pointer>
+Pointer requireService(Pointer service, const char *typeName)
+{
+    if (!service)
+        throw ServiceNotFound(typeName);
+    return service;
+}
+
 // Type-keyed lookup of the app's long-lived services. An object is either
 // provided as it is or made by its factory on first lookup; `dispose` lets
 // go of the disposable ones, newest first.

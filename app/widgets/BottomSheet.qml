@@ -1,13 +1,18 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Tamsel
 
 // A modal sheet that rises from the bottom of the window.
 Popup {
     id: popup
     default property alias content: surface.content
-    parent: Overlay.overlay
-    width: parent ? Math.min(parent.width, 640) : 400
+    // Made here, not inside contentItem: that property is deferred, and an
+    // id in a deferred object would be created at once anyway.
+    readonly property SheetSurface sheet: SheetSurface { id: surface }
+
+    parent: T.Overlay.overlay
+    width: parent ? Math.min(parent.width, TamselTheme.metrics.sheetMaxWidth) : 400
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     modal: true
@@ -15,9 +20,9 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    Overlay.modal: Rectangle { color: TamselTheme.withAlpha("#000000", 110) }
+    T.Overlay.modal: Rectangle { color: TamselTheme.withAlpha("#000000", 110) }
     background: Item {}
-    contentItem: SheetSurface { id: surface }
+    contentItem: popup.sheet
 
     enter: Transition {
         NumberAnimation { property: "y"; from: popup.parent ? popup.parent.height : 0

@@ -4,7 +4,7 @@ import Tamsel
 // A Material Icons glyph by its ligature name ("arrow_back", "check").
 Text {
     property string name
-    property real size: 24
+    property real size: TamselTheme.metrics.iconSize
     text: name
     font.family: TamselTheme.iconFamily
     font.pixelSize: size

@@ -5,23 +5,25 @@ import Tamsel
 Rectangle {
     id: sheet
     default property alias content: body.data
-    property real padding: 24
-    implicitHeight: body.implicitHeight + padding + 28
+    property real padding: TamselTheme.metrics.paddingSheet
+    // Room above the content for the grab handle.
+    readonly property real handleSpace: 28
+    implicitHeight: body.implicitHeight + padding + handleSpace
     color: TamselTheme.tms.card
-    radius: 24
+    radius: TamselTheme.metrics.radiusXL
 
     // Square off the lower corners.
     Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: parent.radius
-        color: parent.color
+        height: sheet.radius
+        color: sheet.color
     }
     Rectangle {
         width: 40
         height: 4
-        radius: 2
+        radius: height / 2
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: 10
@@ -30,8 +32,8 @@ Rectangle {
     Column {
         id: body
         x: sheet.padding
-        y: 28
+        y: sheet.handleSpace
         width: sheet.width - 2 * sheet.padding
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
     }
 }

@@ -8,52 +8,48 @@ Item {
     anchors.left: parent ? parent.left : undefined
     anchors.right: parent ? parent.right : undefined
     anchors.bottom: parent ? parent.bottom : undefined
-    height: bar.height + 32
+    height: bar.height + 2 * TamselTheme.metrics.spacingL
     visible: queue !== null && queue.showing
 
     Rectangle {
         id: bar
         objectName: "snackBar"
-        width: Math.min(host.width - 32, 560)
-        height: Math.max(48, row.implicitHeight + 24)
+        width: Math.min(host.width - 2 * TamselTheme.metrics.spacingL, TamselTheme.metrics.snackBarMaxWidth)
+        height: Math.max(TamselTheme.metrics.snackBarMinHeight, row.implicitHeight + 2 * TamselTheme.metrics.spacingM)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        radius: 12
+        anchors.bottomMargin: TamselTheme.metrics.spacingL
+        radius: TamselTheme.metrics.radiusM
         color: TamselTheme.tms.textStrong
         readonly property color ink: TamselTheme.tms.background
 
         Row {
             id: row
             anchors.fill: parent
-            anchors.leftMargin: 20
-            anchors.rightMargin: 8
-            spacing: 12
-            Text {
+            anchors.leftMargin: TamselTheme.metrics.spacingXL
+            anchors.rightMargin: TamselTheme.metrics.spacingS
+            spacing: TamselTheme.metrics.spacingM
+            TamselText {
                 width: row.width - action.width - row.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 text: host.queue ? host.queue.message : ""
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.family: TamselTheme.sansFamily
-                font.pixelSize: TamselTheme.sp(14)
                 color: bar.ink
             }
             TamselButton {
                 id: action
-                kind: "text"
+                variant: TamselButton.Text
                 visible: host.queue !== null && host.queue.actionLabel !== ""
                 width: visible ? implicitWidth : 0
                 text: host.queue ? host.queue.actionLabel : ""
                 anchors.verticalCenter: parent.verticalCenter
                 onClicked: host.queue.triggerAction()
                 // Readable on the inverted bar.
-                contentItem: Text {
+                contentItem: TamselText {
+                    role: TamselText.Label
+                    strong: true
                     text: action.text
-                    textFormat: Text.PlainText
-                    font.family: TamselTheme.sansFamily
-                    font.pixelSize: TamselTheme.sp(14)
-                    font.weight: 700
+                    verticalAlignment: Text.AlignVCenter
                     color: TamselTheme.readableOn(bar.color, TamselTheme.tms.accentSoft, bar.ink)
                 }
             }

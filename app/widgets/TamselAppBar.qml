@@ -10,14 +10,14 @@ Rectangle {
     default property alias actions: trailing.data
     signal backClicked()
 
-    implicitHeight: 56 + (TamselTheme.textScale - 1) * 16
+    implicitHeight: TamselTheme.metrics.appBarHeight + (TamselTheme.textScale - 1) * 16
     color: TamselTheme.theme.appBarBackground
 
     Row {
         anchors.left: parent.left
-        anchors.leftMargin: bar.showBack ? 4 : 20
+        anchors.leftMargin: bar.showBack ? TamselTheme.metrics.spacingXS : TamselTheme.metrics.spacingXL
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: TamselTheme.metrics.spacingXS
         ToolButton {
             id: back
             objectName: "appBarBack"
@@ -25,21 +25,18 @@ Rectangle {
             Accessible.name: "Back"
             contentItem: Icon { name: "arrow_back"; color: TamselTheme.theme.appBarForeground }
             background: Rectangle {
-                implicitWidth: 44
-                implicitHeight: 44
-                radius: 22
+                implicitWidth: TamselTheme.metrics.touchTarget
+                implicitHeight: TamselTheme.metrics.touchTarget
+                radius: width / 2
                 color: back.hovered ? TamselTheme.tms.track : "transparent"
-                border.width: back.visualFocus ? 2 : 0
+                border.width: back.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
                 border.color: TamselTheme.tms.text
             }
             onClicked: bar.backClicked()
         }
-        Text {
+        TamselText {
+            role: TamselText.Title
             text: bar.title
-            textFormat: Text.PlainText
-            font.family: TamselTheme.serifFamily
-            font.pixelSize: TamselTheme.sp(20)
-            font.weight: 700
             color: TamselTheme.theme.appBarForeground
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
@@ -48,8 +45,8 @@ Rectangle {
     Row {
         id: trailing
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: TamselTheme.metrics.spacingM
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        spacing: TamselTheme.metrics.spacingXS
     }
 }

@@ -2,65 +2,70 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tamsel
 
-// kind: "filled" (default), "elevated", "outlined" or "text".
+// A push button in one of four variants: Filled (the default), Elevated,
+// Outlined or Text.
 Button {
     id: control
-    property string kind: "filled"
+
+    enum Variant { Filled, Elevated, Outlined, Text }
+
+    property int variant: TamselButton.Filled
     property string iconName: ""
     readonly property var th: TamselTheme.theme
-    readonly property bool solid: kind === "filled" || kind === "elevated"
+    readonly property bool solid: variant === TamselButton.Filled || variant === TamselButton.Elevated
     readonly property color foreground: solid ? th.buttonForeground
-                                        : kind === "outlined" ? th.outlinedForeground : th.textButtonForeground
+                                        : variant === TamselButton.Outlined ? th.outlinedForeground
+                                                                            : th.textButtonForeground
 
-    leftPadding: kind === "elevated" ? 32 : kind === "text" ? 12 : 24
+    leftPadding: variant === TamselButton.Elevated ? TamselTheme.metrics.paddingElevatedButtonX
+               : variant === TamselButton.Text ? TamselTheme.metrics.paddingTextButtonX
+                                               : TamselTheme.metrics.paddingButtonX
     rightPadding: leftPadding
-    topPadding: kind === "elevated" ? 16 : 10
+    topPadding: variant === TamselButton.Elevated ? TamselTheme.metrics.paddingElevatedButtonY
+                                                  : TamselTheme.metrics.paddingButtonY
     bottomPadding: topPadding
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.45
 
     contentItem: Row {
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
         Icon {
             visible: control.iconName !== ""
             name: control.iconName
-            size: TamselTheme.sp(18)
+            size: 18 * TamselTheme.textScale
             color: control.foreground
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        TamselText {
+            role: TamselText.Label
             text: control.text
-            textFormat: Text.PlainText
-            font.family: TamselTheme.sansFamily
-            font.pixelSize: TamselTheme.sp(14)
-            font.weight: 600
             color: control.foreground
             anchors.verticalCenter: parent.verticalCenter
         }
     }
 
     background: Item {
-        implicitHeight: 40
-        implicitWidth: 64
-        // Elevation: a soft offset shade under the raised kinds.
+        implicitHeight: TamselTheme.metrics.buttonHeight
+        implicitWidth: TamselTheme.metrics.buttonMinWidth
+        // Elevation: a soft offset shade under the raised variant.
         Rectangle {
-            visible: control.kind === "elevated" && !TamselTheme.dark
-            anchors.fill: face
+            visible: control.variant === TamselButton.Elevated && !TamselTheme.dark
+            anchors.fill: parent
             anchors.topMargin: 2
             anchors.bottomMargin: -2
-            radius: face.radius
+            radius: TamselTheme.metrics.radiusL
             color: TamselTheme.withAlpha("#000000", 40)
         }
         Rectangle {
-            id: face
             anchors.fill: parent
-            radius: 20
+            radius: TamselTheme.metrics.radiusL
             color: control.solid ? (control.down ? Qt.darker(control.th.buttonFill, 1.12)
                                                  : control.hovered ? Qt.lighter(control.th.buttonFill, 1.08)
                                                                    : control.th.buttonFill)
                                  : control.down || control.hovered ? TamselTheme.withAlpha(control.foreground, 24)
                                                                    : "transparent"
-            border.width: control.visualFocus ? 2 : control.kind === "outlined" ? 1 : 0
+            border.width: control.visualFocus ? TamselTheme.metrics.focusRingWidth
+                                              : control.variant === TamselButton.Outlined ? 1 : 0
             border.color: control.visualFocus ? control.th.focusRing : control.th.outlinedBorder
         }
     }

@@ -7,7 +7,7 @@ Item {
     id: card
     default property alias content: body.data
     property bool highlighted: false
-    property real padding: 20
+    property real padding: TamselTheme.metrics.paddingCard
     readonly property var th: TamselTheme.theme
     implicitWidth: body.implicitWidth + 2 * padding
     implicitHeight: body.implicitHeight + 2 * padding
@@ -34,6 +34,6 @@ Item {
         x: card.padding
         y: card.padding
         width: card.width - 2 * card.padding
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
     }
 }

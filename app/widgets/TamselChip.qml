@@ -2,44 +2,50 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tamsel
 
-// A pill that can be selected.
+// A pill in one of two variants: Filter (the default) is selected and
+// cleared by a click and shows a check mark while selected; Assist is an
+// action with an optional leading icon.
 AbstractButton {
     id: chip
+
+    enum Variant { Filter, Assist }
+
+    property int variant: TamselChip.Filter
     property string iconName: ""
-    checkable: true
+    readonly property bool selected: variant === TamselChip.Filter && checked
+    readonly property color ink: selected ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card)
+                                          : TamselTheme.tms.textSecondary
+
+    checkable: variant === TamselChip.Filter
     focusPolicy: Qt.StrongFocus
-    leftPadding: 14
-    rightPadding: 14
-    topPadding: 7
-    bottomPadding: 7
-    readonly property color ink: checked ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card)
-                                         : TamselTheme.tms.textSecondary
+    leftPadding: TamselTheme.metrics.paddingChipX
+    rightPadding: TamselTheme.metrics.paddingChipX
+    topPadding: TamselTheme.metrics.paddingChipY
+    bottomPadding: TamselTheme.metrics.paddingChipY
 
     contentItem: Row {
-        spacing: 6
+        spacing: TamselTheme.metrics.spacingS
         Icon {
-            visible: chip.checked || chip.iconName !== ""
-            name: chip.checked ? "check" : chip.iconName
-            size: TamselTheme.sp(16)
+            visible: chip.selected || chip.iconName !== ""
+            name: chip.selected ? "check" : chip.iconName
+            size: 16 * TamselTheme.textScale
             color: chip.ink
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        TamselText {
+            role: TamselText.Caption
+            strong: chip.selected
             text: chip.text
-            textFormat: Text.PlainText
-            font.family: TamselTheme.sansFamily
-            font.pixelSize: TamselTheme.sp(13)
-            font.weight: chip.checked ? 600 : 400
             color: chip.ink
             anchors.verticalCenter: parent.verticalCenter
         }
     }
     background: Rectangle {
-        implicitHeight: 32
+        implicitHeight: TamselTheme.metrics.chipHeight
         radius: height / 2
-        color: chip.checked ? TamselTheme.tms.card : chip.hovered ? TamselTheme.tms.track : "transparent"
-        border.width: chip.visualFocus ? 2 : 1
+        color: chip.selected ? TamselTheme.tms.card : chip.hovered ? TamselTheme.tms.track : "transparent"
+        border.width: chip.visualFocus ? TamselTheme.metrics.focusRingWidth : 1
         border.color: chip.visualFocus ? TamselTheme.tms.text
-                                       : TamselTheme.withAlpha(TamselTheme.tms.accentSoft, chip.checked ? 220 : 120)
+                                       : TamselTheme.withAlpha(TamselTheme.tms.accentSoft, chip.selected ? 220 : 120)
     }
 }

@@ -1,6 +1,7 @@
 #include "widgets/app_pages.h"
 
-#include <QDebug>
+#include "utils/log.h"
+
 #include <QJSEngine>
 #include <QJSValue>
 #include <QQmlComponent>
@@ -15,7 +16,7 @@ bool openAppPage(QQuickItem *context, QQmlComponent *page, const QVariantMap &pr
         navigator = navigator->parentItem();
     QJSEngine *engine = navigator ? qjsEngine(navigator) : nullptr;
     if (!engine) {
-        qDebug() << "openAppPage: no navigator above" << context;
+        qCDebug(lcUi) << "openAppPage: no navigator above" << context;
         return false;
     }
     QJSValue view = engine->toScriptValue(static_cast<QObject *>(navigator));
@@ -24,7 +25,7 @@ bool openAppPage(QQuickItem *context, QQmlComponent *page, const QVariantMap &pr
               .callWithInstance(
                   view, { engine->toScriptValue(static_cast<QObject *>(page)), engine->toScriptValue(properties) });
     if (result.isError() || result.isNull() || result.isUndefined()) {
-        qDebug().noquote() << "openAppPage: the page could not be pushed:" << result.toString();
+        qCDebug(lcUi).noquote() << "openAppPage: the page could not be pushed:" << result.toString();
         return false;
     }
     return true;

@@ -105,7 +105,7 @@ class ShippedAssets : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const auto assets = AssetStore::shared();
+        assets = std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder());
         const OrderedJson asset = loadJson(*assets, QStringLiteral("assets/questions.json"));
         ASSERT_TRUE(asset.is_array());
         for (size_t i = 0; i < asset.size(); ++i)
@@ -128,7 +128,11 @@ protected:
         refs = std::make_unique<RefsService>(assets);
         waitForTask(refs->initialize());
     }
-    static void TearDownTestSuite() { refs.reset(); }
+    static void TearDownTestSuite()
+    {
+        refs.reset();
+        assets.reset();
+    }
 
     static void add(const std::string &where, const OrderedJson &q)
     {
@@ -153,6 +157,8 @@ protected:
     static inline size_t assetCount = 0;
     static inline OrderedJson additions;
     static inline std::unique_ptr<RefsService> refs;
+    // The folder the build ships beside app.so.
+    static inline std::shared_ptr<AssetStore> assets;
 };
 
 TEST_F(ShippedAssets, EveryRecordIsReadable)
@@ -293,7 +299,7 @@ TEST_F(ShippedAssets, TheAppReadsEveryRecordAsShipped)
 
 TEST_F(ShippedAssets, TheQuestionBankServesEveryCategoryAndTheFirstQuiz)
 {
-    QuestionService service(AssetStore::shared(), PreferencesStore::inMemory(), nullptr,
+    QuestionService service(assets, PreferencesStore::inMemory(), nullptr,
                             std::make_shared<SeededRandom>(11));
     const QList<QuestionPtr> loaded = waitForTask(service.loadQuestions());
     EXPECT_EQ(size_t(loaded.size()), bank.size()) << "the service dropped or duplicated records";

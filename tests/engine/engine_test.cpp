@@ -40,15 +40,31 @@ TEST(EngineProject, ArgumentsReachTheAppAsText)
 TEST(Engine, RecordsRegistrarsInOrderAndDropsItsChannelsAtShutdown)
 {
     const QString channel = QStringLiteral("test/engine_owned");
+    std::shared_ptr<ChannelRegistry> channels;
     {
         Engine engine{EngineProject{}};
+        channels = engine.channels();
         engine.registrarForPlugin(QStringLiteral("B"));
         PluginRegistrar *registrar = engine.registrarForPlugin(QStringLiteral("A"));
         registrar->setChannelHandler(channel, [](QString, QVariant) -> QCoro::Task<QVariant> { co_return 42; });
+        EXPECT_EQ(&registrar->messenger(), channels.get()) << "plug-ins listen on the engine's registry";
         EXPECT_EQ(engine.registeredPluginNames(), (QStringList{"B", "A"}));
-        EXPECT_EQ(callChannel(channel, QStringLiteral("x")).value.toInt(), 42);
+        EXPECT_EQ(callChannel(*channels, channel, QStringLiteral("x")).value.toInt(), 42);
     }
-    EXPECT_EQ(callChannel(channel, QStringLiteral("x")).errorCode, QStringLiteral("channel-unavailable"));
+    EXPECT_EQ(callChannel(*channels, channel, QStringLiteral("x")).errorCode, QStringLiteral("channel-unavailable"));
+}
+
+TEST(Engine, EachEngineHasChannelsOfItsOwn)
+{
+    const QString channel = QStringLiteral("test/engine_own");
+    Engine first{EngineProject{}};
+    Engine second{EngineProject{}};
+    first.registrarForPlugin(QStringLiteral("A"))
+        ->setChannelHandler(channel, [](QString, QVariant) -> QCoro::Task<QVariant> { co_return 1; });
+    EXPECT_TRUE(first.channels()->hasHandler(channel));
+    EXPECT_FALSE(second.channels()->hasHandler(channel));
+    EXPECT_EQ(callChannel(*second.channels(), channel, QStringLiteral("x")).errorCode,
+              QStringLiteral("channel-unavailable"));
 }
 
 TEST(Engine, OffersTopLevelEventsToPluginDelegatesInOrder)

@@ -66,9 +66,10 @@ protected:
         RegisterAudioPlugin(m_engine->registrarForPlugin(QStringLiteral("AudioPlugin")));
     }
 
-    static ChannelOutcome call(const char *method, const QVariantMap &args = {})
+    ChannelOutcome call(const char *method, const QVariantMap &args = {}) const
     {
-        return callChannel(QString::fromLatin1(Channels::audio), QString::fromLatin1(method), args);
+        return callChannel(*m_engine->channels(), QString::fromLatin1(Channels::audio), QString::fromLatin1(method),
+                           args);
     }
 
     QTemporaryDir m_assets;

@@ -32,6 +32,12 @@ protected:
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
 
+    // A call on this engine's channels.
+    ChannelOutcome callChannel(const QString &channel, const QString &method, const QVariant &arguments = {}) const
+    {
+        return ::callChannel(*m_engine.channels(), channel, method, arguments);
+    }
+
     Engine m_engine{EngineProject{}};
 };
 

@@ -25,7 +25,8 @@ TEST_P(SecureStorageUnavailableTest, FailsAsUnavailableWithoutAClearTextFallback
 {
     Engine engine{EngineProject{}};
     RegisterSecureStoragePlugin(engine.registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
-    const ChannelOutcome outcome = callChannel(kChannel, QString::fromLatin1(GetParam().method), GetParam().arguments);
+    const ChannelOutcome outcome =
+        callChannel(*engine.channels(), kChannel, QString::fromLatin1(GetParam().method), GetParam().arguments);
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(*outcome.errorCode, QStringLiteral("storage-unavailable"));
 

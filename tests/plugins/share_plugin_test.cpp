@@ -72,6 +72,12 @@ protected:
 
     void answerDialog(const QString &objectName, const QString &file) { answerFileDialog(m_answerer, objectName, file); }
 
+    // A call on this engine's channels.
+    ChannelOutcome callChannel(const QString &channel, const QString &method, const QVariant &arguments = {}) const
+    {
+        return ::callChannel(*m_engine.channels(), channel, method, arguments);
+    }
+
     QTemporaryDir m_dir;
     Engine m_engine{EngineProject{}};
     // Owned by the test, so an answer never outlives it into the next one.

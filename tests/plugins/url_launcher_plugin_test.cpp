@@ -37,6 +37,12 @@ protected:
             QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
+    // A call on this engine's channels.
+    ChannelOutcome callChannel(const QString &channel, const QString &method, const QVariant &arguments = {}) const
+    {
+        return ::callChannel(*m_engine.channels(), channel, method, arguments);
+    }
+
     UrlRecorder m_recorder;
     Engine m_engine{EngineProject{}};
 };

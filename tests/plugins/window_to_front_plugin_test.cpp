@@ -19,7 +19,8 @@ TEST(WindowToFrontPlugin, ShowsAMinimizedWindowAgain)
     Engine engine{EngineProject{}};
     engine.setView(&view);
     RegisterWindowToFrontPlugin(engine.registrarForPlugin(QStringLiteral("WindowToFrontPlugin")));
-    const ChannelOutcome outcome = callChannel(QString::fromLatin1(Channels::windowToFront), QStringLiteral("bringToFront"));
+    const ChannelOutcome outcome =
+        callChannel(*engine.channels(), QString::fromLatin1(Channels::windowToFront), QStringLiteral("bringToFront"));
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(top.isVisible());
     EXPECT_FALSE(top.windowStates() & Qt::WindowMinimized);
@@ -33,8 +34,10 @@ TEST(WindowToFrontPlugin, FailsWhenTheWindowIsGone)
         engine.setView(&view);
         RegisterWindowToFrontPlugin(engine.registrarForPlugin(QStringLiteral("WindowToFrontPlugin")));
     }
-    EXPECT_EQ(callChannel(QString::fromLatin1(Channels::windowToFront), QStringLiteral("bringToFront")).errorCode,
-              QStringLiteral("no-window"));
+    EXPECT_EQ(
+        callChannel(*engine.channels(), QString::fromLatin1(Channels::windowToFront), QStringLiteral("bringToFront"))
+            .errorCode,
+        QStringLiteral("no-window"));
 }
 
 TEST(AnalyticsCorePlugin, StaysIdle)
@@ -42,11 +45,12 @@ TEST(AnalyticsCorePlugin, StaysIdle)
     Engine engine{EngineProject{}};
     RegisterAnalyticsCorePlugin(engine.registrarForPlugin(QStringLiteral("AnalyticsCorePlugin")));
     const QString channel = QString::fromLatin1(Channels::analyticsCore);
-    const ChannelOutcome apps = callChannel(channel, QStringLiteral("listApps"));
+    const ChannelOutcome apps = callChannel(*engine.channels(), channel, QStringLiteral("listApps"));
     ASSERT_TRUE(apps.ok());
     EXPECT_TRUE(apps.value.toList().isEmpty());
-    EXPECT_EQ(callChannel(channel, QStringLiteral("initializeApp"), QVariantMap{{"name", "x"}}).errorCode,
-              QStringLiteral("not-configured"));
+    EXPECT_EQ(
+        callChannel(*engine.channels(), channel, QStringLiteral("initializeApp"), QVariantMap{{"name", "x"}}).errorCode,
+        QStringLiteral("not-configured"));
 }
 
 } // namespace

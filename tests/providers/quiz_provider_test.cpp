@@ -3,6 +3,7 @@
 #include "support/question_fixtures.h"
 #include "support/task_wait.h"
 #include "services/storage/asset_store.h"
+#include "utils/completion.h"
 
 #include <QSignalSpy>
 
@@ -339,6 +340,36 @@ TEST_F(QuizProviderTest, FirstQuizWithoutExactIdsPicksFromTheBank)
     EXPECT_EQ(p->state()->totalQuestions(), 5);
     EXPECT_TRUE(p->state()->isFirstQuiz());
     EXPECT_EQ(p->state()->category(), QStringLiteral("all"));
+}
+
+TEST_F(QuizProviderTest, AProviderDestroyedDuringAStartIsLeftAlone)
+{
+    setBank(1, 10);
+    waitForTask(stats->recordMissedQuestions({ { 2, QStringLiteral("history"), false } }));
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(QuizProvider &)> start;
+    };
+    const Case cases[] = {
+        { "startQuiz", [](QuizProvider &p) { return p.startQuiz(QStringLiteral("history"), 5); } },
+        { "startFirstQuiz", [](QuizProvider &p) { return p.startFirstQuiz(); } },
+        { "startWeakSpotsQuiz", [](QuizProvider &p) { return p.startWeakSpotsQuiz(); } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bank load waits for the cached bundle until it is released.
+        Completion<std::optional<QByteArray>> bundle;
+        questions->invalidateCache();
+        questions->cachedBundleReader = [bundle] { return bundle.wait(); };
+        reports.clear();
+        auto p = provider();
+        QCoro::Task<> start = c.start(*p);
+        ASSERT_TRUE(p->isLoading());
+        p.reset();
+        bundle.setValue(std::nullopt);
+        waitForTask(std::move(start));
+        EXPECT_TRUE(reports.isEmpty());
+    }
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 #include "theme/tamsel_colors.h"
-#include "services/storage/preferences_store.h"
 #include "services/platform/system_appearance.h"
 
 #include <QDir>
@@ -14,34 +13,33 @@ namespace {
 QString screenshotDir()
 {
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
-    const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/screenshots");
+    const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
     return dir;
 }
 } // namespace
 
 // Renders the kit in each palette and mode without a QML warning and saves
-// the pictures to <build>/screenshots for a person to look at.
+// the pictures to <build>/tests/screenshots for a person to look at. The
+// gallery is the test-only module TamselGallery.
 TEST(KitGallery, RendersEverySetWithoutWarnings)
 {
     struct Case {
         TamselPalette palette;
         ThemeMode mode;
     };
-    SystemAppearance::shared()->setAnimationsEnabled(false);
     std::vector<Case> cases;
     for (int p = 0; p < kPaletteCount; ++p) {
         for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark})
             cases.push_back({static_cast<TamselPalette>(p), mode});
     }
     for (const Case &c : cases) {
-        auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
-        provider->load();
-        ThemeProvider::setShared(provider);
-
         const QString name = paletteStoredName(c.palette) + QLatin1Char('_') + themeModeName(c.mode);
         QmlHarness harness(QSize(1100, 860));
-        ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("screens/KitGallery.qml")))
+        harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
+        const auto provider = harness.services().get<ThemeProvider>();
+        provider->load();
+        ASSERT_TRUE(harness.load(QUrl(QStringLiteral("qrc:/qt/qml/TamselGallery/KitGallery.qml"))))
             << name.toStdString() << harness.warnings().join('\n').toStdString();
         // Switched as a user would, with the change not animated.
         provider->setPalette(c.palette);
@@ -63,6 +61,4 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         EXPECT_EQ(image.pixelColor(4, 4).rgb(), k.background().rgb()) << name.toStdString() << " app bar";
         EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));
     }
-    ThemeProvider::setShared(nullptr);
-    SystemAppearance::shared()->setAnimationsEnabled(true);
 }

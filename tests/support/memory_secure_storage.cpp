@@ -5,9 +5,9 @@
 
 #include <QVariantMap>
 
-MemorySecureStorage::MemorySecureStorage()
+MemorySecureStorage::MemorySecureStorage(std::shared_ptr<ChannelRegistry> registry) : m_registry(std::move(registry))
 {
-    ChannelRegistry::instance().setHandler(
+    m_registry->setHandler(
         QString::fromLatin1(Channels::secureStorage), [this](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
             const QVariantMap args = arguments.toMap();
             const QString key = args.value(QString::fromUtf8("key")).toString();
@@ -39,7 +39,7 @@ MemorySecureStorage::MemorySecureStorage()
 
 MemorySecureStorage::~MemorySecureStorage()
 {
-    ChannelRegistry::instance().removeHandler(QString::fromLatin1(Channels::secureStorage));
+    m_registry->removeHandler(QString::fromLatin1(Channels::secureStorage));
 }
 
 std::optional<QString> MemorySecureStorage::value(const QString &key) const

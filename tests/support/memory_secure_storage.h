@@ -4,14 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
-// An encrypted-store stand-in on the secure storage channel, for tests that
-// are not about the keyring itself. It can be told to fail like a store
-// that cannot be reached.
+class ChannelRegistry;
+
+// An encrypted-store stand-in on the secure storage channel of a registry,
+// for tests that are not about the keyring itself. It can be told to fail
+// like a store that cannot be reached.
 class MemorySecureStorage {
 public:
-    MemorySecureStorage();
+    explicit MemorySecureStorage(std::shared_ptr<ChannelRegistry> registry);
     ~MemorySecureStorage();
     MemorySecureStorage(const MemorySecureStorage &) = delete;
     MemorySecureStorage &operator=(const MemorySecureStorage &) = delete;
@@ -27,5 +30,6 @@ public:
     QStringList calls;
 
 private:
+    std::shared_ptr<ChannelRegistry> m_registry;
     QHash<QString, QString> m_values;
 };

@@ -1,16 +1,35 @@
 #include "support/qml_harness.h"
 
 #include "entry.h"
+#include "message_channel.h"
+#include "services/platform/app_lifecycle.h"
+#include "services/platform/system_appearance.h"
+#include "services/storage/asset_store.h"
+#include "services/storage/preferences_store.h"
 #include "support/test_util.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 
-QmlHarness::QmlHarness(QSize size) : m_view(std::make_unique<QQuickView>())
+AppServices::Foundation QmlHarness::testFoundation(std::shared_ptr<ChannelRegistry> channels)
+{
+    return AppServices::Foundation{
+        .preferences = PreferencesStore::inMemory(),
+        .assets = std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()),
+        .channels = std::move(channels),
+        .lifecycle = std::make_shared<AppLifecycle>(AppLifecycleState::resumed),
+        .appearance = std::make_shared<SystemAppearance>(),
+    };
+}
+
+QmlHarness::QmlHarness(QSize size)
+    : m_channels(std::make_shared<ChannelRegistry>()), m_audio(m_channels), m_secureStorage(m_channels),
+      m_services(std::make_unique<AppServices>(testFoundation(m_channels))), m_view(std::make_unique<QQuickView>())
 {
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(size);
     app_qml_init(m_view->engine());
+    m_services->attachTo(m_view->engine());
     QObject::connect(m_view->engine(), &QQmlEngine::warnings, m_view.get(), [this](const QList<QQmlError> &errors) {
         for (const QQmlError &error : errors)
             m_warnings << error.toString();

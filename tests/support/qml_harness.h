@@ -1,5 +1,9 @@
 #pragma once
 
+#include "services/app_services.h"
+#include "support/memory_secure_storage.h"
+#include "support/recording_audio_channel.h"
+
 #include <QImage>
 #include <QQmlError>
 #include <QQuickItem>
@@ -10,14 +14,27 @@
 #include <memory>
 
 // Loads a view offscreen with the app's QML module, collects every QML
-// warning, finds items by objectName and grabs the window as an image.
+// warning, finds items by objectName and grabs the window as an image. Its
+// engine has services of its own attached (see `testFoundation`), so the
+// module's singletons work; a test reaches them through `services()`.
 class QmlHarness {
 public:
+    // Preferences in memory, the shipped assets, the given channels, a
+    // resumed lifecycle and an appearance that ignores the desktop (light,
+    // animated).
+    static AppServices::Foundation testFoundation(std::shared_ptr<ChannelRegistry> channels);
+
+    // Over a channel registry of its own with the fake audio and secure
+    // storage plug-ins.
     explicit QmlHarness(QSize size = QSize(800, 600));
     ~QmlHarness();
 
     QQuickView &view() { return *m_view; }
     QQmlEngine *engine() const;
+    AppServices &services() { return *m_services; }
+    ChannelRegistry &channels() { return *m_channels; }
+    RecordingAudioChannel &audio() { return m_audio; }
+    MemorySecureStorage &secureStorage() { return m_secureStorage; }
 
     // Loads a file of the app's module ("Main.qml", "screens/Foo.qml") and
     // waits for the first frame. False on a load error.
@@ -45,6 +62,12 @@ public:
 private:
     bool waitForFirstFrame();
 
+    // In this order: the view and its engine go first, the services and the
+    // channels after them.
+    std::shared_ptr<ChannelRegistry> m_channels;
+    RecordingAudioChannel m_audio;
+    MemorySecureStorage m_secureStorage;
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<QQuickView> m_view;
     QStringList m_warnings;
 };

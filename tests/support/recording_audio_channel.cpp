@@ -3,10 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-RecordingAudioChannel::RecordingAudioChannel(QString assetsRoot)
+RecordingAudioChannel::RecordingAudioChannel(std::shared_ptr<ChannelRegistry> registry, QString assetsRoot)
+    : m_registry(std::move(registry))
 {
     auto calls = m_calls;
-    ChannelRegistry::instance().setHandler(
+    m_registry->setHandler(
         QString::fromLatin1(Channels::audio),
         [calls, assetsRoot](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
             const QVariantMap map = arguments.toMap();
@@ -20,7 +21,7 @@ RecordingAudioChannel::RecordingAudioChannel(QString assetsRoot)
 
 RecordingAudioChannel::~RecordingAudioChannel()
 {
-    ChannelRegistry::instance().removeHandler(QString::fromLatin1(Channels::audio));
+    m_registry->removeHandler(QString::fromLatin1(Channels::audio));
 }
 
 QVector<RecordingAudioChannel::Call> RecordingAudioChannel::plays() const

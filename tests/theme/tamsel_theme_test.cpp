@@ -4,12 +4,20 @@
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 #include "theme/text_scale.h"
+#include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
 #include "services/platform/system_appearance.h"
 
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
+
+namespace {
+std::shared_ptr<AssetStore> shippedAssets()
+{
+    return std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder());
+}
+} // namespace
 
 TEST(TextScale, Rule)
 {
@@ -29,7 +37,7 @@ TEST(TamselTheme, FollowsTheProviderAndTheDesktopInSystemMode)
     auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
     provider->load();
     SystemAppearance appearance;
-    TamselTheme theme(provider, &appearance);
+    TamselTheme theme(provider, &appearance, shippedAssets());
     theme.setTransitionMs(0);
     EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::current, Brightness::light));
 
@@ -48,7 +56,7 @@ TEST(TamselTheme, AnimatesAChangeThroughLerpAndSnapsWithoutAnimations)
     auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
     provider->load();
     SystemAppearance appearance;
-    TamselTheme theme(provider, &appearance);
+    TamselTheme theme(provider, &appearance, shippedAssets());
     const TamselColors from = theme.tms();
     provider->setMode(ThemeMode::dark);
     const TamselColors to = TamselColors::forPalette(TamselPalette::current, Brightness::dark);
@@ -63,12 +71,11 @@ TEST(TamselTheme, AnimatesAChangeThroughLerpAndSnapsWithoutAnimations)
 
 TEST(TamselTheme, ServesQmlWithColoursScaleAndTheSerif)
 {
-    auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
+    QmlHarness harness(QSize(800, 400));
+    const auto provider = harness.services().get<ThemeProvider>();
     provider->load();
     provider->setPalette(TamselPalette::earth);
     provider->setMode(ThemeMode::dark);
-    ThemeProvider::setShared(provider);
-    QmlHarness harness(QSize(800, 400));
     ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
                                    "Rectangle { color: TamselTheme.tms.surface\n"
                                    "  Binding { target: TamselTheme; property: \"viewWidth\"; value: 800 }\n"
@@ -84,5 +91,44 @@ TEST(TamselTheme, ServesQmlWithColoursScaleAndTheSerif)
     const QFont font = harness.find("serif")->property("font").value<QFont>();
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Gelasio"));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
-    ThemeProvider::setShared(nullptr);
+}
+
+// Each engine's TamselTheme is made from the services attached to that
+// engine, and follows their provider and appearance only.
+TEST(TamselTheme, EachEngineFollowsItsOwnServices)
+{
+    const QByteArray page = "import QtQuick\nimport Tamsel\n"
+                            "Rectangle { color: TamselTheme.tms.surface\n"
+                            "  property int palette: TamselTheme.palette\n"
+                            "  property bool animated: TamselTheme.animationsEnabled }\n";
+    struct Side {
+        TamselPalette palette;
+        ThemeMode mode;
+        bool animations;
+    };
+    const Side sides[] = {{TamselPalette::earth, ThemeMode::dark, false},
+                          {TamselPalette::ocean, ThemeMode::light, true}};
+    QmlHarness harnesses[2] = {QmlHarness(QSize(200, 100)), QmlHarness(QSize(200, 100))};
+    for (int i = 0; i < 2; ++i) {
+        const auto provider = harnesses[i].services().get<ThemeProvider>();
+        provider->load();
+        provider->setPalette(sides[i].palette);
+        provider->setMode(sides[i].mode);
+        harnesses[i].services().get<SystemAppearance>()->setAnimationsEnabled(sides[i].animations);
+        ASSERT_TRUE(harnesses[i].loadInline(page)) << harnesses[i].warnings().join('\n').toStdString();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const Brightness brightness = sides[i].mode == ThemeMode::dark ? Brightness::dark : Brightness::light;
+        QQuickItem *root = harnesses[i].root();
+        const TamselColors colors = TamselColors::forPalette(sides[i].palette, brightness);
+        EXPECT_EQ(root->property("color").value<QColor>(), colors.surface()) << i;
+        EXPECT_EQ(root->property("palette").toInt(), static_cast<int>(sides[i].palette)) << i;
+        EXPECT_EQ(root->property("animated").toBool(), sides[i].animations) << i;
+    }
+
+    harnesses[0].services().get<ThemeProvider>()->setPalette(TamselPalette::current);
+    EXPECT_EQ(harnesses[0].root()->property("palette").toInt(), static_cast<int>(TamselPalette::current));
+    EXPECT_EQ(harnesses[1].root()->property("palette").toInt(), static_cast<int>(TamselPalette::ocean));
+    for (QmlHarness &harness : harnesses)
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }

@@ -74,8 +74,8 @@ const QByteArray kLaunchPage = "import QtQuick\nimport QtQuick.Controls.Basic\ni
 
 TEST(BrandLaunch, CoversTheAppAndSwallowsInputUntilItEnds)
 {
-    SystemAppearance::shared()->setAnimationsEnabled(true);
     QmlHarness harness(QSize(400, 300));
+    ASSERT_TRUE(harness.services().get<SystemAppearance>()->animationsEnabled());
     ASSERT_TRUE(harness.loadInline(kLaunchPage)) << harness.warnings().join('\n').toStdString();
     QObject *launch = harness.find("launch");
     QObject *button = harness.find("button");
@@ -95,12 +95,11 @@ TEST(BrandLaunch, CoversTheAppAndSwallowsInputUntilItEnds)
 
 TEST(BrandLaunch, SkippedWhenAnimationsAreOff)
 {
-    SystemAppearance::shared()->setAnimationsEnabled(false);
     QmlHarness harness(QSize(400, 300));
+    harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
     ASSERT_TRUE(harness.loadInline(kLaunchPage)) << harness.warnings().join('\n').toStdString();
     EXPECT_FALSE(harness.find("launch")->property("running").toBool());
     EXPECT_FALSE(harness.find<QQuickItem>("brandLaunchOverlay")->isVisible());
     QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_EQ(harness.find("button")->property("clicks").toInt(), 1);
-    SystemAppearance::shared()->setAnimationsEnabled(true);
 }

@@ -178,11 +178,11 @@ std::optional<QSet<QString>> readOperations(const ForumJson &value,
 // ForumFailure
 
 ForumFailure::ForumFailure(QString code)
-    : _code(std::move(code)), _what(_code.toStdString())
+    : AppError(forumFailureMessage(code)), _code(std::move(code))
 {
 }
 
-QString ForumFailure::toString() const { return forumFailureMessage(_code); }
+QString ForumFailure::toString() const { return userMessage(); }
 
 QString forumFailureMessage(const QString &code)
 {

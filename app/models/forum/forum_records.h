@@ -19,24 +19,24 @@
 #include <string>
 #include <string_view>
 
+#include "utils/app_error.h"
 #include "utils/json_util.h"
 #include "utils/strict_fields.h"
 
 // Forum requests keep their member order; answers read as Json convert.
 using ForumJson = OrderedJson;
 
-// An error code of a forum operation; its text is the user's.
-class ForumFailure : public std::exception {
+// An error code of a forum operation; its user text is the code's message
+// (forumFailureMessage).
+class ForumFailure : public AppError {
 public:
     explicit ForumFailure(QString code);
 
     const QString &code() const { return _code; }
     QString toString() const;
-    const char *what() const noexcept override { return _what.c_str(); }
 
 private:
     QString _code;
-    std::string _what;
 };
 
 QString forumFailureMessage(const QString &code);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,9 +28,9 @@ using QuestionNumber = std::variant<qint64, double>;
 double questionNumberToDouble(const QuestionNumber &number);
 
 // Raised when a question object cannot be read.
-class QuestionFormatError : public std::runtime_error {
+class QuestionFormatError : public AppError {
 public:
-    using std::runtime_error::runtime_error;
+    using AppError::AppError;
 };
 
 struct RankItem {

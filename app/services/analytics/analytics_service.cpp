@@ -2,21 +2,15 @@
 
 #include "config/build_config.h"
 #include "utils/deadline.h"
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QLocale>
 #include <QSysInfo>
 
 #include <cstdint>
 
 namespace {
-
-// Coroutine bodies use this instead of QStringLiteral, which g++ 12 cannot
-// compile inside a coroutine.
-QString L(const char *latin1)
-{
-    return QString::fromLatin1(latin1);
-}
 
 QString key(const char *name)
 {
@@ -117,8 +111,7 @@ AnalyticsService::AnalyticsService(Key, Options options, QString deviceId)
 
 QCoro::Task<AnalyticsServicePtr> AnalyticsService::create(Options options)
 {
-    if (!options.preferences)
-        options.preferences = PreferencesStore::shared();
+    requireService(options.preferences, "PreferencesStore");
     if (!options.clock)
         options.clock = Clock::system();
     if (!options.random)
@@ -151,7 +144,7 @@ QCoro::Task<> AnalyticsService::bestEffort(std::function<QCoro::Task<>()> send, 
     try {
         co_await withDeadline(send(), limit);
     } catch (...) {
-        qDebug().noquote() << "Optional analytics delivery unavailable";
+        qCDebug(lcAnalytics).noquote() << "Optional analytics delivery unavailable";
     }
 }
 
@@ -188,8 +181,8 @@ bool AnalyticsService::_storeMark(const char *name, const std::function<void()> 
         write();
         return true;
     } catch (const std::exception &error) {
-        qDebug().noquote() << "AnalyticsService: could not store" << name << "(" << error.what()
-                           << "); event not logged.";
+        qCDebug(lcAnalytics).noquote() << "AnalyticsService: could not store" << name << "(" << error.what()
+                                       << "); event not logged.";
         return false;
     }
 }
@@ -210,9 +203,10 @@ std::optional<AnalyticsParams> AnalyticsService::_assemble(const QString &name, 
             put(map, param.name, *value);
     }
     if (map.size() > kMaxParams) {
-        qDebug().noquote() << QStringLiteral("AnalyticsService: event %1 exceeds 25 params (%2); Event suppressed.")
-                                  .arg(name)
-                                  .arg(map.size());
+        qCDebug(lcAnalytics).noquote()
+            << QStringLiteral("AnalyticsService: event %1 exceeds 25 params (%2); Event suppressed.")
+                   .arg(name)
+                   .arg(map.size());
         return std::nullopt;
     }
     return map;
@@ -227,7 +221,7 @@ QCoro::Task<> AnalyticsService::_logEvent(QString name, AnalyticsParams params)
     try {
         co_await sink->logEvent(name, *map);
     } catch (...) {
-        qDebug().noquote() << "Optional analytics event unavailable";
+        qCDebug(lcAnalytics).noquote() << "Optional analytics event unavailable";
     }
 }
 
@@ -247,10 +241,10 @@ QCoro::Task<> AnalyticsService::logAppFirstOpenOur()
         co_return;
     // g++ 12 cannot keep a braced list alive across co_await: build it first.
     AnalyticsParams params;
-    params.append({ L("device_lang"), m_platform.languageTag });
-    params.append({ L("device_model"), m_platform.deviceModel });
-    params.append({ L("os_version"), m_platform.osVersion });
-    co_await _logEvent(L("app_first_open_our"), std::move(params));
+    params.append({ QStringLiteral("device_lang"), m_platform.languageTag });
+    params.append({ QStringLiteral("device_model"), m_platform.deviceModel });
+    params.append({ QStringLiteral("os_version"), m_platform.osVersion });
+    co_await _logEvent(QStringLiteral("app_first_open_our"), std::move(params));
 }
 
 QCoro::Task<> AnalyticsService::maybeLogSecondSessionStart()
@@ -294,8 +288,8 @@ QCoro::Task<> AnalyticsService::logActivationMoment()
         co_return;
     m_isFirstSession = false;
     AnalyticsParams params;
-    params.append({ L("event_source"), L("first_quiz_complete") });
-    co_await _logEvent(L("activation_moment"), std::move(params));
+    params.append({ QStringLiteral("event_source"), QStringLiteral("first_quiz_complete") });
+    co_await _logEvent(QStringLiteral("activation_moment"), std::move(params));
 }
 
 QCoro::Task<> AnalyticsService::logWelcomeScreenShown()
@@ -346,13 +340,13 @@ QCoro::Task<> AnalyticsService::logQuizComplete(const QString &category, qint64 
     // The event is assembled at once; the activation mark does not wait for
     // its delivery.
     AnalyticsParams params;
-    params.append({ L("category"), category });
-    params.append({ L("score"), score });
-    params.append({ L("total_questions"), totalQuestions });
-    params.append({ L("total_time_ms"), durationSeconds * 1000 });
-    params.append({ L("quiz_type"), quizType });
-    params.append({ L("is_first_quiz"), isFirstQuiz });
-    QCoro::Task<> complete = _logEvent(L("quiz_complete"), std::move(params));
+    params.append({ QStringLiteral("category"), category });
+    params.append({ QStringLiteral("score"), score });
+    params.append({ QStringLiteral("total_questions"), totalQuestions });
+    params.append({ QStringLiteral("total_time_ms"), durationSeconds * 1000 });
+    params.append({ QStringLiteral("quiz_type"), quizType });
+    params.append({ QStringLiteral("is_first_quiz"), isFirstQuiz });
+    QCoro::Task<> complete = _logEvent(QStringLiteral("quiz_complete"), std::move(params));
     if (isFirstQuiz)
         co_await self->logActivationMoment();
     co_await std::move(complete);

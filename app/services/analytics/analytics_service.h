@@ -57,7 +57,7 @@ class AnalyticsService : public std::enable_shared_from_this<AnalyticsService> {
 
 public:
     struct Options {
-        std::shared_ptr<PreferencesStore> preferences; // default: the shared store
+        std::shared_ptr<PreferencesStore> preferences; // required
         std::shared_ptr<AnalyticsSink> sink; // none in the shipped configuration
         std::shared_ptr<Clock> clock; // default: the system clock
         std::shared_ptr<RandomSource> random; // default: the secure source
@@ -68,7 +68,7 @@ public:
 
     // Reads (or makes) the install's analytics id. Preference failures reach
     // the caller.
-    static QCoro::Task<AnalyticsServicePtr> create(Options options = {});
+    static QCoro::Task<AnalyticsServicePtr> create(Options options);
 
     // Runs `send` and waits at most `limit`; a time-out or any error prints one
     // debug line. Never throws.

@@ -139,8 +139,7 @@ using QuestionAnalyticsAttemptPtr = std::shared_ptr<QuestionAnalyticsAttempt>;
 class QuizAnalyticsJourney {
 public:
     QuizAnalyticsJourney(AnalyticsServicePtr analytics, QString quizType, bool logShown, bool logAnswered,
-        std::optional<QString> answeredQuizType = std::nullopt,
-        std::shared_ptr<AppLifecycle> lifecycle = AppLifecycle::shared(),
+        std::optional<QString> answeredQuizType, std::shared_ptr<AppLifecycle> lifecycle,
         MonotonicMicros clock = systemMonotonicMicros());
     ~QuizAnalyticsJourney();
     QuizAnalyticsJourney(const QuizAnalyticsJourney &) = delete;

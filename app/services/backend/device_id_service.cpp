@@ -1,7 +1,10 @@
 #include "services/backend/device_id_service.h"
 
+#include "utils/service_locator.h"
+
 DeviceIdService::DeviceIdService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<RandomSource> random)
-    : m_preferences(std::move(preferences)), m_random(std::move(random))
+    : m_preferences(requireService(std::move(preferences), "PreferencesStore")),
+      m_random(requireService(std::move(random), "RandomSource"))
 {
 }
 

@@ -13,7 +13,7 @@
 // "device_id_v1".
 class DeviceIdService {
 public:
-    explicit DeviceIdService(std::shared_ptr<PreferencesStore> preferences = PreferencesStore::shared(),
+    explicit DeviceIdService(std::shared_ptr<PreferencesStore> preferences,
                              std::shared_ptr<RandomSource> random = RandomSource::secure());
 
     // Preference failures reach the caller; a failed write keeps nothing, so

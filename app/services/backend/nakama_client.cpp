@@ -20,8 +20,8 @@ QByteArray jsonBytes(const Json &value)
 } // namespace
 
 NakamaApiException::NakamaApiException(int httpStatus, std::optional<int> code, QString message)
-    : std::runtime_error(code ? "Game server refused the request with code " + std::to_string(*code)
-                              : "Game server answered with HTTP status " + std::to_string(httpStatus)),
+    : AppError(code ? "Game server refused the request with code " + std::to_string(*code)
+                    : "Game server answered with HTTP status " + std::to_string(httpStatus)),
       m_httpStatus(httpStatus), m_code(code), m_message(std::move(message))
 {
 }

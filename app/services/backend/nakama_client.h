@@ -2,6 +2,7 @@
 
 #include "services/backend/backend_session.h"
 #include "services/network/http_client.h"
+#include "utils/app_error.h"
 #include "utils/json_util.h"
 
 #include <QCoro/QCoroTask>
@@ -12,11 +13,11 @@
 
 #include <chrono>
 #include <optional>
-#include <stdexcept>
 
 // A refusal by the game server: the HTTP status and, when the body carried
-// one, the numeric status code with the server's message.
-class NakamaApiException : public std::runtime_error {
+// one, the numeric status code with the server's message. The user text names
+// the code or the status; message() is the server's own text.
+class NakamaApiException : public AppError {
 public:
     NakamaApiException(int httpStatus, std::optional<int> code, QString message);
     int httpStatus() const { return m_httpStatus; }

@@ -1,18 +1,14 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QString>
 
-#include <stdexcept>
-
 // Failures of the game-server session. Each carries the text a screen shows.
-class NakamaException : public std::runtime_error {
+class NakamaException : public AppError {
 public:
-    explicit NakamaException(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit NakamaException(const QString &message) : AppError(message) {}
+    QString message() const { return userMessage(); }
 };
 
 // The account or its session changed while an operation ran; its result was

@@ -5,6 +5,7 @@
 #include "services/backend/device_id_service.h"
 #include "utils/deadline.h"
 #include "services/network/http_client.h"
+#include "utils/service_locator.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -53,12 +54,11 @@ NakamaServiceOptions NakamaServiceOptions::fromBuild()
 
 NakamaService::NakamaService(std::shared_ptr<DeviceIdService> deviceIds, NakamaServiceOptions options,
                              QObject *parent)
-    : QObject(parent), m_deviceIds(std::move(deviceIds)), m_options(std::move(options))
+    : QObject(parent), m_deviceIds(requireService(std::move(deviceIds), "DeviceIdService")),
+      m_options(std::move(options))
 {
-    if (!m_options.preferences)
-        m_options.preferences = PreferencesStore::shared();
-    if (!m_options.secureStore)
-        m_options.secureStore = std::make_shared<SecureStore>();
+    requireService(m_options.preferences, "PreferencesStore");
+    requireService(m_options.secureStore, "SecureStore");
     if (!m_options.clock)
         m_options.clock = Clock::system();
     if (!m_options.random)

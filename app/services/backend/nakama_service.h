@@ -24,8 +24,9 @@
 
 class DeviceIdService;
 
-// Where the service finds its server, its stores and its time. The defaults
-// are the build settings and the real stores.
+// Where the service finds its server, its stores and its time. `fromBuild`
+// gives the build's server; the two stores are required, a null clock or
+// random source is the system's.
 struct NakamaServiceOptions {
     QString endpoint;
     QString serverKey;
@@ -53,9 +54,8 @@ class NakamaService : public QObject {
 public:
     using BeforeSave = std::function<QCoro::Task<>(BackendSession)>;
 
-    explicit NakamaService(std::shared_ptr<DeviceIdService> deviceIds,
-                           NakamaServiceOptions options = NakamaServiceOptions::fromBuild(),
-                           QObject *parent = nullptr);
+    NakamaService(std::shared_ptr<DeviceIdService> deviceIds, NakamaServiceOptions options,
+                  QObject *parent = nullptr);
     ~NakamaService() override;
 
     QUrl configuredEndpoint() const;

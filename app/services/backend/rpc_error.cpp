@@ -39,7 +39,7 @@ std::optional<int> codeFor(RpcFamily family, std::string_view cause)
 } // namespace
 
 PlatformRpcException::PlatformRpcException(int code, QString message)
-    : std::runtime_error("Platform RPC failed with code " + std::to_string(code)),
+    : AppError("Platform RPC failed with code " + std::to_string(code)),
       m_code(code), m_message(std::move(message))
 {
 }

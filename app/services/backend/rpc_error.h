@@ -1,16 +1,17 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QString>
 
 #include <exception>
 #include <optional>
-#include <stdexcept>
 
 // An RPC refused by the game server, with its numeric status code (gRPC
 // codes: 3 invalid argument, 7 permission denied, 8 resource exhausted,
 // 9 failed precondition, 13 internal, 14 unavailable, 16 unauthenticated)
-// and its message (empty when it sent none).
-class PlatformRpcException : public std::runtime_error {
+// and its message (empty when it sent none). The user text names the code.
+class PlatformRpcException : public AppError {
 public:
     PlatformRpcException(int code, QString message);
     int code() const { return m_code; }

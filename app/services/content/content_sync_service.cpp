@@ -7,8 +7,9 @@
 #include "utils/clock.h"
 #include "utils/deadline.h"
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -29,7 +30,7 @@ QString key(const char *name)
 
 void debugLine(const QString &text)
 {
-    qDebug().noquote() << text;
+    qCDebug(lcContent).noquote() << text;
 }
 
 QString describe(std::exception_ptr error)
@@ -92,11 +93,10 @@ QString digestOf(const QByteArray &bytes)
 ContentSyncService::ContentSyncService(
     std::shared_ptr<NakamaService> session, ContentSyncOptions options, QObject *parent)
     : QObject(parent)
-    , m_session(std::move(session))
+    , m_session(requireService(std::move(session), "NakamaService"))
     , m_options(std::move(options))
 {
-    if (!m_options.preferences)
-        m_options.preferences = PreferencesStore::shared();
+    requireService(m_options.preferences, "PreferencesStore");
     if (!m_options.clock)
         m_options.clock = Clock::system();
     if (m_options.cacheFolder.isEmpty())

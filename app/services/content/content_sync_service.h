@@ -32,9 +32,8 @@ struct RecentContentInfo {
 };
 
 struct ContentSyncOptions {
-    // Null: the shared preferences store and the system clock.
-    std::shared_ptr<PreferencesStore> preferences;
-    std::shared_ptr<Clock> clock;
+    std::shared_ptr<PreferencesStore> preferences; // required
+    std::shared_ptr<Clock> clock; // null: the system clock
     // Where "questions_cache.json" lives; empty: the app's own data folder.
     QString cacheFolder;
     std::chrono::milliseconds feedbackTimeout { 8000 };
@@ -64,8 +63,7 @@ public:
     static constexpr const char *kFeedbackRpc = "tamsel_question_feedback";
     static constexpr const char *kPrivacyDeleteRpc = "tamsel_privacy_delete";
 
-    explicit ContentSyncService(
-        std::shared_ptr<NakamaService> session, ContentSyncOptions options = {}, QObject *parent = nullptr);
+    ContentSyncService(std::shared_ptr<NakamaService> session, ContentSyncOptions options, QObject *parent = nullptr);
     ~ContentSyncService() override;
 
     // --- question bundle

@@ -7,9 +7,10 @@
 #include "utils/id_set.h"
 #include "utils/json_util.h"
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
 #include "utils/random_source.h"
+#include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -134,8 +135,8 @@ QuestionService::QuestionService(std::shared_ptr<AssetStore> assets, std::shared
                                  std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
                                  QObject *parent)
     : QObject(parent)
-    , m_assets(assets ? std::move(assets) : AssetStore::shared())
-    , m_preferences(preferences ? std::move(preferences) : PreferencesStore::shared())
+    , m_assets(requireService(std::move(assets), "AssetStore"))
+    , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
     , m_clock(clock ? std::move(clock) : Clock::system())
     , _random(random ? std::move(random)
                      : std::make_shared<SeededRandom>(QRandomGenerator::system()->generate()))
@@ -311,7 +312,7 @@ QCoro::Task<> QuestionService::_loadRecentIds()
     try {
         stored = m_preferences->getStringList(kRecentKey);
     } catch (const std::exception &error) {
-        qDebug() << "Recent question ids unreadable:" << error.what();
+        qCDebug(lcContent) << "Recent question ids unreadable:" << error.what();
     }
     if (stored) {
         for (const QString &text : *stored) {
@@ -344,7 +345,7 @@ QCoro::Task<> QuestionService::_saveRecentIds(QList<qint64> ids)
         m_preferences->setStringList(kRecentKey, texts);
     } catch (const std::exception &error) {
         // Recency only steers the next quizzes; a failed write must not stop this one.
-        qDebug() << "Recent question ids not saved:" << error.what();
+        qCDebug(lcContent) << "Recent question ids not saved:" << error.what();
     }
 }
 

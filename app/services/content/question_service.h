@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
+#include "utils/app_error.h"
 #include "utils/id_set.h"
 
 #include <QCoro/QCoroTask>
@@ -25,9 +26,9 @@ class PreferencesStore;
 class RandomSource;
 
 // The question asset could not be read; the bank stays unloaded.
-class QuestionBankError : public std::runtime_error {
+class QuestionBankError : public AppError {
 public:
-    using std::runtime_error::runtime_error;
+    using AppError::AppError;
 };
 
 // The newest introduced-on date that is due, with the ids introduced that day.
@@ -62,12 +63,11 @@ public:
     static constexpr int recentLimit = 300;
     static const QList<qint64> &openerIds();
 
-    // Null arguments take the app's shared asset store, preferences, system clock
-    // and an unpredictably seeded generator.
-    explicit QuestionService(std::shared_ptr<AssetStore> assets = nullptr,
-                             std::shared_ptr<PreferencesStore> preferences = nullptr,
-                             std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<RandomSource> random = nullptr,
-                             QObject *parent = nullptr);
+    // The stores are required; a null clock is the system's and a null
+    // generator an unpredictably seeded one.
+    QuestionService(std::shared_ptr<AssetStore> assets, std::shared_ptr<PreferencesStore> preferences,
+                    std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<RandomSource> random = nullptr,
+                    QObject *parent = nullptr);
     ~QuestionService() override;
 
     BundleReader cachedBundleReader;

@@ -1,11 +1,11 @@
 #include "services/content/refs_service.h"
 
 #include "config/build_config.h"
-
-#include <QDebug>
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
 RefsService::RefsService(std::shared_ptr<AssetStore> assets, QString doiResolver)
-    : m_assets(std::move(assets)), m_doiResolver(std::move(doiResolver))
+    : m_assets(requireService(std::move(assets), "AssetStore")), m_doiResolver(std::move(doiResolver))
 {
 }
 
@@ -23,7 +23,7 @@ QCoro::Task<void> RefsService::initialize()
     try {
         _loadReferences();
     } catch (const std::exception &e) {
-        qDebug() << "References unavailable:" << e.what();
+        qCDebug(lcContent) << "References unavailable:" << e.what();
         m_references = OrderedJson::object();
         m_questionSources.clear();
         m_labelIndex.clear();

@@ -31,7 +31,7 @@ public:
     static constexpr const char *kSourceMapAsset = "assets/source_id_map.json";
 
     // `doiResolver` is the https address, ending in a slash, a DOI is appended to.
-    explicit RefsService(std::shared_ptr<AssetStore> assets = AssetStore::shared(), QString doiResolver = defaultDoiResolver());
+    explicit RefsService(std::shared_ptr<AssetStore> assets, QString doiResolver = defaultDoiResolver());
 
     static QString defaultDoiResolver();
 

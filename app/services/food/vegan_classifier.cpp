@@ -332,12 +332,6 @@ VeganClassifier::VeganClassifier(std::span<const IngredientRow> table)
         _qualifiers.push_back(' ' + normalizeKey(QString::fromLatin1(word)) + ' ');
 }
 
-const VeganClassifier &VeganClassifier::shared()
-{
-    static const VeganClassifier instance;
-    return instance;
-}
-
 QString VeganClassifier::normalize(QStringView text)
 {
     const std::string key = normalizeKey(text);

@@ -59,9 +59,6 @@ public:
     VeganClassifier(const VeganClassifier &) = delete;
     VeganClassifier &operator=(const VeganClassifier &) = delete;
 
-    // The one process-wide classifier, built on first use.
-    static const VeganClassifier &shared();
-
     // The normal form of a food name: lower case a-z, digits and single
     // spaces, with "e 471" joined to "e471".
     static QString normalize(QStringView text);

@@ -48,7 +48,7 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
-HttpError::HttpError(Kind kind, const QString &detail) : std::runtime_error(detail.toStdString()), m_kind(kind) {}
+HttpError::HttpError(Kind kind, const QString &detail) : AppError(detail), m_kind(kind) {}
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -10,7 +12,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -36,7 +37,8 @@ struct HttpResponse {
     bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
-class HttpError : public std::runtime_error {
+// A request that got no usable answer; the detail is its user text.
+class HttpError : public AppError {
 public:
     enum class Kind {
         Connection,   // no answer: refused, unreachable, reset, DNS

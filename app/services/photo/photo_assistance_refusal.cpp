@@ -86,7 +86,7 @@ QString toString(PhotoAssistanceRefusal refusal)
 }
 
 PhotoAssistanceRefused::PhotoAssistanceRefused(PhotoAssistanceRefusal refusal)
-    : std::runtime_error("Photo review refused: " + refusalName(refusal).toStdString())
+    : AppError("Photo review refused: " + refusalName(refusal).toStdString())
     , _refusal(refusal)
 {
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QByteArrayView>
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 
 // Why the game server refused a photo reservation.
 enum class PhotoAssistanceRefusal { unauthenticated, allowanceExhausted, reservationActive };
@@ -15,7 +16,7 @@ QString refusalName(PhotoAssistanceRefusal refusal);
 QString toString(PhotoAssistanceRefusal refusal);
 
 // The one failure of the photo pipeline that reaches the review controllers.
-class PhotoAssistanceRefused : public std::runtime_error {
+class PhotoAssistanceRefused : public AppError {
 public:
     explicit PhotoAssistanceRefused(PhotoAssistanceRefusal refusal);
     PhotoAssistanceRefusal refusal() const { return _refusal; }

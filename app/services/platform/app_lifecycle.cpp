@@ -25,16 +25,13 @@ void AppLifecycle::setState(AppLifecycleState state)
     emit stateChanged(state);
 }
 
-std::shared_ptr<AppLifecycle> AppLifecycle::shared()
+std::shared_ptr<AppLifecycle> AppLifecycle::followingApplication()
 {
-    static const std::shared_ptr<AppLifecycle> instance = [] {
-        auto lifecycle = std::make_shared<AppLifecycle>();
-        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            lifecycle->m_state = appLifecycleStateFromQt(QGuiApplication::applicationState());
-            QObject::connect(app, &QGuiApplication::applicationStateChanged, lifecycle.get(),
-                [raw = lifecycle.get()](Qt::ApplicationState state) { raw->setState(appLifecycleStateFromQt(state)); });
-        }
-        return lifecycle;
-    }();
-    return instance;
+    auto lifecycle = std::make_shared<AppLifecycle>();
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        lifecycle->m_state = appLifecycleStateFromQt(QGuiApplication::applicationState());
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, lifecycle.get(),
+            [raw = lifecycle.get()](Qt::ApplicationState state) { raw->setState(appLifecycleStateFromQt(state)); });
+    }
+    return lifecycle;
 }

@@ -11,7 +11,7 @@ enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 AppLifecycleState appLifecycleStateFromQt(Qt::ApplicationState state);
 
-// The application's lifecycle as observers see it. The shared instance
+// The application's lifecycle as observers see it. The app's instance
 // follows QGuiApplication; tests make their own and drive it.
 class AppLifecycle : public QObject {
     Q_OBJECT
@@ -26,7 +26,8 @@ public:
     // Notifies observers when the state changes.
     void setState(AppLifecycleState state);
 
-    static std::shared_ptr<AppLifecycle> shared();
+    // A new lifecycle that follows the running QGuiApplication's state.
+    static std::shared_ptr<AppLifecycle> followingApplication();
 
 signals:
     void stateChanged(AppLifecycleState state);

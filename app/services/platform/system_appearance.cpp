@@ -26,16 +26,6 @@ QVariant unwrap(QVariant value)
 
 SystemAppearance::SystemAppearance(QObject *parent) : QObject(parent) {}
 
-SystemAppearance *SystemAppearance::shared()
-{
-    static SystemAppearance *instance = [] {
-        auto *appearance = new SystemAppearance();
-        appearance->watchDesktop();
-        return appearance;
-    }();
-    return instance;
-}
-
 void SystemAppearance::watchDesktop()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

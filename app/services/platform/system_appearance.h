@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QDBusVariant>
 #include <QVariant>
+#include <qqmlregistration.h>
 
 #include <memory>
 
@@ -12,17 +13,17 @@
 // with its change signal; without a session bus it stays light, animated.
 class SystemAppearance : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
     Q_PROPERTY(bool prefersDark READ prefersDark NOTIFY changed)
     Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY changed)
 public:
     explicit SystemAppearance(QObject *parent = nullptr);
 
-    static SystemAppearance *shared();
-
     bool prefersDark() const { return m_prefersDark; }
     bool animationsEnabled() const { return m_animationsEnabled; }
 
-    // Starts listening to the portal (shared() does this once).
+    // Starts listening to the portal; once per instance.
     void watchDesktop();
 
     // For tests and for a host that knows better.

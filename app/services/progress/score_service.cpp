@@ -1,11 +1,13 @@
 #include "services/progress/score_service.h"
 
+#include "utils/service_locator.h"
+
 #include <algorithm>
 
 ScoreService::ScoreService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
-    , m_preferences(std::move(preferences))
-    , m_clock(std::move(clock))
+    , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
+    , m_clock(requireService(std::move(clock), "Clock"))
 {
 }
 

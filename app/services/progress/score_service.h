@@ -15,7 +15,7 @@
 class ScoreService : public QObject {
     Q_OBJECT
 public:
-    explicit ScoreService(std::shared_ptr<PreferencesStore> preferences = PreferencesStore::shared(),
+    explicit ScoreService(std::shared_ptr<PreferencesStore> preferences,
         std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
 
     // Appends one record, dropping the oldest beyond 50. Stored entries are

@@ -1,5 +1,7 @@
 #include "services/progress/stats_service.h"
 
+#include "utils/service_locator.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -20,8 +22,8 @@ QString monthText(QDate date)
 
 StatsService::StatsService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock, QObject *parent)
     : QObject(parent)
-    , m_preferences(std::move(preferences))
-    , m_clock(std::move(clock))
+    , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
+    , m_clock(requireService(std::move(clock), "Clock"))
 {
 }
 

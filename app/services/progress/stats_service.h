@@ -21,7 +21,7 @@
 class StatsService : public QObject {
     Q_OBJECT
 public:
-    explicit StatsService(std::shared_ptr<PreferencesStore> preferences = PreferencesStore::shared(),
+    explicit StatsService(std::shared_ptr<PreferencesStore> preferences,
         std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
 
     QCoro::Task<LifetimeStats> getLifetimeStats();

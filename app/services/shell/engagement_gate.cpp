@@ -1,6 +1,6 @@
 #include "services/shell/engagement_gate.h"
 
-#include <QDebug>
+#include "utils/log.h"
 
 #include <algorithm>
 
@@ -44,7 +44,7 @@ QCoro::Task<std::optional<EngagementAskType>> EngagementGate::fireOne(QPointer<Q
         try {
             eligible = co_await ask->isEligible(signalMap);
         } catch (const std::exception &error) {
-            qDebug() << "Engagement ask could not decide:" << error.what();
+            qCDebug(lcShell) << "Engagement ask could not decide:" << error.what();
         }
         if (!self)
             co_return std::nullopt;
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<EngagementAskType>> EngagementGate::fireOne(QPointer<Q
     try {
         outcome = co_await chosen->show(context);
     } catch (const std::exception &error) {
-        qDebug() << "Engagement ask failed:" << error.what();
+        qCDebug(lcShell) << "Engagement ask failed:" << error.what();
         outcome = EngagementAskOutcome::dismissed;
     }
     if (analytics) {

@@ -4,10 +4,11 @@
 #include "message_channel.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "utils/log.h"
 #include "utils/random_source.h"
+#include "utils/service_locator.h"
 
 #include <QCoro/QCoroTask>
-#include <QDebug>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QVariantMap>
@@ -27,23 +28,26 @@ bool assetPresent(const AssetStore &assets, const QString &key)
 }
 
 // Started and left to run: the cue never waits for the sound.
-QCoro::Task<> sendPlay(QVariantMap arguments, bool present)
+QCoro::Task<> sendPlay(std::shared_ptr<ChannelRegistry> channels, QVariantMap arguments, bool present)
 {
     try {
         if (!present)
             throw AssetNotFound(arguments.value(QStringLiteral("asset")).toString());
-        co_await MessageChannel(QString::fromLatin1(Channels::audio)).invoke(QStringLiteral("play"), arguments);
+        co_await MessageChannel(std::move(channels), QString::fromLatin1(Channels::audio))
+            .invoke(QStringLiteral("play"), arguments);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcShell).noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
     }
 }
 } // namespace
 
 FeedbackService::FeedbackService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<RandomSource> random,
                                  std::shared_ptr<HapticsPort> haptics, std::shared_ptr<AssetStore> assets,
-                                 QObject *parent)
-    : QObject(parent), m_preferences(std::move(preferences)), m_random(std::move(random)),
-      m_haptics(std::move(haptics)), m_assets(std::move(assets))
+                                 std::shared_ptr<ChannelRegistry> channels, QObject *parent)
+    : QObject(parent), m_preferences(requireService(std::move(preferences), "PreferencesStore")),
+      m_random(requireService(std::move(random), "RandomSource")), m_haptics(std::move(haptics)),
+      m_assets(requireService(std::move(assets), "AssetStore")),
+      m_channels(requireService(std::move(channels), "ChannelRegistry"))
 {
     QMetaObject::invokeMethod(this, &FeedbackService::loadSwitches, Qt::QueuedConnection);
 }
@@ -66,7 +70,7 @@ void FeedbackService::loadSwitches()
         m_sfxEnabled = m_preferences->getBool(kSfxKey).value_or(true);
         m_hapticsEnabled = m_preferences->getBool(kHapticsKey).value_or(true);
     } catch (const std::exception &error) {
-        qDebug() << "Feedback switches could not be read:" << error.what();
+        qCDebug(lcShell) << "Feedback switches could not be read:" << error.what();
     }
 }
 
@@ -87,7 +91,7 @@ void FeedbackService::storeSwitch(const QString &key, bool value)
     try {
         m_preferences->setBool(key, value);
     } catch (const std::exception &error) {
-        qDebug() << "Feedback switch not stored:" << key << error.what();
+        qCDebug(lcShell) << "Feedback switch not stored:" << key << error.what();
     }
 }
 
@@ -171,13 +175,13 @@ void FeedbackService::playSound(const QString &asset, double rate, bool vary)
             volume = 0.9 + 0.1 * e;
             rate *= 0.98 + 0.04 * d;
         }
-        const bool present = m_assets && assetPresent(*m_assets, asset);
-        sendPlay(QVariantMap{{QStringLiteral("player"), player},
+        const bool present = assetPresent(*m_assets, asset);
+        sendPlay(m_channels, QVariantMap{{QStringLiteral("player"), player},
                              {QStringLiteral("asset"), asset},
                              {QStringLiteral("volume"), std::clamp(volume, 0.0, 1.0)},
                              {QStringLiteral("rate"), rate}},
                  present);
     } catch (const std::exception &error) {
-        qDebug().noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
+        qCDebug(lcShell).noquote() << "SFX play failed: " + QString::fromUtf8(error.what());
     }
 }

@@ -10,13 +10,15 @@
 #include <optional>
 
 class AssetStore;
+class ChannelRegistry;
 class PreferencesStore;
 class RandomSource;
 
 // Short sound and haptic cues, each gated by the user's "sfx_enabled" and
 // "haptics_enabled" switches. Callers never wait: sounds go to the audio
 // channel in the background, and a failure is only a debug line. Also
-// counts right answers in a row (`correctStreak`).
+// counts right answers in a row (`correctStreak`). Haptics may be null (no
+// actuator); the other parts are required.
 class FeedbackService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +29,7 @@ public:
 
     FeedbackService(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<RandomSource> random,
                     std::shared_ptr<HapticsPort> haptics, std::shared_ptr<AssetStore> assets,
-                    QObject *parent = nullptr);
+                    std::shared_ptr<ChannelRegistry> channels, QObject *parent = nullptr);
 
     // The correct-answer sound and rate for the n-th right answer in a row.
     static QString correctAsset(int streak);
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<RandomSource> m_random;
     std::shared_ptr<HapticsPort> m_haptics;
     std::shared_ptr<AssetStore> m_assets;
+    std::shared_ptr<ChannelRegistry> m_channels;
     int m_nextPlayer = 0;
     bool m_sfxEnabled = true;
     bool m_hapticsEnabled = true;

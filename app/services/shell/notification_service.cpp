@@ -1,10 +1,11 @@
 #include "services/shell/notification_service.h"
 
-#include <QDebug>
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
 NotificationService::NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent)
     : QObject(parent)
-    , m_preferences(std::move(preferences))
+    , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
 {
 }
 
@@ -13,7 +14,7 @@ QCoro::Task<> NotificationService::initialize()
     if (m_initialized)
         co_return;
     m_initialized = true;
-    qDebug().noquote() << "Local notifications are unavailable on this surface";
+    qCDebug(lcShell).noquote() << "Local notifications are unavailable on this surface";
     emit changed();
 }
 

@@ -13,8 +13,7 @@ class NotificationService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool initialized READ isInitialized NOTIFY changed)
 public:
-    explicit NotificationService(
-        std::shared_ptr<PreferencesStore> preferences = PreferencesStore::shared(), QObject *parent = nullptr);
+    explicit NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent = nullptr);
 
     bool isInitialized() const { return m_initialized; }
 

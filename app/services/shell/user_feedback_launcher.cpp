@@ -3,8 +3,9 @@
 #include "channel_names.h"
 #include "config/app_platform_config.h"
 #include "message_channel.h"
+#include "utils/log.h"
+#include "utils/service_locator.h"
 
-#include <QDebug>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -21,6 +22,11 @@ QString mailUri(const QString &subject, const QString &body)
 }
 
 } // namespace
+
+UserFeedbackLauncher::UserFeedbackLauncher(std::shared_ptr<ChannelRegistry> channels)
+    : m_channels(requireService(std::move(channels), "ChannelRegistry"))
+{
+}
 
 QString UserFeedbackLauncher::encodeUriComponent(const QString &text)
 {
@@ -45,27 +51,26 @@ QString UserFeedbackLauncher::questionDetailsUri(qint64 questionId, const QStrin
     return mailUri(QStringLiteral("Tamsel question feedback"), body);
 }
 
-// (No QStringLiteral inside coroutines: g++ 12 rejects it there.)
-QCoro::Task<bool> UserFeedbackLauncher::launchExternal(QString uri)
+QCoro::Task<bool> UserFeedbackLauncher::launchExternal(QString uri) const
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromLatin1("url"), uri);
+    arguments.insert(QStringLiteral("url"), uri);
     try {
-        const QVariant opened = co_await ChannelRegistry::instance().invoke(
-            QString::fromLatin1(Channels::urlLauncher), QString::fromLatin1("launch"), arguments);
+        const QVariant opened = co_await MessageChannel(m_channels, QString::fromLatin1(Channels::urlLauncher))
+                                    .invoke(QStringLiteral("launch"), arguments);
         co_return opened.toBool();
     } catch (const ChannelError &error) {
-        qDebug().noquote() << "Could not open an external address:" << error.code();
+        qCDebug(lcShell).noquote() << "Could not open an external address:" << error.code();
         co_return false;
     }
 }
 
-QCoro::Task<bool> UserFeedbackLauncher::openAppFeedback(QString appVersion)
+QCoro::Task<bool> UserFeedbackLauncher::openAppFeedback(QString appVersion) const
 {
     co_return co_await launchExternal(appFeedbackUri(appVersion));
 }
 
-QCoro::Task<bool> UserFeedbackLauncher::openQuestionDetails(qint64 questionId, QString quizMode, QString rating)
+QCoro::Task<bool> UserFeedbackLauncher::openQuestionDetails(qint64 questionId, QString quizMode, QString rating) const
 {
     co_return co_await launchExternal(questionDetailsUri(questionId, quizMode, rating));
 }

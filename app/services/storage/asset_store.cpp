@@ -6,14 +6,6 @@
 
 #include <dlfcn.h>
 
-namespace {
-std::shared_ptr<AssetStore> &sharedSlot()
-{
-    static std::shared_ptr<AssetStore> store;
-    return store;
-}
-} // namespace
-
 AssetStore::AssetStore(QString rootFolder) : m_root(QDir(rootFolder).absolutePath()) {}
 
 std::shared_ptr<AssetStore> AssetStore::inMemory(QHash<QString, QByteArray> files)
@@ -29,19 +21,6 @@ QString AssetStore::libraryAssetsFolder()
     if (dladdr(reinterpret_cast<const void *>(&AssetStore::libraryAssetsFolder), &info) == 0 || !info.dli_fname)
         return QString();
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/assets");
-}
-
-std::shared_ptr<AssetStore> AssetStore::shared()
-{
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<AssetStore>(libraryAssetsFolder());
-    return slot;
-}
-
-void AssetStore::setShared(std::shared_ptr<AssetStore> store)
-{
-    sharedSlot() = std::move(store);
 }
 
 bool AssetStore::isSafeKey(const QString &key)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -8,10 +10,9 @@
 #include <optional>
 #include <stdexcept>
 
-class AssetNotFound : public std::runtime_error {
+class AssetNotFound : public AppError {
 public:
-    explicit AssetNotFound(const QString &key)
-        : std::runtime_error(("Asset not found: " + key).toStdString()) {}
+    explicit AssetNotFound(const QString &key) : AppError("Asset not found: " + key) {}
 };
 
 // The assets that ship beside the application library, read by key
@@ -22,10 +23,7 @@ public:
     explicit AssetStore(QString rootFolder);
     static std::shared_ptr<AssetStore> inMemory(QHash<QString, QByteArray> files);
 
-    // The store the app uses: the host's asset folder, else the folder beside
-    // the loaded app.so.
-    static std::shared_ptr<AssetStore> shared();
-    static void setShared(std::shared_ptr<AssetStore> store);
+    // The asset folder beside the loaded app.so (the host's layout).
     static QString libraryAssetsFolder();
 
     // nullopt when the key names no asset or escapes the asset folder.

@@ -1,7 +1,8 @@
 #include "services/storage/preferences_store.h"
 
+#include "utils/log.h"
+
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,14 +11,6 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-namespace {
-std::shared_ptr<PreferencesStore> &sharedSlot()
-{
-    static std::shared_ptr<PreferencesStore> store;
-    return store;
-}
-} // namespace
 
 PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
 
@@ -36,19 +29,6 @@ std::shared_ptr<PreferencesStore> PreferencesStore::inMemory()
 QString PreferencesStore::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/preferences.json");
-}
-
-std::shared_ptr<PreferencesStore> PreferencesStore::shared()
-{
-    auto &slot = sharedSlot();
-    if (!slot)
-        slot = openFile(defaultPath());
-    return slot;
-}
-
-void PreferencesStore::setShared(std::shared_ptr<PreferencesStore> store)
-{
-    sharedSlot() = std::move(store);
 }
 
 void PreferencesStore::checkReadable() const
@@ -197,7 +177,7 @@ void PreferencesStore::loadFromFile()
         const QString aside = m_path + QStringLiteral(".corrupt-")
             + QString::number(QDateTime::currentMSecsSinceEpoch());
         QFile::rename(m_path, aside);
-        qDebug().noquote() << "preferences: unreadable file moved to" << aside;
+        qCDebug(lcStorage).noquote() << "preferences: unreadable file moved to" << aside;
         return;
     }
     const QJsonObject root = doc.object();

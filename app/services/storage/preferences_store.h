@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -10,9 +12,9 @@
 #include <optional>
 #include <stdexcept>
 
-class PreferencesError : public std::runtime_error {
+class PreferencesError : public AppError {
 public:
-    explicit PreferencesError(const QString &what) : std::runtime_error(what.toStdString()) {}
+    explicit PreferencesError(const QString &what) : AppError(what) {}
 };
 
 // The key-value preferences store: strings, booleans, integers and string
@@ -26,10 +28,7 @@ public:
     static std::shared_ptr<PreferencesStore> openFile(const QString &path);
     static std::shared_ptr<PreferencesStore> inMemory();
 
-    // The process-wide store: the file in the app's data folder unless a test
-    // installed another one.
-    static std::shared_ptr<PreferencesStore> shared();
-    static void setShared(std::shared_ptr<PreferencesStore> store);
+    // The app's file, in its data folder.
     static QString defaultPath();
 
     std::optional<QString> getString(const QString &key) const;

@@ -3,6 +3,7 @@
 #include "services/backend/device_id_service.h"
 
 #include "support/fake_game_server.h"
+#include "message_channel.h"
 #include "support/memory_secure_storage.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -72,6 +73,7 @@ public:
         o.allowPlainLoopback = true;
         o.requestTimeout = std::chrono::milliseconds(2000);
         o.preferences = preferences;
+        o.secureStore = std::make_shared<SecureStore>(channels);
         o.clock = clock;
         o.random = std::make_shared<SeededRandom>(++seed);
         return o;
@@ -114,7 +116,8 @@ public:
     quint32 seed = 1;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     FakeGameServer server{clock};
-    MemorySecureStorage storage;
+    std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
+    MemorySecureStorage storage{channels};
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     std::shared_ptr<DeviceIdService> deviceIds =
         std::make_shared<DeviceIdService>(preferences, std::make_shared<SeededRandom>(99));

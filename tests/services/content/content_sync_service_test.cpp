@@ -13,6 +13,7 @@
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/learning_release_fixture.h"
+#include "message_channel.h"
 #include "support/memory_secure_storage.h"
 #include "support/question_fixtures.h"
 #include "support/task_wait.h"
@@ -104,6 +105,7 @@ public:
         o.allowPlainLoopback = true;
         o.requestTimeout = std::chrono::milliseconds(1000);
         o.preferences = preferences;
+        o.secureStore = std::make_shared<SecureStore>(channels);
         o.clock = clock;
         o.random = std::make_shared<SeededRandom>(3);
         session = std::make_shared<NakamaService>(deviceIds, o);
@@ -142,7 +144,8 @@ public:
         = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
     FakeGameServer server { clock };
     FakeContentRpcs content { server };
-    MemorySecureStorage storage;
+    std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
+    MemorySecureStorage storage { channels };
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
     std::shared_ptr<DeviceIdService> deviceIds
         = std::make_shared<DeviceIdService>(preferences, std::make_shared<SeededRandom>(99));

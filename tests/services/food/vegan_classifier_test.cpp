@@ -10,6 +10,13 @@ namespace {
 
 using S = IngredientStatus;
 
+// Built once for the program: the index over the shipped table is the costly part.
+const VeganClassifier &shippedClassifier()
+{
+    static const VeganClassifier classifier;
+    return classifier;
+}
+
 struct Expected {
     const char *name;
     std::optional<S> status;
@@ -71,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Words, PluralTest,
 
 TEST(VeganClassifierIndex, HoldsEveryNameAndPluralOnce)
 {
-    const VeganClassifier &classifier = VeganClassifier::shared();
-    EXPECT_EQ(&classifier, &VeganClassifier::shared());
+    const VeganClassifier &classifier = shippedClassifier();
     EXPECT_EQ(classifier.aliasCount(), 1870u);
     ASSERT_EQ(classifier.aliases().size(), 1870u);
     for (std::size_t i = 1; i < classifier.aliases().size(); ++i) {
@@ -147,7 +153,7 @@ class ClassifyTest : public testing::TestWithParam<LabelCase> { };
 
 TEST_P(ClassifyTest, GivesFindingsInOrder)
 {
-    const VeganVerdict verdict = VeganClassifier::shared().classify(QString::fromUtf8(GetParam().label));
+    const VeganVerdict verdict = shippedClassifier().classify(QString::fromUtf8(GetParam().label));
     expectFindings(verdict.findings(), GetParam().findings);
     EXPECT_EQ(verdict.kind(), GetParam().kind);
 }
@@ -289,7 +295,7 @@ class ClassifyNameTest : public testing::TestWithParam<NameCase> { };
 TEST_P(ClassifyNameTest, ClassifiesOneName)
 {
     const std::optional<IngredientFinding> finding
-        = VeganClassifier::shared().classifyName(QString::fromUtf8(GetParam().name));
+        = shippedClassifier().classifyName(QString::fromUtf8(GetParam().name));
     if (!GetParam().finding) {
         EXPECT_FALSE(finding.has_value());
         return;

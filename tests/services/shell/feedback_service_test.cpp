@@ -1,5 +1,6 @@
 #include "services/shell/feedback_service.h"
 
+#include "message_channel.h"
 #include "support/recording_audio_channel.h"
 #include "support/test_util.h"
 #include "services/storage/asset_store.h"
@@ -47,15 +48,16 @@ QString sourceDir()
 struct Fixture {
     std::shared_ptr<PreferencesStore> prefs = PreferencesStore::inMemory();
     std::shared_ptr<RecordingHaptics> haptics = std::make_shared<RecordingHaptics>();
+    std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
     RecordingAudioChannel audio;
     std::unique_ptr<FeedbackService> service;
 
     explicit Fixture(std::shared_ptr<RandomSource> random = std::make_shared<FixedRandom>(std::vector<double>{0.5}),
                      std::shared_ptr<AssetStore> assets = std::make_shared<AssetStore>(sourceDir()),
                      const QString &audioRoot = sourceDir())
-        : audio(audioRoot)
+        : audio(channels, audioRoot)
     {
-        service = std::make_unique<FeedbackService>(prefs, random, haptics, assets);
+        service = std::make_unique<FeedbackService>(prefs, random, haptics, assets, channels);
         service->loadSwitches();
     }
 
@@ -180,7 +182,7 @@ TEST(FeedbackService, SwitchesLoadAndStore)
     auto prefs = PreferencesStore::inMemory();
     prefs->setBool(QStringLiteral("sfx_enabled"), false);
     FeedbackService service(prefs, std::make_shared<SeededRandom>(1), std::make_shared<DesktopHaptics>(),
-                            AssetStore::inMemory({}));
+                            AssetStore::inMemory({}), std::make_shared<ChannelRegistry>());
     EXPECT_TRUE(service.isSfxEnabled()) << "on until loaded";
     ASSERT_TRUE(spinUntil([&] { return !service.isSfxEnabled(); }));
     EXPECT_TRUE(service.isHapticsEnabled()) << "missing counts as on";
@@ -234,9 +236,8 @@ TEST(FeedbackService, AMissingFilePrintsAndDoesNotThrow)
         EXPECT_EQ(g_messages, QStringList{c.expected}) << c.name;
     }
     // Nobody listening on the channel is a failure of the same kind.
-    ChannelRegistry::instance().removeHandler(QString::fromLatin1(Channels::audio));
     FeedbackService lonely(PreferencesStore::inMemory(), std::make_shared<SeededRandom>(1), nullptr,
-                           std::make_shared<AssetStore>(sourceDir()));
+                           std::make_shared<AssetStore>(sourceDir()), std::make_shared<ChannelRegistry>());
     g_messages.clear();
     auto previous = qInstallMessageHandler(captureMessages);
     lonely.perfect();

@@ -63,26 +63,27 @@ TEST(UserFeedbackLauncherTest, QuestionFeedbackMail)
 
 TEST(UserFeedbackLauncherTest, OpensThroughTheUrlLauncher)
 {
+    auto channels = std::make_shared<ChannelRegistry>();
+    const UserFeedbackLauncher launcher(channels);
     QStringList launched;
     bool answer = true;
-    ChannelRegistry::instance().setHandler(kChannel, [&](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+    channels->setHandler(kChannel, [&](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
         launched << method + QLatin1Char(' ') + arguments.toMap().value(QStringLiteral("url")).toString();
         co_return answer;
     });
-    EXPECT_TRUE(waitForTask(UserFeedbackLauncher::openAppFeedback(QStringLiteral("2.0.0"))));
+    EXPECT_TRUE(waitForTask(launcher.openAppFeedback(QStringLiteral("2.0.0"))));
     answer = false;
-    EXPECT_FALSE(
-        waitForTask(UserFeedbackLauncher::openQuestionDetails(5, QStringLiteral("classic"), QStringLiteral("up"))));
+    EXPECT_FALSE(waitForTask(launcher.openQuestionDetails(5, QStringLiteral("classic"), QStringLiteral("up"))));
     ASSERT_EQ(launched.size(), 2);
     EXPECT_EQ(launched[0], QStringLiteral("launch ") + UserFeedbackLauncher::appFeedbackUri(QStringLiteral("2.0.0")));
 
-    ChannelRegistry::instance().setHandler(kChannel, [](QString, QVariant) -> QCoro::Task<QVariant> {
+    channels->setHandler(kChannel, [](QString, QVariant) -> QCoro::Task<QVariant> {
         throw ChannelError(QStringLiteral("invalid-arguments"), QStringLiteral("bad"));
         co_return QVariant();
     });
-    EXPECT_FALSE(waitForTask(UserFeedbackLauncher::openAppFeedback(QString())));
-    ChannelRegistry::instance().removeHandler(kChannel);
-    EXPECT_FALSE(waitForTask(UserFeedbackLauncher::openAppFeedback(QString()))); // no mail program at all
+    EXPECT_FALSE(waitForTask(launcher.openAppFeedback(QString())));
+    channels->removeHandler(kChannel);
+    EXPECT_FALSE(waitForTask(launcher.openAppFeedback(QString()))); // no mail program at all
 }
 
 } // namespace

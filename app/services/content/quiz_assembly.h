@@ -28,8 +28,9 @@ public:
     // (`priorityIds`) first.
     QList<QuestionPtr> _buildPacedQuiz(const QList<QuestionPtr> &pool, int count, bool mixed,
                                        const QList<qint64> &priorityIds);
-    // One of the openers, then starter questions (`wider`) that spread the
-    // kinds, never the last kind again while another is left.
+    // The first quiz: one of the openers (at least one is given), then
+    // starter questions (`wider`, the opener left out) of the kinds used least
+    // so far, on a tie one of a kind other than the last pick's.
     QList<QuestionPtr> firstQuizPicks(QList<QuestionPtr> openers, QList<QuestionPtr> wider);
 
 private:

@@ -17,7 +17,7 @@ SecureBytes::SecureBytes(qsizetype size)
         throw std::bad_array_new_length();
     if (size > 0) {
         _data = new char[std::size_t(size)]();
-        _size = size;
+        m_size = size;
     }
 }
 
@@ -28,7 +28,7 @@ SecureBytes::~SecureBytes()
 
 SecureBytes::SecureBytes(SecureBytes &&other) noexcept
     : _data(std::exchange(other._data, nullptr))
-    , _size(std::exchange(other._size, 0))
+    , m_size(std::exchange(other.m_size, 0))
 {
 }
 
@@ -37,7 +37,7 @@ SecureBytes &SecureBytes::operator=(SecureBytes &&other) noexcept
     if (this != &other) {
         free();
         _data = std::exchange(other._data, nullptr);
-        _size = std::exchange(other._size, 0);
+        m_size = std::exchange(other.m_size, 0);
     }
     return *this;
 }
@@ -52,12 +52,12 @@ SecureBytes SecureBytes::copyOf(QByteArrayView bytes)
 
 void SecureBytes::wipe() noexcept
 {
-    secureWipe(_data, std::size_t(_size));
+    secureWipe(_data, std::size_t(m_size));
 }
 
 bool SecureBytes::isWiped() const
 {
-    for (qsizetype i = 0; i < _size; ++i) {
+    for (qsizetype i = 0; i < m_size; ++i) {
         if (_data[i] != 0)
             return false;
     }
@@ -69,5 +69,5 @@ void SecureBytes::free() noexcept
     wipe();
     delete[] _data;
     _data = nullptr;
-    _size = 0;
+    m_size = 0;
 }

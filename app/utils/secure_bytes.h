@@ -28,9 +28,9 @@ public:
 
     char *data() { return _data; }
     const char *data() const { return _data; }
-    qsizetype size() const { return _size; }
-    bool isEmpty() const { return _size == 0; }
-    QByteArrayView view() const { return QByteArrayView(_data, _size); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    QByteArrayView view() const { return QByteArrayView(_data, m_size); }
 
     // Sets every byte to 0; the size stays.
     void wipe() noexcept;
@@ -40,5 +40,5 @@ private:
     void free() noexcept;
 
     char *_data = nullptr;
-    qsizetype _size = 0;
+    qsizetype m_size = 0;
 };

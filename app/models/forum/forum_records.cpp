@@ -178,7 +178,7 @@ std::optional<QSet<QString>> readOperations(const ForumJson &value,
 // ForumFailure
 
 ForumFailure::ForumFailure(QString code)
-    : AppError(forumFailureMessage(code)), _code(std::move(code))
+    : AppError(forumFailureMessage(code)), m_code(std::move(code))
 {
 }
 
@@ -413,8 +413,8 @@ ForumScope ForumScope::parse(const ForumJson &value)
 
     ForumScope scope;
     scope._categoryIds = std::move(*categories);
-    scope._avatarRefs = std::move(refs);
-    scope._operations = std::move(*operations);
+    scope.m_avatarRefs = std::move(refs);
+    scope.m_operations = std::move(*operations);
     return scope;
 }
 
@@ -432,7 +432,7 @@ ForumScope ForumScope::publicScope(const ForumJson &value)
         fail("Invalid reviewed public forum scope.");
     ForumScope scope;
     scope._categoryIds = std::move(*categories);
-    scope._operations = std::move(*operations);
+    scope.m_operations = std::move(*operations);
     return scope;
 }
 
@@ -446,7 +446,7 @@ ForumProfile ForumProfile::parse(const ForumJson &value, ForumProfileOptions opt
     ForumProfile profile;
     if (options.author && value.size() == 1 && value.contains("availability")
         && value.at("availability") == "unavailable") {
-        profile._availability = QStringLiteral("unavailable");
+        profile.m_availability = QStringLiteral("unavailable");
         return profile;
     }
     if (options.allowAssertions)
@@ -463,10 +463,10 @@ ForumProfile ForumProfile::parse(const ForumJson &value, ForumProfileOptions opt
         || !isOneOf(visibility, {"public", "withheld"}))
         fail("Invalid forum profile.");
 
-    profile._availability = qstr(availability);
-    profile._profileId = qstr(value.at("profile_id"));
-    profile._revision = qstr(value.at("revision"));
-    profile._visibility = qstr(visibility);
+    profile.m_availability = qstr(availability);
+    profile.m_profileId = qstr(value.at("profile_id"));
+    profile.m_revision = qstr(value.at("revision"));
+    profile.m_visibility = qstr(visibility);
 
     if (availability == "available") {
         if (visibility != "public")
@@ -476,13 +476,13 @@ ForumProfile ForumProfile::parse(const ForumJson &value, ForumProfileOptions opt
         const ForumJson &fields = value.at("fields");
         forumExact(fields, {}, {"display_name", "tagline", "avatar_ref"});
         if (fields.contains("display_name"))
-            profile._displayName = forumText(fields.at("display_name"), 160, {.plain = true});
+            profile.m_displayName = forumText(fields.at("display_name"), 160, {.plain = true});
         if (fields.contains("tagline"))
-            profile._tagline = forumText(fields.at("tagline"), 512, {.allowEmpty = true, .plain = true});
+            profile.m_tagline = forumText(fields.at("tagline"), 512, {.allowEmpty = true, .plain = true});
         if (fields.contains("avatar_ref") && !fields.at("avatar_ref").is_null()) {
             if (!isAvatarRef(fields.at("avatar_ref")))
                 fail("Invalid opaque avatar reference.");
-            profile._avatarRef = qstr(fields.at("avatar_ref"));
+            profile.m_avatarRef = qstr(fields.at("avatar_ref"));
         }
     } else if (value.contains("fields") || value.contains("assertions")) {
         fail("Withheld profile leaked fields.");
@@ -492,13 +492,13 @@ ForumProfile ForumProfile::parse(const ForumJson &value, ForumProfileOptions opt
 
 bool ForumProfile::isPublic() const
 {
-    return _availability == QLatin1String("available") && _visibility == QStringLiteral("public");
+    return m_availability == QLatin1String("available") && m_visibility == QStringLiteral("public");
 }
 
 QString ForumProfile::authorLabel() const
 {
-    if (isPublic() && _displayName)
-        return *_displayName;
+    if (isPublic() && m_displayName)
+        return *m_displayName;
     return QStringLiteral("Author unavailable");
 }
 
@@ -523,8 +523,8 @@ ForumPost ForumPost::parse(const ForumJson &value, const ForumScope &scope, qint
     post._postId = *postId;
     post._topicId = *topicId;
     post._categoryId = categoryId;
-    post._contentHtml = std::move(content);
-    post._createdAt = *createdAt;
+    post.m_contentHtml = std::move(content);
+    post.m_createdAt = *createdAt;
     return post;
 }
 
@@ -545,7 +545,7 @@ ForumTopicPage ForumTopicPage::parse(const ForumJson &value, const ForumScope &s
         if (seen.contains(post.postId()))
             fail("Duplicate post.");
         seen.insert(post.postId());
-        page._posts.append(std::move(post));
+        page.m_posts.append(std::move(post));
     }
     page._title = forumText(value.at("title"), 512);
     page._nextOffset = readNextOffset(value.at("next_offset"), offset);
@@ -576,9 +576,9 @@ ForumCategoryPage ForumCategoryPage::parse(const ForumJson &value, const ForumSc
         seen.insert(*topicId);
         QString title = forumText(entry.at("title"), 512);
         ForumProfile author = ForumProfile::parse(entry.at("author"), {.author = true});
-        page._topics.append(ForumTopicSummary(*topicId, std::move(title), std::move(author)));
+        page.m_topics.append(ForumTopicSummary(*topicId, std::move(title), std::move(author)));
     }
-    page._name = forumText(value.at("name"), 512);
+    page.m_name = forumText(value.at("name"), 512);
     page._nextOffset = readNextOffset(value.at("next_offset"), offset);
     page._categoryId = categoryId;
     return page;

@@ -32,11 +32,11 @@ class ForumFailure : public AppError {
 public:
     explicit ForumFailure(QString code);
 
-    const QString &code() const { return _code; }
+    const QString &code() const { return m_code; }
     QString toString() const;
 
 private:
-    QString _code;
+    QString m_code;
 };
 
 QString forumFailureMessage(const QString &code);
@@ -75,15 +75,15 @@ public:
     static ForumScope publicScope(const ForumJson &value);
 
     const QList<qint64> &categoryIds() const { return _categoryIds; }
-    const QStringList &avatarRefs() const { return _avatarRefs; }
-    const QSet<QString> &operations() const { return _operations; }
-    bool allows(const QString &operation) const { return _operations.contains(operation); }
+    const QStringList &avatarRefs() const { return m_avatarRefs; }
+    const QSet<QString> &operations() const { return m_operations; }
+    bool allows(const QString &operation) const { return m_operations.contains(operation); }
 
 private:
     ForumScope() = default;
     QList<qint64> _categoryIds;
-    QStringList _avatarRefs;
-    QSet<QString> _operations;
+    QStringList m_avatarRefs;
+    QSet<QString> m_operations;
 };
 
 struct ForumProfileOptions {
@@ -95,26 +95,26 @@ class ForumProfile {
 public:
     static ForumProfile parse(const ForumJson &value, ForumProfileOptions options = {});
 
-    const QString &availability() const { return _availability; }
-    const std::optional<QString> &profileId() const { return _profileId; }
-    const std::optional<QString> &revision() const { return _revision; }
-    const std::optional<QString> &visibility() const { return _visibility; }
-    const std::optional<QString> &displayName() const { return _displayName; }
-    const std::optional<QString> &tagline() const { return _tagline; }
-    const std::optional<QString> &avatarRef() const { return _avatarRef; }
+    const QString &availability() const { return m_availability; }
+    const std::optional<QString> &profileId() const { return m_profileId; }
+    const std::optional<QString> &revision() const { return m_revision; }
+    const std::optional<QString> &visibility() const { return m_visibility; }
+    const std::optional<QString> &displayName() const { return m_displayName; }
+    const std::optional<QString> &tagline() const { return m_tagline; }
+    const std::optional<QString> &avatarRef() const { return m_avatarRef; }
 
     bool isPublic() const;
     QString authorLabel() const;
 
 private:
     ForumProfile() = default;
-    QString _availability;
-    std::optional<QString> _profileId;
-    std::optional<QString> _revision;
-    std::optional<QString> _visibility;
-    std::optional<QString> _displayName;
-    std::optional<QString> _tagline;
-    std::optional<QString> _avatarRef;
+    QString m_availability;
+    std::optional<QString> m_profileId;
+    std::optional<QString> m_revision;
+    std::optional<QString> m_visibility;
+    std::optional<QString> m_displayName;
+    std::optional<QString> m_tagline;
+    std::optional<QString> m_avatarRef;
 };
 
 struct ForumPostExpect {
@@ -130,8 +130,8 @@ public:
     qint64 postId() const { return _postId; }
     qint64 topicId() const { return _topicId; }
     qint64 categoryId() const { return _categoryId; }
-    const QString &contentHtml() const { return _contentHtml; }
-    const QDateTime &createdAt() const { return _createdAt; }
+    const QString &contentHtml() const { return m_contentHtml; }
+    const QDateTime &createdAt() const { return m_createdAt; }
     const ForumProfile &author() const { return _author; }
 
 private:
@@ -139,8 +139,8 @@ private:
     qint64 _postId = 0;
     qint64 _topicId = 0;
     qint64 _categoryId = 0;
-    QString _contentHtml;
-    QDateTime _createdAt;
+    QString m_contentHtml;
+    QDateTime m_createdAt;
     ForumProfile _author;
 };
 
@@ -152,7 +152,7 @@ public:
     qint64 topicId() const { return _topicId; }
     qint64 categoryId() const { return _categoryId; }
     const QString &title() const { return _title; }
-    const QList<ForumPost> &posts() const { return _posts; }
+    const QList<ForumPost> &posts() const { return m_posts; }
     std::optional<qint64> nextOffset() const { return _nextOffset; }
 
 private:
@@ -160,7 +160,7 @@ private:
     qint64 _topicId = 0;
     qint64 _categoryId = 0;
     QString _title;
-    QList<ForumPost> _posts;
+    QList<ForumPost> m_posts;
     std::optional<qint64> _nextOffset;
 };
 
@@ -185,14 +185,14 @@ public:
                                    qint64 offset);
 
     qint64 categoryId() const { return _categoryId; }
-    const QString &name() const { return _name; }
-    const QList<ForumTopicSummary> &topics() const { return _topics; }
+    const QString &name() const { return m_name; }
+    const QList<ForumTopicSummary> &topics() const { return m_topics; }
     std::optional<qint64> nextOffset() const { return _nextOffset; }
 
 private:
     ForumCategoryPage() = default;
     qint64 _categoryId = 0;
-    QString _name;
-    QList<ForumTopicSummary> _topics;
+    QString m_name;
+    QList<ForumTopicSummary> m_topics;
     std::optional<qint64> _nextOffset;
 };

@@ -96,7 +96,7 @@ std::optional<DailyForumSections> DailyForumSections::tryParse(const OrderedJson
             return std::nullopt;
 
         DailyForumSections result;
-        result._scopeSha256 = json_util::toQString(value.at("scope_sha256").get<std::string>());
+        result.m_scopeSha256 = json_util::toQString(value.at("scope_sha256").get<std::string>());
         QSet<QString> seenKeys;
         QSet<qint64> seenIds;
         for (const OrderedJson &entry : value.at("sections")) {
@@ -189,11 +189,11 @@ DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJs
 
         DailyDiscussionReference result(available ? DailyDiscussionState::available : DailyDiscussionState::pending);
         result._categoryId = categoryId;
-        result._scopeSha256 = sections->scopeSha256();
+        result.m_scopeSha256 = sections->scopeSha256();
         if (available) {
             result._topicId = positiveInteger(&discussion.at("topic_id"), kMaxCategoryId);
-            result._receiptSha256 = hexText(&discussion.at("receipt_sha256"));
-            if (!result._topicId || !result._receiptSha256)
+            result.m_receiptSha256 = hexText(&discussion.at("receipt_sha256"));
+            if (!result._topicId || !result.m_receiptSha256)
                 return unavailable;
         }
         return result;
@@ -205,8 +205,8 @@ DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJs
 bool DailyDiscussionReference::sameTarget(const DailyDiscussionReference &other) const
 {
     return _state == DailyDiscussionState::available && other._state == DailyDiscussionState::available
-        && _categoryId == other._categoryId && _topicId == other._topicId && _scopeSha256 == other._scopeSha256
-        && _receiptSha256 == other._receiptSha256;
+        && _categoryId == other._categoryId && _topicId == other._topicId && m_scopeSha256 == other.m_scopeSha256
+        && m_receiptSha256 == other.m_receiptSha256;
 }
 
 // ---------------------------------------------------------------------------

@@ -28,7 +28,7 @@ public:
 
     static std::optional<DailyForumSections> tryParse(const OrderedJson &value) noexcept;
 
-    const QString &scopeSha256() const { return _scopeSha256; }
+    const QString &scopeSha256() const { return m_scopeSha256; }
     const QList<ForumSection> &sections() const { return _sections; }
     // The one section with this key; throws std::out_of_range when there is
     // none (or several, which a parsed list never has).
@@ -36,7 +36,7 @@ public:
 
 private:
     DailyForumSections() = default;
-    QString _scopeSha256;
+    QString m_scopeSha256;
     QList<ForumSection> _sections;
 };
 
@@ -58,15 +58,15 @@ public:
     DailyDiscussionState state() const { return _state; }
     const std::optional<qint64> &categoryId() const { return _categoryId; }
     const std::optional<qint64> &topicId() const { return _topicId; }
-    const std::optional<QString> &scopeSha256() const { return _scopeSha256; }
-    const std::optional<QString> &receiptSha256() const { return _receiptSha256; }
+    const std::optional<QString> &scopeSha256() const { return m_scopeSha256; }
+    const std::optional<QString> &receiptSha256() const { return m_receiptSha256; }
 
 private:
     DailyDiscussionState _state;
     std::optional<qint64> _categoryId;
     std::optional<qint64> _topicId;
-    std::optional<QString> _scopeSha256;
-    std::optional<QString> _receiptSha256;
+    std::optional<QString> m_scopeSha256;
+    std::optional<QString> m_receiptSha256;
 };
 
 class DailyLearningBinding {

@@ -409,11 +409,11 @@ EditorialCatalog EditorialCatalog::parse(
         fail("Invalid editorial collection.");
 
     EditorialCatalog catalog;
-    catalog._releaseVersion = facts.releaseVersion().value_or(QString());
-    catalog._publishedOn = *facts.publishedOn();
+    catalog.m_releaseVersion = facts.releaseVersion().value_or(QString());
+    catalog.m_publishedOn = *facts.publishedOn();
     QSet<QPair<QString, qint64>> seen;
     for (const OrderedJson &item : items) {
-        EditorialRecord record = EditorialRecord::parse(item, sources, facts, catalog._publishedOn);
+        EditorialRecord record = EditorialRecord::parse(item, sources, facts, catalog.m_publishedOn);
         if (seen.contains({ record.id, record.revision }))
             fail("Duplicate editorial revision.");
         seen.insert({ record.id, record.revision });
@@ -457,17 +457,17 @@ std::optional<EditorialRecord> EditorialCatalog::resolve(const QString &id, std:
 EditorialCatalog EditorialCatalog::availableIn(const std::optional<EditorialCatalog> &current) const
 {
     EditorialCatalog result;
-    result._releaseVersion = _releaseVersion;
-    result._publishedOn = _publishedOn;
+    result.m_releaseVersion = m_releaseVersion;
+    result.m_publishedOn = m_publishedOn;
     if (current) {
         for (const EditorialRecord &record : _items) {
             if (current->resolve(record.id))
                 result._items.append(record);
         }
-        result._currentReleaseVersion = current->_releaseVersion;
-        result._isOffline = current->_isOffline;
+        result.m_currentReleaseVersion = current->m_releaseVersion;
+        result.m_isOffline = current->m_isOffline;
     } else {
-        result._isOffline = _isOffline;
+        result.m_isOffline = m_isOffline;
     }
     return result;
 }
@@ -495,6 +495,6 @@ QList<EditorialRecord> EditorialCatalog::currentItems() const
 EditorialCatalog EditorialCatalog::offline() const
 {
     EditorialCatalog copy = *this;
-    copy._isOffline = true;
+    copy.m_isOffline = true;
     return copy;
 }

@@ -94,17 +94,17 @@ public:
     EditorialCatalog offline() const;
 
     const QList<EditorialRecord> &items() const { return _items; }
-    const QString &releaseVersion() const { return _releaseVersion; }
-    const QDate &publishedOn() const { return _publishedOn; }
-    const std::optional<QString> &currentReleaseVersion() const { return _currentReleaseVersion; }
-    bool isOffline() const { return _isOffline; }
+    const QString &releaseVersion() const { return m_releaseVersion; }
+    const QDate &publishedOn() const { return m_publishedOn; }
+    const std::optional<QString> &currentReleaseVersion() const { return m_currentReleaseVersion; }
+    bool isOffline() const { return m_isOffline; }
 
 private:
     EditorialCatalog() = default;
 
     QList<EditorialRecord> _items;
-    QString _releaseVersion;
-    QDate _publishedOn;
-    std::optional<QString> _currentReleaseVersion;
-    bool _isOffline = false;
+    QString m_releaseVersion;
+    QDate m_publishedOn;
+    std::optional<QString> m_currentReleaseVersion;
+    bool m_isOffline = false;
 };

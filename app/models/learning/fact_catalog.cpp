@@ -149,12 +149,12 @@ FactRecord readFact(const OrderedJson &fact, const OrderedJson &sources, QSet<QP
 
 FactCatalog::FactCatalog(QList<FactRecord> records, std::optional<QDate> publishedOn,
     QMap<qint64, QuestionPtr> questionSnapshots, std::optional<QString> releaseVersion, Flags flags)
-    : _releaseVersion(std::move(releaseVersion))
-    , _publishedOn(publishedOn)
-    , _currentReleaseVersion(std::move(flags.currentReleaseVersion))
-    , _isOffline(flags.isOffline)
+    : m_releaseVersion(std::move(releaseVersion))
+    , m_publishedOn(publishedOn)
+    , m_currentReleaseVersion(std::move(flags.currentReleaseVersion))
+    , m_isOffline(flags.isOffline)
     , _questionSnapshots(std::move(questionSnapshots))
-    , _records(std::move(records))
+    , m_records(std::move(records))
 {
 }
 
@@ -177,25 +177,25 @@ FactCatalog FactCatalog::fromJson(const OrderedJson &catalog, const OrderedJson 
 std::optional<FactRecord> FactCatalog::resolve(const QString &id, std::optional<qint64> revision) const
 {
     return learningResolveRevision(
-        _records, id, revision, [](const FactRecord &record) { return record.state == FactReviewState::withdrawn; });
+        m_records, id, revision, [](const FactRecord &record) { return record.state == FactReviewState::withdrawn; });
 }
 
 FactCatalog FactCatalog::availableIn(const FactCatalog &current) const
 {
     QList<FactRecord> kept;
-    for (const FactRecord &record : _records) {
+    for (const FactRecord &record : m_records) {
         if (current.resolve(record.id))
             kept.append(record);
     }
-    return FactCatalog(std::move(kept), _publishedOn, _questionSnapshots, _releaseVersion,
-        { current._releaseVersion, current._isOffline });
+    return FactCatalog(std::move(kept), m_publishedOn, _questionSnapshots, m_releaseVersion,
+        { current.m_releaseVersion, current.m_isOffline });
 }
 
 QList<FactRecord> FactCatalog::previewFacts() const
 {
     QStringList order;
     QHash<QString, const FactRecord *> newest;
-    for (const FactRecord &record : _records) {
+    for (const FactRecord &record : m_records) {
         auto it = newest.find(record.id);
         if (it == newest.end()) {
             order.append(record.id);
@@ -225,5 +225,6 @@ QList<FactRecord> FactCatalog::currentFacts() const
 
 FactCatalog FactCatalog::offline() const
 {
-    return FactCatalog(_records, _publishedOn, _questionSnapshots, _releaseVersion, { _currentReleaseVersion, true });
+    return FactCatalog(
+        m_records, m_publishedOn, _questionSnapshots, m_releaseVersion, { m_currentReleaseVersion, true });
 }

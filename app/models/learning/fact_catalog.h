@@ -72,12 +72,12 @@ public:
     QList<FactRecord> currentFacts() const;
     FactCatalog offline() const;
 
-    const std::optional<QString> &releaseVersion() const { return _releaseVersion; }
-    const std::optional<QDate> &publishedOn() const { return _publishedOn; }
-    const std::optional<QString> &currentReleaseVersion() const { return _currentReleaseVersion; }
-    bool isOffline() const { return _isOffline; }
+    const std::optional<QString> &releaseVersion() const { return m_releaseVersion; }
+    const std::optional<QDate> &publishedOn() const { return m_publishedOn; }
+    const std::optional<QString> &currentReleaseVersion() const { return m_currentReleaseVersion; }
+    bool isOffline() const { return m_isOffline; }
     const QMap<qint64, QuestionPtr> &questionSnapshots() const { return _questionSnapshots; }
-    const QList<FactRecord> &records() const { return _records; }
+    const QList<FactRecord> &records() const { return m_records; }
 
 private:
     struct Flags {
@@ -87,10 +87,10 @@ private:
     FactCatalog(QList<FactRecord> records, std::optional<QDate> publishedOn,
         QMap<qint64, QuestionPtr> questionSnapshots, std::optional<QString> releaseVersion, Flags flags);
 
-    std::optional<QString> _releaseVersion;
-    std::optional<QDate> _publishedOn;
-    std::optional<QString> _currentReleaseVersion;
-    bool _isOffline = false;
+    std::optional<QString> m_releaseVersion;
+    std::optional<QDate> m_publishedOn;
+    std::optional<QString> m_currentReleaseVersion;
+    bool m_isOffline = false;
     QMap<qint64, QuestionPtr> _questionSnapshots;
-    QList<FactRecord> _records;
+    QList<FactRecord> m_records;
 };

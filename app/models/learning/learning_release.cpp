@@ -74,10 +74,10 @@ bool knownTypeOrAbsent(const OrderedJson &question)
 
 PublishedLearningRelease::PublishedLearningRelease(OrderedJson envelope, FactCatalog facts,
     QMap<qint64, QString> snapshotChecksums, std::optional<EditorialCatalog> editorial)
-    : _envelope(std::move(envelope))
-    , _facts(std::move(facts))
+    : m_envelope(std::move(envelope))
+    , m_facts(std::move(facts))
     , _snapshotChecksums(std::move(snapshotChecksums))
-    , _editorial(std::move(editorial))
+    , m_editorial(std::move(editorial))
 {
 }
 

@@ -30,17 +30,17 @@ public:
     // Whether the question can be shown and answered.
     static bool _validQuestion(const Question &question);
 
-    const OrderedJson &envelope() const { return _envelope; }
-    const FactCatalog &facts() const { return _facts; }
+    const OrderedJson &envelope() const { return m_envelope; }
+    const FactCatalog &facts() const { return m_facts; }
     const QMap<qint64, QString> &snapshotChecksums() const { return _snapshotChecksums; }
-    const std::optional<EditorialCatalog> &editorial() const { return _editorial; }
+    const std::optional<EditorialCatalog> &editorial() const { return m_editorial; }
 
 private:
     PublishedLearningRelease(OrderedJson envelope, FactCatalog facts, QMap<qint64, QString> snapshotChecksums,
         std::optional<EditorialCatalog> editorial);
 
-    OrderedJson _envelope;
-    FactCatalog _facts;
+    OrderedJson m_envelope;
+    FactCatalog m_facts;
     QMap<qint64, QString> _snapshotChecksums;
-    std::optional<EditorialCatalog> _editorial;
+    std::optional<EditorialCatalog> m_editorial;
 };

@@ -109,32 +109,32 @@ std::optional<QDateTime> parseUtcTime(std::string_view text)
 } // namespace
 
 FridgeIngredientCandidate::FridgeIngredientCandidate(QString id, QString name)
-    : _id(std::move(id)), _name(std::move(name))
+    : m_id(std::move(id)), m_name(std::move(name))
 {
-    if (!isIdentity(_id.toStdString(), kMaxIdLength) || !isBoundedText(_name, kMaxNameCodePoints))
+    if (!isIdentity(m_id.toStdString(), kMaxIdLength) || !isBoundedText(m_name, kMaxNameCodePoints))
         throw std::invalid_argument("A candidate needs a bounded identity and food name.");
 }
 
 FridgeObservationProvenance::FridgeObservationProvenance(QString provider, QString model, QString modelVersion,
                                                          QDateTime observedAt)
-    : _provider(std::move(provider))
-    , _model(std::move(model))
-    , _modelVersion(std::move(modelVersion))
-    , _observedAt(std::move(observedAt))
+    : m_provider(std::move(provider))
+    , m_model(std::move(model))
+    , m_modelVersion(std::move(modelVersion))
+    , m_observedAt(std::move(observedAt))
 {
-    if (!isBoundedText(_provider, kMaxProvenanceCodePoints) || !isBoundedText(_model, kMaxProvenanceCodePoints)
-        || !isBoundedText(_modelVersion, kMaxProvenanceCodePoints) || !_observedAt.isValid()
-        || _observedAt.timeSpec() != Qt::UTC)
+    if (!isBoundedText(m_provider, kMaxProvenanceCodePoints) || !isBoundedText(m_model, kMaxProvenanceCodePoints)
+        || !isBoundedText(m_modelVersion, kMaxProvenanceCodePoints) || !m_observedAt.isValid()
+        || m_observedAt.timeSpec() != Qt::UTC)
         throw std::invalid_argument("A fridge observation requires actual model provenance and UTC time.");
 }
 
 FridgeObservation::FridgeObservation(FridgeObservationProvenance provenance,
                                      QList<FridgeIngredientCandidate> candidates)
-    : _provenance(std::move(provenance)), _candidates(std::move(candidates))
+    : m_provenance(std::move(provenance)), m_candidates(std::move(candidates))
 {
-    bool valid = !_candidates.isEmpty() && _candidates.size() <= kMaxCandidates;
+    bool valid = !m_candidates.isEmpty() && m_candidates.size() <= kMaxCandidates;
     QSet<QString> ids;
-    for (const FridgeIngredientCandidate &candidate : _candidates) {
+    for (const FridgeIngredientCandidate &candidate : m_candidates) {
         if (ids.contains(candidate.id()))
             valid = false;
         ids.insert(candidate.id());

@@ -21,12 +21,12 @@ class FridgeIngredientCandidate {
 public:
     FridgeIngredientCandidate(QString id, QString name);
 
-    const QString &id() const { return _id; }
-    const QString &name() const { return _name; }
+    const QString &id() const { return m_id; }
+    const QString &name() const { return m_name; }
 
 private:
-    QString _id;
-    QString _name;
+    QString m_id;
+    QString m_name;
 };
 
 // Which model saw the foods, and when (UTC). Throws std::invalid_argument
@@ -36,16 +36,16 @@ class FridgeObservationProvenance {
 public:
     FridgeObservationProvenance(QString provider, QString model, QString modelVersion, QDateTime observedAt);
 
-    const QString &provider() const { return _provider; }
-    const QString &model() const { return _model; }
-    const QString &modelVersion() const { return _modelVersion; }
-    const QDateTime &observedAt() const { return _observedAt; }
+    const QString &provider() const { return m_provider; }
+    const QString &model() const { return m_model; }
+    const QString &modelVersion() const { return m_modelVersion; }
+    const QDateTime &observedAt() const { return m_observedAt; }
 
 private:
-    QString _provider;
-    QString _model;
-    QString _modelVersion;
-    QDateTime _observedAt;
+    QString m_provider;
+    QString m_model;
+    QString m_modelVersion;
+    QDateTime m_observedAt;
 };
 
 // The foods of one fridge photo, in the order read: 1 to 40 with pairwise
@@ -54,12 +54,12 @@ class FridgeObservation {
 public:
     FridgeObservation(FridgeObservationProvenance provenance, QList<FridgeIngredientCandidate> candidates);
 
-    const FridgeObservationProvenance &provenance() const { return _provenance; }
-    const QList<FridgeIngredientCandidate> &candidates() const { return _candidates; }
+    const FridgeObservationProvenance &provenance() const { return m_provenance; }
+    const QList<FridgeIngredientCandidate> &candidates() const { return m_candidates; }
 
 private:
-    FridgeObservationProvenance _provenance;
-    QList<FridgeIngredientCandidate> _candidates;
+    FridgeObservationProvenance m_provenance;
+    QList<FridgeIngredientCandidate> m_candidates;
 };
 
 enum class IngredientObservationOutcome { completed, noIngredients, unavailable, inputRefused, capacityRefused, cancelled, expired };
@@ -79,16 +79,16 @@ public:
 
     IngredientObservationOutcome outcome() const { return _outcome; }
     // Present exactly when the outcome is completed.
-    const std::optional<FridgeObservation> &observation() const { return _observation; }
+    const std::optional<FridgeObservation> &observation() const { return m_observation; }
 
 private:
     IngredientObservationResult(IngredientObservationOutcome outcome, std::optional<FridgeObservation> observation)
-        : _outcome(outcome), _observation(std::move(observation))
+        : _outcome(outcome), m_observation(std::move(observation))
     {
     }
 
     IngredientObservationOutcome _outcome;
-    std::optional<FridgeObservation> _observation;
+    std::optional<FridgeObservation> m_observation;
 };
 
 // Identifies one food input review; compared by identity only.
@@ -99,16 +99,16 @@ struct FoodInputOwnerToken { };
 class FridgeObservationBinding {
 public:
     FridgeObservationBinding(std::shared_ptr<const FoodInputOwnerToken> owner, qint64 generation, qint64 revision)
-        : _owner(std::move(owner)), _generation(generation), _revision(revision)
+        : m_owner(std::move(owner)), _generation(generation), _revision(revision)
     {
     }
 
-    const std::shared_ptr<const FoodInputOwnerToken> &owner() const { return _owner; }
+    const std::shared_ptr<const FoodInputOwnerToken> &owner() const { return m_owner; }
     qint64 generation() const { return _generation; }
     qint64 revision() const { return _revision; }
 
 private:
-    std::shared_ptr<const FoodInputOwnerToken> _owner;
+    std::shared_ptr<const FoodInputOwnerToken> m_owner;
     qint64 _generation;
     qint64 _revision;
 };
@@ -118,18 +118,18 @@ private:
 class FridgeImportOffer {
 public:
     FridgeImportOffer(FridgeObservationBinding binding, FridgeObservation observation)
-        : _binding(std::move(binding)), _observation(std::move(observation))
+        : m_binding(std::move(binding)), m_observation(std::move(observation))
     {
     }
     FridgeImportOffer(const FridgeImportOffer &) = delete;
     FridgeImportOffer &operator=(const FridgeImportOffer &) = delete;
 
-    const FridgeObservationBinding &binding() const { return _binding; }
-    const FridgeObservation &observation() const { return _observation; }
+    const FridgeObservationBinding &binding() const { return m_binding; }
+    const FridgeObservation &observation() const { return m_observation; }
 
 private:
-    FridgeObservationBinding _binding;
-    FridgeObservation _observation;
+    FridgeObservationBinding m_binding;
+    FridgeObservation m_observation;
 };
 
 // Marks an ingredient entry that came from a fridge photo.

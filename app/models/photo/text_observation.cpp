@@ -188,8 +188,8 @@ TextObservation readObservation(const Json &observation, const QList<TextObserva
 QString TextObservation::text() const
 {
     QStringList texts;
-    texts.reserve(_lines.size());
-    for (const TextObservationLine &line : _lines)
+    texts.reserve(m_lines.size());
+    for (const TextObservationLine &line : m_lines)
         texts.append(line.text());
     return texts.join(QLatin1Char('\n'));
 }

@@ -10,24 +10,24 @@
 class TextObservationModel {
 public:
     TextObservationModel(QString provider, QString model, QString modelVersion)
-        : _provider(std::move(provider)), _model(std::move(model)), _modelVersion(std::move(modelVersion))
+        : m_provider(std::move(provider)), m_model(std::move(model)), m_modelVersion(std::move(modelVersion))
     {
     }
 
-    const QString &provider() const { return _provider; }
-    const QString &model() const { return _model; }
-    const QString &modelVersion() const { return _modelVersion; }
+    const QString &provider() const { return m_provider; }
+    const QString &model() const { return m_model; }
+    const QString &modelVersion() const { return m_modelVersion; }
 
     bool matches(const QString &provider, const QString &model, const QString &modelVersion) const
     {
-        return provider == _provider && model == _model && modelVersion == _modelVersion;
+        return provider == m_provider && model == m_model && modelVersion == m_modelVersion;
     }
     bool operator==(const TextObservationModel &) const = default;
 
 private:
-    QString _provider;
-    QString _model;
-    QString _modelVersion;
+    QString m_provider;
+    QString m_model;
+    QString m_modelVersion;
 };
 
 // A corner of a line's box in fractions of the image, y growing downward.
@@ -49,18 +49,18 @@ private:
 class TextObservation {
 public:
     TextObservation(TextObservationModel model, QList<TextObservationLine> lines)
-        : _model(std::move(model)), _lines(std::move(lines))
+        : m_model(std::move(model)), m_lines(std::move(lines))
     {
     }
 
-    const TextObservationModel &model() const { return _model; }
-    const QList<TextObservationLine> &lines() const { return _lines; }
+    const TextObservationModel &model() const { return m_model; }
+    const QList<TextObservationLine> &lines() const { return m_lines; }
     // The lines joined with "\n".
     QString text() const;
 
 private:
-    TextObservationModel _model;
-    QList<TextObservationLine> _lines;
+    TextObservationModel m_model;
+    QList<TextObservationLine> m_lines;
 };
 
 enum class TextObservationOutcome { completed, noReadableText, unavailable, inputRefused, capacityRefused, cancelled, expired };
@@ -85,14 +85,14 @@ public:
 
     TextObservationOutcome outcome() const { return _outcome; }
     // Present exactly when the outcome is completed.
-    const std::optional<TextObservation> &observation() const { return _observation; }
+    const std::optional<TextObservation> &observation() const { return m_observation; }
 
 private:
     TextObservationResult(TextObservationOutcome outcome, std::optional<TextObservation> observation)
-        : _outcome(outcome), _observation(std::move(observation))
+        : _outcome(outcome), m_observation(std::move(observation))
     {
     }
 
     TextObservationOutcome _outcome;
-    std::optional<TextObservation> _observation;
+    std::optional<TextObservation> m_observation;
 };

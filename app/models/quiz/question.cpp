@@ -326,7 +326,7 @@ QuestionPtr Question::fromJson(const ordered_json &json)
     if (q->factId)
         q->_factIdHash = std::hash<std::u16string_view> {}(
             std::u16string_view(reinterpret_cast<const char16_t *>(q->factId->utf16()), size_t(q->factId->size())));
-    q->_optionsInLowerCase = lowerCase(q->options);
+    q->m_optionsInLowerCase = lowerCase(q->options);
     if (typeName)
         q->type = _typeFromString(*typeName);
     else
@@ -414,7 +414,7 @@ QuestionPtr Question::_copyWithOptions(const QStringList &newOptions, qint64 new
     copy->subcategory = subcategory;
     copy->question = question;
     copy->options = newOptions;
-    copy->_optionsInLowerCase = lowerCase(newOptions);
+    copy->m_optionsInLowerCase = lowerCase(newOptions);
     copy->correctIndex = newCorrectIndex;
     copy->_explanation = explanation();
     copy->dataSource = dataSource;

@@ -109,7 +109,7 @@ public:
     // be indexed by fact without hashing texts again.
     quint64 factIdHash() const { return _factIdHash; }
     // The options in lower case, made once for quiz pacing.
-    const QStringList &optionsInLowerCase() const { return _optionsInLowerCase; }
+    const QStringList &optionsInLowerCase() const { return m_optionsInLowerCase; }
 
     // mcq: a copy with the options in a fresh random order; any other kind: this object.
     QuestionPtr shuffledOptions() const;
@@ -121,7 +121,7 @@ private:
 
     QString _explanation;
     quint64 _factIdHash = 0;
-    QStringList _optionsInLowerCase;
+    QStringList m_optionsInLowerCase;
 };
 
 // Each text in lower case: the form in which quiz pacing compares options.

@@ -14,17 +14,17 @@ FoodInputReviewController::FoodInputReviewController(QObject *parent)
 FoodInputReviewController::FoodInputReviewController(const std::function<LocalRecipeMatcher()> &makeRecipeMatcher,
                                                      QObject *parent)
     : QObject(parent)
-    , _recipeMatcher(makeRecipeMatcher())
-    , _ownerToken(std::make_shared<const FoodInputOwnerToken>())
-    , _draft(0, FoodInputKind::label)
+    , m_recipeMatcher(makeRecipeMatcher())
+    , m_ownerToken(std::make_shared<const FoodInputOwnerToken>())
+    , m_draft(0, FoodInputKind::label)
 {
 }
 
 bool FoodInputReviewController::hasImageSource() const
 {
-    if (_draft.provenance())
+    if (m_draft.provenance())
         return true;
-    for (const IngredientEntry &entry : _draft.ingredients()) {
+    for (const IngredientEntry &entry : m_draft.ingredients()) {
         if (entry.isFromPhoto())
             return true;
     }
@@ -36,39 +36,39 @@ void FoodInputReviewController::clearPhotoSource()
     if (_disposed || !hasImageSource())
         return;
     QList<IngredientEntry> kept;
-    for (const IngredientEntry &entry : _draft.ingredients()) {
+    for (const IngredientEntry &entry : m_draft.ingredients()) {
         if (!entry.isFromPhoto())
             kept.append(entry);
     }
-    _change(FoodInputDraft(_draft.revision() + 1, _draft.kind(), QString(), std::move(kept),
-                           _draft.confirmedOptions()));
+    _change(FoodInputDraft(m_draft.revision() + 1, m_draft.kind(), QString(), std::move(kept),
+                           m_draft.confirmedOptions()));
 }
 
 FridgeObservationBinding FoodInputReviewController::bindFridgeObservation() const
 {
-    return FridgeObservationBinding(_ownerToken, _generation, _draft.revision());
+    return FridgeObservationBinding(m_ownerToken, _generation, m_draft.revision());
 }
 
 bool FoodInputReviewController::importFridgeObservation(const FridgeObservationBinding &binding,
                                                         const FridgeObservation &observation)
 {
-    if (_disposed || binding.owner() != _ownerToken || binding.generation() != _generation
-        || binding.revision() != _draft.revision())
+    if (_disposed || binding.owner() != m_ownerToken || binding.generation() != _generation
+        || binding.revision() != m_draft.revision())
         return false;
     QList<IngredientEntry> entries;
     entries.reserve(observation.candidates().size());
     for (const FridgeIngredientCandidate &candidate : observation.candidates())
         entries.append(IngredientEntry(candidate.id(), candidate.name(), FridgeIngredientOrigin{}));
-    _change(FoodInputDraft(_draft.revision() + 1, FoodInputKind::cooking, QString(), std::move(entries)));
+    _change(FoodInputDraft(m_draft.revision() + 1, FoodInputKind::cooking, QString(), std::move(entries)));
     return true;
 }
 
 bool FoodInputReviewController::importPhotoText(qint64 revision, const PhotoTextProvenance &provenance,
                                                 const QString &text)
 {
-    if (_disposed || revision != _draft.revision() || observation_rules::isBlank(text) || text.size() > kMaxPhotoTextUnits)
+    if (_disposed || revision != m_draft.revision() || observation_rules::isBlank(text) || text.size() > kMaxPhotoTextUnits)
         return false;
-    _change(FoodInputDraft(_draft.revision() + 1, FoodInputKind::label, text, {}, {},
+    _change(FoodInputDraft(m_draft.revision() + 1, FoodInputKind::label, text, {}, {},
                            FoodInputProvenance{ provenance }));
     return true;
 }
@@ -79,7 +79,7 @@ void FoodInputReviewController::dispose()
         return;
     _disposed = true;
     _invalidate();
-    _draft = FoodInputDraft(_draft.revision() + 1, _draft.kind());
+    m_draft = FoodInputDraft(m_draft.revision() + 1, m_draft.kind());
     disconnect(this, &FoodInputReviewController::changed, nullptr, nullptr);
 }
 
@@ -88,12 +88,12 @@ void FoodInputReviewController::_change(FoodInputDraft draft)
     if (_disposed)
         return;
     _invalidate();
-    _draft = std::move(draft);
+    m_draft = std::move(draft);
     emit changed();
 }
 
 void FoodInputReviewController::_invalidate()
 {
     ++_generation;
-    _step = FoodReviewStep::editing;
+    m_step = FoodReviewStep::editing;
 }

@@ -31,19 +31,19 @@ struct FoodInputProvenance {
 class IngredientEntry {
 public:
     IngredientEntry(QString id, QString name, std::optional<FridgeIngredientOrigin> origin = std::nullopt)
-        : _id(std::move(id)), _name(std::move(name)), _origin(origin)
+        : m_id(std::move(id)), m_name(std::move(name)), m_origin(origin)
     {
     }
 
-    const QString &id() const { return _id; }
-    const QString &name() const { return _name; }
-    const std::optional<FridgeIngredientOrigin> &origin() const { return _origin; }
-    bool isFromPhoto() const { return _origin.has_value(); }
+    const QString &id() const { return m_id; }
+    const QString &name() const { return m_name; }
+    const std::optional<FridgeIngredientOrigin> &origin() const { return m_origin; }
+    bool isFromPhoto() const { return m_origin.has_value(); }
 
 private:
-    QString _id;
-    QString _name;
-    std::optional<FridgeIngredientOrigin> _origin;
+    QString m_id;
+    QString m_name;
+    std::optional<FridgeIngredientOrigin> m_origin;
 };
 
 // One immutable state of the food input under review; every change makes a
@@ -54,31 +54,31 @@ public:
                    QSet<QString> confirmedOptions = {}, std::optional<FoodInputProvenance> provenance = std::nullopt,
                    FoodInformationCompleteness completeness = FoodInformationCompleteness::unspecified)
         : _revision(revision)
-        , _kind(kind)
-        , _labelText(std::move(labelText))
-        , _ingredients(std::move(ingredients))
-        , _confirmedOptions(std::move(confirmedOptions))
-        , _provenance(std::move(provenance))
-        , _completeness(completeness)
+        , m_kind(kind)
+        , m_labelText(std::move(labelText))
+        , m_ingredients(std::move(ingredients))
+        , m_confirmedOptions(std::move(confirmedOptions))
+        , m_provenance(std::move(provenance))
+        , m_completeness(completeness)
     {
     }
 
     qint64 revision() const { return _revision; }
-    FoodInputKind kind() const { return _kind; }
-    const QString &labelText() const { return _labelText; }
-    const QList<IngredientEntry> &ingredients() const { return _ingredients; }
-    const QSet<QString> &confirmedOptions() const { return _confirmedOptions; }
-    const std::optional<FoodInputProvenance> &provenance() const { return _provenance; }
-    FoodInformationCompleteness completeness() const { return _completeness; }
+    FoodInputKind kind() const { return m_kind; }
+    const QString &labelText() const { return m_labelText; }
+    const QList<IngredientEntry> &ingredients() const { return m_ingredients; }
+    const QSet<QString> &confirmedOptions() const { return m_confirmedOptions; }
+    const std::optional<FoodInputProvenance> &provenance() const { return m_provenance; }
+    FoodInformationCompleteness completeness() const { return m_completeness; }
 
 private:
     qint64 _revision;
-    FoodInputKind _kind;
-    QString _labelText;
-    QList<IngredientEntry> _ingredients;
-    QSet<QString> _confirmedOptions;
-    std::optional<FoodInputProvenance> _provenance;
-    FoodInformationCompleteness _completeness;
+    FoodInputKind m_kind;
+    QString m_labelText;
+    QList<IngredientEntry> m_ingredients;
+    QSet<QString> m_confirmedOptions;
+    std::optional<FoodInputProvenance> m_provenance;
+    FoodInformationCompleteness m_completeness;
 };
 
 // The food input that one scan screen reviews. Photo reads land only in the
@@ -93,11 +93,11 @@ public:
     explicit FoodInputReviewController(const std::function<LocalRecipeMatcher()> &makeRecipeMatcher,
                                        QObject *parent = nullptr);
 
-    const FoodInputDraft &draft() const { return _draft; }
-    FoodReviewStep step() const { return _step; }
+    const FoodInputDraft &draft() const { return m_draft; }
+    FoodReviewStep step() const { return m_step; }
     qint64 generation() const { return _generation; }
     bool isDisposed() const { return _disposed; }
-    const LocalRecipeMatcher &recipeMatcher() const { return _recipeMatcher; }
+    const LocalRecipeMatcher &recipeMatcher() const { return m_recipeMatcher; }
 
     // The draft has a photo provenance or an ingredient from a fridge photo.
     bool hasImageSource() const;
@@ -117,10 +117,10 @@ private:
     void _change(FoodInputDraft draft);
     void _invalidate();
 
-    LocalRecipeMatcher _recipeMatcher;
-    std::shared_ptr<const FoodInputOwnerToken> _ownerToken;
-    FoodInputDraft _draft;
-    FoodReviewStep _step = FoodReviewStep::editing;
+    LocalRecipeMatcher m_recipeMatcher;
+    std::shared_ptr<const FoodInputOwnerToken> m_ownerToken;
+    FoodInputDraft m_draft;
+    FoodReviewStep m_step = FoodReviewStep::editing;
     qint64 _generation = 0;
     bool _disposed = false;
 };

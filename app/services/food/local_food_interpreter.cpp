@@ -27,15 +27,15 @@ bool isCheckedAddress(std::string_view address)
 
 LocalFoodInterpreter::LocalFoodInterpreter(
     std::span<const ReviewedFoodRule> rules, std::span<const FoodSourceReference> sources)
-    : _sources(sources.begin(), sources.end())
+    : m_sources(sources.begin(), sources.end())
 {
     // The source map is keyed by id: a repeated id leaves the later source
     // without an entry of its own.
-    for (std::size_t i = 0; i < _sources.size(); ++i)
-        _sourceById.try_emplace(_sources[i].id, i);
-    for (std::size_t i = 0; i < _sources.size(); ++i) {
-        const FoodSourceReference &source = _sources[i];
-        const bool valid = !source.id.empty() && _sourceById.at(source.id) == i && !isBlank(source.title)
+    for (std::size_t i = 0; i < m_sources.size(); ++i)
+        m_sourceById.try_emplace(m_sources[i].id, i);
+    for (std::size_t i = 0; i < m_sources.size(); ++i) {
+        const FoodSourceReference &source = m_sources[i];
+        const bool valid = !source.id.empty() && m_sourceById.at(source.id) == i && !isBlank(source.title)
             && !isBlank(source.locator) && isCheckedAddress(source.url) && isPlainCalendarDate(source.reviewedOn);
         if (!valid)
             throw std::invalid_argument(
@@ -43,25 +43,25 @@ LocalFoodInterpreter::LocalFoodInterpreter(
     }
 
     for (const ReviewedFoodRule &rule : rules) {
-        bool valid = !_ruleById.contains(rule.id) && !rule.aliases.empty() && !isBlank(rule.rationale)
+        bool valid = !m_ruleById.contains(rule.id) && !rule.aliases.empty() && !isBlank(rule.rationale)
             && !rule.sourceIds.empty();
         for (std::string_view sourceId : rule.sourceIds)
-            valid = valid && _sourceById.contains(sourceId);
+            valid = valid && m_sourceById.contains(sourceId);
         if (!valid)
             throw std::invalid_argument(
                 "Food rule " + std::string(rule.id) + " lacks unique identity or checked source evidence.");
-        _ruleById.emplace(rule.id, &rule);
+        m_ruleById.emplace(rule.id, &rule);
         for (std::string_view alias : rule.aliases) {
             const QString key = normalizeName(text(alias));
-            if (key.isEmpty() || _ruleByAlias.contains(key))
+            if (key.isEmpty() || m_ruleByAlias.contains(key))
                 throw std::invalid_argument(
                     "Food rule " + std::string(rule.id) + " has an empty or conflicting alias.");
-            _ruleByAlias.insert(key, &rule);
+            m_ruleByAlias.insert(key, &rule);
         }
     }
     for (const ReviewedFoodRule &rule : rules) {
         for (std::string_view component : rule.componentIds) {
-            if (!_ruleById.contains(component))
+            if (!m_ruleById.contains(component))
                 throw std::invalid_argument(
                     "Food rule " + std::string(rule.id) + " references an unreviewed component.");
         }
@@ -70,14 +70,14 @@ LocalFoodInterpreter::LocalFoodInterpreter(
 
 const ReviewedFoodRule *LocalFoodInterpreter::ruleForId(std::string_view id) const
 {
-    const auto it = _ruleById.find(id);
-    return it == _ruleById.end() ? nullptr : it->second;
+    const auto it = m_ruleById.find(id);
+    return it == m_ruleById.end() ? nullptr : it->second;
 }
 
 const FoodSourceReference *LocalFoodInterpreter::source(std::string_view id) const
 {
-    const auto it = _sourceById.find(id);
-    return it == _sourceById.end() ? nullptr : &_sources[it->second];
+    const auto it = m_sourceById.find(id);
+    return it == m_sourceById.end() ? nullptr : &m_sources[it->second];
 }
 
 QString LocalFoodInterpreter::normalizeName(QStringView name)

@@ -26,15 +26,15 @@ public:
     static QString normalizeName(QStringView name);
 
     // The source map, in its order.
-    const std::vector<FoodSourceReference> &sources() const { return _sources; }
+    const std::vector<FoodSourceReference> &sources() const { return m_sources; }
     const FoodSourceReference *source(std::string_view id) const;
 
     // A plain, real calendar date written YYYY-MM-DD.
     static bool isPlainCalendarDate(std::string_view text);
 
 private:
-    std::vector<FoodSourceReference> _sources;
-    std::unordered_map<std::string_view, std::size_t> _sourceById;
-    std::unordered_map<std::string_view, const ReviewedFoodRule *> _ruleById;
-    QHash<QString, const ReviewedFoodRule *> _ruleByAlias;
+    std::vector<FoodSourceReference> m_sources;
+    std::unordered_map<std::string_view, std::size_t> m_sourceById;
+    std::unordered_map<std::string_view, const ReviewedFoodRule *> m_ruleById;
+    QHash<QString, const ReviewedFoodRule *> m_ruleByAlias;
 };

@@ -21,19 +21,19 @@ LocalRecipeMatcher::LocalRecipeMatcher()
 }
 
 LocalRecipeMatcher::LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::span<const ReviewedFoodRecipe> recipes)
-    : _interpreter(std::move(interpreter))
-    , _recipes(recipes)
+    : m_interpreter(std::move(interpreter))
+    , m_recipes(recipes)
 {
     std::set<std::string_view> seenIds;
-    for (const ReviewedFoodRecipe &recipe : _recipes) {
+    for (const ReviewedFoodRecipe &recipe : m_recipes) {
         bool valid = seenIds.insert(recipe.id).second && !recipe.steps.empty() && !recipe.ingredientRuleIds.empty()
             && LocalFoodInterpreter::isPlainCalendarDate(recipe.reviewedOn) && !isBlank(recipe.reviewer)
             && !recipe.sourceIds.empty();
         for (std::string_view sourceId : recipe.sourceIds)
-            valid = valid && _interpreter.source(sourceId) != nullptr;
+            valid = valid && m_interpreter.source(sourceId) != nullptr;
         std::set<std::string_view> ruleIds;
         for (std::string_view ruleId : recipe.ingredientRuleIds) {
-            const ReviewedFoodRule *rule = _interpreter.ruleForId(ruleId);
+            const ReviewedFoodRule *rule = m_interpreter.ruleForId(ruleId);
             valid = valid && ruleIds.insert(ruleId).second && rule && rule->kind == FoodRuleKind::nonAnimal;
         }
         if (!valid)

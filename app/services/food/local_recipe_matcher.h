@@ -12,10 +12,10 @@ public:
     LocalRecipeMatcher();
     LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::span<const ReviewedFoodRecipe> recipes);
 
-    const LocalFoodInterpreter &interpreter() const { return _interpreter; }
-    std::span<const ReviewedFoodRecipe> recipes() const { return _recipes; }
+    const LocalFoodInterpreter &interpreter() const { return m_interpreter; }
+    std::span<const ReviewedFoodRecipe> recipes() const { return m_recipes; }
 
 private:
-    LocalFoodInterpreter _interpreter;
-    std::span<const ReviewedFoodRecipe> _recipes;
+    LocalFoodInterpreter m_interpreter;
+    std::span<const ReviewedFoodRecipe> m_recipes;
 };

@@ -257,10 +257,10 @@ std::optional<qsizetype> matchingClose(QStringView text, qsizetype open)
 
 VeganVerdictKind VeganVerdict::kind() const
 {
-    if (_findings.isEmpty())
+    if (m_findings.isEmpty())
         return VeganVerdictKind::empty;
     bool unknown = false;
-    for (const IngredientFinding &f : _findings) {
+    for (const IngredientFinding &f : m_findings) {
         if (f.status == IngredientStatus::notVegan)
             return VeganVerdictKind::notVegan;
         unknown = unknown || !f.status;
@@ -271,7 +271,7 @@ VeganVerdictKind VeganVerdict::kind() const
 QList<IngredientFinding> VeganVerdict::_withStatus(std::optional<IngredientStatus> status) const
 {
     QList<IngredientFinding> out;
-    for (const IngredientFinding &f : _findings) {
+    for (const IngredientFinding &f : m_findings) {
         if (f.status == status)
             out.append(f);
     }
@@ -325,8 +325,8 @@ VeganClassifier::VeganClassifier(std::span<const IngredientRow> table)
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i].second->rank = int(i);
         _aliases.push_back(order[i].first);
-        _maxAliasWords
-            = std::max(_maxAliasWords, int(std::count(order[i].first.begin(), order[i].first.end(), ' ')) + 1);
+        m_maxAliasWords
+            = std::max(m_maxAliasWords, int(std::count(order[i].first.begin(), order[i].first.end(), ' ')) + 1);
     }
     for (const char *word : { "vegan", "plant based", "dairy free", "non dairy", "milk free", "egg free", "nondairy" })
         _qualifiers.push_back(' ' + normalizeKey(QString::fromLatin1(word)) + ' ');
@@ -614,7 +614,7 @@ std::optional<VeganClassifier::Found> VeganClassifier::_match(const std::string 
     const std::vector<std::string_view> words = splitWords(key);
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::size_t start = std::size_t(words[i].data() - key.data());
-        for (std::size_t j = i; j < words.size() && int(j - i) < _maxAliasWords; ++j) {
+        for (std::size_t j = i; j < words.size() && int(j - i) < m_maxAliasWords; ++j) {
             const std::size_t end = std::size_t(words[j].data() - key.data()) + words[j].size();
             if (const Entry *entry = _entry(std::string_view(key).substr(start, end - start)))
                 hits.push_back(Hit { entry->rank, start, end, entry->row });

@@ -32,11 +32,11 @@ class VeganVerdict {
 public:
     VeganVerdict() = default;
     explicit VeganVerdict(QList<IngredientFinding> findings)
-        : _findings(std::move(findings))
+        : m_findings(std::move(findings))
     {
     }
 
-    const QList<IngredientFinding> &findings() const { return _findings; }
+    const QList<IngredientFinding> &findings() const { return m_findings; }
     // usuallyVegan findings never change the kind.
     VeganVerdictKind kind() const;
     QList<IngredientFinding> notVegan() const;
@@ -44,7 +44,7 @@ public:
     QList<IngredientFinding> usuallyVegan() const;
 
 private:
-    QList<IngredientFinding> _findings;
+    QList<IngredientFinding> m_findings;
     QList<IngredientFinding> _withStatus(std::optional<IngredientStatus> status) const;
 };
 
@@ -93,7 +93,7 @@ private:
     std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>> _byAlias;
     std::vector<std::string_view> _aliases;
     std::vector<std::string> _qualifiers; // padded with a space on each side
-    int _maxAliasWords = 1;
+    int m_maxAliasWords = 1;
 
     const Entry *_entry(std::string_view key) const;
     void _items(QStringView text, const std::function<void(const Item &)> &visit) const;

@@ -168,7 +168,7 @@ ForumContent ForumContent::parse(std::string_view html)
     }
     ForumContent content;
     content._text = paragraphs.join(QStringLiteral("\n\n"));
-    content._links = std::move(walker.links);
+    content.m_links = std::move(walker.links);
     return content;
 }
 

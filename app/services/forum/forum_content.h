@@ -18,10 +18,10 @@ public:
     static ForumContent parse(const char *html) { return parse(std::string_view(html)); }
 
     const QString &text() const { return _text; }
-    const QList<QUrl> &links() const { return _links; }
+    const QList<QUrl> &links() const { return m_links; }
 
 private:
     ForumContent() = default;
     QString _text;
-    QList<QUrl> _links;
+    QList<QUrl> m_links;
 };

@@ -87,7 +87,7 @@ QString toString(PhotoAssistanceRefusal refusal)
 
 PhotoAssistanceRefused::PhotoAssistanceRefused(PhotoAssistanceRefusal refusal)
     : AppError("Photo review refused: " + refusalName(refusal).toStdString())
-    , _refusal(refusal)
+    , m_refusal(refusal)
 {
 }
 

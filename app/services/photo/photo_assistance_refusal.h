@@ -19,10 +19,10 @@ QString toString(PhotoAssistanceRefusal refusal);
 class PhotoAssistanceRefused : public AppError {
 public:
     explicit PhotoAssistanceRefused(PhotoAssistanceRefusal refusal);
-    PhotoAssistanceRefusal refusal() const { return _refusal; }
+    PhotoAssistanceRefusal refusal() const { return m_refusal; }
 
 private:
-    PhotoAssistanceRefusal _refusal;
+    PhotoAssistanceRefusal m_refusal;
 };
 
 // Reads the game server's error answer to a reservation: {"code": integer,

@@ -8,7 +8,7 @@ constexpr qint64 kMaxPixels = 16'777'216;
 
 bool CapturedTextImage::isWithinSourceLimits() const
 {
-    return _bytes.size() >= 1 && _bytes.size() <= kMaxSourceBytes && _width >= 1 && _width <= kMaxSide
+    return m_bytes.size() >= 1 && m_bytes.size() <= kMaxSourceBytes && _width >= 1 && _width <= kMaxSide
         && _height >= 1 && _height <= kMaxSide && _width * _height <= kMaxPixels;
 }
 

@@ -18,7 +18,7 @@
 class CapturedTextImage {
 public:
     CapturedTextImage(SecureBytes bytes, QString mediaType, qint64 width, qint64 height)
-        : _bytes(std::move(bytes)), _mediaType(std::move(mediaType)), _width(width), _height(height)
+        : m_bytes(std::move(bytes)), m_mediaType(std::move(mediaType)), _width(width), _height(height)
     {
     }
     CapturedTextImage(CapturedTextImage &&) noexcept = default;
@@ -26,8 +26,8 @@ public:
     CapturedTextImage(const CapturedTextImage &) = delete;
     CapturedTextImage &operator=(const CapturedTextImage &) = delete;
 
-    const SecureBytes &bytes() const { return _bytes; }
-    const QString &mediaType() const { return _mediaType; }
+    const SecureBytes &bytes() const { return m_bytes; }
+    const QString &mediaType() const { return m_mediaType; }
     qint64 width() const { return _width; }
     qint64 height() const { return _height; }
 
@@ -35,11 +35,11 @@ public:
     bool isWithinSourceLimits() const;
 
     // Zero-fills the bytes; size and media type stay. Safe to call again.
-    void release() noexcept { _bytes.wipe(); }
+    void release() noexcept { m_bytes.wipe(); }
 
 private:
-    SecureBytes _bytes;
-    QString _mediaType;
+    SecureBytes m_bytes;
+    QString m_mediaType;
     qint64 _width;
     qint64 _height;
 };
@@ -48,13 +48,13 @@ private:
 // one state; `cancel` completes it the first time only.
 class TextObservationCancellation {
 public:
-    void cancel() { _done.setValue(); }
-    bool isCancelled() const { return _done.isDone(); }
+    void cancel() { m_done.setValue(); }
+    bool isCancelled() const { return m_done.isDone(); }
     // Resolves once cancelled (at once when it already is).
-    QCoro::Task<> wait() const { return _done.wait(); }
+    QCoro::Task<> wait() const { return m_done.wait(); }
 
 private:
-    Completion<void> _done;
+    Completion<void> m_done;
 };
 
 // One reading request: the request id (a lower-case UUID version 4, sent as

@@ -2,7 +2,7 @@ import QtQuick
 import Tamsel
 
 // The window's content: the app's page stack under the brand launch. The
-// first page is the brand page.
+// first page is the entry gate.
 Rectangle {
     id: root
     objectName: "mainPage"
@@ -10,6 +10,7 @@ Rectangle {
     implicitWidth: 1280
     implicitHeight: 720
 
+    // The text-scale rule follows the window's width.
     Binding { target: TamselTheme; property: "viewWidth"; value: root.width }
 
     BrandLaunch {
@@ -18,28 +19,8 @@ Rectangle {
         NavigatorView {
             objectName: "pages"
             anchors.fill: parent
-            initialItem: brandPage
-        }
-    }
-
-    Component {
-        id: brandPage
-        Item {
-            Column {
-                anchors.centerIn: parent
-                spacing: TamselTheme.metrics.spacingL
-                BrandMark {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    markHeight: 96
-                }
-                TamselText {
-                    objectName: "brandTitle"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    role: TamselText.Display
-                    text: "Tamsel"
-                    color: TamselTheme.tms.textStrong
-                }
-            }
+            focus: true
+            initialItem: EntryGate {}
         }
     }
 }

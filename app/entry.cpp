@@ -1,13 +1,58 @@
 #include "entry.h"
 
 #include "app_entry.h"
+#include "services/analytics/analytics_service.h"
 #include "services/app_services.h"
+#include "services/backend/device_id_service.h"
+#include "services/platform/app_lifecycle.h"
+#include "services/platform/screen_orientation.h"
+#include "services/platform/system_appearance.h"
+#include "services/shell/onboarding_service.h"
+#include "services/storage/asset_store.h"
+#include "services/storage/preferences_store.h"
+#include "utils/guarded_start.h"
 #include "utils/log.h"
 
 #include <QCoroQml>
+#include <QCoro/QCoroTask>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
+
+namespace {
+
+// Question ids played as the very first quiz; none in this build.
+const QList<qint64> captureFirstQuizQuestionIds{};
+
+// The app's foundation; when the preferences file cannot be read the run
+// goes on with preferences in memory.
+AppServices::Foundation foundationFor(const EngineContext &context)
+{
+    try {
+        return AppServices::forApp(context.assetsPath, context.channels);
+    } catch (const std::exception &error) {
+        qCDebug(lcShell).noquote() << "start-up step preferences failed:" << error.what();
+    }
+    auto appearance = std::make_shared<SystemAppearance>();
+    appearance->watchDesktop();
+    return AppServices::Foundation{
+        .preferences = PreferencesStore::inMemory(),
+        .assets = std::make_shared<AssetStore>(context.assetsPath.isEmpty() ? AssetStore::libraryAssetsFolder()
+                                                                            : context.assetsPath),
+        .channels = context.channels,
+        .lifecycle = AppLifecycle::followingApplication(),
+        .appearance = std::move(appearance),
+    };
+}
+
+// Awaits a step; a failure prints one debug line naming it. (QCoro's
+// waitFor never returns from a task that throws, so nothing may.)
+void awaitGuarded(const char *step, std::function<QCoro::Task<>()> work)
+{
+    QCoro::waitFor(guarded(step, std::move(work)));
+}
+
+} // namespace
 
 extern "C" Q_DECL_EXPORT void app_qml_init(QQmlEngine *engine)
 {
@@ -20,20 +65,69 @@ extern "C" Q_DECL_EXPORT void app_qml_init(QQmlEngine *engine)
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
-extern "C" Q_DECL_EXPORT int app_main(EngineContext *context)
+namespace {
+
+// Each step finishes before the next; a failing step prints one debug line
+// naming it and the app goes on with that step's defaults. (A function of
+// its own: g++ 12 gives lambdas inside an extern "C" function clashing names.)
+int startApp(EngineContext *context)
 {
-    if (!context || !context->view || !context->engine || !context->channels)
-        return 1;
-    app_qml_init(context->engine);
+
+    runGuarded("start-up step orientations",
+               [] { requestOrientations(allowedOrientations(primaryScreenShortestSide())); });
+
+    AppServices::Foundation foundation = foundationFor(*context);
+    const auto preferences = foundation.preferences;
+    auto deviceIds = std::make_shared<DeviceIdService>(preferences);
+
+    std::shared_ptr<AnalyticsService> analytics;
+    awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {
+        analytics = co_await AnalyticsService::create({.preferences = preferences});
+    });
+    if (!analytics) {
+        // Events of this run are assembled and dropped as always; only the
+        // install's marks are not kept.
+        awaitGuarded("start-up step analytics in memory", [&]() -> QCoro::Task<> {
+            analytics = co_await AnalyticsService::create({.preferences = PreferencesStore::inMemory()});
+        });
+    }
+    if (analytics) {
+        awaitGuarded("start-up step first open", [&] { return analytics->logAppFirstOpenOur(); });
+        awaitGuarded("start-up step second session", [&] { return analytics->maybeLogSecondSessionStart(); });
+    }
+
+    auto onboarding = std::make_shared<OnboardingService>(preferences);
+    if (!runGuarded("start-up step onboarding flag", [&] { onboarding->load(); })) {
+        // An unreadable flag counts as a first run.
+        onboarding = std::make_shared<OnboardingService>(PreferencesStore::inMemory());
+        onboarding->load();
+    }
+
     try {
         // Parented to the QML engine, the services outlive every QML object
         // built on it; the engine's QML singletons hand them out.
-        auto *services = new AppServices(AppServices::forApp(context->assetsPath, context->channels), context->engine);
+        auto *services = new AppServices(std::move(foundation), context->engine);
+        AppServices::RootOptions options = AppServices::rootOptionsForApp();
+        options.firstQuizIds = captureFirstQuizQuestionIds;
+        services->compose({.deviceIds = deviceIds, .analytics = analytics, .onboarding = onboarding},
+                          std::move(options));
         services->attachTo(context->engine);
+        QObject::connect(context->view, &QObject::destroyed, services, &AppServices::releaseViewTree);
+        services->queueStartupTasks();
     } catch (const std::exception &error) {
         qCWarning(lcShell).noquote() << "app: the services could not be made:" << error.what();
         return 1;
     }
     context->view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/Main.qml")));
     return context->view->status() == QQuickView::Ready ? 0 : 1;
+}
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT int app_main(EngineContext *context)
+{
+    if (!context || !context->view || !context->engine || !context->channels)
+        return 1;
+    app_qml_init(context->engine);
+    return startApp(context);
 }

@@ -16,8 +16,9 @@
 
 #include <gtest/gtest.h>
 
-// The window holds the page stack; its first page is the brand page.
-TEST(MainView, HostsThePageStackWithTheBrandPageFirst)
+// The window holds the page stack; its first page is the entry gate, empty
+// while there is no onboarding flag to follow.
+TEST(MainView, HostsThePageStackWithTheEntryGateFirst)
 {
     QmlHarness harness(QSize(640, 400));
     ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("Main.qml"))) << harness.warnings().join('\n').toStdString();
@@ -26,9 +27,10 @@ TEST(MainView, HostsThePageStackWithTheBrandPageFirst)
     EXPECT_EQ(pages->property("depth").toInt(), 1);
     EXPECT_EQ(pages->size(), QSizeF(640, 400));
     auto *first = pages->property("currentItem").value<QQuickItem *>();
-    auto *title = harness.find<QQuickItem>(QStringLiteral("brandTitle"));
-    ASSERT_TRUE(first && title);
-    EXPECT_TRUE(first->isAncestorOf(title));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("entryGate"));
+    EXPECT_EQ(harness.find(QStringLiteral("welcomeScreen")), nullptr);
+    EXPECT_EQ(harness.find(QStringLiteral("mainScaffold")), nullptr);
     EXPECT_NE(pages->property("navigator").value<QObject *>(), nullptr);
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
@@ -37,7 +39,7 @@ TEST(MainView, LoadsOffscreenWithoutWarnings)
 {
     QmlHarness harness(QSize(640, 400));
     ASSERT_TRUE(harness.loadModuleFile(QStringLiteral("Main.qml"))) << harness.warnings().join('\n').toStdString();
-    EXPECT_NE(harness.find(QStringLiteral("brandTitle")), nullptr);
+    EXPECT_NE(harness.find(QStringLiteral("entryGate")), nullptr);
     const QImage image = harness.grab();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(640, 400));
@@ -73,7 +75,7 @@ TEST(MainView, TheEntryPointGivesTheEngineItsServices)
         EXPECT_EQ(services->get<AssetStore>()->filePath(QStringLiteral("sfx/tap.wav")),
                   context.assetsPath + QStringLiteral("/sfx/tap.wav"));
         ASSERT_NE(view.rootObject(), nullptr);
-        EXPECT_NE(view.rootObject()->findChild<QObject *>(QStringLiteral("brandTitle")), nullptr);
+        EXPECT_NE(view.rootObject()->findChild<QObject *>(QStringLiteral("entryGate")), nullptr);
     }
     EXPECT_TRUE(services) << "the view is gone, the engine and its services are not";
     engine.reset();

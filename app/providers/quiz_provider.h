@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <qqmlregistration.h>
 #include <QPointer>
 
 #include <exception>
@@ -21,6 +22,8 @@
 // quiz screen reads it, reports answers, moves on and saves the score.
 class QuizProvider : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
     Q_PROPERTY(QuizState *state READ stateObject NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <qqmlregistration.h>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,8 @@
 // shown after a quiz (new milestones, newly unlocked badges, a title change).
 class StatsProvider : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
     Q_PROPERTY(StreakData streakData READ streakData NOTIFY changed)
     Q_PROPERTY(LifetimeStats lifetimeStats READ lifetimeStats NOTIFY changed)
     Q_PROPERTY(CategoryStats categoryStats READ categoryStats NOTIFY changed)

@@ -1,18 +1,37 @@
 #include "services/app_services.h"
 
 #include "message_channel.h"
+#include "providers/quiz_provider.h"
+#include "providers/stats_provider.h"
+#include "services/analytics/analytics_service.h"
+#include "services/backend/device_id_service.h"
+#include "services/content/question_service.h"
+#include "services/content/refs_service.h"
+#include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/qml_services.h"
+#include "services/progress/score_service.h"
+#include "services/progress/stats_service.h"
+#include "services/shell/engagement_gate.h"
+#include "services/shell/engagement_wiring.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/haptics.h"
+#include "services/shell/notification_service.h"
+#include "services/shell/onboarding_service.h"
+#include "services/shell/tab_controller_service.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "services/storage/secure_store.h"
 #include "theme/theme_provider.h"
+#include "utils/clock.h"
+#include "utils/guarded_start.h"
 #include "utils/random_source.h"
+#include "widgets/engagement_asks/rate_prompt_ask.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace {
 // The dynamic property of a QML engine that holds its services.
@@ -37,14 +56,174 @@ AppServices::AppServices(Foundation foundation, QObject *parent) : QObject(paren
     auto preferences = requireService(std::move(foundation.preferences), "PreferencesStore");
     auto assets = requireService(std::move(foundation.assets), "AssetStore");
     auto channels = requireService(std::move(foundation.channels), "ChannelRegistry");
-    m_locator.provide(preferences);
-    m_locator.provide(assets);
-    m_locator.provide(channels);
-    m_locator.provide(requireService(std::move(foundation.lifecycle), "AppLifecycle"));
-    m_locator.provide(requireService(std::move(foundation.appearance), "SystemAppearance"));
-    m_locator.provide(std::make_shared<ThemeProvider>(preferences));
-    m_locator.provide(std::make_shared<FeedbackService>(preferences, RandomSource::secure(),
-                                                        std::make_shared<DesktopHaptics>(), assets, channels));
+    // The foundation outlives the view tree.
+    m_locator.provide(preferences, false);
+    m_locator.provide(assets, false);
+    m_locator.provide(channels, false);
+    m_locator.provide(requireService(std::move(foundation.lifecycle), "AppLifecycle"), false);
+    m_locator.provide(requireService(std::move(foundation.appearance), "SystemAppearance"), false);
+    // Both wait for their first lookup; the theme provider goes with the view tree.
+    m_locator.registerFactory<ThemeProvider>([preferences] { return std::make_shared<ThemeProvider>(preferences); });
+    m_locator.registerFactory<FeedbackService>(
+        [preferences, assets, channels] {
+            return std::make_shared<FeedbackService>(preferences, RandomSource::secure(),
+                                                     std::make_shared<DesktopHaptics>(), assets, channels);
+        },
+        false);
+}
+
+AppServices::RootOptions AppServices::rootOptionsForApp()
+{
+    return RootOptions{.session = NakamaServiceOptions::fromBuild(), .contentSync = {}, .firstQuizIds = {}, .syncContent = {}};
+}
+
+template<typename T>
+void AppServices::publish(const char *type, Registration::Kind kind, bool changeNotifying, bool released,
+                          std::shared_ptr<T> existing, std::function<std::shared_ptr<T>()> factory)
+{
+    if (kind == Registration::Kind::existing)
+        m_locator.provide(std::move(existing), released);
+    else if (factory)
+        m_locator.registerFactory<T>(std::move(factory), released);
+    else
+        m_locator.registerFactory<T>([existing] { return existing; }, released);
+    m_registrations.append(Registration{type, kind, changeNotifying, released});
+}
+
+void AppServices::compose(Started started, RootOptions options)
+{
+    Q_ASSERT(!m_composed);
+    m_composed = true;
+    auto deviceIds = requireService(std::move(started.deviceIds), "DeviceIdService");
+    auto analytics = requireService(std::move(started.analytics), "AnalyticsService");
+    auto onboarding = requireService(std::move(started.onboarding), "OnboardingService");
+    auto preferences = get<PreferencesStore>();
+    auto assets = get<AssetStore>();
+    using Kind = Registration::Kind;
+
+    if (!options.session.preferences)
+        options.session.preferences = preferences;
+    if (!options.session.secureStore)
+        options.session.secureStore = std::make_shared<SecureStore>(get<ChannelRegistry>());
+    if (!options.contentSync.preferences)
+        options.contentSync.preferences = preferences;
+
+    // Created in this order.
+    auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
+    auto roomTransport = std::make_shared<QuizRoomTransportPlaceholder>(session);
+    auto account = std::make_shared<AccountServicePlaceholder>(session);
+    auto contentSync = std::make_shared<ContentSyncService>(session, std::move(options.contentSync));
+    auto events = std::make_shared<EventsServicePlaceholder>(session);
+    auto tabs = std::make_shared<TabControllerService>(TabIndex::home, QStringLiteral("tap"));
+    auto notifications = std::make_shared<NotificationService>(preferences);
+    auto questions = std::make_shared<QuestionService>(assets, preferences);
+    questions->cachedBundleReader = contentSync->cachedBundleReader();
+    auto refs = std::make_shared<RefsService>(assets);
+    auto gate = std::make_shared<EngagementGate>(std::make_shared<AnalyticsEngagementReporter>(analytics));
+    auto stats = std::make_shared<StatsService>(preferences);
+    auto scores = std::make_shared<ScoreService>(preferences);
+    gate->registerAsk(std::make_shared<RatePromptAsk>(std::make_shared<StoredRatePromptProgress>(stats, scores),
+                                                      preferences, Clock::system(),
+                                                      std::make_shared<DesktopStoreReview>()));
+    m_syncContent = options.syncContent;
+    if (!m_syncContent) {
+        QPointer<ContentSyncService> sync(contentSync.get());
+        m_syncContent = [sync]() -> QCoro::Task<bool> {
+            if (!sync)
+                co_return false;
+            co_return co_await sync->syncIfNewer();
+        };
+    }
+
+    // Then published in this order.
+    publish<AnalyticsService>("AnalyticsService", Kind::existing, false, false, analytics);
+    publish<DeviceIdService>("DeviceIdService", Kind::existing, false, false, deviceIds);
+    publish<NakamaService>("NakamaService", Kind::existing, false, false, session);
+    publish<QuizRoomTransportPlaceholder>("QuizRoomTransport", Kind::onFirstLookup, false, true, roomTransport);
+    m_locator.setDisposer<QuizRoomTransportPlaceholder>([](auto &transport) { transport.dispose(); });
+    publish<AccountServicePlaceholder>("AccountService", Kind::onFirstLookup, true, true, account);
+    m_locator.setDisposer<AccountServicePlaceholder>([](auto &service) { service.dispose(); });
+    publish<EngagementGate>("EngagementGate", Kind::existing, false, false, gate);
+    publish<ContentSyncService>("ContentSyncService", Kind::onFirstLookup, false, false, contentSync);
+    publish<PublishedLearningServicePlaceholder>("PublishedLearningService", Kind::onFirstLookup, false, false, {},
+                                                 [] { return std::make_shared<PublishedLearningServicePlaceholder>(); });
+    publish<EventsServicePlaceholder>("EventsService", Kind::existing, false, false, events);
+    publish<ForumControllerPlaceholder>("ForumController", Kind::onFirstLookup, true, true, {},
+                                        [] { return std::make_shared<ForumControllerPlaceholder>(); });
+    m_locator.setDisposer<ForumControllerPlaceholder>([](auto &controller) { controller.dispose(); });
+    publish<PublicReferralConsentControllerPlaceholder>(
+        "PublicReferralConsentController", Kind::onFirstLookup, true, true, {},
+        [] { return std::make_shared<PublicReferralConsentControllerPlaceholder>(); });
+    m_locator.setDisposer<PublicReferralConsentControllerPlaceholder>([](auto &controller) { controller.dispose(); });
+    publish<ReferralControllerPlaceholder>("ReferralController", Kind::onFirstLookup, true, true, {},
+                                           [] { return std::make_shared<ReferralControllerPlaceholder>(); });
+    m_locator.setDisposer<ReferralControllerPlaceholder>([](auto &controller) { controller.dispose(); });
+    publish<NotificationService>("NotificationService", Kind::onFirstLookup, false, false, notifications);
+    publish<QuestionService>("QuestionService", Kind::onFirstLookup, false, false, questions);
+    publish<ScoreService>("ScoreService", Kind::existing, false, false, scores);
+    publish<StatsService>("StatsService", Kind::existing, false, false, stats);
+    publish<RefsService>("RefsService", Kind::existing, false, false, refs);
+    publish<OnboardingService>("OnboardingService", Kind::existing, true, false, onboarding);
+    publish<TabControllerService>("TabControllerService", Kind::existing, true, false, tabs);
+    // Registered with the foundation, for their first lookup.
+    m_registrations.append(Registration{"FeedbackService", Kind::onFirstLookup, false, false});
+    m_registrations.append(Registration{"ThemeProvider", Kind::onFirstLookup, true, true});
+    // Each made once, from the services published when first asked for;
+    // publishing a dependency again leaves the one made in use.
+    const QList<qint64> firstQuizIds = options.firstQuizIds;
+    publish<QuizProvider>("QuizProvider", Kind::dependent, true, true, {}, [this, firstQuizIds] {
+        return std::make_shared<QuizProvider>(get<QuestionService>(), get<ScoreService>(), get<StatsService>(),
+                                              firstQuizIds);
+    });
+    publish<StatsProvider>("StatsProvider", Kind::dependent, true, true, {}, [this] {
+        auto provider = std::make_shared<StatsProvider>(get<NotificationService>(), get<StatsService>());
+        QPointer<StatsProvider> guard(provider.get());
+        startGuarded("statistics provider initialisation", [guard]() -> QCoro::Task<> {
+            if (guard)
+                co_await guard->initialize();
+        });
+        return provider;
+    });
+}
+
+void AppServices::queueStartupTasks()
+{
+    Q_ASSERT(m_composed);
+    // Weak: a task that starts after the services went does nothing.
+    std::weak_ptr<AccountServicePlaceholder> account = m_locator.get<AccountServicePlaceholder>();
+    std::weak_ptr<RefsService> refs = get<RefsService>();
+    std::weak_ptr<NotificationService> notifications = get<NotificationService>();
+    std::weak_ptr<QuestionService> questions = get<QuestionService>();
+    auto sync = m_syncContent;
+    QTimer::singleShot(0, this, [account] {
+        startGuarded("account initialisation", [account]() -> QCoro::Task<> {
+            if (auto service = account.lock())
+                co_await service->initialize();
+        });
+    });
+    QTimer::singleShot(0, this, [refs] {
+        startGuarded("references loading", [refs]() -> QCoro::Task<> {
+            if (auto service = refs.lock())
+                co_await service->initialize();
+        });
+    });
+    QTimer::singleShot(0, this, [notifications, questions, sync] {
+        startGuarded("start-up content sync", [notifications, questions, sync]() -> QCoro::Task<> {
+            if (auto service = notifications.lock())
+                co_await service->initialize();
+            const bool stored = co_await sync();
+            // Only a newly stored bundle makes the bank read it again.
+            if (stored) {
+                if (auto bank = questions.lock())
+                    bank->invalidateCache();
+            }
+        });
+    });
+}
+
+void AppServices::releaseViewTree()
+{
+    m_locator.releaseDisposable();
 }
 
 AppServices::~AppServices()

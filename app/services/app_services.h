@@ -1,14 +1,21 @@
 #pragma once
 
+#include "services/backend/nakama_service.h"
+#include "services/content/content_sync_service.h"
 #include "utils/service_locator.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class AnalyticsService;
 class AppLifecycle;
+class DeviceIdService;
+class OnboardingService;
 class AssetStore;
 class ChannelRegistry;
 class PreferencesStore;
@@ -38,8 +45,39 @@ public:
     // appearance. Throws PreferencesError when the preferences file cannot be read.
     static Foundation forApp(const QString &assetsPath, std::shared_ptr<ChannelRegistry> channels);
 
-    // Provides the foundation, then the theme provider and the feedback
-    // service. Throws ServiceNotFound when a part of the foundation is missing.
+    // What the entry point makes before the root: all three required.
+    struct Started {
+        std::shared_ptr<DeviceIdService> deviceIds;
+        std::shared_ptr<AnalyticsService> analytics;
+        std::shared_ptr<OnboardingService> onboarding;
+    };
+
+    // How the root reaches the game server and keeps its cache. The stores
+    // left empty are the foundation's.
+    struct RootOptions {
+        NakamaServiceOptions session;
+        ContentSyncOptions contentSync;
+        // Played as the first quiz when not empty.
+        QList<qint64> firstQuizIds;
+        // Where the start-up task gets a new question bundle; empty: the
+        // content sync service's syncIfNewer. True when one was stored.
+        std::function<QCoro::Task<bool>()> syncContent;
+    };
+    // The shipped configuration: the build's game server.
+    static RootOptions rootOptionsForApp();
+
+    // One published service and how it is registered.
+    struct Registration {
+        enum class Kind { existing, onFirstLookup, dependent };
+        const char *type;
+        Kind kind;
+        bool changeNotifying;
+        bool releasedWithViewTree;
+    };
+
+    // Provides the foundation, then registers the theme provider and the
+    // feedback service for their first lookup. Throws ServiceNotFound when a
+    // part of the foundation is missing.
     explicit AppServices(Foundation foundation, QObject *parent = nullptr);
     ~AppServices() override;
 
@@ -51,6 +89,25 @@ public:
     }
     // Where the composition root provides further services.
     ServiceLocator &locator() { return m_locator; }
+    template<typename T>
+    bool isCreated() const
+    {
+        return m_locator.isCreated<T>();
+    }
+
+    // The composition root: creates the app's long-lived services in their
+    // order and publishes them with `started`, once. Throws ServiceNotFound
+    // when one of `started` is missing.
+    void compose(Started started, RootOptions options);
+    // The published services, in their order.
+    const QList<Registration> &registrations() const { return m_registrations; }
+    // Queues the start-up tasks on the event loop, in this order: the
+    // account's initialisation, the references' loading, then notifications
+    // and the content sync. None is awaited; a failure prints one debug line.
+    void queueStartupTasks();
+    // The view tree went: lets go of the services released with it, newest
+    // first. The rest stay until these services go.
+    void releaseViewTree();
 
     // Makes these the services that the QML singletons of `engine` hand out;
     // once. The services must outlive the engine's QML objects: parent them
@@ -65,7 +122,14 @@ public:
     void dispose();
 
 private:
+    template<typename T>
+    void publish(const char *type, Registration::Kind kind, bool changeNotifying, bool released,
+                 std::shared_ptr<T> existing, std::function<std::shared_ptr<T>()> factory = {});
+
     ServiceLocator m_locator;
+    QList<Registration> m_registrations;
+    std::function<QCoro::Task<bool>()> m_syncContent;
+    bool m_composed = false;
     std::unique_ptr<QmlServices> m_qml;
     QPointer<QQmlEngine> m_engine;
 };

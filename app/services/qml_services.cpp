@@ -1,15 +1,13 @@
 #include "services/qml_services.h"
 
+#include "services/analytics/analytics_service.h"
 #include "services/app_services.h"
 #include "utils/log.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
 
-QmlServices::QmlServices(AppServices &services)
-    : m_feedback(services.get<FeedbackService>().get()),
-      m_themeProvider(services.get<ThemeProvider>().get()),
-      m_appearance(services.get<SystemAppearance>().get())
+QmlServices::QmlServices(AppServices &services) : m_services(services)
 {
 }
 
@@ -25,7 +23,84 @@ QmlServices *QmlServices::create(QQmlEngine *qmlEngine, QJSEngine *)
     return qml;
 }
 
+template<typename T>
+T *QmlServices::lookUp()
+{
+    if (!m_services.locator().contains<T>())
+        return nullptr;
+    T *service = m_services.get<T>().get();
+    handOut(service);
+    return service;
+}
+
+void QmlServices::handOut(QObject *object)
+{
+    // C++ owns what QML is handed: the engine's collector must never delete it.
+    QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    if (!m_handedOut.contains(object))
+        m_handedOut.append(object);
+}
+
+FeedbackService *QmlServices::feedback()
+{
+    return lookUp<FeedbackService>();
+}
+
+ThemeProvider *QmlServices::themeProvider()
+{
+    return lookUp<ThemeProvider>();
+}
+
+SystemAppearance *QmlServices::appearance()
+{
+    return lookUp<SystemAppearance>();
+}
+
+AppLifecycle *QmlServices::lifecycle()
+{
+    return lookUp<AppLifecycle>();
+}
+
+OnboardingService *QmlServices::onboarding()
+{
+    return lookUp<OnboardingService>();
+}
+
+TabControllerService *QmlServices::tabs()
+{
+    return lookUp<TabControllerService>();
+}
+
+QuizProvider *QmlServices::quizProvider()
+{
+    return lookUp<QuizProvider>();
+}
+
+StatsProvider *QmlServices::statsProvider()
+{
+    return lookUp<StatsProvider>();
+}
+
+ReferralControllerPlaceholder *QmlServices::referrals()
+{
+    return lookUp<ReferralControllerPlaceholder>();
+}
+
+AnalyticsLink *QmlServices::analytics()
+{
+    if (!m_analytics && m_services.locator().contains<AnalyticsService>()) {
+        m_analytics = std::make_unique<AnalyticsLink>(m_services.get<AnalyticsService>());
+        handOut(m_analytics.get());
+    }
+    return m_analytics.get();
+}
+
 QList<QObject *> QmlServices::exposedObjects()
 {
-    return {this, m_feedback, m_themeProvider, m_appearance};
+    QList<QObject *> objects{this};
+    for (const QPointer<QObject> &object : std::as_const(m_handedOut)) {
+        if (object)
+            objects.append(object.get());
+    }
+    return objects;
 }

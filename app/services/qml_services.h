@@ -1,22 +1,34 @@
 #pragma once
 
+#include "providers/quiz_provider.h"
+#include "providers/stats_provider.h"
+#include "services/analytics/analytics_link.h"
+#include "services/placeholders/placeholder_services.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/shell/feedback_service.h"
+#include "services/shell/onboarding_service.h"
+#include "services/shell/tab_controller_service.h"
 #include "theme/theme_provider.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <qqmlregistration.h>
+
+#include <memory>
 
 class AppServices;
 class QJSEngine;
 class QQmlEngine;
 
 // The one way QML reaches a service: `Services.feedback`,
-// `Services.themeProvider`, `Services.appearance`. Each engine gets the
+// `Services.themeProvider`, `Services.appearance`... Each engine gets the
 // instances of the AppServices attached to it; C++ owns them. A screen's
 // state class (QML_ELEMENT) takes what it needs as properties set where the
-// screen makes it: `FooState { feedback: Services.feedback }`.
+// screen makes it: `FooState { feedback: Services.feedback }`. A service is
+// looked up when QML first reads it, so one made on first lookup is made
+// then; one never provided reads as null.
 class QmlServices : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Services)
@@ -24,6 +36,13 @@ class QmlServices : public QObject {
     Q_PROPERTY(FeedbackService *feedback READ feedback CONSTANT)
     Q_PROPERTY(ThemeProvider *themeProvider READ themeProvider CONSTANT)
     Q_PROPERTY(SystemAppearance *appearance READ appearance CONSTANT)
+    Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle CONSTANT)
+    Q_PROPERTY(AnalyticsLink *analytics READ analytics CONSTANT)
+    Q_PROPERTY(OnboardingService *onboarding READ onboarding CONSTANT)
+    Q_PROPERTY(TabControllerService *tabs READ tabs CONSTANT)
+    Q_PROPERTY(QuizProvider *quizProvider READ quizProvider CONSTANT)
+    Q_PROPERTY(StatsProvider *statsProvider READ statsProvider CONSTANT)
+    Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -31,16 +50,27 @@ public:
     // null (with a critical message) when none are.
     static QmlServices *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    FeedbackService *feedback() const { return m_feedback; }
-    ThemeProvider *themeProvider() const { return m_themeProvider; }
-    SystemAppearance *appearance() const { return m_appearance; }
+    FeedbackService *feedback();
+    ThemeProvider *themeProvider();
+    SystemAppearance *appearance();
+    AppLifecycle *lifecycle();
+    AnalyticsLink *analytics();
+    OnboardingService *onboarding();
+    TabControllerService *tabs();
+    QuizProvider *quizProvider();
+    StatsProvider *statsProvider();
+    ReferralControllerPlaceholder *referrals();
 
-    // This object and every service it hands out.
+    // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();
 
 private:
-    // The AppServices keep them alive for as long as this object lives.
-    FeedbackService *m_feedback;
-    ThemeProvider *m_themeProvider;
-    SystemAppearance *m_appearance;
+    template<typename T>
+    T *lookUp();
+    void handOut(QObject *object);
+
+    // The AppServices keep the services alive for as long as this object lives.
+    AppServices &m_services;
+    std::unique_ptr<AnalyticsLink> m_analytics;
+    QList<QPointer<QObject>> m_handedOut;
 };

@@ -62,6 +62,23 @@ public:
         return m_entries.count(std::type_index(typeid(T))) != 0;
     }
 
+    // Whether the object of T exists yet (a factory's only after its first lookup).
+    template<typename T>
+    bool isCreated() const
+    {
+        auto it = m_entries.find(std::type_index(typeid(T)));
+        return it != m_entries.end() && it->second.instance;
+    }
+
+    // Runs when a disposable service of T is let go of, before the reference is dropped.
+    template<typename T>
+    void setDisposer(std::function<void(T &)> disposer)
+    {
+        m_entries[std::type_index(typeid(T))].disposer = [disposer = std::move(disposer)](void *object) {
+            disposer(*static_cast<T *>(object));
+        };
+    }
+
     // Throws ServiceNotFound for a type never provided or registered.
     template<typename T>
     std::shared_ptr<T> get()
@@ -83,21 +100,46 @@ public:
     }
 
     // Releases the disposable services in reverse order of creation.
+    // The others only lose this reference, in the same order.
     void dispose()
     {
         for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
             auto found = m_entries.find(*it);
-            if (found != m_entries.end() && found->second.disposable)
-                found->second.instance.reset();
+            if (found == m_entries.end() || !found->second.instance)
+                continue;
+            if (found->second.disposable && found->second.disposer)
+                found->second.disposer(found->second.instance.get());
+            found->second.instance.reset();
         }
         m_created.clear();
         m_entries.clear();
+    }
+
+    // Releases the disposable services, newest first, and forgets their
+    // registrations; the others stay as they are.
+    void releaseDisposable()
+    {
+        std::vector<std::type_index> kept;
+        for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
+            auto found = m_entries.find(*it);
+            if (found == m_entries.end() || !found->second.disposable) {
+                kept.insert(kept.begin(), *it);
+                continue;
+            }
+            Entry entry = std::move(found->second);
+            m_entries.erase(found);
+            if (entry.instance && entry.disposer)
+                entry.disposer(entry.instance.get());
+            entry.instance.reset();
+        }
+        m_created = std::move(kept);
     }
 
 private:
     struct Entry {
         std::shared_ptr<void> instance;
         std::function<std::shared_ptr<void>()> factory;
+        std::function<void(void *)> disposer;
         bool disposable = true;
     };
     std::unordered_map<std::type_index, Entry> m_entries;

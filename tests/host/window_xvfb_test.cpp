@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -83,7 +84,13 @@ TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamsel.host.debug=true"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamsel.host.debug=true\ntamsel.shell.debug=true"));
+    // A first run: a home of its own.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(folder));
     tamsel.setProcessEnvironment(env);
     tamsel.setProcessChannelMode(QProcess::MergedChannels);
     tamsel.start(buildDir + QStringLiteral("/tamsel"), {});
@@ -92,11 +99,15 @@ TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
     QByteArray output;
     QElapsedTimer timer;
     timer.start();
-    while (!output.contains("first frame rendered") && timer.elapsed() < 60000 && tamsel.state() == QProcess::Running) {
+    const auto seen = [&output] {
+        return output.contains("first frame rendered") && output.contains("entry gate shows the welcome screen");
+    };
+    while (!seen() && timer.elapsed() < 60000 && tamsel.state() == QProcess::Running) {
         tamsel.waitForReadyRead(200);
         output += tamsel.readAll();
     }
     ASSERT_TRUE(output.contains("first frame rendered")) << output.constData();
+    ASSERT_TRUE(output.contains("entry gate shows the welcome screen")) << output.constData();
 
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     ASSERT_FALSE(xcb_connection_has_error(c));
@@ -112,7 +123,7 @@ TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
     EXPECT_EQ(QSize(geometry->width, geometry->height), QSize(1280, 720));
 
     // The first frame is in. The brand launch covers the page for under a
-    // second; wait until the page itself shows (its background, mark and title).
+    // second; wait until the welcome screen itself shows.
     const auto colourCount = [](const QImage &image) {
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 8)
@@ -132,7 +143,7 @@ TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
     ASSERT_FALSE(shot.isNull());
     const QString dir = buildDir + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    const QString file = dir + QStringLiteral("/host_window_xvfb.png");
+    const QString file = dir + QStringLiteral("/host_window_xvfb_welcome.png");
     ASSERT_TRUE(shot.save(file));
     std::printf("screenshot: %s\n", qPrintable(file));
     EXPECT_GT(colourCount(shot), 2);

@@ -1,6 +1,19 @@
 #include "services/app_services.h"
 
 #include "message_channel.h"
+#include "providers/quiz_provider.h"
+#include "providers/stats_provider.h"
+#include "services/analytics/analytics_service.h"
+#include "services/backend/device_id_service.h"
+#include "services/content/question_service.h"
+#include "services/content/refs_service.h"
+#include "services/placeholders/placeholder_services.h"
+#include "services/progress/stats_service.h"
+#include "services/shell/engagement_gate.h"
+#include "services/shell/notification_service.h"
+#include "services/shell/onboarding_service.h"
+#include "services/shell/tab_controller_service.h"
+#include "support/task_wait.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/shell/feedback_service.h"
@@ -152,4 +165,176 @@ TEST(AppServices, TheAppsFoundationUsesTheDataFolderTheAssetsAndTheEnginesChanne
     const AppServices::Foundation besideTheLibrary = AppServices::forApp(QString(), channels);
     EXPECT_EQ(besideTheLibrary.assets->filePath(QStringLiteral("sfx/tap.wav")),
               AssetStore::libraryAssetsFolder() + QStringLiteral("/sfx/tap.wav"));
+}
+
+// ---------------------------------------------------------- composition root
+
+namespace {
+
+// A composed root over fakes: preferences in memory, the shipped assets, no
+// game server, and `sync` standing in for the content sync.
+std::unique_ptr<AppServices> composedRoot(std::function<QCoro::Task<bool>()> sync = {},
+                                          std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory())
+{
+    AppServices::Foundation foundation = fakeFoundation();
+    foundation.preferences = preferences;
+    foundation.assets = std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder());
+    auto services = std::make_unique<AppServices>(std::move(foundation));
+    auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences}));
+    auto onboarding = std::make_shared<OnboardingService>(preferences);
+    onboarding->load();
+    AppServices::RootOptions options;
+    options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
+    options.syncContent = std::move(sync);
+    services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+                       .analytics = analytics,
+                       .onboarding = onboarding},
+                      std::move(options));
+    return services;
+}
+
+} // namespace
+
+TEST(CompositionRoot, PublishesTheTwentyThreeServicesInOrderWithTheirSemantics)
+{
+    using Kind = AppServices::Registration::Kind;
+    struct Expected {
+        const char *type;
+        Kind kind;
+        bool changeNotifying;
+        bool released;
+    };
+    const std::vector<Expected> expected{
+        {"AnalyticsService", Kind::existing, false, false},
+        {"DeviceIdService", Kind::existing, false, false},
+        {"NakamaService", Kind::existing, false, false},
+        {"QuizRoomTransport", Kind::onFirstLookup, false, true},
+        {"AccountService", Kind::onFirstLookup, true, true},
+        {"EngagementGate", Kind::existing, false, false},
+        {"ContentSyncService", Kind::onFirstLookup, false, false},
+        {"PublishedLearningService", Kind::onFirstLookup, false, false},
+        {"EventsService", Kind::existing, false, false},
+        {"ForumController", Kind::onFirstLookup, true, true},
+        {"PublicReferralConsentController", Kind::onFirstLookup, true, true},
+        {"ReferralController", Kind::onFirstLookup, true, true},
+        {"NotificationService", Kind::onFirstLookup, false, false},
+        {"QuestionService", Kind::onFirstLookup, false, false},
+        {"ScoreService", Kind::existing, false, false},
+        {"StatsService", Kind::existing, false, false},
+        {"RefsService", Kind::existing, false, false},
+        {"OnboardingService", Kind::existing, true, false},
+        {"TabControllerService", Kind::existing, true, false},
+        {"FeedbackService", Kind::onFirstLookup, false, false},
+        {"ThemeProvider", Kind::onFirstLookup, true, true},
+        {"QuizProvider", Kind::dependent, true, true},
+        {"StatsProvider", Kind::dependent, true, true},
+    };
+    auto services = composedRoot();
+    const QList<AppServices::Registration> &registrations = services->registrations();
+    ASSERT_EQ(registrations.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].type);
+        EXPECT_STREQ(registrations[qsizetype(i)].type, expected[i].type);
+        EXPECT_EQ(registrations[qsizetype(i)].kind, expected[i].kind);
+        EXPECT_EQ(registrations[qsizetype(i)].changeNotifying, expected[i].changeNotifying);
+        EXPECT_EQ(registrations[qsizetype(i)].releasedWithViewTree, expected[i].released);
+    }
+    EXPECT_EQ(services->get<TabControllerService>()->current(), TabIndex::home);
+    EXPECT_EQ(services->get<TabControllerService>()->trigger(), QStringLiteral("tap"));
+    EXPECT_EQ(services->get<EngagementGate>()->asks().size(), 1u) << "the rate prompt";
+}
+
+TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
+{
+    auto services = composedRoot();
+    EXPECT_FALSE(services->isCreated<ForumControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<PublishedLearningServicePlaceholder>());
+    EXPECT_FALSE(services->isCreated<QuizProvider>());
+    EXPECT_FALSE(services->isCreated<StatsProvider>());
+    EXPECT_FALSE(services->isCreated<FeedbackService>());
+    const auto forum = services->get<ForumControllerPlaceholder>();
+    EXPECT_TRUE(services->isCreated<ForumControllerPlaceholder>());
+    EXPECT_EQ(services->get<ForumControllerPlaceholder>(), forum);
+    EXPECT_FALSE(forum->available());
+    EXPECT_EQ(forum->error(), QStringLiteral("not available"));
+}
+
+// A dependency published again leaves the provider made first in use.
+TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
+{
+    auto services = composedRoot();
+    const auto questions = services->get<QuestionService>();
+    const auto provider = services->get<QuizProvider>();
+    const auto statsProvider = services->get<StatsProvider>();
+    services->locator().provide(std::make_shared<QuestionService>(services->get<AssetStore>(),
+                                                                  services->get<PreferencesStore>()));
+    services->locator().provide(std::make_shared<StatsService>(services->get<PreferencesStore>()));
+    EXPECT_NE(services->get<QuestionService>(), questions);
+    EXPECT_EQ(services->get<QuizProvider>(), provider);
+    EXPECT_EQ(services->get<StatsProvider>(), statsProvider);
+    // Made at its first lookup, the statistics provider loads at once.
+    EXPECT_TRUE(spinUntil([&] { return statsProvider->isLoaded(); }));
+}
+
+TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
+{
+    auto services = composedRoot();
+    const auto forum = services->get<ForumControllerPlaceholder>();
+    const auto transport = services->get<QuizRoomTransportPlaceholder>();
+    const std::weak_ptr<QuizProvider> provider = services->get<QuizProvider>();
+    const std::weak_ptr<ThemeProvider> theme = services->get<ThemeProvider>();
+    const std::weak_ptr<OnboardingService> onboarding = services->get<OnboardingService>();
+    const std::weak_ptr<TabControllerService> tabs = services->get<TabControllerService>();
+    const std::weak_ptr<QuestionService> questions = services->get<QuestionService>();
+    services->releaseViewTree();
+    EXPECT_TRUE(forum->isDisposed());
+    EXPECT_TRUE(transport->isDisposed());
+    EXPECT_TRUE(provider.expired());
+    EXPECT_TRUE(theme.expired());
+    EXPECT_FALSE(onboarding.expired());
+    EXPECT_FALSE(tabs.expired());
+    EXPECT_FALSE(questions.expired());
+    EXPECT_EQ(services->get<OnboardingService>(), onboarding.lock());
+}
+
+// The start-up task invalidates the question cache only after a new bundle
+// was stored: the bank reads its bundle again only then.
+TEST(CompositionRoot, TheStartUpTaskInvalidatesTheQuestionsOnlyOnANewBundle)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "new bundle" : "unchanged manifest");
+        int syncs = 0;
+        auto services = composedRoot([&syncs, stored]() -> QCoro::Task<bool> {
+            ++syncs;
+            co_return stored;
+        });
+        const auto questions = services->get<QuestionService>();
+        int bundleReads = 0;
+        questions->cachedBundleReader = [&bundleReads]() -> QCoro::Task<std::optional<QByteArray>> {
+            ++bundleReads;
+            co_return std::nullopt;
+        };
+        waitForTask(questions->loadQuestions());
+        ASSERT_EQ(bundleReads, 1);
+        services->queueStartupTasks();
+        EXPECT_EQ(syncs, 0) << "queued, not run during the build";
+        const auto notifications = services->get<NotificationService>();
+        ASSERT_TRUE(spinUntil([&] { return syncs == 1; }));
+        EXPECT_TRUE(notifications->isInitialized()) << "notifications first, then the sync";
+        waitForTask(questions->loadQuestions());
+        EXPECT_EQ(bundleReads, stored ? 2 : 1);
+    }
+}
+
+TEST(CompositionRoot, AFailingStartUpTaskDoesNotStopTheOthers)
+{
+    auto services = composedRoot([]() -> QCoro::Task<bool> {
+        throw std::runtime_error("offline");
+        co_return false;
+    });
+    services->queueStartupTasks();
+    const auto refs = services->get<RefsService>();
+    const auto notifications = services->get<NotificationService>();
+    EXPECT_TRUE(spinUntil([&] { return notifications->isInitialized() && refs->loaded(); }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@ AppLifecycleState appLifecycleStateFromQt(Qt::ApplicationState state);
 // follows QGuiApplication; tests make their own and drive it.
 class AppLifecycle : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
 public:
     explicit AppLifecycle(std::optional<AppLifecycleState> initial = std::nullopt)
         : m_state(initial)

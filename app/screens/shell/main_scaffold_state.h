@@ -1,0 +1,52 @@
+#pragma once
+
+#include "providers/stats_provider.h"
+#include "services/analytics/analytics_link.h"
+#include "services/shell/tab_controller_service.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qqmlregistration.h>
+
+// The main page's tab bar: which destination is selected, the streak badge
+// on "Play", and what choosing a destination does.
+class MainScaffoldState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(TabControllerService *tabs READ tabs WRITE setTabs NOTIFY servicesChanged)
+    Q_PROPERTY(StatsProvider *statsProvider READ statsProvider WRITE setStatsProvider NOTIFY servicesChanged)
+    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
+    Q_PROPERTY(int streak READ streak NOTIFY changed)
+    Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY changed)
+    Q_PROPERTY(bool badgeHighlighted READ badgeHighlighted NOTIFY changed)
+    Q_PROPERTY(QString streakLabel READ streakLabel NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    TabControllerService *tabs() const { return m_tabs; }
+    void setTabs(TabControllerService *tabs);
+    StatsProvider *statsProvider() const { return m_stats; }
+    void setStatsProvider(StatsProvider *stats);
+
+    int streak() const;
+    // The badge shows from a streak of 3.
+    bool badgeVisible() const { return streak() >= 3; }
+    // Drawn in the highlight colour while "Play" is selected and the streak is at risk.
+    bool badgeHighlighted() const;
+    // "5-day streak" while the badge shows, else empty.
+    QString streakLabel() const;
+
+    // Destination `position` of the bar: switches to its tab and logs
+    // "tab_selected"; the selected one and positions off the bar do nothing.
+    Q_INVOKABLE void chooseDestination(int position);
+
+signals:
+    void servicesChanged();
+    void changed();
+
+private:
+    QPointer<TabControllerService> m_tabs;
+    QPointer<StatsProvider> m_stats;
+    QPointer<AnalyticsLink> m_analytics;
+};

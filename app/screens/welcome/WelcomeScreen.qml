@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// The first-run welcome: the intro quiz or straight to the categories.
+Rectangle {
+    id: screen
+    objectName: "welcomeScreen"
+    color: TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Welcome"
+
+    // Wide above 600 logical pixels; every size below is wide / narrow.
+    readonly property bool wide: width > 600
+
+    WelcomeScreenState {
+        id: state
+        analytics: Services.analytics
+        quizProvider: Services.quizProvider
+        onboarding: Services.onboarding
+        // The quiz page comes with the quiz screen; until then the intro
+        // completes onboarding as the end of the first quiz will.
+        onQuizPrepared: state.completeOnboarding()
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "welcomeScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: page.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Item {
+            id: page
+            width: scroller.width
+            // The content is centred in the room left by the margins.
+            height: Math.max(scroller.height, content.height + 2 * vMargin)
+            readonly property real hMargin: screen.wide ? 64 : 28
+            readonly property real vMargin: screen.wide ? 40 : 24
+
+            Column {
+                id: content
+                width: Math.min(page.width - 2 * page.hMargin, screen.wide ? 680 : 520)
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: Math.max(page.vMargin, (page.height - height) / 2)
+                Rectangle {
+                    id: badge
+                    objectName: "welcomeBadge"
+                    readonly property real inner: screen.wide ? 34 : 26
+                    width: mark.width + 2 * inner
+                    height: width
+                    radius: width / 2
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    color: TamselTheme.tms.card
+                    border.width: 2
+                    border.color: TamselTheme.withAlpha(TamselTheme.tms.primary, 64)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "Tamsel"
+
+                    TintedSvg {
+                        id: mark
+                        anchors.centerIn: parent
+                        width: screen.wide ? 88 : 68
+                        height: screen.wide ? 96 : 74
+                        source: TamselTheme.assetUrl("assets/branding/tamsel.svg")
+                        color: TamselTheme.tms.text
+                        Accessible.ignored: true
+                    }
+                }
+                Item { width: 1; height: screen.wide ? 36 : 28 }
+                TamselText {
+                    id: title
+                    objectName: "welcomeTitle"
+                    width: parent.width
+                    role: screen.wide ? TamselText.Display : TamselText.Headline
+                    font.weight: Font.ExtraBold
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Tamsel"
+                    color: TamselTheme.tms.text
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Item { width: 1; height: screen.wide ? 16 : 12 }
+                TamselText {
+                    id: tagline
+                    objectName: "welcomeTagline"
+                    width: parent.width
+                    role: screen.wide ? TamselText.Title : TamselText.Subtitle
+                    font.family: TamselTheme.sansFamily
+                    font.weight: Font.Normal
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    lineHeight: 1.4
+                    text: "Surprising facts about food,\nanimals, and the plant-based world."
+                    color: TamselTheme.tms.textSecondary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item { width: 1; height: screen.wide ? 64 : 48 }
+                Button {
+                    id: start
+                    objectName: "welcome_start"
+                    width: parent.width
+                    topPadding: screen.wide ? 24 : 20
+                    bottomPadding: topPadding
+                    text: "Try a 5-question intro quiz →"
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    contentItem: Text {
+                        text: start.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        font.family: TamselTheme.sansFamily
+                        font.pixelSize: Math.round((screen.wide ? 22 : 19) * TamselTheme.textScale)
+                        font.weight: Font.Bold
+                        color: TamselTheme.theme.buttonForeground
+                    }
+                    background: Rectangle {
+                        radius: 20
+                        color: start.down ? Qt.darker(TamselTheme.theme.buttonFill, 1.1) : TamselTheme.theme.buttonFill
+                        border.width: start.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                        border.color: TamselTheme.tms.text
+                    }
+                    onClicked: state.startIntroQuiz()
+                }
+                Item { width: 1; height: screen.wide ? 18 : 14 }
+                Button {
+                    id: skip
+                    objectName: "welcome_skip"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Skip to categories"
+                    flat: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: text
+                    contentItem: Text {
+                        text: skip.text
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        font.family: TamselTheme.sansFamily
+                        font.pixelSize: Math.round((screen.wide ? 16 : 14) * TamselTheme.textScale)
+                        color: TamselTheme.tms.textSecondary
+                    }
+                    background: Rectangle {
+                        implicitHeight: TamselTheme.metrics.touchTarget
+                        radius: TamselTheme.metrics.radiusL
+                        color: skip.hovered ? TamselTheme.tms.track : "transparent"
+                        border.width: skip.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                        border.color: TamselTheme.tms.text
+                    }
+                    onClicked: state.skipToHome()
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: state.shown()
+}

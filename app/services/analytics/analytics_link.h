@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <qqmlregistration.h>
+
+#include <memory>
+
+class AnalyticsService;
+
+// How QML hands the analytics service to a screen's state class.
+class AnalyticsLink : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
+public:
+    explicit AnalyticsLink(std::shared_ptr<AnalyticsService> service, QObject *parent = nullptr)
+        : QObject(parent), m_service(std::move(service))
+    {
+    }
+    const std::shared_ptr<AnalyticsService> &service() const { return m_service; }
+
+private:
+    std::shared_ptr<AnalyticsService> m_service;
+};

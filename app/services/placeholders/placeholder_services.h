@@ -1,0 +1,109 @@
+#pragma once
+
+// Stand-ins for the services that are not built yet. Each is idle, has
+// nothing to offer and says so ("not available"); the composition root
+// registers them under their own types until the real service replaces them.
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <qqmlregistration.h>
+
+#include <memory>
+
+class NakamaService;
+
+class UnavailableService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
+    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(QString error READ error CONSTANT)
+    Q_PROPERTY(bool disposed READ isDisposed NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    bool available() const { return false; }
+    QString error() const { return QStringLiteral("not available"); }
+    bool isDisposed() const { return m_disposed; }
+    // Marks it disposed, once.
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    bool m_disposed = false;
+};
+
+// The live-room transport: makes no room.
+class QuizRoomTransportPlaceholder : public UnavailableService {
+    Q_OBJECT
+public:
+    explicit QuizRoomTransportPlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
+
+private:
+    std::shared_ptr<NakamaService> m_session;
+};
+
+// The signed-in account: nobody is ever signed in.
+class AccountServicePlaceholder : public UnavailableService {
+    Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
+public:
+    explicit AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
+    bool signedIn() const { return false; }
+    QCoro::Task<> initialize();
+
+private:
+    std::shared_ptr<NakamaService> m_session;
+};
+
+// The community board: no events, no polls.
+class EventsServicePlaceholder : public UnavailableService {
+    Q_OBJECT
+public:
+    explicit EventsServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
+
+private:
+    std::shared_ptr<NakamaService> m_session;
+};
+
+// The published learning release: none is ever loaded.
+class PublishedLearningServicePlaceholder : public UnavailableService {
+    Q_OBJECT
+public:
+    using UnavailableService::UnavailableService;
+};
+
+class ForumControllerPlaceholder : public UnavailableService {
+    Q_OBJECT
+public:
+    using UnavailableService::UnavailableService;
+};
+
+class PublicReferralConsentControllerPlaceholder : public UnavailableService {
+    Q_OBJECT
+public:
+    using UnavailableService::UnavailableService;
+};
+
+// The referral programme: initialise and refresh send nothing.
+class ReferralControllerPlaceholder : public UnavailableService {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
+    Q_PROPERTY(int initializeCount READ initializeCount NOTIFY changed)
+    Q_PROPERTY(int refreshCount READ refreshCount NOTIFY changed)
+public:
+    using UnavailableService::UnavailableService;
+    QCoro::Task<> initialize();
+    QCoro::Task<> refresh();
+    // How often each was asked for, which is all a stand-in can show.
+    int initializeCount() const { return m_initializeCount; }
+    int refreshCount() const { return m_refreshCount; }
+
+private:
+    int m_initializeCount = 0;
+    int m_refreshCount = 0;
+};

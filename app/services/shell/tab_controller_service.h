@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <qqmlregistration.h>
+
+// The top-level tabs, in this order; a value's name is what analytics reads.
+class TabIndex {
+    Q_GADGET
+    QML_ELEMENT
+    QML_UNCREATABLE("an enumeration")
+public:
+    enum Value { home, daily, events, play, stats, discover, you };
+    Q_ENUM(Value)
+
+    static QString name(Value tab);
+    // `daily` and `play` belong to `home`, `stats` to `you`; the rest to themselves.
+    static Value parentOf(Value tab);
+    // The tabs with a destination of their own, in the bar's order.
+    static const QList<Value> &visibleTopLevelTabs();
+    // The destination selected while `tab` is current: its parent's position
+    // in the bar, or the first destination.
+    static int destinationOf(Value tab);
+    // `play` has a page of its own only when it is offered; here it shows home.
+    static Value pageOf(Value tab);
+};
+
+// The current top-level tab, so that any screen can switch tabs.
+class TabControllerService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
+    Q_PROPERTY(int current READ currentIndex NOTIFY changed)
+    Q_PROPERTY(QString trigger READ trigger NOTIFY changed)
+    Q_PROPERTY(int page READ pageIndex NOTIFY changed)
+    Q_PROPERTY(int selectedDestination READ selectedDestination NOTIFY changed)
+public:
+    explicit TabControllerService(TabIndex::Value initial = TabIndex::home,
+                                  QString trigger = QStringLiteral("tap"), QObject *parent = nullptr);
+
+    TabIndex::Value current() const { return m_current; }
+    int currentIndex() const { return m_current; }
+    QString trigger() const { return m_trigger; }
+    int pageIndex() const { return TabIndex::pageOf(m_current); }
+    int selectedDestination() const { return TabIndex::destinationOf(m_current); }
+
+    // A different tab: stores the trigger, then the tab, and notifies. The
+    // current tab changes nothing, not even the trigger.
+    void goTo(TabIndex::Value tab, const QString &trigger = QStringLiteral("tap"));
+    Q_INVOKABLE void goTo(int tab, const QString &trigger = QStringLiteral("tap"));
+
+    // Whether the system back action switches to the parent tab instead of
+    // leaving the page: only on a child tab, on the current route, when the
+    // page stack has nothing to pop.
+    bool interceptsBack(bool routeIsCurrent, bool navigatorCanPop) const;
+    // Applies a back action that nothing popped; true when it was taken.
+    Q_INVOKABLE bool handleBack(bool routeIsCurrent, bool navigatorCanPop);
+
+signals:
+    void changed();
+
+private:
+    TabIndex::Value m_current;
+    QString m_trigger;
+};

@@ -1,0 +1,118 @@
+// Journeys through the real app: first run, onboarding, the tabs.
+#include "support/app_harness.h"
+
+#include "services/app_services.h"
+#include "services/storage/preferences_store.h"
+#include "support/test_util.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+#define EXPECT_NO_QML_WARNINGS(harness) \
+    EXPECT_TRUE((harness).warnings().isEmpty()) << (harness).warnings().join('\n').toStdString()
+
+} // namespace
+
+TEST(FirstRun, ShowsTheWelcomeScreen)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start()) << app.warnings().join('\n').toStdString();
+    ASSERT_NE(app.waitFor(QStringLiteral("welcomeScreen")), nullptr);
+    EXPECT_EQ(textOf(app.find(QStringLiteral("welcomeTitle"))), QStringLiteral("Tamsel"));
+    EXPECT_EQ(textOf(app.find(QStringLiteral("welcomeTagline"))),
+              QStringLiteral("Surprising facts about food,\nanimals, and the plant-based world."));
+    EXPECT_EQ(textOf(app.find(QStringLiteral("welcome_start"))), QStringLiteral("Try a 5-question intro quiz →"));
+    EXPECT_EQ(textOf(app.find(QStringLiteral("welcome_skip"))), QStringLiteral("Skip to categories"));
+    EXPECT_EQ(app.find(QStringLiteral("mainScaffold")), nullptr);
+    for (const auto &[palette, dark] : {std::pair{"current", false}, std::pair{"earth", true}}) {
+        app.setTheme(QString::fromLatin1(palette), dark);
+        EXPECT_TRUE(app.screenshot(QStringLiteral("welcome_%1_%2").arg(palette, dark ? "dark" : "light")));
+    }
+    EXPECT_NO_QML_WARNINGS(app);
+}
+
+// Skipping completes onboarding; every later start opens on the main page.
+TEST(FirstRun, AfterOnboardingASecondStartOpensOnTheMainScaffold)
+{
+    std::shared_ptr<QTemporaryDir> home;
+    {
+        AppHarness first;
+        home = first.home();
+        ASSERT_TRUE(first.start());
+        ASSERT_TRUE(first.click(QStringLiteral("welcome_skip")));
+        ASSERT_NE(first.waitFor(QStringLiteral("mainScaffold")), nullptr);
+        EXPECT_TRUE(first.waitUntilGone(QStringLiteral("welcomeScreen")));
+        EXPECT_NO_QML_WARNINGS(first);
+    }
+    AppHarness second(home);
+    ASSERT_TRUE(second.start());
+    ASSERT_NE(second.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    EXPECT_EQ(second.find(QStringLiteral("welcomeScreen")), nullptr);
+    EXPECT_EQ(second.services()->get<PreferencesStore>()->getBool(QStringLiteral("onboarding_complete")), true);
+    EXPECT_NO_QML_WARNINGS(second);
+}
+
+// Until the quiz screen is part of the app, the intro quiz's button finishes
+// onboarding as the end of the first quiz will.
+TEST(FirstRun, TheIntroQuizButtonLeadsOnToTheMainScaffold)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.click(QStringLiteral("welcome_start")));
+    ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    EXPECT_NO_QML_WARNINGS(app);
+}
+
+TEST(MainScaffold, EveryTabOpensAndTheYouRowsOpenTheirPages)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
+    ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+
+    struct Tab {
+        const char *button;
+        const char *page; // objectName of what it shows
+        const char *title; // the placeholder's title, if it is one
+        const char *shot;
+    } tabs[] = {
+        {"tab_discover", "tabPlaceholder", "Discover", "discover"},
+        {"tab_community", "tabPlaceholder", "Community", "community"},
+        {"tab_you", "youTab", nullptr, "you"},
+        {"tab_play", "tabPlaceholder", "Play", "play"},
+    };
+    for (const Tab &tab : tabs) {
+        SCOPED_TRACE(tab.button);
+        ASSERT_TRUE(app.click(QString::fromLatin1(tab.button)));
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            page = app.find(QString::fromLatin1(tab.page));
+            return page && (!tab.title || page->property("title").toString() == QString::fromLatin1(tab.title));
+        }));
+        for (const auto &[palette, dark] : {std::pair{"current", false}, std::pair{"earth", true}}) {
+            app.setTheme(QString::fromLatin1(palette), dark);
+            EXPECT_TRUE(app.screenshot(QStringLiteral("tab_%1_%2_%3").arg(tab.shot, palette, dark ? "dark" : "light")));
+        }
+    }
+
+    // Each You row opens its page on top of the scaffold; back returns.
+    ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
+    for (const char *row : {"you_progress", "you_referrals", "you_forum_profile", "you_settings"}) {
+        SCOPED_TRACE(row);
+        const QString page = QString::fromLatin1(row) + QStringLiteral("_page");
+        ASSERT_TRUE(app.click(QString::fromLatin1(row)));
+        ASSERT_NE(app.waitFor(page), nullptr);
+        ASSERT_TRUE(app.click(QStringLiteral("appBarBack")));
+        EXPECT_TRUE(app.waitUntilGone(page));
+        EXPECT_NE(app.waitFor(QStringLiteral("youTab")), nullptr);
+    }
+    EXPECT_NO_QML_WARNINGS(app);
+}

@@ -1,0 +1,77 @@
+#include "screens/welcome/welcome_screen_state.h"
+
+#include "services/storage/preferences_store.h"
+#include "support/analytics_fixtures.h"
+#include "support/task_wait.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Welcome {
+    std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
+    std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
+    std::shared_ptr<AnalyticsService> analytics =
+        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink}));
+    AnalyticsLink link{analytics};
+    OnboardingService onboarding{store};
+    WelcomeScreenState state;
+
+    Welcome()
+    {
+        onboarding.load();
+        state.setProperty("analytics", QVariant::fromValue(&link));
+        state.setProperty("onboarding", QVariant::fromValue(&onboarding));
+    }
+    QStringList eventNames() const
+    {
+        QStringList names;
+        for (const RecordedEvent &event : sink->events)
+            names << event.name;
+        return names;
+    }
+};
+
+} // namespace
+
+TEST(WelcomeScreenState, SkippingLogsThenCompletesOnboardingOnce)
+{
+    Welcome welcome;
+    QSignalSpy changed(&welcome.onboarding, &OnboardingService::changed);
+    waitForTask(welcome.state._skipToHome());
+    waitForTask(welcome.state._skipToHome());
+    EXPECT_TRUE(welcome.onboarding.completed());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(welcome.eventNames(), (QStringList{"welcome_skipped", "welcome_skipped"}));
+}
+
+// The intro quiz leaves onboarding open: the end of the first quiz completes it.
+TEST(WelcomeScreenState, StartingTheIntroQuizLogsItAndLeavesOnboardingOpen)
+{
+    Welcome welcome;
+    QSignalSpy prepared(&welcome.state, &WelcomeScreenState::quizPrepared);
+    waitForTask(welcome.state._startIntroQuiz());
+    EXPECT_EQ(prepared.count(), 1);
+    EXPECT_FALSE(welcome.onboarding.completed());
+    ASSERT_EQ(welcome.sink->named(QStringLiteral("quiz_start")).size(), 1);
+    const RecordedEvent start = welcome.sink->named(QStringLiteral("quiz_start")).first();
+    EXPECT_EQ(start.value(QStringLiteral("category")), QVariant(QStringLiteral("all")));
+    EXPECT_EQ(start.value(QStringLiteral("quiz_type")), QVariant(QStringLiteral("showstopper")));
+}
+
+TEST(WelcomeScreenState, LogsTheShownEventAfterTheFirstFrameOnlyWhileItExists)
+{
+    Welcome welcome;
+    welcome.state.shown();
+    auto *gone = new WelcomeScreenState;
+    gone->setProperty("analytics", QVariant::fromValue(&welcome.link));
+    gone->shown();
+    delete gone;
+    EXPECT_TRUE(welcome.sink->named(QStringLiteral("welcome_screen_shown")).isEmpty()) << "not before the frame";
+    ASSERT_TRUE(spinUntil([&] { return welcome.sink->named(QStringLiteral("welcome_screen_shown")).size() == 1; }));
+    // Both waited for the same frame; the one that went logged nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(welcome.sink->named(QStringLiteral("welcome_screen_shown")).size(), 1);
+}

@@ -1,0 +1,156 @@
+#include "support/app_harness.h"
+
+#include "app_entry.h"
+#include "entry.h"
+#include "message_channel.h"
+#include "services/app_services.h"
+#include "services/storage/asset_store.h"
+#include "support/test_util.h"
+#include "theme/tamsel_palette.h"
+#include "theme/theme_provider.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QTest>
+
+namespace {
+
+const char *const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+
+QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+// Visible all the way up and not cut to nothing.
+bool shows(QQuickItem *item)
+{
+    return item && item->width() > 0 && item->height() > 0 && item->isVisible();
+}
+
+} // namespace
+
+AppHarness::AppHarness(std::shared_ptr<QTemporaryDir> home, QSize size)
+    : m_home(home ? std::move(home) : std::make_shared<QTemporaryDir>()),
+      m_channels(std::make_shared<ChannelRegistry>()), m_audio(m_channels), m_secureStorage(m_channels),
+      m_engine(std::make_unique<QQmlEngine>())
+{
+    for (const char *name : kHomeVariables)
+        m_savedEnvironment << qgetenv(name);
+    const QString root = m_home->path();
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_STATE_HOME", (root + QStringLiteral("/.local/state")).toUtf8());
+
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors)
+            m_warnings << error.toString();
+    });
+    m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(size);
+}
+
+AppHarness::~AppHarness()
+{
+    stop();
+    for (size_t i = 0; i < std::size(kHomeVariables); ++i) {
+        const QByteArray &saved = m_savedEnvironment.at(qsizetype(i));
+        if (saved.isNull())
+            qunsetenv(kHomeVariables[i]);
+        else
+            qputenv(kHomeVariables[i], saved);
+    }
+}
+
+bool AppHarness::start()
+{
+    EngineContext context;
+    context.view = m_view.get();
+    context.engine = m_engine.get();
+    context.channels = m_channels;
+    context.assetsPath = AssetStore::libraryAssetsFolder();
+    if (app_main(&context) != 0) {
+        for (const QQmlError &error : m_view->errors())
+            m_warnings << error.toString();
+        return false;
+    }
+    m_view->show();
+    return QTest::qWaitForWindowExposed(m_view.get());
+}
+
+void AppHarness::stop()
+{
+    m_view.reset();
+    m_engine.reset();
+}
+
+AppServices *AppHarness::services() const
+{
+    return AppServices::attachedTo(m_engine.get());
+}
+
+QQuickItem *AppHarness::find(const QString &objectName) const
+{
+    return m_view ? findVisible(m_view->contentItem(), objectName) : nullptr;
+}
+
+bool AppHarness::launchFinished() const
+{
+    return m_view && !findVisible(m_view->contentItem(), QStringLiteral("brandLaunchOverlay"));
+}
+
+QQuickItem *AppHarness::waitFor(const QString &objectName, int timeoutMs)
+{
+    QQuickItem *item = nullptr;
+    spinUntil([&] { return launchFinished() && shows(item = find(objectName)); }, timeoutMs);
+    return shows(item) && launchFinished() ? item : nullptr;
+}
+
+bool AppHarness::waitUntilGone(const QString &objectName, int timeoutMs)
+{
+    return spinUntil([&] { return !find(objectName); }, timeoutMs);
+}
+
+bool AppHarness::click(const QString &objectName)
+{
+    QQuickItem *item = waitFor(objectName);
+    if (!item)
+        return false;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+void AppHarness::pressKey(Qt::Key key)
+{
+    QTest::keyClick(m_view.get(), key);
+}
+
+void AppHarness::setTheme(const QString &palette, bool dark)
+{
+    const auto provider = services()->get<ThemeProvider>();
+    provider->setPalette(paletteFromStoredName(palette).value_or(kDefaultPalette));
+    provider->setMode(dark ? ThemeMode::dark : ThemeMode::light);
+}
+
+bool AppHarness::screenshot(const QString &name)
+{
+    // Let the theme's change and any layout settle into a frame first.
+    QTest::qWait(0);
+    const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
+    const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
+    QDir().mkpath(dir);
+    const QImage image = m_view->grabWindow();
+    return !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

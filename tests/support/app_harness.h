@@ -1,0 +1,65 @@
+#pragma once
+
+#include "support/memory_secure_storage.h"
+#include "support/recording_audio_channel.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class AppServices;
+class ChannelRegistry;
+class QQmlEngine;
+
+// Runs the real app: the library's entry point, its composition root and
+// every real service, in the offline build configuration, in a throw-away
+// HOME (and XDG folders), on a real QML engine offscreen. Only the host's
+// plug-ins are fakes (audio, secure storage). A test drives it by objectName
+// with mouse and key events on the window.
+class AppHarness {
+public:
+    // A home of its own; pass the home of an earlier start to start again in it.
+    explicit AppHarness(std::shared_ptr<QTemporaryDir> home = {}, QSize size = QSize(1280, 720));
+    ~AppHarness();
+
+    // Runs the entry point; false when it did not set up its view.
+    bool start();
+    // Tears the view and its engine down, as the host does at exit.
+    void stop();
+
+    std::shared_ptr<QTemporaryDir> home() const { return m_home; }
+    QQuickView &view() { return *m_view; }
+    // The running app's services (for looking, and for what a person would
+    // change in settings).
+    AppServices *services() const;
+
+    // The visible item with this objectName, or null.
+    QQuickItem *find(const QString &objectName) const;
+    // Waits until the launch cover is gone and the item shows.
+    QQuickItem *waitFor(const QString &objectName, int timeoutMs = 15000);
+    bool waitUntilGone(const QString &objectName, int timeoutMs = 15000);
+    // Clicks the middle of the item once it shows; false when it never did.
+    bool click(const QString &objectName);
+    void pressKey(Qt::Key key);
+    // Light or dark in a palette ("current", "earth"), as the settings would.
+    void setTheme(const QString &palette, bool dark);
+    // Saves the window to <build>/tests/screenshots/<name>.png.
+    bool screenshot(const QString &name);
+
+    QStringList warnings() const { return m_warnings; }
+
+private:
+    bool launchFinished() const;
+
+    std::shared_ptr<QTemporaryDir> m_home;
+    QByteArrayList m_savedEnvironment;
+    std::shared_ptr<ChannelRegistry> m_channels;
+    RecordingAudioChannel m_audio;
+    MemorySecureStorage m_secureStorage;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickView> m_view;
+    QStringList m_warnings;
+};

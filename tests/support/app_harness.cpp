@@ -13,6 +13,8 @@
 #include <QQmlEngine>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 const char *const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
@@ -105,16 +107,20 @@ QQuickItem *AppHarness::find(const QString &objectName) const
     return m_view ? findVisible(m_view->contentItem(), objectName) : nullptr;
 }
 
-bool AppHarness::launchFinished() const
+bool AppHarness::settled() const
 {
-    return m_view && !findVisible(m_view->contentItem(), QStringLiteral("brandLaunchOverlay"));
+    if (!m_view || findVisible(m_view->contentItem(), QStringLiteral("brandLaunchOverlay")))
+        return false;
+    // A page stack in a transition takes no input.
+    QQuickItem *pages = findVisible(m_view->contentItem(), QStringLiteral("pages"));
+    return !pages || !pages->property("busy").toBool();
 }
 
 QQuickItem *AppHarness::waitFor(const QString &objectName, int timeoutMs)
 {
     QQuickItem *item = nullptr;
-    spinUntil([&] { return launchFinished() && shows(item = find(objectName)); }, timeoutMs);
-    return shows(item) && launchFinished() ? item : nullptr;
+    spinUntil([&] { return settled() && shows(item = find(objectName)); }, timeoutMs);
+    return shows(item) && settled() ? item : nullptr;
 }
 
 bool AppHarness::waitUntilGone(const QString &objectName, int timeoutMs)
@@ -146,11 +152,17 @@ void AppHarness::setTheme(const QString &palette, bool dark)
 
 bool AppHarness::screenshot(const QString &name)
 {
-    // Let the theme's change and any layout settle into a frame first.
-    QTest::qWait(0);
+    // Taken once two looks agree: a theme change animates its colours.
+    QImage image;
+    QImage previous;
+    pollUntil(
+        [&] {
+            previous = std::exchange(image, m_view->grabWindow());
+            return !image.isNull() && image == previous;
+        },
+        5000, 120);
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    const QImage image = m_view->grabWindow();
     return !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

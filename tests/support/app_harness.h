@@ -38,7 +38,8 @@ public:
 
     // The visible item with this objectName, or null.
     QQuickItem *find(const QString &objectName) const;
-    // Waits until the launch cover is gone and the item shows.
+    // Waits until the launch cover is gone, the page stack is still and the
+    // item shows.
     QQuickItem *waitFor(const QString &objectName, int timeoutMs = 15000);
     bool waitUntilGone(const QString &objectName, int timeoutMs = 15000);
     // Clicks the middle of the item once it shows; false when it never did.
@@ -52,7 +53,7 @@ public:
     QStringList warnings() const { return m_warnings; }
 
 private:
-    bool launchFinished() const;
+    bool settled() const;
 
     std::shared_ptr<QTemporaryDir> m_home;
     QByteArrayList m_savedEnvironment;

@@ -10,15 +10,15 @@ Rectangle {
     color: TamselTheme.tms.background
 
     EntryGateState {
-        id: state
+        id: gateState
         onboarding: Services.onboarding
     }
 
     Loader {
         anchors.fill: parent
         focus: true
-        sourceComponent: state.page === EntryGateState.Main ? mainPage
-                       : state.page === EntryGateState.Welcome ? welcomePage
+        sourceComponent: gateState.page === EntryGateState.Main ? mainPage
+                       : gateState.page === EntryGateState.Welcome ? welcomePage
                                                                : null
     }
 

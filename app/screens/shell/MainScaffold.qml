@@ -14,17 +14,16 @@ Rectangle {
     focus: true
 
     MainScaffoldState {
-        id: state
+        id: scaffoldState
         tabs: Services.tabs
         statsProvider: Services.statsProvider
         analytics: Services.analytics
     }
 
-    readonly property int page: state.tabs ? state.tabs.page : TabIndex.home
-    readonly property int selected: state.tabs ? state.tabs.selectedDestination : 0
+    readonly property int selected: scaffoldState.tabs ? scaffoldState.tabs.selectedDestination : 0
 
     function handleBack(event) {
-        if (state.tabs && state.tabs.handleBack(true, scaffold.canPop))
+        if (scaffoldState.tabs && scaffoldState.tabs.handleBack(true, scaffold.canPop))
             event.accepted = true
     }
     Keys.onBackPressed: function(event) { scaffold.handleBack(event) }
@@ -37,7 +36,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.top
-        sourceComponent: scaffold.page === TabIndex.you ? youPage : placeholderPage
+        sourceComponent: scaffoldState.showsYouTab ? youPage : placeholderPage
     }
 
     Component {
@@ -48,11 +47,7 @@ Rectangle {
         id: placeholderPage
         TabPlaceholderPage {
             objectName: "tabPlaceholder"
-            title: scaffold.page === TabIndex.daily ? "Daily"
-                 : scaffold.page === TabIndex.events ? "Community"
-                 : scaffold.page === TabIndex.stats ? "Your Stats"
-                 : scaffold.page === TabIndex.discover ? "Discover"
-                                                       : "Play"
+            title: scaffoldState.pageTitle
         }
     }
 
@@ -88,7 +83,7 @@ Rectangle {
                     required property var modelData
                     required property int index
                     readonly property bool isSelected: scaffold.selected === index
-                    readonly property bool showsBadge: index === 0 && state.badgeVisible
+                    readonly property bool showsBadge: index === 0 && scaffoldState.badgeVisible
                     objectName: modelData.name
                     width: bar.width / 4
                     height: bar.height
@@ -96,9 +91,9 @@ Rectangle {
                     checkable: false
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData.label
-                    Accessible.description: showsBadge && !isSelected ? state.streakLabel : ""
+                    Accessible.description: showsBadge && !isSelected ? scaffoldState.streakLabel : ""
                     Accessible.selected: isSelected
-                    onClicked: state.chooseDestination(index)
+                    onClicked: scaffoldState.chooseDestination(index)
 
                     contentItem: Item {
                         Rectangle {
@@ -119,7 +114,7 @@ Rectangle {
                                 id: badge
                                 objectName: "streakBadge"
                                 visible: destination.showsBadge
-                                readonly property color fill: destination.isSelected && state.badgeHighlighted
+                                readonly property color fill: destination.isSelected && scaffoldState.badgeHighlighted
                                                               ? TamselTheme.tms.highlight : TamselTheme.tms.accent
                                 x: parent.width - width / 2 - 10
                                 y: -4
@@ -128,11 +123,11 @@ Rectangle {
                                 radius: 9
                                 color: fill
                                 Accessible.role: Accessible.StaticText
-                                Accessible.name: state.streakLabel
+                                Accessible.name: scaffoldState.streakLabel
                                 Text {
                                     id: count
                                     anchors.centerIn: parent
-                                    text: state.streak
+                                    text: scaffoldState.streak
                                     textFormat: Text.PlainText
                                     font.family: TamselTheme.sansFamily
                                     font.pixelSize: 11

@@ -44,6 +44,29 @@ QString MainScaffoldState::streakLabel() const
     return badgeVisible() ? QString::number(streak()) + QStringLiteral("-day streak") : QString();
 }
 
+bool MainScaffoldState::showsYouTab() const
+{
+    return m_tabs && TabIndex::pageOf(m_tabs->current()) == TabIndex::you;
+}
+
+QString MainScaffoldState::pageTitle() const
+{
+    switch (m_tabs ? TabIndex::pageOf(m_tabs->current()) : TabIndex::home) {
+    case TabIndex::daily:
+        return QStringLiteral("Daily");
+    case TabIndex::events:
+        return QStringLiteral("Community");
+    case TabIndex::stats:
+        return QStringLiteral("Your Stats");
+    case TabIndex::discover:
+        return QStringLiteral("Discover");
+    case TabIndex::you:
+        return QStringLiteral("You");
+    default:
+        return QStringLiteral("Play");
+    }
+}
+
 void MainScaffoldState::chooseDestination(int position)
 {
     const QList<TabIndex::Value> &visible = TabIndex::visibleTopLevelTabs();

@@ -21,6 +21,8 @@ class MainScaffoldState : public QObject {
     Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY changed)
     Q_PROPERTY(bool badgeHighlighted READ badgeHighlighted NOTIFY changed)
     Q_PROPERTY(QString streakLabel READ streakLabel NOTIFY changed)
+    Q_PROPERTY(bool showsYouTab READ showsYouTab NOTIFY changed)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
 public:
     using QObject::QObject;
 
@@ -36,6 +38,11 @@ public:
     bool badgeHighlighted() const;
     // "5-day streak" while the badge shows, else empty.
     QString streakLabel() const;
+
+    // The page shown for the current tab: the You tab, or a page titled for
+    // a tab whose screen is not part of the app yet.
+    bool showsYouTab() const;
+    QString pageTitle() const;
 
     // Destination `position` of the bar: switches to its tab and logs
     // "tab_selected"; the selected one and positions off the bar do nothing.

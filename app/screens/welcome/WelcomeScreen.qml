@@ -14,13 +14,13 @@ Rectangle {
     readonly property bool wide: width > 600
 
     WelcomeScreenState {
-        id: state
+        id: welcomeState
         analytics: Services.analytics
         quizProvider: Services.quizProvider
         onboarding: Services.onboarding
         // The quiz page comes with the quiz screen; until then the intro
         // completes onboarding as the end of the first quiz will.
-        onQuizPrepared: state.completeOnboarding()
+        onQuizPrepared: welcomeState.completeOnboarding()
     }
 
     Flickable {
@@ -125,7 +125,7 @@ Rectangle {
                         border.width: start.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
                         border.color: TamselTheme.tms.text
                     }
-                    onClicked: state.startIntroQuiz()
+                    onClicked: welcomeState.startIntroQuiz()
                 }
                 Item { width: 1; height: screen.wide ? 18 : 14 }
                 Button {
@@ -152,11 +152,11 @@ Rectangle {
                         border.width: skip.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
                         border.color: TamselTheme.tms.text
                     }
-                    onClicked: state.skipToHome()
+                    onClicked: welcomeState.skipToHome()
                 }
             }
         }
     }
 
-    Component.onCompleted: state.shown()
+    Component.onCompleted: welcomeState.shown()
 }

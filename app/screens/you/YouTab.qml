@@ -12,11 +12,11 @@ Rectangle {
     Accessible.name: "You"
 
     YouTabState {
-        id: state
+        id: youState
         referrals: Services.referrals
         lifecycle: Services.lifecycle
     }
-    Component.onCompleted: state.start()
+    Component.onCompleted: youState.start()
 
     // The screens these rows open come with their own work; until then each
     // opens a page with its title.

@@ -2,12 +2,14 @@
 
 #include <QMetaEnum>
 
-QString TabIndex::name(Value tab)
+namespace TabIndex {
+
+QString name(Value tab)
 {
     return QString::fromLatin1(QMetaEnum::fromType<Value>().valueToKey(tab));
 }
 
-TabIndex::Value TabIndex::parentOf(Value tab)
+Value parentOf(Value tab)
 {
     switch (tab) {
     case daily:
@@ -20,24 +22,26 @@ TabIndex::Value TabIndex::parentOf(Value tab)
     }
 }
 
-const QList<TabIndex::Value> &TabIndex::visibleTopLevelTabs()
+const QList<Value> &visibleTopLevelTabs()
 {
     static const QList<Value> tabs{home, discover, events, you};
     return tabs;
 }
 
-int TabIndex::destinationOf(Value tab)
+int destinationOf(Value tab)
 {
     const qsizetype position = visibleTopLevelTabs().indexOf(parentOf(tab));
     return position < 0 ? 0 : static_cast<int>(position);
 }
 
-TabIndex::Value TabIndex::pageOf(Value tab)
+Value pageOf(Value tab)
 {
     if (tab == play && !visibleTopLevelTabs().contains(play))
         return home;
     return tab;
 }
+
+} // namespace TabIndex
 
 TabControllerService::TabControllerService(TabIndex::Value initial, QString trigger, QObject *parent)
     : QObject(parent), m_current(initial), m_trigger(std::move(trigger))

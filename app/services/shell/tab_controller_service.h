@@ -6,25 +6,24 @@
 #include <qqmlregistration.h>
 
 // The top-level tabs, in this order; a value's name is what analytics reads.
-class TabIndex {
-    Q_GADGET
-    QML_ELEMENT
-    QML_UNCREATABLE("an enumeration")
-public:
-    enum Value { home, daily, events, play, stats, discover, you };
-    Q_ENUM(Value)
+namespace TabIndex {
+Q_NAMESPACE
+QML_ELEMENT
 
-    static QString name(Value tab);
-    // `daily` and `play` belong to `home`, `stats` to `you`; the rest to themselves.
-    static Value parentOf(Value tab);
-    // The tabs with a destination of their own, in the bar's order.
-    static const QList<Value> &visibleTopLevelTabs();
-    // The destination selected while `tab` is current: its parent's position
-    // in the bar, or the first destination.
-    static int destinationOf(Value tab);
-    // `play` has a page of its own only when it is offered; here it shows home.
-    static Value pageOf(Value tab);
-};
+enum Value { home, daily, events, play, stats, discover, you };
+Q_ENUM_NS(Value)
+
+QString name(Value tab);
+// `daily` and `play` belong to `home`, `stats` to `you`; the rest to themselves.
+Value parentOf(Value tab);
+// The tabs with a destination of their own, in the bar's order.
+const QList<Value> &visibleTopLevelTabs();
+// The destination selected while `tab` is current: its parent's position in
+// the bar, or the first destination.
+int destinationOf(Value tab);
+// `play` has a page of its own only when it is offered; here it shows home.
+Value pageOf(Value tab);
+} // namespace TabIndex
 
 // The current top-level tab, so that any screen can switch tabs.
 class TabControllerService : public QObject {

@@ -84,3 +84,22 @@ TEST(MainScaffoldState, ChoosingADestinationSwitchesAndLogsOnlyARealChange)
     EXPECT_EQ(back.value(QStringLiteral("from_tab")), QVariant(QStringLiteral("daily")));
     EXPECT_EQ(back.value(QStringLiteral("to_tab")), QVariant(QStringLiteral("home")));
 }
+
+TEST(MainScaffoldState, ThePageFollowsTheTabAndPlayShowsHome)
+{
+    Scaffold scaffold;
+    struct Case {
+        TabIndex::Value tab;
+        const char *title;
+        bool you;
+    } cases[] = {{TabIndex::daily, "Daily", false}, {TabIndex::play, "Play", false}, {TabIndex::stats, "Your Stats", false},
+                 {TabIndex::events, "Community", false}, {TabIndex::discover, "Discover", false},
+                 {TabIndex::you, "You", true}, {TabIndex::home, "Play", false}};
+    for (const Case &c : cases) {
+        scaffold.tabs.goTo(c.tab);
+        EXPECT_EQ(scaffold.state.pageTitle(), QString::fromLatin1(c.title));
+        EXPECT_EQ(scaffold.state.showsYouTab(), c.you);
+    }
+    scaffold.tabs.goTo(TabIndex::play);
+    EXPECT_EQ(scaffold.tabs.selectedDestination(), 0);
+}

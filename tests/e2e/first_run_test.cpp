@@ -2,6 +2,7 @@
 #include "support/app_harness.h"
 
 #include "services/app_services.h"
+#include "services/shell/tab_controller_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/test_util.h"
 
@@ -114,5 +115,23 @@ TEST(MainScaffold, EveryTabOpensAndTheYouRowsOpenTheirPages)
         EXPECT_TRUE(app.waitUntilGone(page));
         EXPECT_NE(app.waitFor(QStringLiteral("youTab")), nullptr);
     }
+    EXPECT_NO_QML_WARNINGS(app);
+}
+
+// The back action on a child tab (reached from a card, not the bar) returns
+// to its parent tab; on a top-level tab it does nothing here.
+TEST(MainScaffold, BackOnAChildTabReturnsToItsParent)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
+    ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    const auto tabs = app.services()->get<TabControllerService>();
+    tabs->goTo(TabIndex::stats, QStringLiteral("programmatic"));
+    app.pressKey(Qt::Key_Escape);
+    EXPECT_EQ(tabs->current(), TabIndex::you);
+    EXPECT_EQ(tabs->trigger(), QStringLiteral("programmatic"));
+    app.pressKey(Qt::Key_Escape);
+    EXPECT_EQ(tabs->current(), TabIndex::you);
     EXPECT_NO_QML_WARNINGS(app);
 }

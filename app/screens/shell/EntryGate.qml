@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The app's first page: the welcome flow on a first run, the main scaffold
@@ -15,21 +14,11 @@ Rectangle {
     }
 
     Loader {
+        id: pageLoader
         anchors.fill: parent
         focus: true
-        sourceComponent: gateState.page === EntryGateState.Main ? mainPage
-                       : gateState.page === EntryGateState.Welcome ? welcomePage
-                                                               : null
-    }
-
-    Component {
-        id: welcomePage
-        WelcomeScreen {}
-    }
-    Component {
-        id: mainPage
-        MainScaffold {
-            canPop: gate.StackView.view !== null && gate.StackView.view.depth > 1
-        }
+        source: gateState.page === EntryGateState.Main ? "MainScaffold.qml"
+              : gateState.page === EntryGateState.Welcome ? "../welcome/WelcomeScreen.qml"
+                                                          : ""
     }
 }

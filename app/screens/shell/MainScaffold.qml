@@ -8,8 +8,6 @@ import Tamsel
 Rectangle {
     id: scaffold
     objectName: "mainScaffold"
-    // Whether the page stack has pages above this one.
-    property bool canPop: false
     color: TamselTheme.tms.background
     focus: true
 
@@ -23,7 +21,9 @@ Rectangle {
     readonly property int selected: scaffoldState.tabs ? scaffoldState.tabs.selectedDestination : 0
 
     function handleBack(event) {
-        if (scaffoldState.tabs && scaffoldState.tabs.handleBack(true, scaffold.canPop))
+        // Keys reach this page only while it is the stack's current page,
+        // with nothing above it to pop.
+        if (scaffoldState.tabs && scaffoldState.tabs.handleBack(true, false))
             event.accepted = true
     }
     Keys.onBackPressed: function(event) { scaffold.handleBack(event) }
@@ -47,8 +47,12 @@ Rectangle {
         id: placeholderPage
         TabPlaceholderPage {
             objectName: "tabPlaceholder"
-            title: scaffoldState.pageTitle
         }
+    }
+    Binding {
+        target: pageLoader.item && pageLoader.item.objectName === "tabPlaceholder" ? pageLoader.item : null
+        property: "title"
+        value: scaffoldState.pageTitle
     }
 
     Rectangle {
@@ -71,88 +75,45 @@ Rectangle {
 
         Row {
             anchors.fill: parent
-            Repeater {
-                model: [
-                    { name: "tab_play", label: "Play", icon: "home" },
-                    { name: "tab_discover", label: "Discover", icon: "explore" },
-                    { name: "tab_community", label: "Community", icon: "group" },
-                    { name: "tab_you", label: "You", icon: "person" }
-                ]
-                delegate: AbstractButton {
-                    id: destination
-                    required property var modelData
-                    required property int index
-                    readonly property bool isSelected: scaffold.selected === index
-                    readonly property bool showsBadge: index === 0 && scaffoldState.badgeVisible
-                    objectName: modelData.name
-                    width: bar.width / 4
-                    height: bar.height
-                    focusPolicy: Qt.StrongFocus
-                    checkable: false
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.label
-                    Accessible.description: showsBadge && !isSelected ? scaffoldState.streakLabel : ""
-                    Accessible.selected: isSelected
-                    onClicked: scaffoldState.chooseDestination(index)
-
-                    contentItem: Item {
-                        Rectangle {
-                            id: pill
-                            width: 56
-                            height: 30
-                            radius: 15
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            y: 8
-                            color: destination.isSelected ? TamselTheme.tms.accentSoft : "transparent"
-                            Icon {
-                                anchors.centerIn: parent
-                                name: destination.modelData.icon
-                                size: 22
-                                color: destination.isSelected ? TamselTheme.tms.textStrong : TamselTheme.tms.textSecondary
-                            }
-                            Rectangle {
-                                id: badge
-                                objectName: "streakBadge"
-                                visible: destination.showsBadge
-                                readonly property color fill: destination.isSelected && scaffoldState.badgeHighlighted
-                                                              ? TamselTheme.tms.highlight : TamselTheme.tms.accent
-                                x: parent.width - width / 2 - 10
-                                y: -4
-                                height: 18
-                                width: Math.max(18, count.implicitWidth + 8)
-                                radius: 9
-                                color: fill
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: scaffoldState.streakLabel
-                                Text {
-                                    id: count
-                                    anchors.centerIn: parent
-                                    text: scaffoldState.streak
-                                    textFormat: Text.PlainText
-                                    font.family: TamselTheme.sansFamily
-                                    font.pixelSize: 11
-                                    font.weight: Font.Bold
-                                    color: TamselTheme.readableOn(badge.fill, TamselTheme.tms.textStrong,
-                                                                  TamselTheme.tms.background)
-                                }
-                            }
-                        }
-                        TamselText {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.top: pill.bottom
-                            anchors.topMargin: 4
-                            role: TamselText.Caption
-                            strong: destination.isSelected
-                            text: destination.modelData.label
-                            color: destination.isSelected ? TamselTheme.tms.textStrong : TamselTheme.tms.textSecondary
-                        }
-                    }
-                    background: Rectangle {
-                        color: destination.hovered ? TamselTheme.withAlpha(TamselTheme.tms.track, 120) : "transparent"
-                        border.width: destination.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                        border.color: TamselTheme.tms.text
-                    }
-                }
+            TabDestination {
+                objectName: "tab_play"
+                width: bar.width / 4
+                height: bar.height
+                label: "Play"
+                iconName: "home"
+                isSelected: scaffold.selected === 0
+                showsBadge: scaffoldState.badgeVisible
+                badgeHighlighted: scaffoldState.badgeHighlighted
+                streak: scaffoldState.streak
+                streakLabel: scaffoldState.streakLabel
+                onClicked: scaffoldState.chooseDestination(0)
+            }
+            TabDestination {
+                objectName: "tab_discover"
+                width: bar.width / 4
+                height: bar.height
+                label: "Discover"
+                iconName: "explore"
+                isSelected: scaffold.selected === 1
+                onClicked: scaffoldState.chooseDestination(1)
+            }
+            TabDestination {
+                objectName: "tab_community"
+                width: bar.width / 4
+                height: bar.height
+                label: "Community"
+                iconName: "group"
+                isSelected: scaffold.selected === 2
+                onClicked: scaffoldState.chooseDestination(2)
+            }
+            TabDestination {
+                objectName: "tab_you"
+                width: bar.width / 4
+                height: bar.height
+                label: "You"
+                iconName: "person"
+                isSelected: scaffold.selected === 3
+                onClicked: scaffoldState.chooseDestination(3)
             }
         }
     }

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// One destination of the main scaffold's tab bar, with the streak badge
+// when it carries one.
+AbstractButton {
+    id: destination
+    property string label
+    property string iconName
+    property bool isSelected: false
+    property bool showsBadge: false
+    property bool badgeHighlighted: false
+    property int streak: 0
+    property string streakLabel
+
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    // The streak is read out on the unselected icon.
+    Accessible.description: showsBadge && !isSelected ? streakLabel : ""
+    Accessible.selected: isSelected
+
+    contentItem: Item {}
+
+    Rectangle {
+        id: pill
+        width: 56
+        height: 30
+        radius: 15
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 8
+        color: destination.isSelected ? TamselTheme.tms.accentSoft : "transparent"
+        Icon {
+            anchors.centerIn: parent
+            name: destination.iconName
+            size: 22
+            color: destination.isSelected ? TamselTheme.tms.textStrong : TamselTheme.tms.textSecondary
+        }
+        Rectangle {
+            id: badge
+            objectName: "streakBadge"
+            visible: destination.showsBadge
+            readonly property color fill: destination.isSelected && destination.badgeHighlighted
+                                          ? TamselTheme.tms.highlight : TamselTheme.tms.accent
+            x: parent.width - width / 2 - 10
+            y: -4
+            height: 18
+            width: Math.max(18, count.implicitWidth + 8)
+            radius: 9
+            color: fill
+            Accessible.role: Accessible.StaticText
+            Accessible.name: destination.streakLabel
+            Text {
+                id: count
+                anchors.centerIn: parent
+                text: destination.streak
+                textFormat: Text.PlainText
+                font.family: TamselTheme.sansFamily
+                font.pixelSize: 11
+                font.weight: Font.Bold
+                color: TamselTheme.readableOn(badge.fill, TamselTheme.tms.textStrong, TamselTheme.tms.background)
+            }
+        }
+    }
+    TamselText {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: pill.bottom
+        anchors.topMargin: 4
+        role: TamselText.Caption
+        strong: destination.isSelected
+        text: destination.label
+        color: destination.isSelected ? TamselTheme.tms.textStrong : TamselTheme.tms.textSecondary
+    }
+
+    background: Rectangle {
+        color: destination.hovered ? TamselTheme.withAlpha(TamselTheme.tms.track, 120) : "transparent"
+        border.width: destination.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+        border.color: TamselTheme.tms.text
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_error.h"
+#include "utils/indexed_ordered_map.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,8 @@
 #include <string_view>
 
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+// Member order kept, lookups indexed (see indexed_ordered_map.h).
+using OrderedJson = nlohmann::basic_json<IndexedOrderedMap>;
 
 // A strict reader's one fixed refusal.
 class JsonFormatError : public AppError {

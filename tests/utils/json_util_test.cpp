@@ -69,3 +69,56 @@ TEST(JsonUtil, LenientReadersGiveNothingForWrongFields)
     EXPECT_FALSE(json_util::tryParse(std::string_view("")).has_value());
     EXPECT_TRUE(json_util::tryParse(std::string_view(" [1] ")).has_value());
 }
+
+TEST(JsonUtil, OrderedObjectWithManyKeysKeepsOrderAndFindsEachKey)
+{
+    // 300,000 keys took over a minute when every key was searched for by scanning.
+    constexpr int kKeys = 300000;
+    std::string text = "{";
+    for (int i = 0; i < kKeys; ++i) {
+        if (i)
+            text += ',';
+        text += "\"k" + std::to_string((i * 7919LL) % kKeys) + "\":" + std::to_string(i);
+    }
+    text += ",\"k0\":-1}"; // a repeated key keeps its place and takes the later value
+    const auto value = json_util::tryParseOrdered(text);
+    ASSERT_TRUE(value.has_value());
+    ASSERT_EQ(value->size(), std::size_t(kKeys));
+    int expected = 0;
+    for (const auto &[key, member] : value->items()) {
+        ASSERT_EQ(key, "k" + std::to_string((expected * 7919LL) % kKeys));
+        ASSERT_EQ(member, expected == 0 ? -1 : expected);
+        ++expected;
+    }
+    for (int i = 0; i < kKeys; i += 997)
+        EXPECT_TRUE(value->contains("k" + std::to_string(i)));
+    EXPECT_FALSE(value->contains("k" + std::to_string(kKeys)));
+}
+
+TEST(JsonUtil, OrderedObjectStaysConsistentWhenChanged)
+{
+    OrderedJson object = OrderedJson::object();
+    for (int i = 0; i < 40; ++i) // past the size searched in place
+        object["k" + std::to_string(i)] = i;
+    object.erase("k3");
+    object.erase(object.find("k10"));
+    EXPECT_EQ(object.size(), 38u);
+    EXPECT_FALSE(object.contains("k3"));
+    EXPECT_EQ(object.at("k39"), 39);
+    EXPECT_EQ(object.begin().key(), "k0");
+    EXPECT_EQ(std::next(object.begin(), 3).key(), "k4");
+
+    OrderedJson copy = object;
+    copy["k3"] = 3;
+    EXPECT_EQ(copy.size(), 39u);
+    EXPECT_EQ((--copy.end()).key(), "k3");
+    EXPECT_FALSE(object.contains("k3"));
+    EXPECT_EQ(copy.value("k20", 0), 20);
+    EXPECT_NE(copy, object);
+    copy.erase("k3");
+    EXPECT_EQ(copy, object);
+
+    OrderedJson small = {{"z", 1}, {"a", 2}};
+    small.update(OrderedJson{{"m", 3}, {"z", 4}});
+    EXPECT_EQ(small.dump(), R"({"z":4,"a":2,"m":3})");
+}

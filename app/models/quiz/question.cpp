@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 
@@ -334,7 +334,7 @@ QuestionPtr Question::fromJson(const ordered_json &json)
 
     try {
         q->sourceJson = QString::fromStdString(sourceTextWithoutIntroducedOn(json, hasIntroducedOn));
-    } catch (const nlohmann::ordered_json::exception &error) {
+    } catch (const OrderedJson::exception &error) {
         // Only a value built in memory can fail here (text that is not UTF-8).
         throw QuestionFormatError(std::string("question cannot be encoded: ") + error.what());
     }

@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 

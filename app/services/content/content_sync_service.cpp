@@ -8,6 +8,7 @@
 #include "utils/deadline.h"
 #include "services/storage/preferences_store.h"
 #include "utils/log.h"
+#include "utils/private_files.h"
 #include "utils/service_locator.h"
 
 #include <QDir>
@@ -224,10 +225,12 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
 
         // The file goes first: a stop before the keys leaves a file whose
         // digest no longer matches, which the next read discards.
-        QDir().mkpath(m_options.cacheFolder);
+        if (!makePrivateFolder(m_options.cacheFolder))
+            throw std::runtime_error("cannot create the cache folder");
         QSaveFile file(_cacheFile());
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the cache file: " + file.errorString().toStdString());
+        file.setPermissions(kPrivateFileMode);
         file.write(fileText);
         if (!file.commit())
             throw std::runtime_error("cannot write the cache file: " + file.errorString().toStdString());

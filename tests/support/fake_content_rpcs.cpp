@@ -1,11 +1,13 @@
 #include "support/fake_content_rpcs.h"
 
 #include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 
 namespace {
 QString textOf(const Json &json)
 {
-    return QString::fromStdString(json.dump());
+    // Written as a JavaScript server writes it: a lone surrogate as its escape.
+    return json_util::toQString(compactJson(json));
 }
 } // namespace
 

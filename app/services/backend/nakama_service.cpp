@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::chrono::seconds kExpiryMargin{120};
+// Status code of "User account not found." when the device is no longer linked.
+constexpr int kNotFound = 5;
 
 bool isLoopbackHost(const QString &host)
 {
@@ -497,5 +499,38 @@ QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendS
             std::rethrow_exception(failure);
         throw NakamaSessionExpiredException();
     }
-    co_return co_await _authenticateGuest(generation, refused.userId);
+    std::optional<BackendSession> again;
+    std::exception_ptr authFailure;
+    try {
+        again = co_await _authenticateGuest(generation, refused.userId);
+    } catch (...) {
+        authFailure = std::current_exception();
+    }
+    if (again)
+        co_return *again;
+    if (!self)
+        throw NakamaSessionChangedException();
+    try {
+        std::rethrow_exception(authFailure);
+    } catch (const NakamaApiException &e) {
+        if (!e.code())
+            throw;
+        // The server no longer knows this player (its account was deleted):
+        // a session kept in use would fail every later call the same way.
+        if (*e.code() == kNotFound && m_generation == generation)
+            co_await _dropDeadSession(refused);
+        throw PlatformRpcException(*e.code(), e.message());
+    }
+}
+
+QCoro::Task<> NakamaService::_dropDeadSession(BackendSession dead)
+{
+    QPointer<NakamaService> self(this);
+    if (!m_current || m_current->userId != dead.userId)
+        co_return;
+    ++m_generation;
+    m_current.reset();
+    m_restore.forget();
+    emit changed();
+    co_await _withCustody<void>([this, dead]() { return _forgetStoredSessionOf(dead.userId); });
 }

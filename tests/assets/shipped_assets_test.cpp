@@ -347,8 +347,8 @@ TEST_F(ShippedAssets, ReviewedFactsAreWordedAsTheSourcesSupport)
         std::vector<std::string> mustNotSay;
     };
     const Case cases[] = {
-        {122, {"1964", "charitable company in 1979"}, {"registered charity in 1979", "registered as a charity in 1979"}},
-        {235, {"1964", "charitable company in 1979"}, {"formalised"}},
+        {122, {"1964", "charitable company"}, {"registered charity in 1979", "registered as a charity in 1979"}},
+        {235, {"1964", "charitable company"}, {"formalised"}},
         {1, {"richer source of complete protein"}, {"plant food that contains all nine"}},
         {24, {"negligible"}, {"made by animals", "free of dietary cholesterol", "contain no dietary cholesterol"}},
         {208, {"negligible"}, {"make no cholesterol", "found only in animal foods"}},

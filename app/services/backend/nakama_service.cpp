@@ -510,17 +510,21 @@ QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendS
         co_return *again;
     if (!self)
         throw NakamaSessionChangedException();
+    std::optional<PlatformRpcException> refusal;
     try {
         std::rethrow_exception(authFailure);
     } catch (const NakamaApiException &e) {
         if (!e.code())
             throw;
-        // The server no longer knows this player (its account was deleted):
-        // a session kept in use would fail every later call the same way.
-        if (*e.code() == kNotFound && m_generation == generation)
-            co_await _dropDeadSession(refused);
-        throw PlatformRpcException(*e.code(), e.message());
+        refusal.emplace(*e.code(), e.message());
     }
+    // The server no longer knows this player (its account was deleted): a
+    // session kept in use would fail every later call the same way.
+    if (refusal->code() == kNotFound && m_generation == generation) {
+        QCoro::Task<> dropping = _dropDeadSession(refused);
+        co_await std::move(dropping);
+    }
+    throw *refusal;
 }
 
 QCoro::Task<> NakamaService::_dropDeadSession(BackendSession dead)
@@ -532,5 +536,8 @@ QCoro::Task<> NakamaService::_dropDeadSession(BackendSession dead)
     m_current.reset();
     m_restore.forget();
     emit changed();
-    co_await _withCustody<void>([this, dead]() { return _forgetStoredSessionOf(dead.userId); });
+    // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+    const QString userId = dead.userId;
+    QCoro::Task<> forgetting = _withCustody<void>([this, userId]() { return _forgetStoredSessionOf(userId); });
+    co_await std::move(forgetting);
 }

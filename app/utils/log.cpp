@@ -2,6 +2,7 @@
 
 Q_LOGGING_CATEGORY(lcAnalytics, "tamsel.analytics")
 Q_LOGGING_CATEGORY(lcContent, "tamsel.content")
+Q_LOGGING_CATEGORY(lcLearning, "tamsel.learning")
 Q_LOGGING_CATEGORY(lcProgress, "tamsel.progress")
 Q_LOGGING_CATEGORY(lcQuiz, "tamsel.quiz")
 Q_LOGGING_CATEGORY(lcShell, "tamsel.shell")

@@ -48,17 +48,6 @@ const QString kNotAdmitted = QStringLiteral("The Daily learning link was not adm
 const QString kVerificationFailed = QStringLiteral("The Daily learning link failed verification.");
 const QString kPracticeUnavailable = QStringLiteral("This fact practice is not available.");
 
-template<typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
-    try {
-        waitForTask(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 // The text of an error that reaches a person, and whether it is of kind E.
 template<typename E = AppError>
 QString textOf(const std::exception_ptr &error)

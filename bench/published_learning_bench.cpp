@@ -9,6 +9,7 @@
 #include "services/learning/published_learning_service.h"
 #include "services/storage/preferences_store.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
@@ -64,7 +65,11 @@ void verifyCachedRelease(benchmark::State &state)
 
     for (auto _ : state) {
         PublishedLearningService service(fetchManifest, fetchBundle, preferences);
-        const PublishedLearningRelease admitted = QCoro::waitFor(service.load());
+        Completion<PublishedLearningRelease> done;
+        completeFrom(service.load(), done);
+        while (!done.isDone())
+            QCoreApplication::processEvents();
+        const PublishedLearningRelease admitted = done.get();
         if (admitted.facts().records().size() != kFacts || admitted.editorial()->items().size() != kEditorial)
             state.SkipWithError("the release was not admitted whole");
         benchmark::DoNotOptimize(admitted);

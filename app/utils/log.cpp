@@ -1,5 +1,6 @@
 #include "utils/log.h"
 
+Q_LOGGING_CATEGORY(lcAccount, "tamsel.account")
 Q_LOGGING_CATEGORY(lcAnalytics, "tamsel.analytics")
 Q_LOGGING_CATEGORY(lcContent, "tamsel.content")
 Q_LOGGING_CATEGORY(lcLearning, "tamsel.learning")

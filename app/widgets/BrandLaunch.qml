@@ -25,6 +25,7 @@ Item {
         opacity: BrandCurves.overlayOpacity(launch.t)
         Accessible.role: Accessible.Graphic
         Accessible.name: "Tamsel"
+        Accessible.ignored: !launch.running
 
         // Nothing beneath can be touched while the cover is up.
         MouseArea {

@@ -2,6 +2,9 @@
 
 #include "support/test_util.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QProcessEnvironment>
 
 #include <optional>
@@ -44,6 +47,16 @@ AccessibleTamsel::~AccessibleTamsel()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+bool AccessibleTamsel::seedPreferences(const QJsonObject &values)
+{
+    // The program's data folder: XDG_DATA_HOME, organisation, application.
+    const QString dir = m_home.filePath(QStringLiteral(".local/share/Tovel/tamsel"));
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile file(dir + QStringLiteral("/preferences.json"));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(values).toJson()) > 0;
 }
 
 bool AccessibleTamsel::start(const QStringList &arguments)

@@ -19,6 +19,7 @@
 // which gives it Xvfb, a session bus and the AT-SPI bus; every test program
 // that uses this is listed with that wrapper in tests/CMakeLists.txt.
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,9 @@ public:
     AccessibleTamsel(const AccessibleTamsel &) = delete;
     AccessibleTamsel &operator=(const AccessibleTamsel &) = delete;
 
+    // Writes the preferences file the program finds at its start (call
+    // before start): keys with booleans, texts or text lists.
+    bool seedPreferences(const QJsonObject &values);
     // Starts the program from the build folder with accessibility on, in a
     // throw-away HOME; true once it runs.
     bool start(const QStringList &arguments = {});

@@ -82,7 +82,7 @@ TEST(AccessibilityBus, DISABLED_WelcomeScreenThenTheTabsAfterSkipping)
     EXPECT_TRUE(welcome.startsWith(kFrame + QLatin1Char('\n'))) << qPrintable(welcome);
     EXPECT_TRUE(has(welcome, QStringLiteral("image \"Tamsel\" []"))) << qPrintable(welcome);
     EXPECT_TRUE(has(welcome, QStringLiteral("label \"Tamsel\" []"))) << qPrintable(welcome);
-    EXPECT_TRUE(has(welcome, QStringLiteral("label \"Surprising facts about food,\nanimals, and the plant-based world.\" []")))
+    EXPECT_TRUE(has(welcome, QStringLiteral("label \"Surprising facts about food,\\nanimals, and the plant-based world.\" []")))
         << qPrintable(welcome);
     EXPECT_TRUE(has(welcome, QStringLiteral("push button \"Try a 5-question intro quiz →\" []"))) << qPrintable(welcome);
 

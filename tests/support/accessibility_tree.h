@@ -14,7 +14,8 @@
 //       push button "Skip to categories" [focused]
 // with the AT-SPI role name, the name in quotes and the states that tell a
 // person something (active, checked, default, editable, expanded, focused,
-// pressed, selected; "hidden" for what is not showing).
+// pressed, selected; "hidden" for what is not showing). A line break in a
+// name is written \n, a quote \", a backslash \\.
 // The test program must run through support/run-with-accessibility-bus.sh,
 // which gives it Xvfb, a session bus and the AT-SPI bus; every test program
 // that uses this is listed with that wrapper in tests/CMakeLists.txt.

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints what a screen reader finds of one application on the AT-SPI bus.
+r"""Prints what a screen reader finds of one application on the AT-SPI bus.
 
     accessibility_tree.py APP                 print APP's tree
     accessibility_tree.py APP ROLE NAME       press the first object with that
@@ -7,6 +7,7 @@
 
 One line per object, indented two spaces per level:
     role "name" [state state]
+with \\, \" and \n standing for a backslash, a quote and a line break in a name.
 Only states that tell a person something are printed (see SHOWN_STATES).
 Exit status 2 when APP is not on the bus (yet), 3 when nothing to press.
 """
@@ -44,8 +45,13 @@ def states(node):
     return sorted(names)
 
 
+def quoted(name):
+    # One object a line: a line break in a name is written as \n.
+    return (name or "").replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
+
+
 def lines(node, depth, out):
-    out.append('%s%s "%s" [%s]' % ("  " * depth, node.getRoleName(), node.name or "",
+    out.append('%s%s "%s" [%s]' % ("  " * depth, node.getRoleName(), quoted(node.name),
                                   " ".join(states(node))))
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)

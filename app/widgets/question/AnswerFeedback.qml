@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Tamsel
 
@@ -50,21 +49,32 @@ Item {
 
     Item {
         id: discBox
+        objectName: "discBox"
         anchors.centerIn: parent
         width: badge.discDiameter
         height: width
         transform: Translate { id: shake }
         // The glow around the disc.
-        Repeater {
-            model: 3
-            delegate: Rectangle {
-                required property int index
-                anchors.centerIn: parent
-                width: badge.discDiameter + 8 + 10 * index
-                height: width
-                radius: width / 2
-                color: TamselTheme.withAlpha(badge.correct ? TamselTheme.tms.accent : TamselTheme.tms.danger, 40 - 12 * index)
-            }
+        Rectangle {
+            anchors.centerIn: parent
+            width: badge.discDiameter + 8
+            height: width
+            radius: width / 2
+            color: TamselTheme.withAlpha(badge.correct ? TamselTheme.tms.accent : TamselTheme.tms.danger, 40)
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: badge.discDiameter + 18
+            height: width
+            radius: width / 2
+            color: TamselTheme.withAlpha(badge.correct ? TamselTheme.tms.accent : TamselTheme.tms.danger, 28)
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: badge.discDiameter + 28
+            height: width
+            radius: width / 2
+            color: TamselTheme.withAlpha(badge.correct ? TamselTheme.tms.accent : TamselTheme.tms.danger, 16)
         }
         Rectangle {
             objectName: "disc"

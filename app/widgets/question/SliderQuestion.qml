@@ -62,6 +62,7 @@ QuestionPane {
 
     Item {
         id: sliderBox
+        objectName: "sliderBox"
         x: root.inset
         width: root.width - 2 * root.inset
         height: slider.implicitHeight

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,9 +33,21 @@ QuestionPtr shippedQuestion(const char *type)
     return nullptr;
 }
 
-// Waits until two pictures in a row are the same: the effects have played.
+// Whether the entrance effects have played: every titled or option item is opaque.
+bool entered(QQuickItem *item)
+{
+    const QString name = item->objectName();
+    if (item->isVisible() && (name == QLatin1String("questionText") || name == QLatin1String("sliderBox")
+                              || name.startsWith(QLatin1String("option_"))) && item->opacity() < 1)
+        return false;
+    const auto children = item->childItems();
+    return std::all_of(children.begin(), children.end(), [](QQuickItem *child) { return entered(child); });
+}
+
+// Waits for the entrance, then until two pictures in a row are the same.
 QImage settled(QmlHarness &harness)
 {
+    spinUntil([&] { return entered(harness.root()); });
     QImage last = harness.grab();
     QImage now;
     spinUntil([&] {
@@ -323,7 +337,10 @@ TEST(QuestionViews, Gallery)
             EXPECT_NEAR(badge->property("side").toReal(), 268.8, 1e-9);
             EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("comboBadge"))->isVisible(), correct);
             // The ring has faded once the entrance is over.
-            EXPECT_TRUE(spinUntil([&] { return harness.find<QQuickItem>(QStringLiteral("ring"))->opacity() == 0 || !correct; }));
+            EXPECT_TRUE(spinUntil([&] {
+                return correct ? harness.find<QQuickItem>(QStringLiteral("ring"))->opacity() == 0
+                               : harness.find<QQuickItem>(QStringLiteral("discBox"))->scale() == 1;
+            }));
             // The burst is still flying when the ring is gone: show it.
             EXPECT_TRUE((correct ? harness.grab() : settled(harness)).save(screenshotDir() + QStringLiteral("/answer_feedback_%1_%2.png")
                                                                   .arg(correct ? "right" : "wrong", theme.name)));

@@ -23,17 +23,6 @@ protected:
         return c;
     }
 
-    template<typename T>
-    std::exception_ptr failureOf(QCoro::Task<T> task)
-    {
-        try {
-            waitForTask(std::move(task));
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
-    }
-
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     FakeGameServer server{clock};
     NakamaClient client{config(server.serverKey())};

@@ -6,6 +6,9 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVariantMap>
@@ -408,6 +411,8 @@ void ScriptedBrowser::install(ChannelRegistry &registry)
                                 co_return false;
                             if (self->mode == Mode::Follow)
                                 self->follow(url); // the browser goes on by itself
+                            else if (self->mode == Mode::SignIn)
+                                self->signIn(url);
                             co_return true;
                         });
 }
@@ -421,9 +426,15 @@ QCoro::Task<> ScriptedBrowser::follow(QUrl url)
     const HttpResponse provider = co_await http.send(page);
     if (!self)
         co_return;
-    QUrl redirect(QString::fromUtf8(provider.header("Location")));
-    if (self->editRedirect)
-        redirect = self->editRedirect(redirect);
+    co_await sendCallback(QUrl(QString::fromUtf8(provider.header("Location"))));
+}
+
+QCoro::Task<> ScriptedBrowser::sendCallback(QUrl redirect)
+{
+    QPointer<ScriptedBrowser> self(this);
+    if (editRedirect)
+        redirect = editRedirect(redirect);
+    HttpClient http;
     HttpRequest callback;
     callback.url = redirect;
     try {
@@ -433,6 +444,110 @@ QCoro::Task<> ScriptedBrowser::follow(QUrl url)
         self->callbackStatus = answer.status;
         self->callbackBody = answer.body;
     } catch (...) {
+    }
+    if (self)
+        self->finished = true;
+}
+
+namespace {
+
+QString decodeEntities(QString text)
+{
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+QString attribute(const QString &tag, const QString &name)
+{
+    const QRegularExpression pattern(QStringLiteral("\\s%1\\s*=\\s*\"([^\"]*)\"").arg(name),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(tag);
+    return match.hasMatch() ? decodeEntities(match.captured(1)) : QString();
+}
+
+// The page's first form as a person would fill it in: hidden fields as they
+// are, any login and password typed.
+std::optional<std::pair<QString, QUrlQuery>> fillFirstForm(const QString &html, const QString &login)
+{
+    static const QRegularExpression formPattern(QStringLiteral("<form\\b([^>]*)>(.*?)</form>"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression inputPattern(QStringLiteral("<input\\b[^>]*>"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const auto form = formPattern.match(html);
+    if (!form.hasMatch() || attribute(form.captured(1), QStringLiteral("method")).toLower() != QLatin1String("post"))
+        return std::nullopt;
+    QUrlQuery fields;
+    for (auto it = inputPattern.globalMatch(form.captured(2)); it.hasNext();) {
+        const QString input = it.next().captured(0);
+        const QString name = attribute(input, QStringLiteral("name"));
+        const QString type = attribute(input, QStringLiteral("type")).toLower();
+        if (name.isEmpty())
+            continue;
+        if (type == QLatin1String("password"))
+            fields.addQueryItem(name, QStringLiteral("any-password"));
+        else if (type == QLatin1String("hidden"))
+            fields.addQueryItem(name, attribute(input, QStringLiteral("value")));
+        else
+            fields.addQueryItem(name, login);
+    }
+    return std::make_pair(attribute(form.captured(1), QStringLiteral("action")), fields);
+}
+
+} // namespace
+
+QCoro::Task<> ScriptedBrowser::signIn(QUrl url)
+{
+    QPointer<ScriptedBrowser> self(this);
+    const QUrl listener(QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+    HttpClient http;
+    QNetworkCookieJar cookies;
+    HttpRequest request;
+    request.url = url;
+    for (int step = 0; step < 16; ++step) {
+        QByteArrayList sent;
+        for (const QNetworkCookie &cookie : cookies.cookiesForUrl(request.url))
+            sent.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+        if (!sent.isEmpty())
+            request.headers.append({QByteArray("Cookie"), sent.join("; ")});
+        HttpResponse response;
+        try {
+            response = co_await http.send(request);
+        } catch (...) {
+            break;
+        }
+        if (!self)
+            co_return;
+        QList<QNetworkCookie> received;
+        for (const auto &[name, value] : std::as_const(response.headers)) {
+            if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+                received += QNetworkCookie::parseCookies(value);
+        }
+        cookies.setCookiesFromUrl(received, request.url);
+
+        const QUrl here = request.url;
+        request = HttpRequest{};
+        if (response.status >= 300 && response.status < 400) {
+            const QUrl next = here.resolved(QUrl(QString::fromUtf8(response.header("Location"))));
+            if (next.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == listener) {
+                co_await sendCallback(next);
+                co_return;
+            }
+            request.url = next;
+            continue;
+        }
+        const auto form = fillFirstForm(QString::fromUtf8(response.body), login);
+        if (response.status != 200 || !form)
+            break;
+        request.method = "POST";
+        request.url = here.resolved(QUrl(form->first));
+        request.headers.append({QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")});
+        request.body = form->second.toString(QUrl::FullyEncoded).toUtf8();
+        self->submittedForms.append(form->second);
     }
     if (self)
         self->finished = true;

@@ -14,6 +14,7 @@
 #include <QSslSocket>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <functional>
 #include <optional>
@@ -108,6 +109,9 @@ public:
         Follow,   // open the page and follow the redirect
         Nothing,  // say it opened, then never come back
         Refuse,   // say it could not open
+        // Follow redirects with cookies and submit the provider's forms
+        // (login, then consent) until it redirects to the listener.
+        SignIn,
     };
     explicit ScriptedBrowser(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -122,7 +126,12 @@ public:
     int callbackStatus = 0;        // the loopback listener's answer
     QByteArray callbackBody;
     bool finished = false;
+    // Mode::SignIn: what it typed into the login form, and every form sent.
+    QString login = QStringLiteral("tamsel-tester");
+    QList<QUrlQuery> submittedForms;
 
 private:
     QCoro::Task<> follow(QUrl url);
+    QCoro::Task<> signIn(QUrl url);
+    QCoro::Task<> sendCallback(QUrl redirect);
 };

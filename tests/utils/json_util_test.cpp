@@ -70,6 +70,66 @@ TEST(JsonUtil, LenientReadersGiveNothingForWrongFields)
     EXPECT_TRUE(json_util::tryParse(std::string_view(" [1] ")).has_value());
 }
 
+TEST(JsonUtil, LeadingByteOrderMarkInsideAStringIsContent)
+{
+    const auto value = json_util::tryParse(std::string_view("{\"\\ufeffk\":\"\\ufeff\",\"v\":\"\xEF\xBB\xBFx\"}"));
+    ASSERT_TRUE(value);
+    Strict<Json> strict(*value, "Bad record.");
+    EXPECT_EQ(strict.qstring("v"), QString(QChar(0xFEFF)) + QStringLiteral("x"));
+    EXPECT_EQ(json_util::optQString(*value, "\xEF\xBB\xBFk"), QString(QChar(0xFEFF)));
+    EXPECT_EQ(json_util::toQString(std::string("\xEF\xBB\xBF")).size(), 1);
+    EXPECT_EQ(json_util::toStd(QString(QChar(0xFEFF))), "\xEF\xBB\xBF");
+}
+
+TEST(JsonUtil, EscapedLoneSurrogatesAreKept)
+{
+    struct Case {
+        const char *text;
+        QString expected;
+    };
+    const Case cases[] = {
+        {R"("\ud800")", QString(QChar(0xD800))},
+        {R"("a\uDC00b")", QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b")},
+        {R"("\ud83d\ude00")", QString::fromUtf8("\U0001F600")},
+        {R"("\ud83d\u0041")", QString(QChar(0xD83D)) + QStringLiteral("A")},
+        {R"("\ude00\ud83d")", QString(QChar(0xDE00)) + QChar(0xD83D)},
+    };
+    for (const Case &c : cases) {
+        const auto value = json_util::tryParse(std::string_view(c.text));
+        ASSERT_TRUE(value) << c.text;
+        const QString decoded = json_util::toQString(value->get<std::string>());
+        EXPECT_EQ(decoded, c.expected) << c.text;
+        EXPECT_EQ(json_util::toQString(json_util::toStd(decoded)), decoded) << c.text;
+    }
+    // The same in keys, inside containers, in the member-order keeping reader.
+    const auto ordered = json_util::tryParseOrdered(std::string_view(R"({"z":1,"\udc01":[1.5,-0,1e-400,"\ud800"]})"));
+    ASSERT_TRUE(ordered);
+    EXPECT_EQ(ordered->begin().key(), "z");
+    const OrderedJson &list = ordered->at("\xED\xB0\x81");
+    EXPECT_EQ(list.at(0).get<double>(), 1.5);
+    EXPECT_TRUE(list.at(1).is_number_integer());
+    EXPECT_EQ(list.at(2).get<double>(), 0.0);
+    EXPECT_EQ(list.at(3).get<std::string>(), "\xED\xA0\x80");
+}
+
+TEST(JsonUtil, InvalidTextStaysRefusedWithALoneSurrogateBeside)
+{
+    for (const char *text : {
+             "[\"\\ud800\", \"\xED\xA0\x80\"]", // a raw surrogate is not UTF-8
+             "[\"\\ud800\", \"\xC3\"]",
+             "[\"\\ud800\", \"\xC0\xAF\"]",
+             "[\"\\ud800\",]",
+             "[\"\\ud800\"] x",
+             "[\"\\ud800\", 1e400]",
+             "[\"\\ud800\", 01]",
+             "[\"\\ud800\", \"\\x\"]",
+             "[\"\\ud80\"]",
+             "[\"\\ud800\", \"\t\"]",
+         }) {
+        EXPECT_FALSE(json_util::tryParse(std::string_view(text))) << text;
+    }
+}
+
 TEST(JsonUtil, OrderedObjectWithManyKeysKeepsOrderAndFindsEachKey)
 {
     // 300,000 keys took over a minute when every key was searched for by scanning.

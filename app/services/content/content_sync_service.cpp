@@ -1,6 +1,7 @@
 #include "services/content/content_sync_service.h"
 
 #include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 #include "services/food/food_review_gameplay_erasure.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/question_service.h"
@@ -214,7 +215,8 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
         if (!self || !bundle)
             co_return false;
 
-        QByteArray fileText = QByteArray::fromStdString(bundle->dump());
+        // Our writer keeps a lone surrogate as its escape, where dump() throws.
+        QByteArray fileText = QByteArray::fromStdString(compactJson(*bundle));
         const QString canonicalDigest = contentDigest(canonicalJson(*bundle));
         bundle.reset();
         if (canonicalDigest != *checksum) {

@@ -194,6 +194,37 @@ TEST_F(ContentSyncTest, NewerManifestStoresTheBundleAndRefreshesTheQuestionBank)
     EXPECT_TRUE(debug.has(QStringLiteral("Content sync: already on version 2")));
 }
 
+TEST_F(ContentSyncTest, BundleHoldingLoneSurrogatesSyncsAndReadsBack)
+{
+    // A JavaScript server can publish a text holding a lone surrogate; its
+    // digest covers the "\ud800" escape and the record keeps the character.
+    auto question = questionJson(20);
+    question["question"] = json_util::tryParseOrdered(std::string_view(R"("Tofu\ud800?")"))->get<std::string>();
+    question["options"] = json_util::tryParseOrdered(std::string_view(R"(["\udc00","b"])")).value();
+    const Json bundle = Json::array({ Json(question) });
+    ASSERT_NE(canonicalJson(bundle).find(R"(Tofu\ud800?)"), std::string::npos);
+    content.publishQuestions(QStringLiteral("2"), bundle);
+
+    auto assets = AssetStore::inMemory({});
+    assets->put(QStringLiteral("assets/questions.json"), jsonBytes(OrderedJson::array({ questionJson(1) })));
+    assets->put(
+        QStringLiteral("content/catalog.json"), jsonBytes({ { "additions", OrderedJson::array() } }));
+    QuestionService bank(assets, preferences, clock, std::make_shared<SeededRandom>(5));
+    bank.cachedBundleReader = sync->cachedBundleReader();
+    EXPECT_TRUE(waitForTask(syncQuestionBundle(sync.get(), &bank)));
+    EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("2"));
+
+    const auto questions = waitForTask(bank.loadQuestions());
+    QuestionPtr synced;
+    for (const QuestionPtr &q : questions) {
+        if (q->id == 20)
+            synced = q;
+    }
+    ASSERT_TRUE(synced);
+    EXPECT_EQ(synced->question, QStringLiteral("Tofu") + QChar(0xD800) + QStringLiteral("?"));
+    EXPECT_EQ(synced->options.first(), QString(QChar(0xDC00)));
+}
+
 TEST_F(ContentSyncTest, UnusableManifestOrBundleLeavesThePreviousCache)
 {
     const Json previous = bundleOf({ 1 });

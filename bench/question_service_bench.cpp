@@ -19,7 +19,7 @@
 #include <chrono>
 #include <random>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 

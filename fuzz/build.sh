@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the fuzz targets with clang's libFuzzer (not part of `make test`).
 #   fuzz/build.sh [output-dir]        default: build/fuzz
-#   build/fuzz/forum_fuzz -max_total_time=300 build/fuzz/corpus fuzz/seeds/forum
-#   build/fuzz/learning_fuzz -dict=fuzz/learning.dict -max_total_time=300 build/fuzz/learning_corpus fuzz/seeds/learning
+#   build/fuzz/forum_fuzz -max_len=65537 -len_control=0 -max_total_time=600 build/fuzz/corpus fuzz/seeds/forum
+#   (a selector byte plus a whole 64 KB post; new inputs go to the first folder, never the seeds)
+#   build/fuzz/learning_fuzz -dict=fuzz/learning.dict -max_len=65537 -len_control=0 -max_total_time=600 build/fuzz/learning_corpus fuzz/seeds/learning
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build/fuzz"}

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the photo answer fuzz target with clang's libFuzzer (not part of `make test`).
 #   fuzz/build_photo.sh [output-dir]        default: build/fuzz
-#   build/fuzz/photo_fuzz -dict=fuzz/photo.dict -max_total_time=300 build/fuzz/corpus-photo fuzz/seeds/photo
+#   build/fuzz/photo_fuzz -dict=fuzz/photo.dict -max_len=262145 -len_control=0 -max_total_time=600 build/fuzz/corpus-photo fuzz/seeds/photo
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-"$root/build/fuzz"}

@@ -1,14 +1,17 @@
 #include "win32_window.h"
 
+#include "host_window_accessible.h"
 #include "title_bar_theme.h"
 #include "window_geometry.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
 
 Win32Window::Win32Window(ColorSchemeWatcher &colorScheme) : m_colorScheme(colorScheme)
 {
+    InstallHostWindowAccessibility();
     setFlags(Qt::Window);
     // A change of the desktop's colour scheme reaches the title bar at once.
     QObject::connect(&m_colorScheme, &ColorSchemeWatcher::changed, this, [this] { applyTitleBarTheme(); });
@@ -65,6 +68,11 @@ bool Win32Window::ShowNormal()
     const bool wasVisible = isVisible();
     showNormal();
     return wasVisible;
+}
+
+QAccessibleInterface *Win32Window::accessibleRoot() const
+{
+    return QAccessible::queryAccessibleInterface(const_cast<Win32Window *>(this));
 }
 
 QRect Win32Window::ClientArea() const

@@ -28,6 +28,8 @@ public:
     bool ShowNormal();
     QRect ClientArea() const;
     QWindow *content() const { return m_content; }
+    // Assistive technology finds the content through this window.
+    QAccessibleInterface *accessibleRoot() const override;
 
 protected:
     // Every event of the window passes here; true when it was handled.

@@ -97,12 +97,13 @@ void appendString(std::string &out, const std::string &s)
 }
 
 // UTF-8 byte order equals code point order, which equals UTF-16 code unit
-// order except between U+E000..U+FFFF and the supplementary planes. A key
-// holding a lead byte 0xEE/0xEF or 0xF0+ needs the slow comparison.
+// order except between U+E000..U+FFFF, kept lone surrogates (lead byte 0xED)
+// and the supplementary planes. A key holding a lead byte 0xED or above
+// needs the slow comparison.
 bool needsUtf16Order(const std::string &key)
 {
     for (unsigned char c : key) {
-        if (c >= 0xEE)
+        if (c >= 0xED)
             return true;
     }
     return false;
@@ -110,7 +111,7 @@ bool needsUtf16Order(const std::string &key)
 
 std::u16string toUtf16(const std::string &s)
 {
-    const QString q = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    const QString q = json_util::toQString(s);
     return std::u16string(reinterpret_cast<const char16_t *>(q.utf16()), size_t(q.size()));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_error.h"
+#include "utils/indexed_ordered_map.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,8 @@
 #include <string_view>
 
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
+// Member order kept, lookups indexed (see indexed_ordered_map.h).
+using OrderedJson = nlohmann::basic_json<IndexedOrderedMap>;
 
 // A strict reader's one fixed refusal.
 class JsonFormatError : public AppError {
@@ -26,7 +28,8 @@ public:
 
 namespace json_util {
 
-// Parses text; nullopt when it is not one complete JSON value.
+// Parses text; nullopt when it is not one complete JSON value. A string may
+// hold an escaped lone surrogate; raw bytes must be valid UTF-8.
 std::optional<Json> tryParse(std::string_view text);
 std::optional<OrderedJson> tryParseOrdered(std::string_view text);
 inline std::optional<Json> tryParse(const QByteArray &text) { return tryParse(std::string_view(text.constData(), size_t(text.size()))); }
@@ -54,8 +57,14 @@ bool hasExactKeys(const J &object, std::initializer_list<std::string_view> keys)
     return true;
 }
 
-inline QString toQString(const std::string &utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-inline std::string toStd(const QString &text) { return text.toStdString(); }
+// Decoded JSON strings are UTF-8 that may also hold lone surrogates in their
+// three-byte form (WTF-8), kept from "\ud800"-style escapes. These convert
+// without losing either those or a leading U+FEFF, which is content here and
+// not a byte-order mark.
+QString toQString(std::string_view bytes);
+inline QString toQString(const std::string &bytes) { return toQString(std::string_view(bytes)); }
+inline QString toQString(const char *bytes) { return toQString(std::string_view(bytes)); }
+std::string toStd(const QString &text);
 
 // Strict access: every failure throws the reader's one fixed message.
 template<typename J>

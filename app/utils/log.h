@@ -5,8 +5,10 @@
 // One logging category per subject, used as qCDebug(lcQuiz). Every level is
 // on by default, so the debug lines print as they always did; a rule such as
 // QT_LOGGING_RULES="tamsel.analytics.debug=false" silences one subject.
+Q_DECLARE_LOGGING_CATEGORY(lcAccount)
 Q_DECLARE_LOGGING_CATEGORY(lcAnalytics)
 Q_DECLARE_LOGGING_CATEGORY(lcContent)
+Q_DECLARE_LOGGING_CATEGORY(lcLearning)
 Q_DECLARE_LOGGING_CATEGORY(lcProgress)
 Q_DECLARE_LOGGING_CATEGORY(lcQuiz)
 Q_DECLARE_LOGGING_CATEGORY(lcShell)

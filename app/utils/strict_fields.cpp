@@ -130,7 +130,7 @@ QString strictText(const OrderedJson &value, std::size_t limitBytes, StrictTextO
                 fail(refusals.notPlain);
         }
     }
-    return QString::fromStdString(bytes);
+    return json_util::toQString(bytes);
 }
 
 bool isLowerHex64(const QString &value)

@@ -11,10 +11,12 @@ Item {
     property bool finished: !TamselTheme.animationsEnabled
     readonly property bool running: !finished
 
-    Item {
+    // Assistive technology finds only the cover while it is up.
+    CoveredContent {
         id: base
         anchors.fill: parent
-        Accessible.ignored: launch.running
+        covered: launch.running
+        Accessible.role: Accessible.Client
     }
 
     Item {
@@ -25,6 +27,7 @@ Item {
         opacity: BrandCurves.overlayOpacity(launch.t)
         Accessible.role: Accessible.Graphic
         Accessible.name: "Tamsel"
+        Accessible.ignored: !launch.running
 
         // Nothing beneath can be touched while the cover is up.
         MouseArea {

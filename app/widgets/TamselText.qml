@@ -29,4 +29,8 @@ Text {
     font.weight: label.strong ? label.step.strongWeight : label.step.weight
     color: TamselTheme.tms.text
     textFormat: Text.PlainText
+    // Said explicitly: a Text made before a screen reader connects is not
+    // exposed otherwise.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
 }

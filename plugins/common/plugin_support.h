@@ -80,8 +80,10 @@ inline QStringList requireStringList(const QVariantMap &map, const QString &key)
 inline bool isWebUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
+    // User information before the host ("https://bank.example@evil.example/")
+    // only serves to make a link look like another site.
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+        && !url.host().isEmpty() && url.userInfo().isEmpty();
 }
 
 } // namespace PluginSupport

@@ -6,6 +6,7 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <QUrlQuery>
 
 using namespace PluginSupport;
 
@@ -13,8 +14,16 @@ bool IsLaunchableUrl(const QUrl &url)
 {
     if (isWebUrl(url))
         return true;
-    return url.isValid() && url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0
-        && !url.path().isEmpty();
+    if (!url.isValid() || url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0
+        || url.path().isEmpty())
+        return false;
+    // A mail link fills in a message; other fields ("attach", "cc"...) could
+    // add files or recipients the person never chose.
+    for (const auto &[name, value] : QUrlQuery(url).queryItems()) {
+        if (name != QLatin1String("subject") && name != QLatin1String("body"))
+            return false;
+    }
+    return true;
 }
 
 void RegisterUrlLauncherPlugin(PluginRegistrar *registrar)

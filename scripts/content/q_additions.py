@@ -34,8 +34,8 @@ ttl("environment", "water", 3, "Two truths and a lie about water footprints:",
     ["mekonnen_2012"], qid=3003)
 mcq("ingredients", "hidden_animal", 3, "L-cysteine (E920), used to condition some bread dough, can be made from what?",
     ["Feathers or hair", "Seaweed only", "Sugar beet", "Limestone"], 0,
-    "L-cysteine has traditionally been extracted from feathers or hair, though it can also be made by fermentation.",
-    ["fsa_additives"], animal=True, qid=3004)
+    "L-cysteine has traditionally been extracted from keratin such as poultry feathers or hair (EU rules bar human hair as a source); it can also be made by fermentation.",
+    ["eu_reg_231_2012"], animal=True, qid=3004)
 close(b)
 
 b = batch("2025-06-16")
@@ -72,5 +72,5 @@ tf("supplements", "omega3", 3, "Algal oil supplements can provide DHA without an
 two("ingredients", "plant_vs_animal", 2, "Plant or animal: carnauba wax?",
     ["Plant", "Animal"], 0,
     "Carnauba wax (E903) comes from the leaves of a Brazilian palm, and is a plant-based alternative to beeswax and shellac glazes.",
-    ["fsa_additives"], qid=3012)
+    ["eu_reg_231_2012"], qid=3012)
 close(b)

@@ -66,8 +66,8 @@ mcq(C, "land", 4, "By how much could global farmland use fall if diets excluded 
     ["About 76 %", "About 10 %", "About 30 %", "It would rise"], 0,
     "Their model estimated a fall of about 3.1 billion hectares, a 76 % reduction.",
     ["poore_2018"], starter=R, fact="vegan_shift_76")
-tf(C, "land", 3, "About half of the world's habitable land is used for agriculture.", True,
-   "Agriculture takes up about half of all habitable land, and most of that is used to raise livestock.",
+tf(C, "land", 3, "Agriculture uses a little under half (about 44%) of the world's habitable land.", True,
+   "Agriculture uses about 44% of all habitable land, and most of that farmland is used to raise livestock, as pasture or to grow their feed.",
    ["owid_land_use"], starter=R)
 mcq(C, "land", 2, "Where does most of the world's soy end up?",
     ["As animal feed", "As tofu and soy milk", "As biofuel", "As soy sauce"], 0,

@@ -5,8 +5,8 @@ two("history", "ancient", 3, "Which Roman poet put a long speech against eating 
     ["Ovid", "Virgil"], 0,
     "In Book 15 of the Metamorphoses, Ovid has Pythagoras urge people not to eat the flesh of animals.",
     ["britannica_vegetarianism"], fact="pythagorean_diet_ovid")
-tf("history", "vegan_movement", 4, "The Vegan Society's definition of veganism was formalised when it became a registered charity in 1979.", True,
-   "The society registered as a charity in 1979, with its definition written into its founding documents.",
+tf("history", "vegan_movement", 4, "The Vegan Society first registered as a charity in 1979.", False,
+   "False. The society first registered as a charity in 1964; in 1979 it became a charitable company.",
    ["vegsoc_definition", "vegsoc_history"])
 two("history", "modern", 2, "Which came first?",
     ["The Vegetarian Society (1847)", "The Vegan Society (1944)"], 0,
@@ -70,7 +70,7 @@ slider("ingredients", "swaps", 5, "About how many milligrams of calcium are in 1
 mcq("ingredients", "additives", 5, "Which of these additives can be made from animal fat as well as from plant oils, so its source is not clear from the name?",
     ["Mono- and diglycerides of fatty acids (E471)", "Agar (E406)", "Pectin (E440)", "Carnauba wax (E903)"], 0,
     "E471 emulsifiers are made from fats that may be vegetable or animal; only the maker can say which. Agar, pectin and carnauba wax are always plant-based.",
-    ["fsa_additives"])
+    ["eu_reg_231_2012", "efsa_e471_2017"])
 mcq("history", "modern", 5, "In which year did the UK's Farm Animal Welfare Council set out the Five Freedoms?",
     ["1979", "1945", "1999", "2010"], 0,
     "The council was set up in 1979 and expressed the Five Freedoms that year, building on the Brambell Report of 1965.",

@@ -28,7 +28,7 @@ tf(C, "vegan_movement", 2, "World Vegan Day was first celebrated to mark The Veg
    ["vegsoc_history"], fact="world_vegan_day")
 mcq(C, "vegan_movement", 3, "Who first pointed out that The Vegan Society needed a formal definition of veganism, in 1949?",
     ["Leslie Cross", "Peter Singer", "Henry Salt", "Frances Moore Lappé"], 0,
-    "Leslie J Cross raised the need for a definition in 1949; the society's wording was later formalised when it became a registered charity in 1979.",
+    "Leslie J Cross raised the need for a definition in 1949. The society first registered as a charity in 1964 and became a charitable company in 1979.",
     ["vegsoc_history", "vegsoc_definition"])
 tf(C, "vegan_movement", 3, "The Vegan Society's definition of veganism covers animals used for clothing as well as for food.", True,
    "The definition seeks to exclude, as far as is possible and practicable, all forms of exploitation of and cruelty to animals for food, clothing or any other purpose.",

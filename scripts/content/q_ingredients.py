@@ -39,7 +39,7 @@ mcq(C, H, 4, "Traditional cheese-making uses rennet. Where does animal rennet co
 two(C, H, 3, "Which ingredient on a label is made from milk?",
     ["Casein", "Lecithin"], 0,
     "Casein is the main protein of milk. Lecithin, by contrast, is usually made from soy or sunflower.",
-    ["usda_fdc"], fact="casein_milk")
+    ["mw_casein"], fact="casein_milk")
 ttl(C, H, 3, "Two truths and a lie about hidden animal ingredients:",
     ["Some red sweets are coloured with crushed insects.",
      "Some beers and wines have been clarified with fish swim bladders.",
@@ -56,19 +56,19 @@ P = "spot_the_animal"
 mcq(C, P, 2, "Spot the animal: which ingredient in this list is not vegan?",
     ["Whey powder", "Oat flour", "Sunflower oil", "Sea salt"], 0,
     "Whey is the liquid left after milk is curdled to make cheese, so whey powder is a dairy ingredient.",
-    ["usda_fdc"], food="whey")
+    ["mw_whey"], food="whey")
 mcq(C, P, 2, "Spot the animal: which ingredient here comes from an animal?",
     ["Lactose", "Dextrose", "Maltodextrin", "Sucrose"], 0,
     "Lactose is milk sugar. Dextrose and maltodextrin are usually made from starch, and sucrose from cane or beet.",
-    ["usda_fdc"], food="lactose")
+    ["mw_lactose"], food="lactose")
 mcq(C, P, 3, "Spot the animal: which of these is made from milk?",
     ["Ghee", "Coconut oil", "Cocoa butter", "Shea butter"], 0,
     "Ghee is clarified butter. Cocoa butter, shea butter and coconut oil are all plant fats despite their names.",
-    ["usda_fdc"], food="ghee")
+    ["mw_ghee", "mw_cocoa_butter"], food="ghee")
 mcq(C, P, 3, "Spot the animal: which ingredient in a pastry is animal fat?",
     ["Lard", "Margarine made from plant oils", "Rapeseed oil", "Palm oil"], 0,
-    "Lard is rendered pig fat, traditionally used in some pastry. Plant oils and plant-oil margarines are vegan.",
-    ["usda_fdc"], food="lard")
+    "Lard is rendered pig fat, traditionally used in some pastry. Palm and rapeseed oil are plant fats. Not every margarine is vegan, though, even one based on plant oils: some contain whey, buttermilk or fish oil, so check the label.",
+    ["mw_lard", "mw_margarine", "britannica_margarine"], food="lard")
 mcq(C, P, 4, "Spot the animal: which additive is from an animal source?",
     ["Beeswax (E901)", "Agar (E406)", "Pectin (E440)", "Carrageenan (E407)"], 0,
     "Beeswax is made by honeybees. Agar and carrageenan come from red seaweeds and pectin from fruit.",
@@ -76,18 +76,18 @@ mcq(C, P, 4, "Spot the animal: which additive is from an animal source?",
 mcq(C, P, 4, "Spot the animal: the traditional recipe of which sauce contains anchovies?",
     ["Worcestershire sauce", "Soy sauce", "Tomato ketchup", "Sweet chilli sauce"], 0,
     "Traditional Worcestershire sauce is made with fermented anchovies; vegan versions leave them out.",
-    ["usda_fdc"], food="worcestershire sauce")
+    ["britannica_worcestershire"], food="worcestershire sauce")
 two(C, P, 2, "Spot the animal: which one contains egg?",
     ["Mayonnaise", "Mustard"], 0,
     "Classic mayonnaise is an emulsion of oil and egg yolk. Vegan versions use aquafaba or soy protein.",
-    ["usda_fdc"], food="mayonnaise")
+    ["mw_mayonnaise"], food="mayonnaise")
 two(C, P, 3, "Spot the animal: which ingredient comes from eggs?",
     ["Albumen", "Amaranth"], 0,
     "Albumen is egg white. Amaranth is a grain-like seed (and also the name of a synthetic red dye).",
-    ["usda_fdc"])
+    ["mw_albumen"])
 tf(C, P, 3, "Lactic acid (E270) is a dairy ingredient.", False,
-   "Despite the name, lactic acid is usually made by bacterial fermentation of plant sugars such as corn or beet, not from milk.",
-   ["fsa_additives"])
+   "Despite the name, lactic acid is an acid made by fermenting sugars, usually from plant sources such as corn or beet; it is not a milk product.",
+   ["eu_reg_231_2012", "britannica_lactic_acid"])
 rank(C, P, 4, "Rank these E numbers from lowest to highest number.",
      [("Carmine (E120)", 120), ("Lactic acid (E270)", 270), ("Agar (E406)", 406), ("Shellac (E904)", 904)],
      True, "", "E number",
@@ -99,19 +99,19 @@ V = "plant_vs_animal"
 two(C, V, 1, "Plant or animal: cocoa butter?",
     ["Plant", "Animal"], 0,
     "Cocoa butter is the fat pressed from cacao beans. It contains no dairy, despite its name.",
-    ["usda_fdc"], food="cocoa butter")
+    ["mw_cocoa_butter"], food="cocoa butter")
 two(C, V, 1, "Plant or animal: butter beans?",
     ["Plant", "Animal"], 0,
     "Butter beans, also called lima beans, are legumes. The name refers to their creamy texture.",
-    ["usda_fdc"], food="butter beans")
+    ["mw_butter_bean"], food="butter beans")
 two(C, V, 2, "Plant or animal: cream of tartar?",
     ["Plant", "Animal"], 0,
     "Cream of tartar is potassium bitartrate, a by-product of winemaking from grapes. It contains no cream.",
-    ["fsa_additives"])
+    ["britannica_tartaric_acid"])
 two(C, V, 2, "Plant or animal: ghee?",
     ["Animal", "Plant"], 0,
     "Ghee is clarified butter, made from milk.",
-    ["usda_fdc"], animal=True, food="ghee")
+    ["mw_ghee"], animal=True, food="ghee")
 two(C, V, 2, "Plant or animal: agar?",
     ["Plant", "Animal"], 0,
     "Agar (E406) is extracted from red seaweed and sets jellies just like gelatin does.",
@@ -121,9 +121,9 @@ two(C, V, 3, "Plant or animal: isinglass?",
     "Isinglass is collagen from fish swim bladders.",
     ["britannica_isinglass"], animal=True, fact="isinglass")
 two(C, V, 3, "Plant or animal: xanthan gum?",
-    ["Plant-based (microbial fermentation)", "Animal"], 0,
+    ["Not animal: bacterial fermentation", "Animal"], 0,
     "Xanthan gum (E415) is made by bacteria fermenting sugars. It involves no animal ingredient.",
-    ["fsa_additives"])
+    ["eu_reg_231_2012"])
 two(C, V, 3, "Plant or animal: rennet in traditional cheese?",
     ["Animal", "Plant"], 0,
     "Traditional rennet comes from the stomach of young calves.",
@@ -131,18 +131,18 @@ two(C, V, 3, "Plant or animal: rennet in traditional cheese?",
 two(C, V, 1, "Plant or animal: coconut milk?",
     ["Plant", "Animal"], 0,
     "Coconut milk is made from grated coconut flesh pressed with water.",
-    ["usda_fdc"], food="coconut milk")
-match(C, V, 2, "Match each plant-based setting or thickening agent to its source.",
+    ["mw_coconut_milk"], food="coconut milk")
+match(C, V, 2, "Match each vegan setting or thickening agent to its source.",
       [("Agar", "Red seaweed"), ("Pectin", "Fruit such as apples and citrus"), ("Guar gum", "Guar bean seeds"), ("Xanthan gum", "Bacterial fermentation")],
-      "All four can replace gelatin or egg in some recipes, and none comes from an animal.",
-      ["fsa_additives"])
+      "Agar, pectin and guar gum come from plants; xanthan gum is made by bacteria fermenting sugars. All four can replace gelatin or egg in some recipes, and none comes from an animal.",
+      ["eu_reg_231_2012"])
 
 # --- kitchen swaps and everyday ingredients
 K = "swaps"
 mcq(C, K, 2, "What is aquafaba, used as a vegan egg-white substitute?",
     ["The cooking liquid of chickpeas", "Whipped coconut water", "Soaked flaxseed", "Potato starch"], 0,
     "Aquafaba, the liquid from cooked or canned chickpeas, whips into a foam much like egg whites and can be used for meringues.",
-    ["usda_fdc"], food="chickpeas", starter=R)
+    ["stantiall_2018"], food="chickpeas", starter=R)
 mcq(C, K, 2, "Tofu is made by curdling what?",
     ["Soy milk", "Coconut milk", "Rice water", "Almond milk"], 0,
     "Tofu is made by coagulating soy milk, often with calcium sulfate or nigari, and pressing the curds into blocks.",
@@ -150,7 +150,7 @@ mcq(C, K, 2, "Tofu is made by curdling what?",
 two(C, K, 1, "Which of these can replace gelatin in a vegan jelly?",
     ["Agar", "Lard"], 0,
     "Agar from red seaweed sets firmly and even sets at room temperature.",
-    ["fsa_additives"], food="agar")
+    ["eu_reg_231_2012"], food="agar")
 mcq(C, K, 3, "Tempeh is made by fermenting soybeans with what?",
     ["A mould (Rhizopus)", "Lactic acid bacteria only", "Brewer's yeast", "Vinegar"], 0,
     "Tempeh is made by fermenting cooked soybeans with Rhizopus mould, which binds them into a firm cake.",
@@ -160,4 +160,4 @@ ttl(C, K, 2, "Two truths and a lie about vegan swaps:",
      "Nutritional yeast gives a savoury, cheesy flavour.",
      "Seitan is made from soybeans."], 2,
     "Seitan is made from wheat gluten, so it is not suitable for people who must avoid gluten.",
-    ["usda_fdc"])
+    ["mw_seitan"])

@@ -15,10 +15,10 @@ mcq(C, "protein", 3, "How many amino acids are classed as essential for adults, 
     ["Nine", "Three", "Twenty", "Fifteen"], 0,
     "Nine amino acids are essential and must come from food; soy and quinoa are plant foods that contain all nine.",
     ["melina_2016"], starter=N, fact="essential_amino_acids")
-two(C, "protein", 2, "Which of these is a plant food that contains all nine essential amino acids?",
+two(C, "protein", 2, "Which of these plant foods is the richer source of complete protein?",
     ["Soybeans", "Cucumber"], 0,
-    "Soy protein contains all nine essential amino acids in useful amounts, which is why tofu, tempeh and edamame are staples of many vegan diets.",
-    ["melina_2016"], food="soybeans", fact="essential_amino_acids")
+    "Every plant protein contains all nine essential amino acids, in differing proportions. Soybeans are rich in protein with a well-balanced amino acid profile, which is why tofu, tempeh and edamame are staples of many vegan diets; cucumber is mostly water and supplies very little protein.",
+    ["melina_2016", "usda_fdc"], food="soybeans", fact="essential_amino_acids")
 rank(C, "protein", 3, "Rank these foods by protein per 100 g, highest first.",
      [("Raw peanuts", 25.8), ("Cooked lentils", 9.0), ("Raw green peas", 5.4), ("Cooked quinoa", 4.4)],
      False, "g per 100 g", "protein",
@@ -46,9 +46,9 @@ rank(C, "fibre", 3, "Rank these foods by dietary fibre per 100 g, highest first.
      False, "g per 100 g", "fibre",
      "Chia seeds are remarkably fibre-rich at about 34 g per 100 g; lentils give about 8 g, broccoli under 3 g and white rice almost none.",
      ["usda_fdc"])
-tf(C, "fats", 1, "Plant foods contain no dietary cholesterol.", True,
-   "Cholesterol is made by animals; plants make other sterols instead. Vegan diets are therefore free of dietary cholesterol.",
-   ["craig_2009"], starter=N, fact="no_dietary_cholesterol")
+tf(C, "fats", 1, "Plant foods supply only negligible amounts of dietary cholesterol.", True,
+   "Plants do make small amounts of cholesterol alongside other sterols, but plant foods supply negligible dietary cholesterol; nearly all the cholesterol in a diet comes from animal foods.",
+   ["craig_2009", "behrman_2005"], starter=N, fact="no_dietary_cholesterol")
 two(C, "fats", 3, "Which of these contains more of the plant omega-3 fat ALA per 100 g?",
     ["Ground flaxseed", "Walnuts"], 0,
     "Flaxseed has about 23 g of ALA per 100 g, walnuts about 9 g. Both are among the best plant sources.",

@@ -86,7 +86,7 @@ match(C, "dishes", 2, "Match each plant food to its country of origin.",
 two(C, "dishes", 3, "Which legume is the main ingredient of traditional hummus?",
     ["Chickpeas", "Kidney beans"], 0,
     "Hummus is chickpeas blended with tahini, lemon and garlic; the word itself is Arabic for chickpea.",
-    ["usda_fdc"], food="chickpeas")
+    ["mw_hummus"], food="chickpeas")
 mcq(C, "dishes", 2, "Tahini, used in hummus, is a paste made from which seed?",
     ["Sesame", "Sunflower", "Pumpkin", "Flax"], 0,
     "Tahini is ground sesame seed paste and a useful source of calcium, at over 400 mg per 100 g.",
@@ -97,7 +97,7 @@ W = "words"
 match(C, W, 4, "Match each food word to the language it came from.",
       [("Tomato", "Nahuatl (tomatl)"), ("Quinoa", "Quechua (kinwa)"), ("Hummus", "Arabic (ḥummuṣ, chickpea)"), ("Tofu", "Chinese (doufu)")],
       "Many food words travelled with the foods themselves, from the languages of the people who first grew or made them.",
-      ["britannica_tofu", "usda_fdc"])
+      ["mw_tomato", "mw_quinoa", "mw_hummus", "mw_tofu", "britannica_tofu"])
 mcq(C, "crops", 2, "The avocado is native to which region?",
     ["Mexico and Central America", "The Mediterranean", "Southeast Asia", "Australia"], 0,
     "Avocados come from Mesoamerica, where they were eaten and cultivated for thousands of years before spreading worldwide.",

@@ -8,7 +8,7 @@ tf(C, M, 1, "Myth or fact: vegans cannot get enough protein.", False,
    ["melina_2016"], fact="vegan_protein_myth")
 tf(C, M, 2, "Myth or fact: dairy cows produce milk all their lives without ever giving birth.", False,
    "Myth. Like all mammals, cows produce milk after giving birth, so dairy cows are made pregnant regularly to keep milk flowing.",
-   ["gerber_2013"], fact="cows_calve")
+   ["britannica_lactation", "britannica_dairy_farming"], fact="cows_calve")
 tf(C, M, 1, "Myth or fact: fibre is found only in plant foods.", True,
    "Fact. Meat, eggs and dairy contain no dietary fibre at all.",
    ["usda_fdc"], fact="fibre_plants_only")
@@ -35,8 +35,8 @@ ttl(C, M, 2, "Myth or fact? Two truths and a lie:",
     ["Vegans need a reliable source of vitamin B12.",
      "Soy, quinoa and hemp are plant sources of complete protein.",
      "Plant foods contain lots of cholesterol."], 2,
-    "Plants make no cholesterol; it is found only in animal foods.",
-    ["melina_2016", "craig_2009"], fact="no_dietary_cholesterol")
+    "Plants make only small amounts of cholesterol, so plant foods supply negligible dietary cholesterol; nearly all of it comes from animal foods.",
+    ["melina_2016", "craig_2009", "behrman_2005"], fact="no_dietary_cholesterol")
 
 B = "botany"
 tf(C, B, 2, "Would you believe it: peanuts grow underground.", True,
@@ -121,7 +121,7 @@ two(C, M, 3, "Myth or fact: honey is made by bees from pollen.",
     ["britannica_honey"])
 tf(C, M, 2, "Myth or fact: dark chocolate can be vegan.", True,
    "Fact. Cocoa mass, cocoa butter and sugar are all plant-based; check for milk ingredients on the label.",
-   ["usda_fdc"], food="dark chocolate")
+   ["britannica_chocolate"], food="dark chocolate")
 tf(C, M, 4, "Myth or fact: most of the world's soy is eaten by people as tofu and soy milk.", False,
    "Myth. About three quarters of soy is fed to livestock; only about 7 % is eaten directly as foods like tofu.",
    ["owid_soy"], food="soybeans", fact="soy_feed")

@@ -540,9 +540,9 @@ REFS.update({
     "bentham_1789": {
         "label": "An Introduction to the Principles of Morals and Legislation",
         "authors": "Bentham J",
-        "publisher": "Project Gutenberg (public-domain text)",
+        "publisher": "Clarendon Press, Oxford (1907 reprint of the 1823 edition), via the Library of Economics and Liberty",
         "version": "1789 (1823 edition)",
-        "url": "https://www.gutenberg.org/ebooks/author/1540",
+        "url": "https://www.econlib.org/library/Bentham/bnthPML.html",
         "strength": "primary",
         "verify": False,
     },
@@ -555,3 +555,47 @@ REFS.update({
         "verify": True,
     },
 })
+
+
+# Works that state what an ingredient is made of, or where an additive comes
+# from; a food-composition table or an additive list does not.
+def _ref(key, label, authors, publisher=None, url=None, venue=None, version=None, doi=None, strength="tertiary"):
+    r = {"label": label, "authors": authors}
+    for k, v in (("venue", venue), ("publisher", publisher), ("version", version), ("doi", doi), ("url", url)):
+        if v:
+            r[k] = v
+    r["strength"] = strength
+    r["verify"] = True
+    assert key not in REFS, key
+    REFS[key] = r
+
+
+for _word in ["casein", "whey", "lactose", "ghee", "lard", "margarine", "mayonnaise", "albumen", "cocoa butter",
+              "butter bean", "coconut milk", "seitan", "hummus", "tomato", "quinoa", "tofu"]:
+    _ref("mw_" + _word.replace(" ", "_"), _word, "Merriam-Webster", publisher="Merriam-Webster",
+         url="https://www.merriam-webster.com/dictionary/" + _word.replace(" ", "%20"))
+
+for _key, _label, _path in [
+        ("worcestershire", "Worcestershire sauce", "topic/Worcestershire-sauce"),
+        ("chocolate", "Chocolate", "topic/chocolate"),
+        ("margarine", "Margarine", "topic/margarine"),
+        ("lactation", "Lactation", "science/lactation"),
+        ("dairy_farming", "Dairy farming", "topic/dairy-farming"),
+        ("tartaric_acid", "Tartaric acid", "science/tartaric-acid"),
+        ("lactic_acid", "Lactic acid", "science/lactic-acid")]:
+    _ref("britannica_" + _key, _label, "Encyclopaedia Britannica editors", publisher="Encyclopaedia Britannica",
+         url="https://www.britannica.com/" + _path)
+
+_ref("eu_reg_231_2012",
+     "Commission Regulation (EU) No 231/2012 laying down specifications for food additives listed in Annexes II and III to Regulation (EC) No 1333/2008",
+     "European Commission", publisher="Official Journal of the European Union L 83, 22.3.2012, p. 1-295",
+     version="2012", url="https://eur-lex.europa.eu/eli/reg/2012/231/oj", strength="gov_data")
+_ref("efsa_e471_2017", "Re-evaluation of mono- and di-glycerides of fatty acids (E 471) as food additives",
+     "EFSA Panel on Food Additives and Nutrient Sources added to Food (ANS)", venue="EFSA Journal 15(11):5045",
+     version="2017", doi="10.2903/j.efsa.2017.5045", strength="gov_data")
+_ref("stantiall_2018", "Application of pulses cooking water as functional ingredients: the foaming and gelling abilities",
+     "Stantiall SE, Dale KJ, Calizo FS, Serventi L", venue="European Food Research and Technology 244(1):97-104",
+     version="2018", doi="10.1007/s00217-017-2943-x", strength="primary")
+_ref("behrman_2005", "Cholesterol and plants", "Behrman EJ, Gopalan V",
+     venue="Journal of Chemical Education 82(12):1791-1793", version="2005", doi="10.1021/ed082p1791",
+     strength="secondary")

@@ -324,3 +324,86 @@ TEST_F(ShippedAssets, TheQuestionBankServesEveryCategoryAndTheFirstQuiz)
         EXPECT_TRUE(std::find(starters.begin(), starters.end(), q->id) != starters.end()) << q->id;
     }
 }
+
+// Corrections from a review of the bank: each record must say what its
+// sources support and cite a source that states it.
+TEST_F(ShippedAssets, ReviewedFactsAreWordedAsTheSourcesSupport)
+{
+    std::map<qint64, const OrderedJson *> byId;
+    for (const auto &q : bank)
+        byId[q.json["id"].get<qint64>()] = &q.json;
+    const auto text = [](const OrderedJson &q) {
+        std::string all = q.value("question", std::string()) + "\n" + q.value("explanation", std::string());
+        for (const char *key : {"options", "statements"})
+            for (const auto &s : q.value(key, OrderedJson::array()))
+                all += "\n" + s.get<std::string>();
+        for (const auto &pair : q.value("match_pairs", OrderedJson::array()))
+            all += "\n" + pair["left"].get<std::string>() + "\n" + pair["right"].get<std::string>();
+        return all;
+    };
+    struct Case {
+        qint64 id;
+        std::vector<std::string> mustSay;
+        std::vector<std::string> mustNotSay;
+    };
+    const Case cases[] = {
+        {122, {"1964", "charitable company"}, {"registered charity in 1979", "registered as a charity in 1979"}},
+        {235, {"1964", "charitable company"}, {"formalised"}},
+        {1, {"richer source of complete protein"}, {"plant food that contains all nine"}},
+        {24, {"negligible"}, {"made by animals", "free of dietary cholesterol", "contain no dietary cholesterol"}},
+        {208, {"negligible"}, {"make no cholesterol", "found only in animal foods"}},
+        {470, {"44%"}, {"About half", "about half"}},
+        {69, {"whey", "buttermilk", "fish oil"}, {"plant-oil margarines are vegan"}},
+        {86, {"bacteria"}, {"plant-based"}},
+        {83, {"bacterial fermentation"}, {"Plant-based"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(byId.count(c.id)) << c.id;
+        const std::string all = text(*byId[c.id]);
+        for (const auto &s : c.mustSay)
+            EXPECT_NE(all.find(s), std::string::npos) << c.id << " should say " << s;
+        for (const auto &s : c.mustNotSay)
+            EXPECT_EQ(all.find(s), std::string::npos) << c.id << " still says " << s;
+    }
+    // Question 235 has one defensible answer: False.
+    EXPECT_EQ((*byId[235])["options"][(*byId[235])["correct_index"].get<size_t>()], "False");
+
+    // Facts about what an ingredient is made of, or where an additive or
+    // milk comes from, do not rest on a source that does not state them.
+    struct Miscited {
+        std::vector<qint64> ids;
+        QString source;
+    };
+    const Miscited miscited[] = {
+        {{64, 66, 67, 68, 69, 71, 72, 73, 76, 77, 79, 85, 87, 91, 162, 164, 229}, QStringLiteral("usda_fdc")},
+        {{74, 78, 83, 86, 89, 249, 3004, 3012}, QStringLiteral("fsa_additives")},
+        {{200}, QStringLiteral("gerber_2013")},
+    };
+    for (const Miscited &m : miscited) {
+        for (qint64 id : m.ids) {
+            ASSERT_TRUE(byId.count(id)) << id;
+            for (const auto &source : byId[id]->value("source_ids", OrderedJson::array()))
+                EXPECT_NE(json_util::toQString(source.get<std::string>()), m.source) << id << " cites " << m.source.toStdString();
+            EXPECT_FALSE(refs->questionSources().value(QString::number(id)).contains(m.source))
+                << "source map still gives " << id << " " << m.source.toStdString();
+            const QString first = json_util::toQString(byId[id]->value("source_ids", OrderedJson::array())[0].get<std::string>());
+            const auto resolved = refs->_resolve(first);
+            ASSERT_TRUE(resolved) << id;
+            const auto reference = refs->_entryToReference(*resolved);
+            ASSERT_TRUE(reference) << id;
+            EXPECT_EQ(reference->label.toStdString(), byId[id]->value("data_source", std::string()))
+                << id << ": data_source names another work";
+        }
+    }
+}
+
+TEST_F(ShippedAssets, EveryReferencePointsAtTheWorkItself)
+{
+    const OrderedJson references = loadJson(*assets, QStringLiteral("assets/references.json"));
+    ASSERT_TRUE(references.is_object());
+    for (const auto &[key, entry] : references.items()) {
+        const std::string url = entry.value("url", std::string());
+        EXPECT_EQ(url.find("/author/"), std::string::npos) << key << " points at an author listing";
+        EXPECT_EQ(url.find("/ebooks/author"), std::string::npos) << key;
+    }
+}

@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"script", "javascript:alert(1)", false},
                       UrlCase{"webWithoutHost", "https:///path", false},
                       UrlCase{"mailWithoutAddress", "mailto:", false},
+                      UrlCase{"mailWithBody", "mailto:support@tovel.example?subject=Hi&body=Text", true},
+                      UrlCase{"mailWithAttachment", "mailto:support@tovel.example?subject=Hi&attach=/home/u/.ssh/id_rsa", false},
+                      UrlCase{"mailWithCopy", "mailto:support@tovel.example?cc=other@evil.example", false},
+                      UrlCase{"webWithUser", "https://bank.example@evil.example/", false},
+                      UrlCase{"webWithUserAndPassword", "http://user:pw@tovel.example/", false},
                       UrlCase{"empty", "", false}),
     [](const auto &info) { return std::string(info.param.name); });
 

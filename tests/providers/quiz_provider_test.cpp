@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 

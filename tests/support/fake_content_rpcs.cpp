@@ -1,11 +1,15 @@
 #include "support/fake_content_rpcs.h"
 
+#include "support/learning_release_fixture.h"
+
 #include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 
 namespace {
 QString textOf(const Json &json)
 {
-    return QString::fromStdString(json.dump());
+    // Written as a JavaScript server writes it: a lone surrogate as its escape.
+    return json_util::toQString(compactJson(json));
 }
 } // namespace
 
@@ -57,6 +61,28 @@ void FakeContentRpcs::publishQuestions(
     setAnswer(QStringLiteral("tamsel_content_bundle"), bundleAnswer);
 }
 
+void FakeContentRpcs::publishLearning(const LearningReleaseFixture &release)
+{
+    keepLearningRelease(release);
+    const Json announced(release.manifest());
+    if (!manifest.is_object())
+        manifest = Json::object();
+    manifest["active"] = true;
+    manifest["version"] = announced.at("version");
+    manifest["learning"] = announced.at("learning");
+    setAnswer(QStringLiteral("tamsel_content_manifest"), manifest);
+}
+
+void FakeContentRpcs::keepLearningRelease(const LearningReleaseFixture &release)
+{
+    keepLearningEnvelope(QString::fromStdString(release.version), Json(release.envelope()));
+}
+
+void FakeContentRpcs::keepLearningEnvelope(const QString &version, const Json &envelope)
+{
+    learningEnvelopes.insert(version, envelope);
+}
+
 FakeContentRpcs::RpcReply FakeContentRpcs::answer(const FakeGameServer::RpcCall &call)
 {
     log.append(call.id);
@@ -68,6 +94,15 @@ FakeContentRpcs::RpcReply FakeContentRpcs::answer(const FakeGameServer::RpcCall 
         RpcReply reply = std::move(queue.front());
         queue.pop_front();
         return reply;
+    }
+    if (call.id == QLatin1String("tamsel_learning_bundle") && !m_standing.contains(call.id)) {
+        const Json &payload = m_payloads[call.id].constLast();
+        const auto version = payload.is_object() && payload.contains("version") && payload["version"].is_string()
+            ? std::optional<QString>(QString::fromStdString(payload["version"].get<std::string>()))
+            : std::nullopt;
+        if (version && learningEnvelopes.contains(*version))
+            return RpcReply::ok(textOf(learningEnvelopes.value(*version)));
+        return RpcReply::error(5, QStringLiteral("learning release not found"));
     }
     return m_standing.value(call.id, RpcReply::ok(QStringLiteral("{}")));
 }

@@ -16,6 +16,8 @@
 // The game server's content and daily RPCs, answering from a script. Each id
 // answers the next queued reply, else its standing reply, else "{}". Every
 // payload is recorded, decoded.
+class LearningReleaseFixture;
+
 class FakeContentRpcs {
 public:
     using RpcReply = FakeGameServer::RpcReply;
@@ -37,6 +39,18 @@ public:
     // The manifest and bundle answers as published.
     Json manifest;
     Json bundleAnswer;
+
+    // Publishes a learning release: the manifest announces it in its
+    // "learning" part (beside a question release, when one was published),
+    // and the learning bundle RPC serves its envelope.
+    void publishLearning(const LearningReleaseFixture &release);
+    // Serves a release's envelope by its version without announcing it, as
+    // the server keeps older releases.
+    void keepLearningRelease(const LearningReleaseFixture &release);
+    void keepLearningEnvelope(const QString &version, const Json &envelope);
+    // The learning bundle RPC's envelopes by version; a version it does not
+    // hold is refused as not found.
+    QHash<QString, Json> learningEnvelopes;
 
     QList<Json> payloads(const QString &id) const { return m_payloads.value(id); }
     int calls(const QString &id) const { return int(m_payloads.value(id).size()); }

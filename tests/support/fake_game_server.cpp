@@ -3,6 +3,7 @@
 #include "utils/clock.h"
 
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
 
@@ -185,6 +186,8 @@ QString FakeGameServer::sign(const QByteArray &payload, const QByteArray &secret
 FakeGameServer::Tokens FakeGameServer::mint(const MintOptions &options)
 {
     const QString tid = options.tid.value_or(newUuid());
+    if (!tid.isEmpty() && !m_userTids.contains(options.userId, tid))
+        m_userTids.insert(options.userId, tid);
     const auto claims = [&](qint64 lifetime) {
         OrderedJson payload;
         if (!tid.isEmpty())
@@ -205,7 +208,18 @@ FakeGameServer::Tokens FakeGameServer::mint(const MintOptions &options)
     return {sign(claims(access), m_accessSecret), sign(claims(refresh), m_refreshSecret)};
 }
 
-std::optional<FakeGameServer::Claims> FakeGameServer::verify(const QString &token, const QByteArray &secret) const
+std::optional<FakeGameServer::Claims> FakeGameServer::verifyAccess(const QString &token) const
+{
+    return verify(token, m_accessSecret, m_revokedAccess);
+}
+
+std::optional<FakeGameServer::Claims> FakeGameServer::verifyRefresh(const QString &token) const
+{
+    return verify(token, m_refreshSecret, m_revokedRefresh);
+}
+
+std::optional<FakeGameServer::Claims> FakeGameServer::verify(const QString &token, const QByteArray &secret,
+                                                             const QSet<QString> &revoked) const
 {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
@@ -224,7 +238,7 @@ std::optional<FakeGameServer::Claims> FakeGameServer::verify(const QString &toke
     if (const auto vrs = payload->find("vrs"); vrs != payload->end())
         claims.vars = varsOf(Json{{"vars", *vrs}});
     claims.exp = payload->value("exp", qint64(0));
-    if (claims.exp <= now() || m_revokedTids.contains(claims.tid) || !m_users.contains(claims.uid))
+    if (claims.exp <= now() || revoked.contains(claims.tid) || !m_users.contains(claims.uid))
         return std::nullopt;
     return claims;
 }
@@ -234,7 +248,7 @@ std::optional<FakeGameServer::Claims> FakeGameServer::bearerClaims(const Recorde
     const QByteArray authorization = request.header("Authorization");
     if (!authorization.startsWith("Bearer "))
         return std::nullopt;
-    return verify(QString::fromLatin1(authorization.mid(7)), m_accessSecret);
+    return verifyAccess(QString::fromLatin1(authorization.mid(7)));
 }
 
 Reply FakeGameServer::gatewayError(int status, int code, const QString &message, const QByteArray &wwwAuthenticate)
@@ -412,10 +426,12 @@ Reply FakeGameServer::refresh(const RecordedRequest &request)
     const QString token = text(*body, "token");
     if (token.isEmpty())
         return gatewayError(400, 3, QStringLiteral("Refresh token is required."));
-    const auto claims = verify(token, m_refreshSecret);
+    const auto claims = verifyRefresh(token);
     if (!claims)
         return gatewayError(401, 16, QStringLiteral("Refresh token invalid or expired."),
                             "Refresh token invalid or expired.");
+    // The refreshed session's tokens keep its id and are accepted again.
+    m_revokedAccess.remove(claims->tid);
     const QMap<QString, QString> vars = body->contains("vars") ? varsOf(*body) : claims->vars;
     return sessionAnswer(m_users.value(claims->uid), claims->tid, vars, false, fault);
 }
@@ -429,11 +445,22 @@ Reply FakeGameServer::logout(const RecordedRequest &request)
     const auto body = parse(request.body);
     if (!body || !body->is_object())
         return gatewayError(400, 3, QStringLiteral("unexpected EOF"));
-    // Logging out ends the session id, so every token of that session stops working.
-    if (const auto claims = verify(text(*body, "token"), m_accessSecret))
-        m_revokedTids.insert(claims->tid);
-    if (const auto claims = verify(text(*body, "refresh_token"), m_refreshSecret))
-        m_revokedTids.insert(claims->tid);
+    // Each token given ends its own side of its session id: the access token
+    // the access side, the refresh token the refresh side. Neither given
+    // ends every session of the user.
+    const auto access = verifyAccess(text(*body, "token"));
+    const auto refreshClaims = verifyRefresh(text(*body, "refresh_token"));
+    if (access)
+        m_revokedAccess.insert(access->tid);
+    if (refreshClaims)
+        m_revokedRefresh.insert(refreshClaims->tid);
+    if (!access && !refreshClaims) {
+        const QString user = bearerClaims(request)->uid;
+        for (const QString &tid : m_userTids.values(user)) {
+            m_revokedAccess.insert(tid);
+            m_revokedRefresh.insert(tid);
+        }
+    }
     return jsonReply(200, "{}");
 }
 
@@ -472,9 +499,9 @@ Reply FakeGameServer::rpc(const RecordedRequest &request)
     }
     if (answer.code != 0)
         return rpcError(httpStatusFor(answer.code), answer.code, answer.message, true);
+    // A function that returns nothing is answered with an empty payload.
     OrderedJson out = OrderedJson::object();
-    if (answer.payload)
-        out["payload"] = answer.payload->toStdString();
+    out["payload"] = answer.payload.value_or(QString()).toStdString();
     return jsonReply(200, QByteArray::fromStdString(out.dump()));
 }
 
@@ -484,8 +511,15 @@ Reply FakeGameServer::users(const RecordedRequest &request)
         return *reply;
     if (!bearerClaims(request))
         return gatewayError(401, 16, QStringLiteral("Auth token invalid"), "Auth token invalid");
+    const QStringList ids = request.query().allQueryItemValues(QStringLiteral("ids"), QUrl::FullyDecoded);
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}")));
+    for (const QString &id : ids) {
+        if (!uuid.match(id).hasMatch())
+            return gatewayError(400, 3, QStringLiteral("ID '%1' is not a valid system ID.").arg(id));
+    }
     OrderedJson list = OrderedJson::array();
-    for (const QString &id : request.query().allQueryItemValues(QStringLiteral("ids"), QUrl::FullyDecoded)) {
+    for (const QString &id : ids) {
         const auto it = m_users.constFind(id);
         if (it == m_users.constEnd())
             continue;

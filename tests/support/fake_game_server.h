@@ -75,7 +75,7 @@ public:
     };
 
     struct RpcReply {
-        std::optional<QString> payload; // none: the answer carries no "payload"
+        std::optional<QString> payload; // none: the function returned nothing, answered as "payload":""
         int code = 0;                   // non-zero: refuse with this status code
         QString message;
         bool stall = false;
@@ -143,8 +143,11 @@ public:
 
     // Tokens signed as the server signs its own, for seeding stored sessions.
     Tokens mint(const MintOptions &options);
-    bool isRevoked(const QString &tid) const { return m_revokedTids.contains(tid); }
-    const QSet<QString> &revokedTids() const { return m_revokedTids; }
+    // Logout ends the access and the refresh side of a session separately,
+    // each by the session id its token carries.
+    bool isRevoked(const QString &tid) const { return isAccessRevoked(tid) && isRefreshRevoked(tid); }
+    bool isAccessRevoked(const QString &tid) const { return m_revokedAccess.contains(tid); }
+    bool isRefreshRevoked(const QString &tid) const { return m_revokedRefresh.contains(tid); }
 
     const QList<RecordedRequest> &requests() const { return m_http.requests(); }
     QList<RecordedRequest> requestsTo(const QString &path) const;
@@ -177,7 +180,9 @@ private:
                                             const QMap<QString, QString> &vars, bool created,
                                             const std::optional<Fault> &fault);
     std::optional<LoopbackHttpServer::Reply> checkServerKey(const RecordedRequest &request) const;
-    std::optional<Claims> verify(const QString &token, const QByteArray &secret) const;
+    std::optional<Claims> verify(const QString &token, const QByteArray &secret, const QSet<QString> &revoked) const;
+    std::optional<Claims> verifyAccess(const QString &token) const;
+    std::optional<Claims> verifyRefresh(const QString &token) const;
     std::optional<Claims> bearerClaims(const RecordedRequest &request) const;
     QString sign(const QByteArray &payload, const QByteArray &secret) const;
     qint64 now() const;
@@ -198,7 +203,9 @@ private:
     QHash<QString, QString> m_customUsers;
     QHash<QString, RpcHandler> m_rpcs;
     QHash<Route, std::deque<Fault>> m_faults;
-    QSet<QString> m_revokedTids;
+    QSet<QString> m_revokedAccess;
+    QSet<QString> m_revokedRefresh;
+    QMultiHash<QString, QString> m_userTids;
 };
 
 inline size_t qHash(FakeGameServer::Route route, size_t seed = 0)

@@ -25,17 +25,6 @@ inline const QString kGuestDevice = QString::fromLatin1(NakamaService::kGuestDev
 inline const QString kLegacyToken = QString::fromLatin1(NakamaService::kLegacyTokenKey);
 inline const QString kLegacyRefresh = QString::fromLatin1(NakamaService::kLegacyRefreshKey);
 
-template<typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
-    try {
-        waitForTask(std::move(task));
-    } catch (...) {
-        return std::current_exception();
-    }
-    return nullptr;
-}
-
 template<typename E>
 bool failsWith(const std::exception_ptr &error, const QString &text = {})
 {

@@ -11,9 +11,9 @@
 
 // Small question objects for tests: a usable mcq question of the given id,
 // with `extra` members merged over the defaults (a null member removes one).
-inline nlohmann::ordered_json questionJson(qint64 id, const nlohmann::ordered_json &extra = nlohmann::ordered_json::object())
+inline OrderedJson questionJson(qint64 id, const OrderedJson &extra = OrderedJson::object())
 {
-    nlohmann::ordered_json object = {
+    OrderedJson object = {
         {"id", id},
         {"category", "plants"},
         {"subcategory", "sub" + std::to_string(id)},
@@ -32,7 +32,7 @@ inline nlohmann::ordered_json questionJson(qint64 id, const nlohmann::ordered_js
     return object;
 }
 
-inline QuestionPtr makeQuestion(qint64 id, const nlohmann::ordered_json &extra = nlohmann::ordered_json::object())
+inline QuestionPtr makeQuestion(qint64 id, const OrderedJson &extra = OrderedJson::object())
 {
     auto q = Question::tryFromJson(questionJson(id, extra));
     if (!q)
@@ -40,7 +40,7 @@ inline QuestionPtr makeQuestion(qint64 id, const nlohmann::ordered_json &extra =
     return q;
 }
 
-inline QByteArray jsonBytes(const nlohmann::ordered_json &json)
+inline QByteArray jsonBytes(const OrderedJson &json)
 {
     return QByteArray::fromStdString(json.dump());
 }

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <stdexcept>
 
 // Thrown by waitForTask when the task has not ended within its bound.
@@ -25,4 +26,16 @@ T waitForTask(QCoro::Task<T> task, int timeoutMs = 30000)
     if (!spinUntil([&completion] { return completion.isDone(); }, timeoutMs))
         throw TaskWaitTimeout();
     return completion.get();
+}
+
+// The error `task` ended with, or null when it succeeded.
+template<typename T>
+std::exception_ptr failureOf(QCoro::Task<T> task)
+{
+    try {
+        waitForTask(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
 }

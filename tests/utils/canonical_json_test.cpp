@@ -118,3 +118,22 @@ TEST(ContentDigest, IsLowerCaseSha256OfUtf8)
     EXPECT_EQ(digest, digest.toLower());
     EXPECT_EQ(digest, contentDigest(std::string_view("h\xc3\xa9llo")));
 }
+
+TEST(CanonicalJson, LeadingByteOrderMarkSortsAsTheCharacterItIs)
+{
+    // U+FEFF at the start of a key is a character, not a marker to skip.
+    const Json value = *json_util::tryParse(std::string_view(R"({"\ufeff":1,"a":2,"\ufeffb":"\ufeff"})"));
+    EXPECT_EQ(canonicalJson(value), R"({"a":2,"\ufeff":1,"\ufeffb":"\ufeff"})");
+    const OrderedJson ordered = *json_util::tryParseOrdered(std::string_view(R"({"\ufeff":1,"a":2})"));
+    EXPECT_EQ(canonicalJson(ordered), R"({"a":2,"\ufeff":1})");
+    EXPECT_NE(contentDigest(canonicalJson(ordered)), contentDigest(std::string_view(R"({"\ufeff":1,"a":2})")));
+}
+
+TEST(CanonicalJson, KeptLoneSurrogatesAreWrittenAsEscapesInUtf16Order)
+{
+    // A lone low surrogate (0xDC00) sorts after the lead unit of U+10000
+    // (0xD800) and before U+E000.
+    const Json value = *json_util::tryParse(
+        std::string_view(R"({"\ue000":1,"\udc00":2,"\ud800\udc00":3,"\ud800":"x\ud800y"})"));
+    EXPECT_EQ(canonicalJson(value), R"({"\ud800":"x\ud800y","\ud800\udc00":3,"\udc00":2,"\ue000":1})");
+}

@@ -66,3 +66,25 @@ TEST(CompactJson, RefusesWhatJsonCannotHold)
     EXPECT_THROW(compactJson(OrderedJson(std::string("\xC3"))), JsonFormatError);
     EXPECT_THROW(compactJson(Json(std::string("ok \xFF"))), JsonFormatError);
 }
+
+TEST(CompactJson, WritesNumbersInTheirShortestRoundTripForm)
+{
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1e-7, "1e-7"}, {1e16, "10000000000000000.0"}, {1e21, "1e+21"}, {0.1, "0.1"}, {-2.0, "-2.0"},
+        {1.5e-6, "0.0000015"}, {123456789.125, "123456789.125"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(compactJson(OrderedJson::array({c.value})), std::string("[") + c.text + "]") << c.text;
+}
+
+TEST(CompactJson, WritesAKeptLoneSurrogateAsItsEscape)
+{
+    const auto value = json_util::tryParseOrdered(std::string_view(R"({"\ud800":"a\udfffb","\u00e9":"\ud83d\ude00"})"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(compactJson(*value), "{\"\\ud800\":\"a\\udfffb\",\"\u00e9\":\"\U0001F600\"}");
+    EXPECT_EQ(compactJson(*json_util::tryParseOrdered(compactJson(*value))), compactJson(*value));
+}

@@ -4,7 +4,9 @@
 #include "support/test_util.h"
 #include "services/platform/system_appearance.h"
 
+#include <QAccessible>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,4 +104,49 @@ TEST(BrandLaunch, SkippedWhenAnimationsAreOff)
     EXPECT_FALSE(harness.find<QQuickItem>("brandLaunchOverlay")->isVisible());
     QTest::mouseClick(&harness.view(), Qt::LeftButton, {}, QPoint(200, 150));
     EXPECT_EQ(harness.find("button")->property("clicks").toInt(), 1);
+}
+
+namespace {
+// Role and name of every accessible object under `iface` that is on screen,
+// depth first, as assistive technology would list them.
+void accessibleNames(QAccessibleInterface *iface, QStringList &out)
+{
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        out.append(QStringLiteral("%1 %2").arg(int(child->role())).arg(child->text(QAccessible::Name)));
+        EXPECT_EQ(child->parent() ? child->parent()->object() : nullptr, iface->object())
+            << "a child leads back to its parent";
+        accessibleNames(child, out);
+    }
+}
+
+QStringList accessibleNames(QQuickWindow &window)
+{
+    QStringList out;
+    if (QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&window))
+        accessibleNames(root, out);
+    out.removeAll(QStringLiteral("%1 ").arg(int(QAccessible::Client)));
+    return out;
+}
+} // namespace
+
+TEST(BrandLaunch, AssistiveTechnologyFindsOnlyTheCoverUntilItEnds)
+{
+    QmlHarness harness(QSize(400, 300));
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "BrandLaunch { objectName: \"launch\"; width: 400; height: 300\n"
+                                   "  Item { anchors.fill: parent\n"
+                                   "    Rectangle { anchors.fill: parent; Accessible.role: Accessible.Button; Accessible.name: \"Go\" } } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    QObject *launch = harness.find("launch");
+    ASSERT_TRUE(launch && launch->property("running").toBool());
+    const QString cover = QStringLiteral("%1 Tamsel").arg(int(QAccessible::Graphic));
+    const QString button = QStringLiteral("%1 Go").arg(int(QAccessible::Button));
+    EXPECT_EQ(accessibleNames(harness.view()), QStringList{cover});
+
+    ASSERT_TRUE(spinUntil([&] { return !launch->property("running").toBool(); }, 5000));
+    EXPECT_EQ(accessibleNames(harness.view()), QStringList{button});
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }

@@ -45,7 +45,7 @@ bool integerEquals(const ForumJson &value, qint64 expected)
 
 QString qstr(const ForumJson &stringValue)
 {
-    return QString::fromStdString(stringValue.get_ref<const std::string &>());
+    return json_util::toQString(stringValue.get_ref<const std::string &>());
 }
 
 bool matches(const QRegularExpression &re, const QString &text)

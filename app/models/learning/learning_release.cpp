@@ -72,7 +72,7 @@ bool knownTypeOrAbsent(const OrderedJson &question)
 
 } // namespace
 
-PublishedLearningRelease::PublishedLearningRelease(OrderedJson envelope, FactCatalog facts,
+PublishedLearningRelease::PublishedLearningRelease(std::shared_ptr<const OrderedJson> envelope, FactCatalog facts,
     QMap<qint64, QString> snapshotChecksums, std::optional<EditorialCatalog> editorial)
     : m_envelope(std::move(envelope))
     , m_facts(std::move(facts))
@@ -113,6 +113,12 @@ bool PublishedLearningRelease::_validQuestion(const Question &q)
 
 PublishedLearningRelease PublishedLearningRelease::fromEnvelope(
     const OrderedJson &envelope, const QString &version, LearningReleaseExpectations expectations)
+{
+    return fromEnvelope(OrderedJson(envelope), version, expectations);
+}
+
+PublishedLearningRelease PublishedLearningRelease::fromEnvelope(
+    OrderedJson &&envelope, const QString &version, LearningReleaseExpectations expectations)
 {
     checkHeader(envelope, version, expectations);
     const OrderedJson &learning = envelope.at("learning");
@@ -165,12 +171,40 @@ PublishedLearningRelease PublishedLearningRelease::fromEnvelope(
     if (!complete)
         fail("Linked question snapshots are incomplete.");
 
-    OrderedJson copy = envelope;
+    auto kept = std::make_shared<const OrderedJson>(std::move(envelope));
+    const OrderedJson &learningKept = kept->at("learning");
 
     std::optional<EditorialCatalog> editorial;
-    const OrderedJson &editorialValue = at(learning, "editorial");
+    const OrderedJson &editorialValue = at(learningKept, "editorial");
     if (!editorialValue.is_null())
-        editorial = EditorialCatalog::parse(editorialValue, sources, catalog);
+        editorial = EditorialCatalog::parse(editorialValue, at(learningKept, "sources"), catalog);
 
-    return PublishedLearningRelease(std::move(copy), std::move(catalog), std::move(checksums), std::move(editorial));
+    return PublishedLearningRelease(std::move(kept), std::move(catalog), std::move(checksums), std::move(editorial));
+}
+
+PublishedLearningRelease PublishedLearningRelease::offline() const
+{
+    std::optional<EditorialCatalog> editorial;
+    if (m_editorial)
+        editorial = m_editorial->offline();
+    return PublishedLearningRelease(m_envelope, m_facts.offline(), _snapshotChecksums, std::move(editorial));
+}
+
+std::optional<FactRecord> PublishedLearningRelease::factForQuestion(const Question &question) const
+{
+    const auto checksum = _snapshotChecksums.constFind(question.id);
+    if (checksum == _snapshotChecksums.constEnd())
+        return std::nullopt;
+    const auto kept = json_util::tryParseOrdered(question.sourceJson.toUtf8());
+    if (!kept || learningDigest(*kept) != *checksum)
+        return std::nullopt;
+    std::optional<FactRecord> found;
+    for (const FactRecord &fact : m_facts.currentFacts()) {
+        if (!fact.questionIds.contains(question.id))
+            continue;
+        if (found)
+            return std::nullopt; // two facts claim it: no link rather than a guess
+        found = fact;
+    }
+    return found;
 }

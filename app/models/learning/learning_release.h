@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct LearningReleaseExpectations {
@@ -24,22 +25,34 @@ public:
     // Throws JsonFormatError naming the first stage that failed.
     static PublishedLearningRelease fromEnvelope(
         const OrderedJson &envelope, const QString &version, LearningReleaseExpectations expectations = {});
+    // The same, keeping the given value as the envelope instead of a copy.
+    static PublishedLearningRelease fromEnvelope(
+        OrderedJson &&envelope, const QString &version, LearningReleaseExpectations expectations = {});
+
+    // A copy served from the cache: both catalogues report isOffline; the
+    // envelope and checksums are shared.
+    PublishedLearningRelease offline() const;
+    // The one current reviewed fact that lists the question, provided the
+    // question is identical to this release's snapshot of it (apart from
+    // "introduced_on"); none otherwise.
+    std::optional<FactRecord> factForQuestion(const Question &question) const;
 
     // SHA-256 of the value's canonical JSON, 64 lower-case hex digits.
     static QString _digest(const OrderedJson &value);
     // Whether the question can be shown and answered.
     static bool _validQuestion(const Question &question);
 
-    const OrderedJson &envelope() const { return m_envelope; }
+    const OrderedJson &envelope() const { return *m_envelope; }
     const FactCatalog &facts() const { return m_facts; }
     const QMap<qint64, QString> &snapshotChecksums() const { return _snapshotChecksums; }
     const std::optional<EditorialCatalog> &editorial() const { return m_editorial; }
 
 private:
-    PublishedLearningRelease(OrderedJson envelope, FactCatalog facts, QMap<qint64, QString> snapshotChecksums,
-        std::optional<EditorialCatalog> editorial);
+    PublishedLearningRelease(std::shared_ptr<const OrderedJson> envelope, FactCatalog facts,
+        QMap<qint64, QString> snapshotChecksums, std::optional<EditorialCatalog> editorial);
 
-    OrderedJson m_envelope;
+    // Shared between copies: a release of thousands of facts is handed around often.
+    std::shared_ptr<const OrderedJson> m_envelope;
     FactCatalog m_facts;
     QMap<qint64, QString> _snapshotChecksums;
     std::optional<EditorialCatalog> m_editorial;

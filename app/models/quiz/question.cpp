@@ -1,5 +1,8 @@
 #include "models/quiz/question.h"
 
+#include "utils/compact_json.h"
+#include "utils/json_util.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -10,7 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 
@@ -25,8 +28,7 @@ QString text(const ordered_json &value, std::string_view key)
 {
     if (!value.is_string())
         fail(key, "is not a text");
-    const auto &s = value.get_ref<const std::string &>();
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return json_util::toQString(value.get_ref<const std::string &>());
 }
 
 // Integer part of a JSON number (truncated toward zero); outside 64 bits it is the wrong type.
@@ -165,7 +167,7 @@ const std::unordered_map<std::string_view, Field> &fieldTable()
 std::string sourceTextWithoutIntroducedOn(const ordered_json &object, bool hasIntroducedOn)
 {
     if (!hasIntroducedOn)
-        return object.dump();
+        return compactJson(object);
     std::string out = "{";
     bool first = true;
     for (const auto &[key, value] : object.get_ref<const ordered_json::object_t &>()) {
@@ -174,9 +176,9 @@ std::string sourceTextWithoutIntroducedOn(const ordered_json &object, bool hasIn
         if (!first)
             out += ',';
         first = false;
-        out += ordered_json(key).dump();
+        out += compactJson(ordered_json(key));
         out += ':';
-        out += value.dump();
+        out += compactJson(value);
     }
     out += '}';
     return out;
@@ -333,8 +335,8 @@ QuestionPtr Question::fromJson(const ordered_json &json)
         q->type = q->options.size() == 2 ? QuestionType::binary : QuestionType::mcq;
 
     try {
-        q->sourceJson = QString::fromStdString(sourceTextWithoutIntroducedOn(json, hasIntroducedOn));
-    } catch (const nlohmann::ordered_json::exception &error) {
+        q->sourceJson = json_util::toQString(sourceTextWithoutIntroducedOn(json, hasIntroducedOn));
+    } catch (const JsonFormatError &error) {
         // Only a value built in memory can fail here (text that is not UTF-8).
         throw QuestionFormatError(std::string("question cannot be encoded: ") + error.what());
     }

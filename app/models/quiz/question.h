@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/app_error.h"
+#include "utils/json_util.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,7 @@ struct RankItem {
     QString label;
     QuestionNumber value;
 
-    static RankItem fromJson(const nlohmann::ordered_json &json);
+    static RankItem fromJson(const OrderedJson &json);
     bool operator==(const RankItem &) const = default;
 };
 
@@ -45,7 +46,7 @@ struct MatchPair {
     QString left;
     QString right;
 
-    static MatchPair fromJson(const nlohmann::ordered_json &json);
+    static MatchPair fromJson(const OrderedJson &json);
     bool operator==(const MatchPair &) const = default;
 };
 
@@ -63,10 +64,10 @@ public:
     explicit Question(Key) {}
 
     // Throws QuestionFormatError when a member has the wrong JSON type.
-    static QuestionPtr fromJson(const nlohmann::ordered_json &json);
+    static QuestionPtr fromJson(const OrderedJson &json);
     // Null instead of throwing; also null for id 0, an empty question text,
     // or an mcq/binary question without options.
-    static QuestionPtr tryFromJson(const nlohmann::ordered_json &json) noexcept;
+    static QuestionPtr tryFromJson(const OrderedJson &json) noexcept;
 
     QString sourceJson;
     qint64 id = 0;

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::chrono::seconds kExpiryMargin{120};
+// Status code of "User account not found." when the device is no longer linked.
+constexpr int kNotFound = 5;
 
 bool isLoopbackHost(const QString &host)
 {
@@ -497,5 +499,45 @@ QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendS
             std::rethrow_exception(failure);
         throw NakamaSessionExpiredException();
     }
-    co_return co_await _authenticateGuest(generation, refused.userId);
+    std::optional<BackendSession> again;
+    std::exception_ptr authFailure;
+    try {
+        again = co_await _authenticateGuest(generation, refused.userId);
+    } catch (...) {
+        authFailure = std::current_exception();
+    }
+    if (again)
+        co_return *again;
+    if (!self)
+        throw NakamaSessionChangedException();
+    std::optional<PlatformRpcException> refusal;
+    try {
+        std::rethrow_exception(authFailure);
+    } catch (const NakamaApiException &e) {
+        if (!e.code())
+            throw;
+        refusal.emplace(*e.code(), e.message());
+    }
+    // The server no longer knows this player (its account was deleted): a
+    // session kept in use would fail every later call the same way.
+    if (refusal->code() == kNotFound && m_generation == generation) {
+        QCoro::Task<> dropping = _dropDeadSession(refused);
+        co_await std::move(dropping);
+    }
+    throw *refusal;
+}
+
+QCoro::Task<> NakamaService::_dropDeadSession(BackendSession dead)
+{
+    QPointer<NakamaService> self(this);
+    if (!m_current || m_current->userId != dead.userId)
+        co_return;
+    ++m_generation;
+    m_current.reset();
+    m_restore.forget();
+    emit changed();
+    // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+    const QString userId = dead.userId;
+    QCoro::Task<> forgetting = _withCustody<void>([this, userId]() { return _forgetStoredSessionOf(userId); });
+    co_await std::move(forgetting);
 }

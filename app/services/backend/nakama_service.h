@@ -106,6 +106,7 @@ private:
 
     QCoro::Task<Json> _rpc(BackendSession session, QString id, Json payload);
     QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
+    QCoro::Task<> _dropDeadSession(BackendSession dead);
     bool _userMovedFrom(int generation, const BackendSession &used) const;
 
     // Stored session and custody (session_storage.cpp).
@@ -127,6 +128,7 @@ private:
     static std::optional<QString> _sessionLineages(const BackendSession &session);
     static QSet<QString> _sessionCleanupKeys(const BackendSession &session);
     QCoro::Task<> _signOutStorageSteps(std::optional<BackendSession> previous);
+    QCoro::Task<> _forgetStoredSessionOf(QString userId);
 
     std::shared_ptr<DeviceIdService> m_deviceIds;
     NakamaServiceOptions m_options;

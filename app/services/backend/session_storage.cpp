@@ -5,6 +5,7 @@
 #include "services/backend/nakama_service.h"
 
 #include "utils/canonical_json.h"
+#include "utils/log.h"
 
 #include <QPointer>
 
@@ -268,6 +269,37 @@ QSet<QString> NakamaService::_sessionCleanupKeys(const BackendSession &session)
 }
 
 // ---------------------------------------------------------------- sign-out
+
+QCoro::Task<> NakamaService::_forgetStoredSessionOf(QString userId)
+{
+    // Only the stored session of that user goes: a newer one stays.
+    QPointer<NakamaService> self(this);
+    std::optional<StoredSession> stored;
+    try {
+        stored = co_await _restoreSecureSession();
+    } catch (...) {
+        co_return; // unreadable storage: the next restore meets the same server answer
+    }
+    if (!self)
+        co_return;
+    if (stored && stored->session.userId == userId) {
+        try {
+            co_await m_options.secureStore->remove(QString::fromLatin1(kEnvelopeKey));
+        } catch (...) {
+            qCDebug(lcStorage) << "Stored session of a deleted player not removed";
+        }
+        if (!self)
+            co_return;
+    }
+    const auto legacy = _restoreLegacySession();
+    if (legacy && legacy->userId == userId) {
+        try {
+            m_options.preferences->remove(QString::fromLatin1(kLegacyTokenKey));
+            m_options.preferences->remove(QString::fromLatin1(kLegacyRefreshKey));
+        } catch (const PreferencesError &) {
+        }
+    }
+}
 
 QCoro::Task<> NakamaService::_signOutStorageSteps(std::optional<BackendSession> previous)
 {

@@ -1,6 +1,7 @@
 #include "services/content/content_sync_service.h"
 
 #include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 #include "services/food/food_review_gameplay_erasure.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/question_service.h"
@@ -8,6 +9,7 @@
 #include "utils/deadline.h"
 #include "services/storage/preferences_store.h"
 #include "utils/log.h"
+#include "utils/private_files.h"
 #include "utils/service_locator.h"
 
 #include <QDir>
@@ -213,7 +215,8 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
         if (!self || !bundle)
             co_return false;
 
-        QByteArray fileText = QByteArray::fromStdString(bundle->dump());
+        // Our writer keeps a lone surrogate as its escape, where dump() throws.
+        QByteArray fileText = QByteArray::fromStdString(compactJson(*bundle));
         const QString canonicalDigest = contentDigest(canonicalJson(*bundle));
         bundle.reset();
         if (canonicalDigest != *checksum) {
@@ -224,10 +227,12 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
 
         // The file goes first: a stop before the keys leaves a file whose
         // digest no longer matches, which the next read discards.
-        QDir().mkpath(m_options.cacheFolder);
+        if (!makePrivateFolder(m_options.cacheFolder))
+            throw std::runtime_error("cannot create the cache folder");
         QSaveFile file(_cacheFile());
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the cache file: " + file.errorString().toStdString());
+        file.setPermissions(kPrivateFileMode);
         file.write(fileText);
         if (!file.commit())
             throw std::runtime_error("cannot write the cache file: " + file.errorString().toStdString());

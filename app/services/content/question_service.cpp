@@ -18,7 +18,7 @@
 #include <limits>
 #include <unordered_set>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 

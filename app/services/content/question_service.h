@@ -48,7 +48,7 @@ int categoryCountOf(const CategoryCounts &counts, const QString &key);
 
 // The question objects of every addition that "content/catalog.json" lists,
 // each stamped with its entry's "introduced_on". All or nothing: throws on any fault.
-QCoro::Task<std::vector<nlohmann::ordered_json>> loadBundledQuestionAdditions(std::shared_ptr<AssetStore> assets);
+QCoro::Task<std::vector<OrderedJson>> loadBundledQuestionAdditions(std::shared_ptr<AssetStore> assets);
 
 // The question bank (asset, listed additions, synced bundle) and the quizzes
 // drawn from it; the picking rules are QuizAssembly's.

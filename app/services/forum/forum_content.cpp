@@ -6,7 +6,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +17,62 @@ constexpr int kMaxNodes = 8192;
 constexpr int kMaxDepth = 64;
 constexpr qsizetype kMaxLinkLength = 2048;
 constexpr qsizetype kMaxLinks = 40;
+// Formatting elements left open are copied again into every later paragraph
+// by the HTML parser, so a short post can make it build millions of nodes.
+constexpr int kMaxFormattingTags = 512;
+
+void refuseTooComplex()
+{
+    throw JsonFormatError(std::string("Forum content is too complex."));
+}
+
+bool isFormatting(std::string_view name)
+{
+    static constexpr std::string_view names[] = {"a", "b", "big", "code", "em", "font", "i", "nobr",
+                                                 "s", "small", "strike", "strong", "tt", "u"};
+    for (std::string_view n : names) {
+        if (n == name)
+            return true;
+    }
+    return false;
+}
+
+// Bounds the parser's work before it runs: every tag met while formatting
+// elements are open may make it copy them all, and a tree with more nodes
+// than the walker takes is refused anyway.
+void prescan(std::string_view html)
+{
+    int formatting = 0;
+    int open = 0;
+    qint64 copies = 0;
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (html[i] != '<')
+            continue;
+        const bool end = i + 1 < html.size() && html[i + 1] == '/';
+        std::size_t start = i + (end ? 2 : 1);
+        if (start >= html.size() || !isAlpha(html[start]))
+            continue;
+        std::string name;
+        for (std::size_t j = start; j < html.size() && name.size() <= 8; ++j) {
+            const char c = html[j];
+            if (!isAlpha(c) && !(c >= '0' && c <= '9'))
+                break;
+            name += char(c | 0x20);
+        }
+        if (isFormatting(name)) {
+            if (end) {
+                open = std::max(0, open - 1);
+            } else {
+                if (++formatting > kMaxFormattingTags)
+                    refuseTooComplex();
+                ++open;
+            }
+        } else if ((copies += open) > kMaxNodes) {
+            refuseTooComplex();
+        }
+    }
+}
 
 bool isDropped(GumboTag tag)
 {
@@ -83,7 +142,7 @@ public:
     void visit(const GumboNode *node, int depth)
     {
         if (++_count > kMaxNodes || depth > kMaxDepth)
-            throw JsonFormatError(std::string("Forum content is too complex."));
+            refuseTooComplex();
         switch (node->type) {
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
@@ -145,6 +204,7 @@ private:
 ForumContent ForumContent::parse(std::string_view html)
 {
     forumText(ForumJson(std::string(html)), 65536, {.allowEmpty = true});
+    prescan(html);
 
     GumboOptions options = kGumboDefaultOptions;
     options.fragment_context = GUMBO_TAG_DIV;

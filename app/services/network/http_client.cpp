@@ -52,9 +52,14 @@ HttpError::HttpError(Kind kind, const QString &detail) : AppError(detail), m_kin
 
 HttpClient::HttpClient(QObject *parent) : QObject(parent)
 {
-    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_manager.setStrictTransportSecurityEnabled(false);
-    m_manager.setCookieJar(nullptr);
+    for (QNetworkAccessManager *manager : {&m_manager, &m_loopback}) {
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setStrictTransportSecurityEnabled(false);
+        manager->setCookieJar(nullptr);
+    }
+    // Loopback requests bypass any proxy through a manager of their own, so
+    // the shared manager keeps the proxy for everyone else.
+    m_loopback.setProxy(QNetworkProxy::NoProxy);
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bool(const HttpResponse &)> acceptHead,
@@ -70,13 +75,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
         req.setRawHeader("Accept-Encoding", "identity"); // also stops Qt from inflating
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
-    if (isLoopback(request.url))
-        m_manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkAccessManager &manager = isLoopback(request.url) ? m_loopback : m_manager;
 
     if (abort && abort->isAborted())
         throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was aborted."));
 
-    QPointer<QNetworkReply> reply = m_manager.sendCustomRequest(req, request.method, request.body);
+    QPointer<QNetworkReply> reply = manager.sendCustomRequest(req, request.method, request.body);
     reply->setReadBufferSize(64 * 1024); // back-pressure instead of buffering a huge body
     auto state = std::make_shared<ExchangeState>();
     const qint64 maxBytes = request.maxResponseBytes;

@@ -87,4 +87,5 @@ public:
 
 private:
     QNetworkAccessManager m_manager;
+    QNetworkAccessManager m_loopback;
 };

@@ -1,6 +1,7 @@
 #include "services/storage/preferences_store.h"
 
 #include "utils/log.h"
+#include "utils/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -149,12 +150,12 @@ void PreferencesStore::persist(const QHash<QString, QVariant> &values) const
         }
     }
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!makePrivateFolder(info.absolutePath()))
         throw PreferencesError(QStringLiteral("The preferences folder could not be created."));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         throw PreferencesError(QStringLiteral("The preferences could not be saved: %1").arg(file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.setPermissions(kPrivateFileMode);
     file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
     if (!file.commit())
         throw PreferencesError(QStringLiteral("The preferences could not be saved: %1").arg(file.errorString()));

@@ -1,12 +1,13 @@
 #include "models/quiz/question.h"
 
 #include "support/question_fixtures.h"
+#include "utils/json_util.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 
@@ -337,4 +338,33 @@ TEST(QuestionTest, SharesFactWithWorksBothWays)
         EXPECT_EQ(a->sharesFactWith(*b), c.shared);
         EXPECT_EQ(b->sharesFactWith(*a), c.shared);
     }
+}
+
+TEST(QuestionTest, SourceJsonSpellsNumbersInTheirShortestRoundTripForm)
+{
+    for (const bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped);
+        const auto q = Question::fromJson(*json_util::tryParseOrdered(std::string_view(
+            stamped ? R"({"id":3,"question":"q","introduced_on":"2025-01-02","slider_min":1e-7,"slider_max":1e16,"x":[1e21,2.0]})"
+                    : R"({"id":3,"question":"q","slider_min":1e-7,"slider_max":1e16,"x":[1e21,2.0]})")));
+        EXPECT_EQ(q->sourceJson,
+                  QStringLiteral(R"({"id":3,"question":"q","slider_min":1e-7,"slider_max":10000000000000000.0,"x":[1e+21,2.0]})"));
+    }
+}
+
+TEST(QuestionTest, TextsKeepALeadingByteOrderMarkAndLoneSurrogates)
+{
+    const auto bom = Question::tryFromJson(*json_util::tryParseOrdered(
+        std::string_view("{\"id\":4,\"question\":\"\xEF\xBB\xBF\",\"options\":[\"\\ufeffa\",\"b\"]}")));
+    ASSERT_TRUE(bom);
+    EXPECT_EQ(bom->question, QString(QChar(0xFEFF)));
+    EXPECT_EQ(bom->options.first(), QString(QChar(0xFEFF)) + QStringLiteral("a"));
+    EXPECT_EQ(bom->sourceJson, QString::fromUtf8("{\"id\":4,\"question\":\"\xEF\xBB\xBF\",\"options\":[\"\xEF\xBB\xBF" "a\",\"b\"]}"));
+
+    const auto lone = Question::tryFromJson(
+        *json_util::tryParseOrdered(std::string_view(R"({"id":5,"question":"a\ud800","options":["\udfff","b"]})")));
+    ASSERT_TRUE(lone);
+    EXPECT_EQ(lone->question, QStringLiteral("a") + QChar(0xD800));
+    EXPECT_EQ(lone->options.first(), QString(QChar(0xDFFF)));
+    EXPECT_EQ(lone->sourceJson, QStringLiteral(R"({"id":5,"question":"a\ud800","options":["\udfff","b"]})"));
 }

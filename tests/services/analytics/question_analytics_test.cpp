@@ -9,7 +9,7 @@
 #include <chrono>
 
 using namespace std::chrono_literals;
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 
@@ -231,7 +231,7 @@ TEST_F(QuestionAnalyticsTest, MatchAndRankAreRightOnlyWhenEveryPairOrPositionIs)
         // The given correctness is not what decides.
         round->answer(c.correct == 0, c.details);
         ASSERT_EQ(answered().size(), 1);
-        const RecordedEvent &event = answered().front();
+        const RecordedEvent event = answered().front(); // a copy: answered() is a temporary list
         EXPECT_EQ(event.names().mid(6),
             QStringList({ "question_id", "q_index", "correct", "time_ms", "category", "quiz_type", "question_type",
                 c.countName }));

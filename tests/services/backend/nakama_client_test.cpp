@@ -23,17 +23,6 @@ protected:
         return c;
     }
 
-    template<typename T>
-    std::exception_ptr failureOf(QCoro::Task<T> task)
-    {
-        try {
-            waitForTask(std::move(task));
-        } catch (...) {
-            return std::current_exception();
-        }
-        return nullptr;
-    }
-
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     FakeGameServer server{clock};
     NakamaClient client{config(server.serverKey())};
@@ -170,4 +159,41 @@ TEST_F(NakamaClientTest, StalledServerRunsIntoTheDeadline)
     } catch (const HttpError &e) {
         EXPECT_EQ(e.kind(), HttpError::Kind::Timeout);
     }
+}
+
+TEST_F(NakamaClientTest, LogoutEndsTheAccessAndRefreshSidesOfASessionSeparately)
+{
+    server.setRpc(QStringLiteral("echo"), [](const FakeGameServer::RpcCall &call) {
+        return FakeGameServer::RpcReply::ok(call.payload);
+    });
+    const auto tidOf = [](const BackendSession &s) {
+        return QString::fromStdString(decodeTokenClaims(s.token)->at("tid").get<std::string>());
+    };
+    const auto rpcStatus = [&](const BackendSession &s) {
+        try {
+            waitForTask(client.rpc(s, QStringLiteral("echo"), QByteArray(R"("{}")")));
+            return 200;
+        } catch (const NakamaApiException &e) {
+            return e.httpStatus();
+        }
+    };
+
+    // The access token alone: calls stop, a refresh starts the session again.
+    const BackendSession first = waitForTask(client.authenticateDevice(QStringLiteral("device-0002-abcdef"), true, {}));
+    BackendSession accessOnly = first;
+    accessOnly.refreshToken.clear();
+    waitForTask(client.logout(accessOnly));
+    EXPECT_TRUE(server.isAccessRevoked(tidOf(first)));
+    EXPECT_FALSE(server.isRefreshRevoked(tidOf(first)));
+    EXPECT_EQ(rpcStatus(first), 401);
+    const BackendSession renewed = waitForTask(client.refreshSession(first));
+    EXPECT_EQ(tidOf(renewed), tidOf(first));
+    EXPECT_EQ(rpcStatus(renewed), 200);
+
+    // Both tokens: the whole session is over.
+    const BackendSession second = waitForTask(client.authenticateDevice(QStringLiteral("device-0003-abcdef"), true, {}));
+    waitForTask(client.logout(second));
+    EXPECT_TRUE(server.isRevoked(tidOf(second)));
+    EXPECT_EQ(rpcStatus(second), 401);
+    EXPECT_TRUE(failureOf(client.refreshSession(second)));
 }

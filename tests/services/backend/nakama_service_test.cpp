@@ -207,7 +207,8 @@ TEST_F(NakamaServiceTest, RpcAnswersThatAreNotObjectsAreRefused)
         {RpcReply::ok(QStringLiteral("[]")), QStringLiteral("shape returned an invalid response.")},
         {RpcReply::ok(QStringLiteral("null")), QStringLiteral("shape returned an invalid response.")},
         {RpcReply::ok(QStringLiteral("{")), QStringLiteral("shape returned an invalid response.")},
-        {RpcReply::empty(), QStringLiteral("shape returned no response.")},
+        // A function that returns nothing: the server answers {"payload":""}.
+        {RpcReply::empty(), QStringLiteral("shape returned an invalid response.")},
     };
     start();
     for (const Case &c : cases) {
@@ -216,6 +217,61 @@ TEST_F(NakamaServiceTest, RpcAnswersThatAreNotObjectsAreRefused)
         const auto failure = failureOf(service->rpc(QStringLiteral("shape")));
         EXPECT_TRUE(failsWith<NakamaProtocolException>(failure, c.message)) << describe(failure).toStdString();
     }
+    EXPECT_EQ(server.requestsTo(FakeGameServer::pathOf(Route::Rpc) + QStringLiteral("shape")).size(), 4);
+
+    // An answer with no payload member at all.
+    server.pushFault(Route::Rpc, Fault::rawReply(LoopbackHttpServer::json(200, "{}")));
+    const auto failure = failureOf(service->rpc(QStringLiteral("shape")));
+    EXPECT_TRUE(failsWith<NakamaProtocolException>(failure, QStringLiteral("shape returned no response.")))
+        << describe(failure).toStdString();
+}
+
+TEST_F(NakamaServiceTest, DeletedAccountDropsTheSessionAndTheNextCallStartsAFreshGuest)
+{
+    start();
+    const BackendSession dead = waitForTask(service->ensureGuestSession());
+    server.removeUser(dead.userId); // as the server's account deletion leaves it
+    spy->clear();
+
+    // RPC 401, refresh 401, re-authentication without create 404.
+    const auto failure = failureOf(service->rpc(QStringLiteral("echo")));
+    EXPECT_TRUE(failsWith<PlatformRpcException>(failure)) << describe(failure).toStdString();
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformRpcException &e) {
+        EXPECT_EQ(e.code(), 5);
+        EXPECT_EQ(e.message(), QStringLiteral("User account not found."));
+    } catch (...) {
+    }
+    const RecordedRequest reauth = server.requestsTo(FakeGameServer::pathOf(Route::DeviceAuth)).last();
+    EXPECT_EQ(reauth.query().queryItemValue(QStringLiteral("create")), QStringLiteral("false"));
+    EXPECT_FALSE(service->currentSession());
+    EXPECT_FALSE(storage.value(kEnvelope));
+    EXPECT_EQ(spy->count(), 1);
+
+    const Json answer = waitForTask(service->rpc(QStringLiteral("echo"), Json({{"n", 1}})));
+    EXPECT_EQ(answer, Json({{"n", 1}}));
+    ASSERT_TRUE(service->currentSession());
+    EXPECT_NE(service->currentSession()->userId, dead.userId);
+    EXPECT_EQ(envelope()["identity"], "guest");
+}
+
+TEST_F(NakamaServiceTest, DefaultSixtySecondAccessTokensRefreshBeforeEveryCall)
+{
+    server.accessLifetime = 60; // Nakama's default session.token_expiry_sec
+    start();
+    const BackendSession first = waitForTask(service->ensureGuestSession());
+    const auto tidOf = [](const QString &token) { return decodeTokenClaims(token)->at("tid").get<std::string>(); };
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE(call);
+        clock->advance(std::chrono::seconds(61)); // the last access token has expired
+        const Json answer = waitForTask(service->rpc(QStringLiteral("echo"), Json({{"call", call}})));
+        EXPECT_EQ(answer, Json({{"call", call}}));
+        EXPECT_EQ(refreshes(), call);
+        EXPECT_EQ(tidOf(service->currentSession()->token), tidOf(first.token));
+    }
+    EXPECT_EQ(deviceAuths(), 1);
+    EXPECT_EQ(rpcCalls(QStringLiteral("echo")), 3); // never refused first
 }
 
 TEST_F(NakamaServiceTest, RpcRefreshesAndRetriesOnceOnCode16)
@@ -396,6 +452,20 @@ TEST_F(NakamaServiceTest, PlayerExistsOnlyForAnExactMatch)
     EXPECT_FALSE(waitForTask(service->playerExists(QStringLiteral("00000000-0000-4000-8000-000000000000"))));
     const RecordedRequest lookup = server.requestsTo(FakeGameServer::pathOf(Route::Users)).first();
     EXPECT_EQ(lookup.query().allQueryItemValues(QStringLiteral("ids")), QStringList{session.userId});
+}
+
+TEST_F(NakamaServiceTest, PlayerLookupOfAnIdThatIsNotAUuidIsRefusedWithItsCode)
+{
+    start();
+    const auto failure = failureOf(service->playerExists(QStringLiteral("not-a-user")));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformRpcException &e) {
+        EXPECT_EQ(e.code(), 3);
+        EXPECT_EQ(e.message(), QStringLiteral("ID 'not-a-user' is not a valid system ID."));
+    } catch (...) {
+        ADD_FAILURE() << describe(failure).toStdString();
+    }
 }
 
 TEST_F(NakamaServiceTest, EndpointSettingIsChecked)

@@ -19,6 +19,7 @@
 #include "support/task_wait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -75,7 +76,7 @@ Json bundleOf(std::initializer_list<qint64> ids, const std::string &introducedOn
 {
     Json list = Json::array();
     for (qint64 id : ids) {
-        nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+        OrderedJson extra = OrderedJson::object();
         if (!introducedOn.empty())
             extra["introduced_on"] = introducedOn;
         list.push_back(Json(questionJson(id, extra)));
@@ -161,9 +162,9 @@ public:
 TEST_F(ContentSyncTest, NewerManifestStoresTheBundleAndRefreshesTheQuestionBank)
 {
     auto assets = AssetStore::inMemory({});
-    assets->put(QStringLiteral("assets/questions.json"), jsonBytes(nlohmann::ordered_json::array({ questionJson(1) })));
+    assets->put(QStringLiteral("assets/questions.json"), jsonBytes(OrderedJson::array({ questionJson(1) })));
     assets->put(
-        QStringLiteral("content/catalog.json"), jsonBytes({ { "additions", nlohmann::ordered_json::array() } }));
+        QStringLiteral("content/catalog.json"), jsonBytes({ { "additions", OrderedJson::array() } }));
     QuestionService bank(assets, preferences, clock, std::make_shared<SeededRandom>(5));
     bank.cachedBundleReader = sync->cachedBundleReader();
     ASSERT_EQ(waitForTask(bank.loadQuestions()).size(), 1);
@@ -176,6 +177,10 @@ TEST_F(ContentSyncTest, NewerManifestStoresTheBundleAndRefreshesTheQuestionBank)
     EXPECT_EQ(content.payloads(kBundle), QList<Json> { Json({ { "version", "2" } }) });
     const QByteArray file = fileBytes(sync->cacheFilePath());
     EXPECT_EQ(Json::parse(file.toStdString()), bundle);
+    // Only the person's account reads the app's folder and its cache.
+    EXPECT_EQ(QFileInfo(sync->cacheFilePath()).permissions() & 0xF077, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFileInfo(QFileInfo(sync->cacheFilePath()).absolutePath()).permissions() & 0xF077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("2"));
     EXPECT_EQ(preferences->getString(kChecksumKey), digestOf(file));
     EXPECT_EQ(preferences->getString(kPublishedKey), QStringLiteral("2026-01-14T08:00:00Z"));
@@ -187,6 +192,37 @@ TEST_F(ContentSyncTest, NewerManifestStoresTheBundleAndRefreshesTheQuestionBank)
     EXPECT_FALSE(waitForTask(syncQuestionBundle(sync.get(), &bank)));
     EXPECT_EQ(content.log, QStringList { kManifest });
     EXPECT_TRUE(debug.has(QStringLiteral("Content sync: already on version 2")));
+}
+
+TEST_F(ContentSyncTest, BundleHoldingLoneSurrogatesSyncsAndReadsBack)
+{
+    // A JavaScript server can publish a text holding a lone surrogate; its
+    // digest covers the "\ud800" escape and the record keeps the character.
+    auto question = questionJson(20);
+    question["question"] = json_util::tryParseOrdered(std::string_view(R"("Tofu\ud800?")"))->get<std::string>();
+    question["options"] = json_util::tryParseOrdered(std::string_view(R"(["\udc00","b"])")).value();
+    const Json bundle = Json::array({ Json(question) });
+    ASSERT_NE(canonicalJson(bundle).find(R"(Tofu\ud800?)"), std::string::npos);
+    content.publishQuestions(QStringLiteral("2"), bundle);
+
+    auto assets = AssetStore::inMemory({});
+    assets->put(QStringLiteral("assets/questions.json"), jsonBytes(OrderedJson::array({ questionJson(1) })));
+    assets->put(
+        QStringLiteral("content/catalog.json"), jsonBytes({ { "additions", OrderedJson::array() } }));
+    QuestionService bank(assets, preferences, clock, std::make_shared<SeededRandom>(5));
+    bank.cachedBundleReader = sync->cachedBundleReader();
+    EXPECT_TRUE(waitForTask(syncQuestionBundle(sync.get(), &bank)));
+    EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("2"));
+
+    const auto questions = waitForTask(bank.loadQuestions());
+    QuestionPtr synced;
+    for (const QuestionPtr &q : questions) {
+        if (q->id == 20)
+            synced = q;
+    }
+    ASSERT_TRUE(synced);
+    EXPECT_EQ(synced->question, QStringLiteral("Tofu") + QChar(0xD800) + QStringLiteral("?"));
+    EXPECT_EQ(synced->options.first(), QString(QChar(0xDC00)));
 }
 
 TEST_F(ContentSyncTest, UnusableManifestOrBundleLeavesThePreviousCache)

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using nlohmann::ordered_json;
+using ordered_json = OrderedJson;
 
 // Reaches the pacing steps of an assembly directly.
 class QuizAssemblyProbe {

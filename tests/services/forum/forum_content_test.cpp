@@ -151,6 +151,32 @@ TEST(ForumContent, Limits)
     EXPECT_EQ(refusal(std::string("nul \0 byte", 10)), "Invalid forum text.");
 }
 
+TEST(ForumContent, OpenFormattingCopiedIntoEveryParagraphIsRefusedBeforeParsing)
+{
+    // Formatting elements left open, each with its own attributes, then short
+    // paragraphs up to the size limit: the parser would copy every open one
+    // into every paragraph (minutes and gigabytes for the first case).
+    const auto hostile = [](int formatting) {
+        static const char *const tags[] = {"b", "i", "u", "s", "em", "strong", "small", "big", "tt", "code", "font", "a", "nobr", "strike"};
+        std::string html = "<p>";
+        for (int i = 0; i < formatting; ++i)
+            html += "<" + std::string(tags[i % 14]) + " x" + std::to_string(i) + ">";
+        while (html.size() + 8 <= 65536)
+            html += "<p>x</p>";
+        return html;
+    };
+    for (const int formatting : {3000, 100, 3}) {
+        SCOPED_TRACE(formatting);
+        EXPECT_EQ(refusal(hostile(formatting)), "Forum content is too complex.");
+    }
+    EXPECT_EQ(refusal(repeat("<b>", 513)), "Forum content is too complex.");
+
+    // Real posts: much formatting, closed; or a bold left open for a while.
+    EXPECT_EQ(refusal(repeat("<p><b>bold</b> and <i>italic</i> with <a href=\"https://example.org\">a link</a></p>", 170)), "");
+    const ForumContent sloppy = ForumContent::parse("<b>" + repeat("<p>x</p>", 200));
+    EXPECT_EQ(sloppy.text().count(QLatin1Char('x')), 200);
+}
+
 TEST(ForumContent, QStringInput)
 {
     const ForumContent content = ForumContent::parse(QStringLiteral("<p>Caf\u00e9</p>"));

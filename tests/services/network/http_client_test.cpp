@@ -4,6 +4,7 @@
 #include "support/loopback_http_server.h"
 #include "support/test_util.h"
 
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -59,6 +60,22 @@ TEST(HttpClient, SendsTheRequestAndReturnsTheResponse)
     EXPECT_EQ(sent.header("Authorization"), "Bearer t");
     EXPECT_EQ(sent.header("Accept-Encoding"), "identity");
     EXPECT_TRUE(sent.header("Cookie").isEmpty()) << "cookies must not be kept";
+}
+
+TEST(HttpClient, ALoopbackRequestLeavesTheProxyToLaterRequests)
+{
+    LoopbackHttpServer direct([](const RecordedRequest &) { return LoopbackHttpServer::json(200, "{}"); });
+    LoopbackHttpServer proxy([](const RecordedRequest &) { return LoopbackHttpServer::json(200, "{}"); });
+    HttpClient client;
+    client.manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+
+    EXPECT_EQ(waitForTask(client.send(get(direct.url()))).status, 200);
+    EXPECT_EQ(direct.requests().size(), 1);
+    EXPECT_TRUE(proxy.requests().isEmpty());
+    // A name that resolves nowhere: it is reached only through the proxy.
+    EXPECT_EQ(waitForTask(client.send(get(QUrl(QStringLiteral("http://proxied.invalid/x"))))).status, 200);
+    ASSERT_EQ(proxy.requests().size(), 1);
+    EXPECT_TRUE(proxy.requests().front().target.contains("proxied.invalid")) << proxy.requests().front().target.toStdString();
 }
 
 TEST(HttpClient, ErrorStatusIsAResponse)

@@ -28,6 +28,8 @@ TEST(PreferencesStore, FileFormKeepsEveryKindAcrossReopen)
               QStringList({QStringLiteral("a"), QString(), QStringLiteral("{\"x\":1}")}));
     EXPECT_FALSE(store->contains(QStringLiteral("gone")));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("nested"))).permissions() & 0xF077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(PreferencesStore, WrongKindReadsAsAbsent)

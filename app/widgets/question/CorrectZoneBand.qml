@@ -1,0 +1,83 @@
+import QtQuick
+import Tamsel
+
+// The accepted zone around the answer, with the answer and the guess marked.
+Column {
+    id: band
+
+    required property SliderQuestionState viewState
+    readonly property real trackWidth: Math.max(0, width - 48)
+
+    spacing: 6
+
+    Item {
+        width: band.width
+        height: zoneCaption.implicitHeight
+        TamselText {
+            id: zoneCaption
+            x: 24
+            text: "Accepted answer zone"
+            role: TamselText.Caption
+            color: TamselTheme.tms.textSecondary
+        }
+        TamselText {
+            objectName: "zoneVerdict"
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            text: band.viewState.within ? "Within zone" : "Outside zone"
+            role: TamselText.Caption
+            font.bold: true
+            color: band.viewState.within ? TamselTheme.tms.accent : VerdictColors.amber
+        }
+    }
+    Item {
+        visible: !band.viewState.bandEmpty && band.trackWidth > 0
+        x: 24
+        width: band.trackWidth
+        height: 18
+        Rectangle {
+            y: 6
+            width: parent.width
+            height: 6
+            radius: 3
+            color: TamselTheme.tms.track
+        }
+        Rectangle {
+            objectName: "zone"
+            x: band.viewState.zoneStart * parent.width
+            y: 6
+            width: Math.min(parent.width, Math.max(2, (band.viewState.zoneEnd - band.viewState.zoneStart) * parent.width))
+            height: 6
+            color: TamselTheme.withAlpha(TamselTheme.tms.accent, 150)
+        }
+        Rectangle {
+            x: band.viewState.targetFraction * parent.width - 1.5
+            width: 3
+            height: 18
+            color: TamselTheme.tms.accent
+        }
+        Rectangle {
+            x: band.viewState.userFraction * parent.width - 1.5
+            width: 3
+            height: 18
+            color: VerdictColors.amber
+        }
+    }
+    Item {
+        x: 24
+        width: band.trackWidth
+        height: targetLegend.implicitHeight
+        Row {
+            id: targetLegend
+            spacing: 6
+            Rectangle { width: 8; height: 8; radius: 4; color: TamselTheme.tms.accent; anchors.verticalCenter: parent.verticalCenter }
+            TamselText { text: "Target"; role: TamselText.Caption; color: TamselTheme.tms.accent }
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 6
+            Rectangle { width: 8; height: 8; radius: 4; color: VerdictColors.amber; anchors.verticalCenter: parent.verticalCenter }
+            TamselText { text: "You"; role: TamselText.Caption; color: VerdictColors.amber }
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import Tamsel
+
+// One label of a match column; a button for assistive technologies.
+Rectangle {
+    id: chip
+
+    property string label
+    property bool selected: false
+    property bool paired: false
+    // undefined before the reveal, else whether its pair was right.
+    property var verdict: undefined
+    property string hint
+    property bool tappable: true
+    readonly property bool isRight: verdict === true
+    readonly property bool isWrong: verdict === false
+
+    signal tapped()
+
+    implicitHeight: Math.max(content.implicitHeight + 24, TamselTheme.metrics.touchTarget)
+    radius: 12
+    border.width: 1.5
+    color: isRight ? VerdictColors.rightFill
+         : isWrong ? VerdictColors.wrongFill
+         : selected ? TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
+                    : TamselTheme.tms.track
+    border.color: isRight ? TamselTheme.tms.accent
+                : isWrong ? VerdictColors.wrongRed
+                : selected ? TamselTheme.tms.accent
+                : paired ? TamselTheme.withAlpha(TamselTheme.tms.accent, 140)
+                         : TamselTheme.tms.track
+
+    Row {
+        id: content
+        x: 12
+        width: chip.width - 24
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        Column {
+            width: content.width - (mark.visible ? mark.width + content.spacing : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            TamselText {
+                width: parent.width
+                text: chip.label
+                role: TamselText.Label
+                color: chip.isRight || chip.isWrong ? "white" : TamselTheme.tms.text
+                wrapMode: Text.Wrap
+            }
+            TamselText {
+                visible: chip.hint !== ""
+                width: parent.width
+                text: chip.hint
+                role: TamselText.Caption
+                font.italic: true
+                color: TamselTheme.tms.accent
+                wrapMode: Text.Wrap
+            }
+        }
+        Icon {
+            id: mark
+            visible: chip.isRight || chip.isWrong
+            name: chip.isRight ? "check_circle" : "cancel"
+            size: 20
+            color: chip.isRight ? TamselTheme.tms.accent : VerdictColors.wrongRed
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: chip.tappable
+        onClicked: chip.tapped()
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.hint !== "" ? chip.label + " " + chip.hint : chip.label
+    Accessible.checkable: true
+    Accessible.checked: chip.selected
+    Accessible.selected: chip.selected
+    enabled: chip.tappable
+    Accessible.onPressAction: if (chip.tappable) chip.tapped()
+}

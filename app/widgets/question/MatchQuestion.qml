@@ -1,0 +1,104 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tamsel
+
+// Pair the left texts with the shuffled right texts, then check.
+QuestionPane {
+    id: root
+
+    readonly property alias viewState: st
+    readonly property real inset: root.wide ? 32 : 16
+
+    signal answerReported(int count)
+
+    MatchQuestionState {
+        id: st
+        objectName: "matchState"
+        question: root.question
+        answered: root.answered
+        feedback: Services.feedback
+        onAnswerReported: (count) => root.answerReported(count)
+    }
+
+    QuestionTitle {
+        objectName: "questionText"
+        text: st.questionText
+        wide: root.wide
+        inset: root.inset
+    }
+    TamselText {
+        objectName: "hint"
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.hint
+        role: TamselText.Caption
+        color: TamselTheme.tms.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
+    Row {
+        id: columns
+        x: root.inset
+        width: root.width - 2 * root.inset
+        spacing: 12
+        readonly property real columnWidth: (width - spacing) / 2
+        Column {
+            width: columns.columnWidth
+            spacing: 10
+            Repeater {
+                model: st.leftChips.length
+                delegate: MatchChip {
+                    required property int index
+                    readonly property var chip: st.leftChips[index] || ({})
+                    objectName: "left_" + index
+                    width: columns.columnWidth
+                    label: chip.label || ""
+                    selected: chip.selected === true
+                    paired: chip.paired === true
+                    verdict: chip.verdict
+                    hint: chip.hint || ""
+                    tappable: !root.answered
+                    onTapped: st.tapLeft(index)
+                }
+            }
+        }
+        Column {
+            width: columns.columnWidth
+            spacing: 10
+            Repeater {
+                model: st.rightChips.length
+                delegate: MatchChip {
+                    required property int index
+                    readonly property var chip: st.rightChips[index] || ({})
+                    objectName: "right_" + index
+                    width: columns.columnWidth
+                    label: chip.label || ""
+                    selected: chip.selected === true
+                    paired: chip.paired === true
+                    verdict: chip.verdict
+                    tappable: !root.answered
+                    onTapped: st.tapRight(index)
+                }
+            }
+        }
+    }
+
+    TamselButton {
+        objectName: "checkButton"
+        visible: !root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.checkText
+        enabled: st.allPaired
+        onClicked: st.check()
+    }
+    ScoreCallout {
+        objectName: "callout"
+        visible: root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.calloutText
+        kind: st.calloutKind
+    }
+}

@@ -1,0 +1,78 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tamsel
+
+// A question with its options as tiles; once answered only the correct
+// option and the chosen one stay.
+QuestionPane {
+    id: root
+
+    readonly property alias viewState: st
+    readonly property real inset: st.sideInset(root.availableWidth)
+    readonly property bool sideBySide: root.compact && root.answered
+
+    signal answerReported(int index)
+
+    MultiChoiceState {
+        id: st
+        objectName: "multiChoiceState"
+        question: root.question
+        answered: root.answered
+        selectedIndex: root.selectedIndex
+        compact: root.compact
+        feedback: Services.feedback
+        onAnswerReported: (index) => root.answerReported(index)
+    }
+
+    body.spacing: root.answered ? TamselTheme.metrics.spacingS : TamselTheme.metrics.spacingL
+
+    QuestionTitle {
+        id: title
+        objectName: "questionText"
+        text: st.questionText
+        inset: root.inset
+        role: root.compact ? (root.answered ? TamselText.Subtitle : TamselText.Title)
+                           : (root.answered ? TamselText.Title : TamselText.Headline)
+        font.pixelSize: Math.round(title.step.size * TamselTheme.textScale)
+        opacity: 0
+        Component.onCompleted: titleIn.start()
+        ParallelAnimation {
+            id: titleIn
+            NumberAnimation { target: title; property: "opacity"; from: 0; to: 1; duration: 260 }
+            NumberAnimation { target: shift; property: "y"; from: title.height * 0.12; to: 0; duration: 320; easing.type: Easing.OutCubic }
+        }
+        transform: Translate { id: shift }
+    }
+
+    Grid {
+        id: grid
+        x: root.inset
+        width: root.width - 2 * root.inset
+        columns: root.sideBySide ? Math.max(1, st.shownCount) : 1
+        columnSpacing: 8
+        rowSpacing: TamselTheme.metrics.spacingM
+        readonly property real cellWidth: root.sideBySide
+            ? (width - (columns - 1) * columnSpacing) / columns : width
+
+        Repeater {
+            // By count, so each tile keeps its identity (and plays its entrance once).
+            model: st.options.length
+            delegate: OptionTile {
+                required property int index
+                readonly property var option: st.options[index] || ({})
+                objectName: "option_" + index
+                width: grid.cellWidth
+                visible: option.shown === true
+                label: option.label || ""
+                wide: root.wide
+                compact: root.compact
+                isCorrect: option.isCorrect === true
+                isSelected: option.isSelected === true
+                revealed: st.revealed
+                tappable: !root.answered
+                entranceDelay: 60 * index
+                onTapped: st.select(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,114 @@
+import QtQuick
+import Tamsel
+
+// One answer option; styled right or wrong once revealed.
+Rectangle {
+    id: tile
+
+    property string label
+    property bool wide: false
+    property bool compact: false
+    property bool isCorrect: false
+    property bool isSelected: false
+    property bool revealed: false
+    property bool tappable: true
+    property int entranceDelay: 0
+    readonly property bool pressed: tappable && area.pressed
+    readonly property bool showsRight: revealed && isCorrect
+    readonly property bool showsWrong: revealed && !isCorrect && isSelected
+    readonly property real innerSpacing: compact ? 8 : wide ? 12 : 16
+
+    signal tapped()
+
+    implicitHeight: Math.max(row.implicitHeight + 2 * innerSpacing, TamselTheme.metrics.touchTarget)
+    radius: 12
+    color: showsRight ? TamselTheme.withAlpha(TamselTheme.tms.primary, 64)
+         : showsWrong ? TamselTheme.withAlpha(TamselTheme.tms.dangerDeep, 51)
+                      : TamselTheme.withAlpha(TamselTheme.tms.track, 204)
+    border.color: showsRight ? TamselTheme.tms.accent
+                : showsWrong ? TamselTheme.tms.danger
+                             : TamselTheme.withAlpha(TamselTheme.tms.accentSoft, 64)
+    border.width: revealed && (showsRight || showsWrong) ? 1 : 0.5
+    Behavior on color { ColorAnimation { duration: 210 } }
+    Behavior on border.color { ColorAnimation { duration: 210 } }
+
+    scale: pressed ? 0.96 : 1
+    Behavior on scale { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
+
+    // The glow of a right answer.
+    Rectangle {
+        visible: tile.showsRight
+        anchors.fill: parent
+        anchors.margins: -3
+        z: -1
+        radius: tile.radius + 3
+        color: "transparent"
+        border.width: 3
+        border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
+    }
+
+    Row {
+        id: row
+        x: tile.innerSpacing
+        width: tile.width - 2 * tile.innerSpacing
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: TamselTheme.metrics.spacingS
+        TamselText {
+            width: row.width - (mark.visible ? mark.width + row.spacing : 0)
+            text: tile.label
+            role: tile.wide ? TamselText.Title : TamselText.Body
+            font.weight: Font.DemiBold
+            font.family: TamselTheme.sansFamily
+            color: TamselTheme.tms.textEmphasis
+            wrapMode: Text.Wrap
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Icon {
+            id: mark
+            visible: tile.showsRight || tile.showsWrong
+            name: tile.showsRight ? "check_circle" : "cancel"
+            color: tile.showsRight ? TamselTheme.tms.accent : TamselTheme.tms.danger
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MouseArea {
+        id: area
+        objectName: "tapArea"
+        anchors.fill: parent
+        enabled: tile.tappable
+        onClicked: tile.tapped()
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.label
+    Accessible.onPressAction: if (tile.tappable) tile.tapped()
+
+    // Entrance once per question; the verdict effects once per reveal.
+    opacity: 0
+    transform: Translate { id: offset }
+    Component.onCompleted: entrance.start()
+    SequentialAnimation {
+        id: entrance
+        PauseAnimation { duration: tile.entranceDelay }
+        ParallelAnimation {
+            NumberAnimation { target: tile; property: "opacity"; from: 0; to: 1; duration: 240 }
+            NumberAnimation { target: offset; property: "y"; from: tile.height * 0.18; to: 0; duration: 300; easing.type: Easing.OutCubic }
+        }
+    }
+    onShowsRightChanged: if (showsRight) grow.start()
+    onShowsWrongChanged: if (showsWrong) shake.start()
+    SequentialAnimation {
+        id: grow
+        NumberAnimation { target: tile; property: "scale"; to: 1.035; duration: 260; easing.type: Easing.OutElastic }
+        NumberAnimation { target: tile; property: "scale"; to: 1; duration: 260; easing.type: Easing.OutQuad }
+    }
+    SequentialAnimation {
+        id: shake
+        loops: 1
+        NumberAnimation { target: offset; property: "x"; to: 5; duration: 63 }
+        NumberAnimation { target: offset; property: "x"; to: -5; duration: 126 }
+        NumberAnimation { target: offset; property: "x"; to: 5; duration: 126 }
+        NumberAnimation { target: offset; property: "x"; to: 0; duration: 65 }
+    }
+}

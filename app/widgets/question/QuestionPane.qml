@@ -1,0 +1,36 @@
+import QtQuick
+import Tamsel
+
+// The frame every question view shares: it scrolls when its content is
+// taller than the space it has, and knows the width it lays out in.
+Flickable {
+    id: pane
+
+    property questionRef question
+    property bool answered: false
+    property real availableWidth: width
+    // Inputs only some kinds use; every view takes them so the question
+    // view can hand them to whichever it shows.
+    property var selectedIndex: undefined
+    property bool compact: false
+    property bool heightBounded: false
+    readonly property bool wide: availableWidth > 600
+    default property alias content: body.data
+    property alias body: body
+
+    contentWidth: width
+    contentHeight: body.implicitHeight
+    implicitHeight: body.implicitHeight
+    implicitWidth: 360
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: contentHeight > height + 1
+    clip: true
+
+    Column {
+        id: body
+        width: pane.width
+        topPadding: TamselTheme.metrics.spacingL
+        bottomPadding: TamselTheme.metrics.spacingL
+        spacing: TamselTheme.metrics.spacingM
+    }
+}

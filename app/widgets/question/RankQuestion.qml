@@ -1,0 +1,137 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tamsel
+
+// Put the items in order by dragging their handles, then reveal.
+QuestionPane {
+    id: root
+
+    readonly property alias viewState: st
+    readonly property real inset: root.wide ? 32 : 16
+    readonly property real rowSpacing: 8
+
+    signal answerReported(int count)
+
+    RankQuestionState {
+        id: st
+        objectName: "rankState"
+        question: root.question
+        answered: root.answered
+        feedback: Services.feedback
+        onAnswerReported: (count) => root.answerReported(count)
+    }
+
+    QuestionTitle {
+        objectName: "questionText"
+        text: st.questionText
+        wide: root.wide
+        inset: root.inset
+    }
+    TamselText {
+        visible: st.rankBy !== ""
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.rankBy
+        color: TamselTheme.tms.accent
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+    TamselText {
+        objectName: "hint"
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.hint
+        role: TamselText.Caption
+        color: TamselTheme.tms.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+
+    // The player's order, rows dragged by their handles.
+    Column {
+        id: list
+        visible: !root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        spacing: root.rowSpacing
+        Repeater {
+            model: st.items
+            delegate: Item {
+                id: slot
+                required property var modelData
+                required property int index
+                objectName: "rankSlot_" + index
+                width: list.width
+                height: row.height
+                z: handle.drag.active ? 10 : 0
+                RankRow {
+                    id: row
+                    objectName: "rankRow_" + slot.index
+                    width: slot.width
+                    position: slot.modelData.position
+                    label: slot.modelData.label
+                    draggable: true
+                }
+                MouseArea {
+                    id: handle
+                    objectName: "dragHandle_" + slot.index
+                    width: 48
+                    height: row.height
+                    anchors.right: parent.right
+                    y: row.y
+                    enabled: !root.answered
+                    drag.target: row
+                    drag.axis: Drag.YAxis
+                    drag.minimumY: -slot.y
+                    drag.maximumY: list.height - slot.y - row.height
+                    onReleased: {
+                        const pitch = row.height + root.rowSpacing
+                        const target = Math.max(0, Math.min(st.items.length - 1,
+                                                            Math.round((slot.y + row.y) / pitch)))
+                        row.y = 0
+                        st.dropAt(slot.index, target)
+                    }
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+
+    // After the reveal: the correct order, each marked against the player's.
+    Column {
+        visible: root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        spacing: root.rowSpacing
+        Repeater {
+            model: root.answered ? st.revealRows : []
+            delegate: RankRow {
+                required property var modelData
+                required property int index
+                objectName: "revealRow_" + index
+                width: parent ? parent.width : 0
+                position: modelData.position
+                label: modelData.label
+                valueText: modelData.valueText
+                verdict: modelData.right
+            }
+        }
+    }
+
+    TamselButton {
+        objectName: "revealButton"
+        visible: !root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: "Reveal answer"
+        onClicked: st.reveal()
+    }
+    ScoreCallout {
+        objectName: "callout"
+        visible: root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.calloutText
+        kind: st.calloutKind
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import Tamsel
+
+// One row of a rank list: position, label, value once revealed, and a drag
+// handle while it can be moved.
+Rectangle {
+    id: row
+
+    property int position: 1
+    property string label
+    property string valueText
+    // undefined before the reveal.
+    property var verdict: undefined
+    property bool draggable: false
+    readonly property bool isRight: verdict === true
+    readonly property bool isWrong: verdict === false
+
+    implicitHeight: Math.max(content.implicitHeight + 24, TamselTheme.metrics.touchTarget)
+    height: implicitHeight
+    radius: 12
+    border.width: 1.5
+    color: isRight ? VerdictColors.rightFill : isWrong ? VerdictColors.wrongFill : TamselTheme.tms.track
+    border.color: isRight ? TamselTheme.tms.accent : isWrong ? VerdictColors.wrongRed : TamselTheme.tms.track
+
+    Row {
+        id: content
+        x: 12
+        width: row.width - 24
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        TamselText {
+            width: 28
+            text: row.position
+            font.bold: true
+            color: TamselTheme.tms.accent
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        TamselText {
+            width: content.width - 28 - (value.visible ? value.width + content.spacing : 0)
+                   - (grip.visible ? grip.width + content.spacing : 0) - content.spacing
+            text: row.label
+            role: TamselText.Label
+            color: row.isRight || row.isWrong ? "white" : TamselTheme.tms.text
+            wrapMode: Text.Wrap
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        TamselText {
+            id: value
+            visible: row.valueText !== ""
+            text: row.valueText
+            font.bold: true
+            color: TamselTheme.tms.accent
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Icon {
+            id: grip
+            visible: row.draggable
+            name: "drag_handle"
+            color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 180)
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.position + ". " + row.label + (row.valueText !== "" ? ", " + row.valueText : "")
+}

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// Estimate a number with the slider and lock it in; after the answer, the
+// readout and the accepted zone.
+QuestionPane {
+    id: root
+
+    readonly property bool tight: root.wide && root.heightBounded && root.answered
+    readonly property alias viewState: st
+    readonly property real inset: root.wide ? 32 : 24
+
+    signal answerReported(var values)
+
+    SliderQuestionState {
+        id: st
+        objectName: "sliderState"
+        question: root.question
+        answered: root.answered
+        feedback: Services.feedback
+        onAnswerReported: (values) => root.answerReported(values)
+    }
+
+    QuestionTitle {
+        objectName: "questionText"
+        text: st.questionText
+        wide: root.wide
+        inset: root.inset
+        sizeWide: root.tight ? 18 : 22
+    }
+    TamselText {
+        objectName: "prompt"
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.prompt
+        role: TamselText.Caption
+        color: TamselTheme.tms.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+    }
+    TamselText {
+        objectName: "valueText"
+        visible: !root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.valueText
+        font.pixelSize: Math.round((root.wide ? 60 : 48) * TamselTheme.textScale)
+        font.bold: true
+        color: TamselTheme.tms.accent
+        horizontalAlignment: Text.AlignHCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    SliderReadout {
+        visible: root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        viewState: st
+        wide: root.wide
+        tight: root.tight
+    }
+
+    Item {
+        id: sliderBox
+        objectName: "sliderBox"
+        x: root.inset
+        width: root.width - 2 * root.inset
+        height: slider.implicitHeight
+        Slider {
+            id: slider
+            objectName: "slider"
+            width: parent.width
+            from: st.slidable ? st.from : 0
+            to: st.slidable ? st.to : 1
+            value: st.slidable ? st.value : 0.5
+            enabled: st.sliderEnabled
+            live: true
+            onMoved: st.moveTo(slider.value)
+            Accessible.name: st.valueText
+            background: Rectangle {
+                x: slider.leftPadding
+                y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                width: slider.availableWidth
+                height: 6
+                radius: 3
+                color: TamselTheme.tms.track
+                Rectangle {
+                    width: slider.visualPosition * parent.width
+                    height: parent.height
+                    radius: 3
+                    color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 90)
+                }
+            }
+            handle: Rectangle {
+                x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                implicitWidth: 24
+                implicitHeight: 24
+                radius: 12
+                color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
+                border.color: TamselTheme.tms.surface
+                border.width: 2
+            }
+        }
+        // Pulses until first moved, to invite the drag.
+        SequentialAnimation {
+            running: !root.answered && !st.touched && st.slidable
+            loops: Animation.Infinite
+            NumberAnimation { target: slider; property: "scale"; from: 1; to: 1.02; duration: 1100; easing.type: Easing.InOutSine }
+            NumberAnimation { target: slider; property: "scale"; from: 1.02; to: 1; duration: 1100; easing.type: Easing.InOutSine }
+            onStopped: slider.scale = 1
+        }
+        opacity: 0
+        Component.onCompleted: sliderIn.start()
+        ParallelAnimation {
+            id: sliderIn
+            NumberAnimation { target: sliderBox; property: "opacity"; from: 0; to: 1; duration: 260 }
+            NumberAnimation { target: slideUp; property: "y"; from: sliderBox.height * 0.18; to: 0; duration: 420; easing.type: Easing.OutCubic }
+        }
+        transform: Translate { id: slideUp }
+    }
+
+    CorrectZoneBand {
+        visible: root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        viewState: st
+    }
+
+    Item {
+        x: root.inset
+        width: root.width - 2 * root.inset
+        height: minLabel.implicitHeight
+        TamselText {
+            id: minLabel
+            objectName: "minLabel"
+            text: st.minText
+            role: TamselText.Caption
+            color: TamselTheme.tms.textSecondary
+        }
+        TamselText {
+            objectName: "maxLabel"
+            anchors.right: parent.right
+            text: st.maxText
+            role: TamselText.Caption
+            color: TamselTheme.tms.textSecondary
+        }
+    }
+
+    TamselButton {
+        objectName: "lockInButton"
+        visible: !root.answered
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.lockInText
+        enabled: st.canLockIn
+        onClicked: st.lockIn()
+    }
+}

@@ -1,0 +1,68 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tamsel
+
+// After a slider answer: the verdict line, what the player said against the
+// answer, and the proximity.
+Column {
+    id: readout
+
+    required property SliderQuestionState viewState
+    property bool wide: false
+    property bool tight: false
+
+    spacing: TamselTheme.metrics.spacingS
+
+    TamselText {
+        objectName: "verdictText"
+        width: readout.width
+        text: readout.viewState.verdictText
+        font.pixelSize: Math.round((readout.tight ? 20 : readout.wide ? 28 : 22) * TamselTheme.textScale)
+        font.bold: true
+        color: readout.viewState.within ? TamselTheme.tms.accent : VerdictColors.amber
+        horizontalAlignment: Text.AlignHCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Row {
+        width: readout.width
+        Repeater {
+            model: [
+                { caption: "You said", value: readout.viewState.youSaidText, name: "youSaid",
+                  color: TamselTheme.tms.textSecondary },
+                { caption: "Actual", value: readout.viewState.actualText, name: "actual",
+                  color: readout.viewState.within ? TamselTheme.tms.accent : VerdictColors.amber }
+            ]
+            delegate: Column {
+                required property var modelData
+                width: readout.width / 2
+                TamselText {
+                    width: parent.width
+                    text: parent.modelData.caption
+                    role: TamselText.Caption
+                    color: TamselTheme.tms.textSecondary
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                TamselText {
+                    objectName: parent.modelData.name
+                    width: parent.width
+                    text: parent.modelData.value
+                    font.pixelSize: Math.round((readout.tight ? 24 : readout.wide ? 32 : 26) * TamselTheme.textScale)
+                    font.bold: true
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+                    elide: Text.ElideRight
+                    color: parent.modelData.color
+                    horizontalAlignment: Text.AlignHCenter
+                }
+            }
+        }
+    }
+    TamselText {
+        objectName: "proximityText"
+        width: readout.width
+        text: readout.viewState.proximityText
+        color: TamselTheme.tms.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import Tamsel
+
+// One statement of a two-truths question, labelled after the reveal.
+Rectangle {
+    id: card
+
+    property string text
+    property bool selected: false
+    // undefined, or whether the tapped statement was the lie.
+    property var verdict: undefined
+    property bool lie: false
+    property string label
+    property bool wide: false
+    property bool tappable: true
+    readonly property bool isRight: verdict === true
+    readonly property bool isWrong: verdict === false
+    readonly property bool onDark: isRight || isWrong || lie
+    readonly property color badgeColor: isWrong ? VerdictColors.wrongRed
+                                      : lie && verdict === undefined ? VerdictColors.amber : TamselTheme.tms.accent
+
+    signal tapped()
+
+    implicitHeight: Math.max(content.implicitHeight + 28, TamselTheme.metrics.touchTarget)
+    radius: 14
+    border.width: 1.5
+    color: isRight ? VerdictColors.rightFill
+         : isWrong ? VerdictColors.wrongFill
+         : lie ? VerdictColors.lieFill
+         : selected ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40)
+                    : TamselTheme.tms.track
+    border.color: isRight ? TamselTheme.tms.accent
+                : isWrong ? VerdictColors.wrongRed
+                : lie ? VerdictColors.amber
+                : selected ? TamselTheme.tms.accent
+                           : TamselTheme.tms.track
+
+    Row {
+        id: content
+        x: 14
+        width: card.width - 28
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        Icon {
+            id: mark
+            visible: card.isRight || card.isWrong
+            name: card.isRight ? "check_circle" : "cancel"
+            size: 20
+            color: card.isRight ? TamselTheme.tms.accent : VerdictColors.wrongRed
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        TamselText {
+            width: content.width - (mark.visible ? mark.width + content.spacing : 0)
+                   - (badge.visible ? badge.width + content.spacing : 0)
+            text: card.text
+            role: card.wide ? TamselText.Subtitle : TamselText.Label
+            font.family: TamselTheme.sansFamily
+            font.weight: Font.DemiBold
+            lineHeight: 1.4
+            color: card.onDark ? "white" : TamselTheme.tms.text
+            wrapMode: Text.Wrap
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Rectangle {
+            id: badge
+            objectName: "label"
+            visible: card.label !== ""
+            width: badgeText.implicitWidth + 16
+            height: badgeText.implicitHeight + 6
+            radius: 8
+            color: TamselTheme.withAlpha(card.badgeColor, 40)
+            anchors.verticalCenter: parent.verticalCenter
+            TamselText {
+                id: badgeText
+                anchors.centerIn: parent
+                text: card.label
+                role: TamselText.Caption
+                font.bold: true
+                color: card.badgeColor
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        enabled: card.tappable
+        onClicked: card.tapped()
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: card.label !== "" ? card.text + ", " + card.label : card.text
+    Accessible.onPressAction: if (card.tappable) card.tapped()
+}

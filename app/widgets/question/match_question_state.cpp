@@ -1,0 +1,193 @@
+#include "widgets/question/match_question_state.h"
+
+#include <algorithm>
+
+void MatchQuestionState::startQuestion()
+{
+    m_correctPairs = q() && q()->matchPairs ? *q()->matchPairs : QList<MatchPair>();
+    m_pairs.clear();
+    m_selectedLeft = -1;
+    m_selectedRight = -1;
+    // Up to six shuffles, taking the first in which no right text stays in
+    // the row of its own pair.
+    const int n = int(m_correctPairs.size());
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        m_rightOrder = permutation(n);
+        bool clash = false;
+        for (int p = 0; p < n && !clash; ++p)
+            clash = m_correctPairs[m_rightOrder[p]].right == m_correctPairs[p].right;
+        if (!clash)
+            break;
+    }
+}
+
+QStringList MatchQuestionState::rightLabels() const
+{
+    QStringList out;
+    for (int index : m_rightOrder)
+        out << m_correctPairs[index].right;
+    return out;
+}
+
+int MatchQuestionState::joinOfLeft(int position) const
+{
+    for (int i = 0; i < m_pairs.size(); ++i) {
+        if (m_pairs[i].left == position)
+            return i;
+    }
+    return -1;
+}
+
+int MatchQuestionState::joinOfRight(int position) const
+{
+    for (int i = 0; i < m_pairs.size(); ++i) {
+        if (m_pairs[i].right == position)
+            return i;
+    }
+    return -1;
+}
+
+void MatchQuestionState::tapLeft(int position)
+{
+    if (answered() || position < 0 || position >= total())
+        return;
+    if (const int join = joinOfLeft(position); join >= 0) {
+        m_pairs.removeAt(join);
+        m_selectedLeft = position;
+        m_selectedRight = -1;
+    } else {
+        m_selectedLeft = m_selectedLeft == position ? -1 : position;
+        tryCommitPair();
+    }
+    emit changed();
+}
+
+void MatchQuestionState::tapRight(int position)
+{
+    if (answered() || position < 0 || position >= total())
+        return;
+    if (const int join = joinOfRight(position); join >= 0) {
+        m_pairs.removeAt(join);
+        m_selectedRight = position;
+        m_selectedLeft = -1;
+    } else {
+        m_selectedRight = m_selectedRight == position ? -1 : position;
+        tryCommitPair();
+    }
+    emit changed();
+}
+
+void MatchQuestionState::tryCommitPair()
+{
+    if (m_selectedLeft < 0 || m_selectedRight < 0)
+        return;
+    m_pairs << Join{m_selectedLeft, m_selectedRight};
+    m_selectedLeft = -1;
+    m_selectedRight = -1;
+}
+
+QList<bool> MatchQuestionState::joinVerdicts() const
+{
+    QList<bool> used(m_correctPairs.size(), false);
+    QList<bool> verdicts;
+    for (const Join &join : m_pairs) {
+        const QString &left = m_correctPairs[join.left].left;
+        const QString &right = m_correctPairs[m_rightOrder[join.right]].right;
+        const auto fits = [&](int k) { return !used[k] && m_correctPairs[k].left == left && m_correctPairs[k].right == right; };
+        // The chip's own pair first, so texts that never repeat judge as
+        // the plain text rule does.
+        int taken = fits(join.left) ? join.left : -1;
+        for (int k = 0; taken < 0 && k < m_correctPairs.size(); ++k) {
+            if (fits(k))
+                taken = k;
+        }
+        if (taken >= 0)
+            used[taken] = true;
+        verdicts << (taken >= 0);
+    }
+    return verdicts;
+}
+
+int MatchQuestionState::countCorrectPairs() const
+{
+    const QList<bool> verdicts = joinVerdicts();
+    return int(std::count(verdicts.begin(), verdicts.end(), true));
+}
+
+QVariantList MatchQuestionState::leftChips() const
+{
+    const QList<bool> verdicts = answered() ? joinVerdicts() : QList<bool>();
+    QVariantList list;
+    for (int p = 0; p < total(); ++p) {
+        const int join = joinOfLeft(p);
+        QVariantMap chip{{QStringLiteral("label"), m_correctPairs[p].left},
+                         {QStringLiteral("selected"), m_selectedLeft == p},
+                         {QStringLiteral("paired"), join >= 0},
+                         {QStringLiteral("verdict"), QVariant()},
+                         {QStringLiteral("hint"), QString()}};
+        if (answered()) {
+            const bool right = join >= 0 && verdicts[join];
+            chip[QStringLiteral("verdict")] = right;
+            if (!right)
+                chip[QStringLiteral("hint")] = QStringLiteral("→ ") + m_correctPairs[p].right;
+        }
+        list << chip;
+    }
+    return list;
+}
+
+QVariantList MatchQuestionState::rightChips() const
+{
+    const QList<bool> verdicts = answered() ? joinVerdicts() : QList<bool>();
+    QVariantList list;
+    for (int p = 0; p < m_rightOrder.size(); ++p) {
+        const int join = joinOfRight(p);
+        QVariantMap chip{{QStringLiteral("label"), m_correctPairs[m_rightOrder[p]].right},
+                         {QStringLiteral("selected"), m_selectedRight == p},
+                         {QStringLiteral("paired"), join >= 0},
+                         {QStringLiteral("verdict"), QVariant()},
+                         {QStringLiteral("hint"), QString()}};
+        if (answered() && join >= 0)
+            chip[QStringLiteral("verdict")] = bool(verdicts[join]);
+        list << chip;
+    }
+    return list;
+}
+
+QString MatchQuestionState::hint() const
+{
+    return answered() ? QStringLiteral("Reveal, green = correct, red = wrong")
+                      : QStringLiteral("Tap one on each side to pair them up");
+}
+
+QString MatchQuestionState::checkText() const
+{
+    return allPaired() ? QStringLiteral("Check matches") : QStringLiteral("Pair all %1 to check").arg(total());
+}
+
+void MatchQuestionState::check()
+{
+    if (answered() || !allPaired())
+        return;
+    emit answerReported(countCorrectPairs());
+}
+
+int MatchQuestionState::calloutKind() const
+{
+    const int right = countCorrectPairs();
+    if (right == total())
+        return 0;
+    return right == 0 ? 1 : 2;
+}
+
+QString MatchQuestionState::calloutText() const
+{
+    switch (calloutKind()) {
+    case 0:
+        return QStringLiteral("All %1 pairs correct!").arg(total());
+    case 1:
+        return QStringLiteral("None matched, but now you know.");
+    default:
+        return QStringLiteral("%1 of %2 pairs correct.").arg(countCorrectPairs()).arg(total());
+    }
+}

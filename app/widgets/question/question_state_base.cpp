@@ -1,0 +1,73 @@
+#include "widgets/question/question_state_base.h"
+
+#include "services/shell/feedback_service.h"
+#include "utils/random_source.h"
+
+#include <numeric>
+#include <utility>
+
+QuestionStateBase::QuestionStateBase(QObject *parent) : QObject(parent) {}
+
+QuestionStateBase::~QuestionStateBase() = default;
+
+void QuestionStateBase::setQuestion(const QuestionRef &question)
+{
+    if (question == m_question)
+        return;
+    const bool sameId = m_question.isValid() && question.isValid() && question.id() == m_question.id();
+    m_question = question;
+    if (!sameId || !q())
+        startQuestion();
+    emit questionChanged();
+    emit changed();
+}
+
+void QuestionStateBase::setAnswered(bool answered)
+{
+    if (answered == m_answered)
+        return;
+    const bool was = m_answered;
+    m_answered = answered;
+    answeredSet(was);
+    emit answeredChanged();
+    emit changed();
+}
+
+FeedbackService *QuestionStateBase::feedback() const
+{
+    return m_feedback;
+}
+
+void QuestionStateBase::setFeedback(FeedbackService *feedback)
+{
+    if (feedback == m_feedback)
+        return;
+    m_feedback = feedback;
+    emit feedbackChanged();
+}
+
+QString QuestionStateBase::questionText() const
+{
+    return q() ? q()->question : QString();
+}
+
+void QuestionStateBase::setRandomSource(std::shared_ptr<RandomSource> random)
+{
+    m_random = std::move(random);
+}
+
+RandomSource &QuestionStateBase::random()
+{
+    if (!m_random)
+        m_random = RandomSource::secure();
+    return *m_random;
+}
+
+QList<int> QuestionStateBase::permutation(int n)
+{
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    for (int i = n - 1; i > 0; --i)
+        std::swap(order[i], order[random().nextInt(i + 1)]);
+    return order;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "widgets/question/question_ref.h"
+
+#include <QObject>
+#include <QPointer>
+#include <qqmlregistration.h>
+
+#include <memory>
+
+class FeedbackService;
+class RandomSource;
+
+// What every question kind's view state shares: the question shown, the
+// host's `answered` flag, the feedback service for cues (may be null), and
+// where shuffles draw from. Setting a question with another id starts the
+// state afresh, as a new view would.
+class QuestionStateBase : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QuestionRef question READ question WRITE setQuestion NOTIFY questionChanged)
+    Q_PROPERTY(bool answered READ answered WRITE setAnswered NOTIFY answeredChanged)
+    Q_PROPERTY(FeedbackService *feedback READ feedback WRITE setFeedback NOTIFY feedbackChanged)
+    Q_PROPERTY(QString questionText READ questionText NOTIFY questionChanged)
+public:
+    explicit QuestionStateBase(QObject *parent = nullptr);
+    ~QuestionStateBase() override;
+
+    QuestionRef question() const { return m_question; }
+    void setQuestion(const QuestionRef &question);
+    bool answered() const { return m_answered; }
+    void setAnswered(bool answered);
+    FeedbackService *feedback() const;
+    void setFeedback(FeedbackService *feedback);
+    virtual QString questionText() const;
+
+    // Tests make shuffles repeatable; applies to the next question set.
+    void setRandomSource(std::shared_ptr<RandomSource> random);
+
+signals:
+    void questionChanged();
+    void answeredChanged();
+    void feedbackChanged();
+    // Anything shown changed.
+    void changed();
+
+protected:
+    // A question with another id (or the first) was set.
+    virtual void startQuestion() = 0;
+    virtual void answeredSet(bool /*wasAnswered*/) {}
+    const Question *q() const { return m_question.get().get(); }
+    RandomSource &random();
+    // A random permutation of 0..n-1.
+    QList<int> permutation(int n);
+
+private:
+    QuestionRef m_question;
+    bool m_answered = false;
+    QPointer<FeedbackService> m_feedback;
+    std::shared_ptr<RandomSource> m_random;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "widgets/question/question_state_base.h"
+
+#include <QVariant>
+
+// Estimate a number on a slider and lock it in. The view judges the raw
+// position itself (within the tolerance) and says how close it was.
+// A question whose minimum is not below its maximum gets a disabled slider
+// that can still be locked in, with proximity 100.
+class SliderQuestionState : public QuestionStateBase {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double value READ value NOTIFY changed)
+    Q_PROPERTY(bool touched READ touched NOTIFY changed)
+    Q_PROPERTY(double from READ minimum NOTIFY questionChanged)
+    Q_PROPERTY(double to READ maximum NOTIFY questionChanged)
+    // The range can be slid (minimum below maximum).
+    Q_PROPERTY(bool slidable READ slidable NOTIFY questionChanged)
+    Q_PROPERTY(bool sliderEnabled READ sliderEnabled NOTIFY changed)
+    Q_PROPERTY(QString valueText READ valueText NOTIFY changed)
+    Q_PROPERTY(QString minText READ minText NOTIFY questionChanged)
+    Q_PROPERTY(QString maxText READ maxText NOTIFY questionChanged)
+    Q_PROPERTY(QString prompt READ prompt NOTIFY changed)
+    Q_PROPERTY(bool canLockIn READ canLockIn NOTIFY changed)
+    Q_PROPERTY(QString lockInText READ lockInText NOTIFY changed)
+    // The readout after the answer.
+    Q_PROPERTY(bool within READ isWithinTolerance NOTIFY changed)
+    Q_PROPERTY(QString verdictText READ verdictText NOTIFY changed)
+    Q_PROPERTY(QString youSaidText READ youSaidText NOTIFY changed)
+    Q_PROPERTY(QString actualText READ actualText NOTIFY changed)
+    Q_PROPERTY(QString proximityText READ proximityText NOTIFY changed)
+    Q_PROPERTY(double proximityPct READ proximityPct NOTIFY changed)
+    // The band: fractions of its width, each 0..1; empty for no span.
+    Q_PROPERTY(bool bandEmpty READ bandEmpty NOTIFY questionChanged)
+    Q_PROPERTY(double zoneStart READ zoneStart NOTIFY questionChanged)
+    Q_PROPERTY(double zoneEnd READ zoneEnd NOTIFY questionChanged)
+    Q_PROPERTY(double targetFraction READ targetFraction NOTIFY questionChanged)
+    Q_PROPERTY(double userFraction READ userFraction NOTIFY changed)
+public:
+    using QuestionStateBase::QuestionStateBase;
+
+    double value() const { return m_value; }
+    bool touched() const { return m_touched; }
+    double minimum() const;
+    double maximum() const;
+    double target() const;
+    double tolerance() const;
+    QString unit() const;
+    bool slidable() const { return minimum() < maximum(); }
+    bool sliderEnabled() const { return slidable() && !answered(); }
+
+    bool isWithinTolerance() const;
+    double proximityPct() const;
+    // `_round`: to the step, else whole when the answer and bounds are, else one decimal.
+    QuestionNumber roundedValue(double x) const;
+    QString format(const QuestionNumber &value) const;
+
+    QString valueText() const { return format(roundedValue(m_value)); }
+    QString minText() const;
+    QString maxText() const;
+    QString prompt() const;
+    bool canLockIn() const;
+    QString lockInText() const;
+    QString verdictText() const;
+    QString youSaidText() const { return format(m_value); }
+    QString actualText() const { return format(target()); }
+    QString proximityText() const;
+
+    bool bandEmpty() const { return maximum() - minimum() <= 0; }
+    double zoneStart() const { return fraction(target() - tolerance()); }
+    double zoneEnd() const { return fraction(target() + tolerance()); }
+    double targetFraction() const { return fraction(target()); }
+    double userFraction() const { return fraction(m_value); }
+
+    // A drag step to `value`; ignored once answered or on a range that cannot slide.
+    Q_INVOKABLE void moveTo(double value);
+    // `_lockIn`: reports sliderValue, sliderTarget, proximityPct and correct.
+    Q_INVOKABLE void lockIn();
+
+signals:
+    void answerReported(const QVariantMap &values);
+
+protected:
+    void startQuestion() override;
+
+private:
+    double fraction(double x) const;
+    static QVariant numberValue(const QuestionNumber &number);
+
+    double m_value = 50;
+    bool m_touched = false;
+};

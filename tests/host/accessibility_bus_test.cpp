@@ -1,0 +1,123 @@
+// What a screen reader finds of the real `tamsel` on the accessibility bus
+// (run under run-with-accessibility-bus.sh). Each screen adds its tree here.
+#include "support/accessibility_tree.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The lines of a tree that are on screen, without their indentation.
+QStringList showing(const QString &tree)
+{
+    QStringList lines;
+    for (const QString &line : tree.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.contains(QStringLiteral("hidden]")) && !line.contains(QStringLiteral(" hidden")))
+            lines.append(line.trimmed());
+    }
+    return lines;
+}
+
+// The on-screen lines that carry a name.
+QStringList named(const QString &tree)
+{
+    QStringList lines;
+    for (const QString &line : showing(tree)) {
+        if (!line.contains(QStringLiteral("\"\"")))
+            lines.append(line);
+    }
+    return lines;
+}
+
+bool has(const QString &tree, const QString &line)
+{
+    return showing(tree).contains(line);
+}
+
+// The line as it stands, indentation included.
+bool hasAt(const QString &tree, const QString &line)
+{
+    return tree.split(QLatin1Char('\n')).contains(line);
+}
+
+const QString kFrame = QStringLiteral("frame \"Tamsel\" [active]");
+// The launch cover lies directly in the view, two levels below the frame.
+const QString kCover = QStringLiteral("    image \"Tamsel\" []");
+
+TEST(AccessibilityBus, FrameNamedTamselShowsTheLaunchCoverAloneThenThePage)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.start());
+    const QString tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("label \"Tamsel\" []")); });
+    ASSERT_TRUE(has(tree, QStringLiteral("label \"Tamsel\" []"))) << qPrintable(tree) << tamsel.output().constData();
+
+    // The frame carries the window title and holds the page: the brand mark
+    // and the title, with the cover gone.
+    EXPECT_TRUE(tree.startsWith(kFrame + QLatin1Char('\n'))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("image \"Tamsel\" []"))) << qPrintable(tree);
+    EXPECT_FALSE(hasAt(tree, kCover)) << qPrintable(tree);
+
+    // Whenever the cover was found, it alone was: what lies beneath it is
+    // hidden from the screen reader while it is up. (The cover lasts under a
+    // second, so a slow start may leave no such reading.)
+    for (const QString &reading : tamsel.readings()) {
+        if (hasAt(reading, kCover)) {
+            EXPECT_EQ(named(reading).join(QLatin1Char('\n')), kFrame + QStringLiteral("\nimage \"Tamsel\" []"))
+                << qPrintable(reading);
+        }
+    }
+}
+
+// Waits for the welcome screen and the tabs (issue 18). Enable once they are in.
+TEST(AccessibilityBus, DISABLED_WelcomeScreenThenTheTabsAfterSkipping)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.start());
+    const QString skip = QStringLiteral("push button \"Skip to categories\" []");
+    const QString welcome = tamsel.treeWhen([&](const QString &t) { return has(t, skip); });
+    ASSERT_TRUE(has(welcome, skip)) << qPrintable(welcome) << tamsel.output().constData();
+    EXPECT_TRUE(welcome.startsWith(kFrame + QLatin1Char('\n'))) << qPrintable(welcome);
+    EXPECT_TRUE(has(welcome, QStringLiteral("image \"Tamsel\" []"))) << qPrintable(welcome);
+    EXPECT_TRUE(has(welcome, QStringLiteral("label \"Tamsel\" []"))) << qPrintable(welcome);
+    EXPECT_TRUE(has(welcome, QStringLiteral("label \"Surprising facts about food,\\nanimals, and the plant-based world.\" []")))
+        << qPrintable(welcome);
+    EXPECT_TRUE(has(welcome, QStringLiteral("push button \"Try a 5-question intro quiz →\" []"))) << qPrintable(welcome);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Skip to categories")));
+    const QString tabs = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"You\"")); });
+    EXPECT_TRUE(has(tabs, QStringLiteral("page tab \"Play\" [selected]"))) << qPrintable(tabs);
+    for (const char *tab : {"Discover", "Community", "You"})
+        EXPECT_TRUE(has(tabs, QStringLiteral("page tab \"%1\" []").arg(QLatin1String(tab)))) << tab << qPrintable(tabs);
+    EXPECT_FALSE(tabs.contains(QStringLiteral("-day streak"))) << "no streak yet";
+    EXPECT_FALSE(tabs.contains(QStringLiteral("Skip to categories"))) << qPrintable(tabs);
+}
+
+// Waits for the streak badge (issue 18). Enable once it is in.
+TEST(AccessibilityBus, DISABLED_StreakOfFiveIsReadOnThePlayTab)
+{
+    struct Case {
+        int streak;
+        bool labelled;
+    };
+    for (const Case c : {Case{2, false}, Case{5, true}}) {
+        AccessibleTamsel tamsel;
+        // Played today with the given streak; onboarding done, so the tabs come first.
+        const QJsonObject streak{{QStringLiteral("currentStreak"), c.streak},
+                                 {QStringLiteral("longestStreak"), c.streak},
+                                 {QStringLiteral("lastPlayDate"), QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")},
+                                 {QStringLiteral("streakFreezes"), 0}};
+        ASSERT_TRUE(tamsel.seedPreferences(
+            {{QStringLiteral("onboarding_complete"), true},
+             {QStringLiteral("streak_data"), QString::fromUtf8(QJsonDocument(streak).toJson(QJsonDocument::Compact))}}));
+        ASSERT_TRUE(tamsel.start());
+        const QString tabs = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"You\"")); });
+        ASSERT_TRUE(tabs.contains(QStringLiteral("page tab \"You\""))) << qPrintable(tabs);
+        const QString label = QStringLiteral("%1-day streak").arg(c.streak);
+        EXPECT_EQ(tabs.contains(label), c.labelled) << c.streak << qPrintable(tabs);
+    }
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "services/account/system_browser_oidc_client.h"
+
+#include "message_channel.h"
+#include "services/network/http_client.h"
+#include "support/fake_identity_provider.h"
+#include "support/task_wait.h"
+#include "support/test_certificate_authority.h"
+#include "utils/json_util.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The certified `oidc-provider` (npm, pinned by oidc_provider/package-lock.json,
+// installed into the build tree at build time) on a loopback port, serving
+// TLS with a certificate of the per-run test authority.
+class OidcProviderProcess {
+public:
+    explicit OidcProviderProcess(const QString &redirectUri)
+    {
+        const QString script = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/oidc-provider/provider.mjs");
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        if (node.isEmpty() || !QFile::exists(script)) {
+            m_problem = QStringLiteral("node or %1 is missing: run scripts/install-deps, then build again").arg(script);
+            return;
+        }
+        const auto issued = TestCertificateAuthority::shared().issueForLoopback();
+        const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
+        const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+        if (!m_dir.isValid() || !writeFile(cert, issued.certificatePem) || !writeFile(key, issued.keyPem)) {
+            m_problem = QStringLiteral("cannot write the provider's certificate");
+            return;
+        }
+        m_process.setProgram(node);
+        m_process.setArguments({script, cert, key, redirectUri});
+        m_process.start();
+        // It prints "port <n>" once it answers.
+        QByteArray out;
+        while (!out.contains('\n') && m_process.waitForReadyRead(30000))
+            out += m_process.readAllStandardOutput();
+        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+        bool ok = false;
+        const int port = line.startsWith("port ") ? line.mid(5).toInt(&ok) : 0;
+        if (!ok || port <= 0) {
+            m_problem = QStringLiteral("the provider did not start: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
+            return;
+        }
+        m_issuer = QStringLiteral("https://127.0.0.1:%1").arg(port);
+    }
+    ~OidcProviderProcess()
+    {
+        m_process.closeWriteChannel(); // it exits when its stdin closes
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString problem() const { return m_problem; }
+    QString issuer() const { return m_issuer; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_problem;
+    QString m_issuer;
+};
+
+} // namespace
+
+TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
+{
+    TestCertificateAuthority::shared().trustByDefault();
+    const quint16 port = freePort();
+    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(port);
+    OidcProviderProcess provider(redirectUri);
+    ASSERT_TRUE(provider.problem().isEmpty()) << provider.problem().toStdString();
+
+    auto channels = std::make_shared<ChannelRegistry>();
+    ScriptedBrowser browser;
+    browser.mode = ScriptedBrowser::Mode::SignIn;
+    browser.install(*channels);
+    DesktopOidcSettings settings;
+    settings.issuer = provider.issuer();
+    settings.redirectUri = settings.enrolledRedirectUri = redirectUri;
+    SystemBrowserOidcAuthorizationClient client(
+        settings, [channels] { return createDesktopOidcCallback(channels, Clock::system()); }, Clock::system());
+
+    const auto accessToken = waitForTask(client.authorize(), 60000);
+    ASSERT_TRUE(accessToken);
+    EXPECT_FALSE(accessToken->isEmpty());
+
+    // The provider's own login and consent pages were gone through, in order.
+    ASSERT_EQ(browser.submittedForms.size(), 2);
+    EXPECT_EQ(browser.submittedForms[0].queryItemValue(QStringLiteral("prompt")), QStringLiteral("login"));
+    EXPECT_EQ(browser.submittedForms[1].queryItemValue(QStringLiteral("prompt")), QStringLiteral("consent"));
+    EXPECT_EQ(browser.callbackStatus, 200);
+    EXPECT_TRUE(browser.callbackBody.contains("Return to Tamsel to finish signing in."));
+
+    // The token the client returned is one the provider honours, for the
+    // person who signed in.
+    HttpClient http;
+    HttpRequest userinfo;
+    userinfo.url = QUrl(provider.issuer() + QStringLiteral("/me"));
+    userinfo.headers.append({QByteArray("Authorization"), "Bearer " + accessToken->toLatin1()});
+    const HttpResponse me = waitForTask(http.send(userinfo));
+    ASSERT_EQ(me.status, 200) << me.body.toStdString();
+    const auto claims = json_util::tryParse(me.body);
+    ASSERT_TRUE(claims && claims->is_object());
+    EXPECT_EQ(claims->value("sub", std::string()), browser.login.toStdString());
+}

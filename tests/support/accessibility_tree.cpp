@@ -1,0 +1,111 @@
+#include "support/accessibility_tree.h"
+
+#include "support/test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+
+#include <optional>
+
+namespace {
+
+QString script()
+{
+    return qEnvironmentVariable("TAMSEL_SOURCE_DIR") + QStringLiteral("/tests/support/accessibility_tree.py");
+}
+
+// Runs the reader; its stdout, or nothing when it failed.
+std::optional<QString> runReader(const QStringList &arguments)
+{
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral("/usr/bin/python3"), QStringList{script()} + arguments);
+    if (!reader.waitForFinished(30000)) {
+        reader.kill();
+        reader.waitForFinished(5000);
+        return std::nullopt;
+    }
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+const QString kAppName = QStringLiteral("tamsel");
+
+} // namespace
+
+AccessibleTamsel::AccessibleTamsel() = default;
+
+AccessibleTamsel::~AccessibleTamsel()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool AccessibleTamsel::seedPreferences(const QJsonObject &values)
+{
+    // The program's data folder: XDG_DATA_HOME, organisation, application.
+    const QString dir = m_home.filePath(QStringLiteral(".local/share/Tovel/tamsel"));
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile file(dir + QStringLiteral("/preferences.json"));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(values).toJson()) > 0;
+}
+
+bool AccessibleTamsel::start(const QStringList &arguments)
+{
+    if (!m_home.isValid())
+        return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    // No desktop here tells Qt that a screen reader runs; this does.
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tamsel"), arguments);
+    return m_process.waitForStarted(10000);
+}
+
+QString AccessibleTamsel::tree() const
+{
+    return runReader({kAppName}).value_or(QString());
+}
+
+QString AccessibleTamsel::treeWhen(const std::function<bool(const QString &)> &done, int timeoutMs) const
+{
+    QString last;
+    pollUntil(
+        [&] {
+            if (m_process.state() != QProcess::Running)
+                return true;
+            last = tree();
+            if (!last.isEmpty() && (m_readings.isEmpty() || m_readings.constLast() != last))
+                m_readings.append(last);
+            return done(last);
+        },
+        timeoutMs, 100);
+    return last;
+}
+
+bool AccessibleTamsel::press(const QString &role, const QString &name) const
+{
+    return runReader({kAppName, role, name}).has_value();
+}
+
+QByteArray AccessibleTamsel::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}

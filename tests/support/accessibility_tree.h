@@ -1,0 +1,63 @@
+#pragma once
+
+// What a screen reader finds of the real `tamsel` on the accessibility bus.
+//
+//   AccessibleTamsel tamsel;
+//   ASSERT_TRUE(tamsel.start());
+//   const QString tree = tamsel.treeWhen([](const QString &t) { return t.contains("Skip to categories"); });
+//   EXPECT_TRUE(tree.contains(R"(push button "Skip to categories")"));
+//   ASSERT_TRUE(tamsel.press("push button", "Skip to categories"));
+//
+// The tree is text, one object a line, indented two spaces per level:
+//   frame "Tamsel" [active]
+//     filler "" []
+//       push button "Skip to categories" [focused]
+// with the AT-SPI role name, the name in quotes and the states that tell a
+// person something (active, checked, default, editable, expanded, focused,
+// pressed, selected; "hidden" for what is not showing). A line break in a
+// name is written \n, a quote \", a backslash \\.
+// The test program must run through support/run-with-accessibility-bus.sh,
+// which gives it Xvfb, a session bus and the AT-SPI bus; every test program
+// that uses this is listed with that wrapper in tests/CMakeLists.txt.
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class AccessibleTamsel {
+public:
+    AccessibleTamsel();
+    ~AccessibleTamsel();
+    AccessibleTamsel(const AccessibleTamsel &) = delete;
+    AccessibleTamsel &operator=(const AccessibleTamsel &) = delete;
+
+    // Writes the preferences file the program finds at its start (call
+    // before start): keys with booleans, texts or text lists.
+    bool seedPreferences(const QJsonObject &values);
+    // Starts the program from the build folder with accessibility on, in a
+    // throw-away HOME; true once it runs.
+    bool start(const QStringList &arguments = {});
+    // The tree as it is now; empty while the program is not on the bus.
+    QString tree() const;
+    // Reads the tree until `done` holds for it or `timeoutMs` passes, and
+    // returns the last reading (so a failing assertion shows it).
+    QString treeWhen(const std::function<bool(const QString &)> &done, int timeoutMs = 60000) const;
+    // Every reading taken by treeWhen so far, oldest first, for assertions
+    // about what a person could have found along the way.
+    const QStringList &readings() const { return m_readings; }
+    // Runs the default action of the first object with this role and name,
+    // as a screen reader user activating it does; true when it was done.
+    bool press(const QString &role, const QString &name) const;
+    // What the program wrote so far (stdout and stderr).
+    QByteArray output();
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    QByteArray m_output;
+    mutable QStringList m_readings;
+};

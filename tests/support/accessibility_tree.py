@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+r"""Prints what a screen reader finds of one application on the AT-SPI bus.
+
+    accessibility_tree.py APP                 print APP's tree
+    accessibility_tree.py APP ROLE NAME       press the first object with that
+                                              role and name, then print nothing
+
+One line per object, indented two spaces per level:
+    role "name" [state state]
+with \\, \" and \n standing for a backslash, a quote and a line break in a name.
+Only states that tell a person something are printed (see SHOWN_STATES).
+Exit status 2 when APP is not on the bus (yet), 3 when nothing to press.
+"""
+import sys
+
+import pyatspi
+
+SHOWN_STATES = {
+    pyatspi.STATE_ACTIVE: "active",
+    pyatspi.STATE_CHECKED: "checked",
+    pyatspi.STATE_IS_DEFAULT: "default",
+    pyatspi.STATE_EDITABLE: "editable",
+    pyatspi.STATE_EXPANDED: "expanded",
+    pyatspi.STATE_FOCUSED: "focused",
+    pyatspi.STATE_PRESSED: "pressed",
+    pyatspi.STATE_SELECTED: "selected",
+}
+
+
+def find_app(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def states(node):
+    present = node.getState()
+    names = [text for state, text in SHOWN_STATES.items() if present.contains(state)]
+    # A screen reader skips what is not on screen; say so instead of hiding it.
+    if not present.contains(pyatspi.STATE_SHOWING):
+        names.append("hidden")
+    return sorted(names)
+
+
+def quoted(name):
+    # One object a line: a line break in a name is written as \n.
+    return (name or "").replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n")
+
+
+def lines(node, depth, out):
+    out.append('%s%s "%s" [%s]' % ("  " * depth, node.getRoleName(), quoted(node.name),
+                                  " ".join(states(node))))
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            lines(child, depth + 1, out)
+
+
+def find(node, role, name):
+    if node.getRoleName() == role and (node.name or "") == name:
+        return node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        found = find(child, role, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def press(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return False
+    for i in range(action.nActions):
+        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+            return action.doAction(i)
+    return False
+
+
+def main(argv):
+    app = find_app(argv[1])
+    if app is None:
+        return 2
+    if len(argv) == 4:
+        target = find(app, argv[2], argv[3])
+        if target is None or not press(target):
+            return 3
+        return 0
+    out = []
+    for i in range(app.childCount):
+        child = app.getChildAtIndex(i)
+        if child is not None:
+            lines(child, 0, out)
+    print("\n".join(out))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

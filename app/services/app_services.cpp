@@ -7,6 +7,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
+#include "services/learning/published_learning_service.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -145,8 +146,10 @@ void AppServices::compose(Started started, RootOptions options)
     m_locator.setDisposer<AccountServicePlaceholder>([](auto &service) { service.dispose(); });
     publish<EngagementGate>("EngagementGate", Kind::existing, false, false, gate);
     publish<ContentSyncService>("ContentSyncService", Kind::onFirstLookup, false, false, contentSync);
-    publish<PublishedLearningServicePlaceholder>("PublishedLearningService", Kind::onFirstLookup, false, false, {},
-                                                 [] { return std::make_shared<PublishedLearningServicePlaceholder>(); });
+    publish<PublishedLearningService>("PublishedLearningService", Kind::onFirstLookup, false, false, {},
+                                      [contentSync, preferences] {
+                                          return std::make_shared<PublishedLearningService>(contentSync, preferences);
+                                      });
     publish<EventsServicePlaceholder>("EventsService", Kind::existing, false, false, events);
     publish<ForumControllerPlaceholder>("ForumController", Kind::onFirstLookup, true, true, {},
                                         [] { return std::make_shared<ForumControllerPlaceholder>(); });

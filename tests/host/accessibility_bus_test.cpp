@@ -71,8 +71,7 @@ TEST(AccessibilityBus, FrameNamedTamselShowsTheLaunchCoverAloneThenThePage)
     }
 }
 
-// Waits for the welcome screen and the tabs (issue 18). Enable once they are in.
-TEST(AccessibilityBus, DISABLED_WelcomeScreenThenTheTabsAfterSkipping)
+TEST(AccessibilityBus, WelcomeScreenThenTheTabsAfterSkipping)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.start());
@@ -95,8 +94,7 @@ TEST(AccessibilityBus, DISABLED_WelcomeScreenThenTheTabsAfterSkipping)
     EXPECT_FALSE(tabs.contains(QStringLiteral("Skip to categories"))) << qPrintable(tabs);
 }
 
-// Waits for the streak badge (issue 18). Enable once it is in.
-TEST(AccessibilityBus, DISABLED_StreakOfFiveIsReadOnThePlayTab)
+TEST(AccessibilityBus, StreakOfFiveIsReadOnThePlayTab)
 {
     struct Case {
         int streak;

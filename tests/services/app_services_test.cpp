@@ -7,6 +7,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
+#include "services/learning/published_learning_service.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/progress/stats_service.h"
 #include "services/shell/engagement_gate.h"
@@ -249,7 +250,7 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
     auto services = composedRoot();
     EXPECT_FALSE(services->isCreated<ForumControllerPlaceholder>());
     EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
-    EXPECT_FALSE(services->isCreated<PublishedLearningServicePlaceholder>());
+    EXPECT_FALSE(services->isCreated<PublishedLearningService>());
     EXPECT_FALSE(services->isCreated<QuizProvider>());
     EXPECT_FALSE(services->isCreated<StatsProvider>());
     EXPECT_FALSE(services->isCreated<FeedbackService>());

@@ -4,7 +4,7 @@ import Tamsel
 
 // One destination of the main scaffold's tab bar, with the streak badge
 // when it carries one.
-AbstractButton {
+TabButton {
     id: destination
     property string label
     property string iconName
@@ -15,6 +15,8 @@ AbstractButton {
     property string streakLabel
 
     focusPolicy: Qt.StrongFocus
+    // Selection follows the tab controller, not a click.
+    checkable: false
     Accessible.role: Accessible.PageTab
     Accessible.name: label
     // The streak is read out on the unselected icon.

@@ -79,7 +79,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Tamsel"
                     color: TamselTheme.tms.text
-                    Accessible.role: Accessible.Heading
+                    Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 Item { width: 1; height: screen.wide ? 16 : 12 }
@@ -107,8 +107,7 @@ Rectangle {
                     bottomPadding: topPadding
                     text: "Try a 5-question intro quiz →"
                     focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
+                    Accessible.onPressAction: start.clicked()
                     contentItem: Text {
                         text: start.text
                         textFormat: Text.PlainText
@@ -135,8 +134,7 @@ Rectangle {
                     text: "Skip to categories"
                     flat: true
                     focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Button
-                    Accessible.name: text
+                    Accessible.onPressAction: skip.clicked()
                     contentItem: Text {
                         text: skip.text
                         textFormat: Text.PlainText

@@ -69,13 +69,6 @@ private:
     std::shared_ptr<NakamaService> m_session;
 };
 
-// The published learning release: none is ever loaded.
-class PublishedLearningServicePlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    using UnavailableService::UnavailableService;
-};
-
 class ForumControllerPlaceholder : public UnavailableService {
     Q_OBJECT
 public:

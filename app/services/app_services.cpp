@@ -5,6 +5,7 @@
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_service.h"
 #include "services/backend/device_id_service.h"
+#include "services/community/events_service.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
 #include "services/learning/published_learning_service.h"
@@ -12,6 +13,7 @@
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/qml_services.h"
+#include "services/rooms/nakama_relayed_transport.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
 #include "services/shell/engagement_gate.h"
@@ -111,10 +113,10 @@ void AppServices::compose(Started started, RootOptions options)
 
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
-    auto roomTransport = std::make_shared<QuizRoomTransportPlaceholder>(session);
+    std::shared_ptr<QuizRoomTransport> roomTransport = std::make_shared<NakamaRelayedTransport>(session);
     auto account = std::make_shared<AccountServicePlaceholder>(session);
     auto contentSync = std::make_shared<ContentSyncService>(session, std::move(options.contentSync));
-    auto events = std::make_shared<EventsServicePlaceholder>(session);
+    auto events = std::make_shared<EventsService>(session, preferences);
     auto tabs = std::make_shared<TabControllerService>(TabIndex::home, QStringLiteral("tap"));
     auto notifications = std::make_shared<NotificationService>(preferences);
     auto questions = std::make_shared<QuestionService>(assets, preferences);
@@ -140,8 +142,11 @@ void AppServices::compose(Started started, RootOptions options)
     publish<AnalyticsService>("AnalyticsService", Kind::existing, false, false, analytics);
     publish<DeviceIdService>("DeviceIdService", Kind::existing, false, false, deviceIds);
     publish<NakamaService>("NakamaService", Kind::existing, false, false, session);
-    publish<QuizRoomTransportPlaceholder>("QuizRoomTransport", Kind::onFirstLookup, false, true, roomTransport);
-    m_locator.setDisposer<QuizRoomTransportPlaceholder>([](auto &transport) { transport.dispose(); });
+    publish<QuizRoomTransport>("QuizRoomTransport", Kind::onFirstLookup, false, true, roomTransport);
+    // Its leave runs on after the view tree went; the transport is kept until it ends.
+    m_locator.setDisposer<QuizRoomTransport>([roomTransport](QuizRoomTransport &) {
+        startGuarded("room transport disposal", [roomTransport]() -> QCoro::Task<> { co_await roomTransport->dispose(); });
+    });
     publish<AccountServicePlaceholder>("AccountService", Kind::onFirstLookup, true, true, account);
     m_locator.setDisposer<AccountServicePlaceholder>([](auto &service) { service.dispose(); });
     publish<EngagementGate>("EngagementGate", Kind::existing, false, false, gate);
@@ -150,7 +155,7 @@ void AppServices::compose(Started started, RootOptions options)
                                       [contentSync, preferences] {
                                           return std::make_shared<PublishedLearningService>(contentSync, preferences);
                                       });
-    publish<EventsServicePlaceholder>("EventsService", Kind::existing, false, false, events);
+    publish<EventsService>("EventsService", Kind::existing, false, false, events);
     publish<ForumControllerPlaceholder>("ForumController", Kind::onFirstLookup, true, true, {},
                                         [] { return std::make_shared<ForumControllerPlaceholder>(); });
     m_locator.setDisposer<ForumControllerPlaceholder>([](auto &controller) { controller.dispose(); });

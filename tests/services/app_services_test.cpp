@@ -10,6 +10,7 @@
 #include "services/learning/published_learning_service.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/progress/stats_service.h"
+#include "services/rooms/nakama_relayed_transport.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/notification_service.h"
 #include "services/shell/onboarding_service.h"
@@ -282,7 +283,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
 {
     auto services = composedRoot();
     const auto forum = services->get<ForumControllerPlaceholder>();
-    const auto transport = services->get<QuizRoomTransportPlaceholder>();
+    const auto transport = std::dynamic_pointer_cast<NakamaRelayedTransport>(services->get<QuizRoomTransport>());
+    ASSERT_TRUE(transport);
     const std::weak_ptr<QuizProvider> provider = services->get<QuizProvider>();
     const std::weak_ptr<ThemeProvider> theme = services->get<ThemeProvider>();
     const std::weak_ptr<OnboardingService> onboarding = services->get<OnboardingService>();
@@ -290,7 +292,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
     const std::weak_ptr<QuestionService> questions = services->get<QuestionService>();
     services->releaseViewTree();
     EXPECT_TRUE(forum->isDisposed());
-    EXPECT_TRUE(transport->isDisposed());
+    // With no room open, its leave and dispose end at once.
+    EXPECT_TRUE(spinUntil([&] { return transport->state() == QuizRoomTransportState::disposed; }));
     EXPECT_TRUE(provider.expired());
     EXPECT_TRUE(theme.expired());
     EXPECT_FALSE(onboarding.expired());

@@ -10,11 +10,6 @@ void UnavailableService::dispose()
     emit changed();
 }
 
-QuizRoomTransportPlaceholder::QuizRoomTransportPlaceholder(std::shared_ptr<NakamaService> session, QObject *parent)
-    : UnavailableService(parent), m_session(std::move(session))
-{
-}
-
 AccountServicePlaceholder::AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent)
     : UnavailableService(parent), m_session(std::move(session))
 {
@@ -23,11 +18,6 @@ AccountServicePlaceholder::AccountServicePlaceholder(std::shared_ptr<NakamaServi
 QCoro::Task<> AccountServicePlaceholder::initialize()
 {
     co_return;
-}
-
-EventsServicePlaceholder::EventsServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent)
-    : UnavailableService(parent), m_session(std::move(session))
-{
 }
 
 QCoro::Task<> ReferralControllerPlaceholder::initialize()

@@ -36,16 +36,6 @@ private:
     bool m_disposed = false;
 };
 
-// The live-room transport: makes no room.
-class QuizRoomTransportPlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    explicit QuizRoomTransportPlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
-
-private:
-    std::shared_ptr<NakamaService> m_session;
-};
-
 // The signed-in account: nobody is ever signed in.
 class AccountServicePlaceholder : public UnavailableService {
     Q_OBJECT
@@ -54,16 +44,6 @@ public:
     explicit AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
     bool signedIn() const { return false; }
     QCoro::Task<> initialize();
-
-private:
-    std::shared_ptr<NakamaService> m_session;
-};
-
-// The community board: no events, no polls.
-class EventsServicePlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    explicit EventsServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
 
 private:
     std::shared_ptr<NakamaService> m_session;

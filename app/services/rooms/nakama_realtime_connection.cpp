@@ -24,6 +24,7 @@ NakamaRelayMatch mapMatch(const Json &match)
     mapped.authoritative = json_util::optBool(match, "authoritative").value_or(false);
     const auto presences = match.find("presences");
     mapped.presenceCount = presences != match.end() && presences->is_array() ? int(presences->size()) : 0;
+    mapped.selfSessionId = json_util::optQString(match.value("self", Json::object()), "session_id").value_or(QString());
     return mapped;
 }
 

@@ -13,7 +13,8 @@
 struct NakamaRelayMatch {
     QString matchId;
     bool authoritative = false;
-    int presenceCount = 0; // presences the server listed with the match
+    int presenceCount = 0; // presences the server listed with the match (not this member)
+    QString selfSessionId; // this member's realtime session in the match
 };
 
 struct NakamaRelayData {

@@ -30,9 +30,10 @@ bool matches(const char *pattern, const QString &text)
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))).match(text).hasMatch();
 }
 
-int clampCount(int count, int high)
+// The members a match answer stands for: those it lists and this one.
+int membersOf(const NakamaRelayMatch &match, int high)
 {
-    return std::clamp(count, 1, std::max(1, high));
+    return std::clamp(match.presenceCount + 1, 1, std::max(1, high));
 }
 
 } // namespace
@@ -103,6 +104,7 @@ void NakamaRelayedTransport::_resetMembership()
     _descriptor.reset();
     _isHost = false;
     _memberCount = 0;
+    _selfSessionId.clear();
     _outgoingSequence = 0;
     ++_roomEpoch;
     _sendChain = Completion<void>();
@@ -278,7 +280,8 @@ QCoro::Task<QuizRoomDescriptor> NakamaRelayedTransport::create(QuizRoomCreateOpt
             transport->_requireAccount(generation);
             transport->_descriptor = descriptor;
             transport->_isHost = true;
-            transport->_memberCount = clampCount(match.presenceCount, options.maxPlayers);
+            transport->_memberCount = membersOf(match, options.maxPlayers);
+            transport->_selfSessionId = match.selfSessionId;
             transport->_setState(State::active);
             transport->_emitMembers(0);
             co_return descriptor;
@@ -343,13 +346,15 @@ QCoro::Task<QuizRoomMembership> NakamaRelayedTransport::join(QString roomCode)
             if (!self)
                 throw std::runtime_error("transport gone");
             *matchId = match.matchId;
+            // The members listed and this one must fit.
             if (match.authoritative || match.matchId != descriptor.matchId ||
-                match.presenceCount > descriptor.maxPlayers)
+                match.presenceCount + 1 > descriptor.maxPlayers)
                 throw failure(Code::invalidDescriptor, "The room is unavailable or full.");
             transport->_requireAccount(generation);
             transport->_descriptor = descriptor;
             transport->_isHost = false;
-            transport->_memberCount = clampCount(match.presenceCount, descriptor.maxPlayers);
+            transport->_memberCount = membersOf(match, descriptor.maxPlayers);
+            transport->_selfSessionId = match.selfSessionId;
             transport->_setState(State::active);
             transport->_emitMembers(0);
             co_return QuizRoomMembership{descriptor, transport->_memberCount};
@@ -511,12 +516,13 @@ QCoro::Task<> NakamaRelayedTransport::_reconnect()
             const NakamaRelayMatch match = co_await _step(connection->joinMatch(room.matchId));
             if (!self)
                 co_return;
-            if (match.authoritative || match.matchId != room.matchId || match.presenceCount > room.maxPlayers)
+            if (match.authoritative || match.matchId != room.matchId || match.presenceCount + 1 > room.maxPlayers)
                 throw failure(Code::invalidDescriptor, "The relay returned an invalid room.");
             _requireAccount(generation);
             if (ended())
                 co_return;
-            _memberCount = clampCount(match.presenceCount, room.maxPlayers);
+            _memberCount = membersOf(match, room.maxPlayers);
+            _selfSessionId = match.selfSessionId;
             _lastSequenceBySender.clear();
             _setState(State::active);
             _emitMembers(0);

@@ -96,6 +96,7 @@ private:
     bool _isHost = false;
     bool _closing = false;
     int _memberCount = 0;
+    QString _selfSessionId; // this member's realtime session, left out of presence changes
     qint64 _outgoingSequence = 0;
     int _connectionGeneration = 0;
     // Raised by _resetMembership, so a send finishing late never numbers a newer room.

@@ -233,16 +233,26 @@ void NakamaRelayedTransport::_handlePresence(const NakamaRelayPresenceChange &ch
 {
     if (_state != State::active || !_descriptor || change.matchId != _descriptor->matchId)
         return;
+    // This member is already counted: its own join may arrive before or after
+    // the answer that made it a member, depending on how the frames fall.
+    const auto others = [this](const QStringList &sessions) {
+        return int(std::count_if(sessions.begin(), sessions.end(),
+                                 [this](const QString &session) { return session != _selfSessionId; }));
+    };
+    const int joins = others(change.joins);
+    const int leaves = others(change.leaves);
+    if (joins == 0 && leaves == 0)
+        return;
     for (const QString &left : change.leaves)
         _lastSequenceBySender.remove(left);
-    const int count = _memberCount + int(change.joins.size()) - int(change.leaves.size());
+    const int count = _memberCount + joins - leaves;
     if (count > _descriptor->maxPlayers) {
         _setState(State::unavailable);
         _emitError(QStringLiteral("The room exceeded its member limit and was closed."), false);
         return;
     }
     _memberCount = std::clamp(count, 0, _descriptor->maxPlayers);
-    _emitMembers(int(change.joins.size()));
+    _emitMembers(joins);
     if (_memberCount == 0)
         _emitError(QStringLiteral("The room has closed."), false);
 }

@@ -30,9 +30,9 @@ std::optional<qint64> integerIn(const OrderedJson &payload, const char *key, qin
 } // namespace
 
 RoomQuizCoordinator::RoomQuizCoordinator(std::shared_ptr<QuestionService> questions,
-                                         std::shared_ptr<QuizRoomTransport> transport, QObject *parent)
+                                         std::shared_ptr<QuizRoomTransport> transport, int roomSize, QObject *parent)
     : QObject(parent), m_questionService(requireService(std::move(questions), "QuestionService")),
-      m_transport(requireService(std::move(transport), "QuizRoomTransport"))
+      m_transport(requireService(std::move(transport), "QuizRoomTransport")), m_roomSize(roomSize)
 {
     m_messageChain.setValue();
     _subscription = connect(m_transport.get(), &QuizRoomTransport::roomEvent, this,
@@ -141,8 +141,9 @@ QCoro::Task<> RoomQuizCoordinator::host(std::optional<QString> categoryId)
 {
     QPointer<RoomQuizCoordinator> self(this);
     _beginConnection();
-    const QuizRoomCreateOptions options =
+    QuizRoomCreateOptions options =
         categoryId ? QuizRoomCreateOptions::category(*categoryId) : QuizRoomCreateOptions::mixed();
+    options.maxPlayers = m_roomSize;
     QString failure;
     try {
         auto transport = m_transport;

@@ -31,8 +31,10 @@ public:
 class RoomQuizCoordinator : public QObject {
     Q_OBJECT
 public:
+    // Every room the app hosts holds 4 players; `roomSize` lets a larger
+    // room be hosted for measuring and testing.
     RoomQuizCoordinator(std::shared_ptr<QuestionService> questions, std::shared_ptr<QuizRoomTransport> transport,
-                        QObject *parent = nullptr);
+                        int roomSize = 4, QObject *parent = nullptr);
     ~RoomQuizCoordinator() override;
 
     RoomQuizPhase phase() const { return m_phase; }
@@ -82,6 +84,7 @@ private:
     std::shared_ptr<QuestionService> m_questionService;
     std::shared_ptr<QuizRoomTransport> m_transport;
     QMetaObject::Connection _subscription;
+    int m_roomSize;
 
     RoomQuizPhase m_phase = RoomQuizPhase::idle;
     std::optional<QuizRoomDescriptor> m_descriptor;

@@ -181,7 +181,8 @@ void coordinatorMessages(benchmark::State &state)
     state.counters["messages_per_second"] =
         benchmark::Counter(double(state.iterations()) * kBatch, benchmark::Counter::kIsRate);
 }
-BENCHMARK(coordinatorMessages)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+// In the same unit as the latency above, so their ratio reads directly.
+BENCHMARK(coordinatorMessages)->Iterations(20)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -149,7 +149,7 @@ public:
     QCoro::Task<> send(QString, OrderedJson) override { co_return; }
     QCoro::Task<> leave() override { co_return; }
     QCoro::Task<> dispose() override { co_return; }
-    void deliver(const QuizRoomEvent &event) { emit roomEvent(event); }
+    void deliver(const QuizRoomEvent &event) { emit roomEvent(stamped(event)); }
 };
 
 void coordinatorMessages(benchmark::State &state)

@@ -66,7 +66,7 @@ void NakamaRelayedTransport::_emit(QuizRoomEvent event)
         return;
     // Never inside the call that caused it: whoever awaits that call resumes first.
     QMetaObject::invokeMethod(
-        this, [this, event = std::move(event)] { emit roomEvent(event); }, Qt::QueuedConnection);
+        this, [this, event = stamped(std::move(event))] { emit roomEvent(event); }, Qt::QueuedConnection);
 }
 
 void NakamaRelayedTransport::_setState(QuizRoomTransportState state)

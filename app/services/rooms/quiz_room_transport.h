@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -89,6 +90,7 @@ struct QuizRoomMessageEvent {
 // Exactly one of the four kinds.
 struct QuizRoomEvent {
     std::variant<QuizRoomStateEvent, QuizRoomMembersEvent, QuizRoomErrorEvent, QuizRoomMessageEvent> value;
+    quint64 serial = 0; // its place in the transport's stream
 
     template<typename T>
     const T *as() const
@@ -115,6 +117,29 @@ public:
     virtual QCoro::Task<> leave() = 0;
     virtual QCoro::Task<> dispose() = 0;
 
+    // Listens from now on, until `context` goes: an event emitted before
+    // this call never reaches the listener, even one still on its way.
+    QMetaObject::Connection subscribe(QObject *context, std::function<void(const QuizRoomEvent &)> listener)
+    {
+        const quint64 from = m_nextSerial;
+        return connect(this, &QuizRoomTransport::roomEvent, context,
+                       [from, listener = std::move(listener)](const QuizRoomEvent &event) {
+                           if (event.serial >= from)
+                               listener(event);
+                       });
+    }
+
 signals:
     void roomEvent(const QuizRoomEvent &event);
+
+protected:
+    // Gives an event its place in the stream when it is emitted.
+    QuizRoomEvent stamped(QuizRoomEvent event)
+    {
+        event.serial = m_nextSerial++;
+        return event;
+    }
+
+private:
+    quint64 m_nextSerial = 0;
 };

@@ -35,8 +35,8 @@ RoomQuizCoordinator::RoomQuizCoordinator(std::shared_ptr<QuestionService> questi
       m_transport(requireService(std::move(transport), "QuizRoomTransport")), m_roomSize(roomSize)
 {
     m_messageChain.setValue();
-    _subscription = connect(m_transport.get(), &QuizRoomTransport::roomEvent, this,
-                            &RoomQuizCoordinator::_handleTransportEvent);
+    _subscription =
+        m_transport->subscribe(this, [this](const QuizRoomEvent &event) { _handleTransportEvent(event); });
 }
 
 RoomQuizCoordinator::~RoomQuizCoordinator()

@@ -63,10 +63,14 @@ TEST_F(RelayedTransportTest, HostAndGuestMeetInARoomAndExchangeMessages)
 {
     RoomPlayer &hosting = addPlayer();
     // The caller resumes before the events its call emitted last.
+    // A listener that subscribes then sees none of them.
     QList<State> seenOnResume;
+    QObject lateListener;
+    QList<QuizRoomEvent> late;
     auto hostRoom = [&]() -> QCoro::Task<QuizRoomDescriptor> {
         const QuizRoomDescriptor made = co_await hosting.transport->create(QuizRoomCreateOptions::mixed());
         seenOnResume = hosting.states();
+        hosting.transport->subscribe(&lateListener, [&late](const QuizRoomEvent &event) { late.append(event); });
         co_return made;
     };
     const QuizRoomDescriptor created = waitForTask(hostRoom());
@@ -80,6 +84,7 @@ TEST_F(RelayedTransportTest, HostAndGuestMeetInARoomAndExchangeMessages)
     ASSERT_TRUE(spinUntil([&] { return hosting.events.size() == 3; }));
     EXPECT_EQ(hosting.states(), (QList<State>{State::connecting, State::active}));
     EXPECT_EQ(hosting.eventsOf<QuizRoomMembersEvent>().value(0).memberCount, 1);
+    EXPECT_TRUE(late.isEmpty());
 
     RoomPlayer &joining = addPlayer();
     const QString typed = QStringLiteral("  ") + created.roomCode.toLower() + QStringLiteral(" ");
@@ -88,6 +93,8 @@ TEST_F(RelayedTransportTest, HostAndGuestMeetInARoomAndExchangeMessages)
     EXPECT_EQ(membership.memberCount, 2) << "the host and this guest";
     ASSERT_TRUE(spinUntil([&] { return hosting.transport->memberCount() == 2 && joining.transport->memberCount() == 2; }));
     EXPECT_EQ(hosting.eventsOf<QuizRoomMembersEvent>().last().joined, 1);
+    ASSERT_FALSE(late.isEmpty()) << "what comes later reaches it";
+    EXPECT_EQ(late.last().as<QuizRoomMembersEvent>()->memberCount, 2);
     EXPECT_NE(hosting.userId(), joining.userId()) << "each player has an account of its own";
 
     waitForTask(hosting.transport->send(QStringLiteral("quiz_answer"), {{"question_index", 0}, {"answer_index", 2}}));

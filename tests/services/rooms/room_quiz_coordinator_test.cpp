@@ -71,7 +71,7 @@ public:
     }
     QCoro::Task<> dispose() override { co_return; }
 
-    void deliver(QuizRoomEvent event) { emit roomEvent(event); }
+    void deliver(QuizRoomEvent event) { emit roomEvent(stamped(std::move(event))); }
     void message(const char *channel, OrderedJson payload)
     {
         deliver(QuizRoomEvent{QuizRoomMessageEvent{QString::fromLatin1(channel), std::move(payload)}});

@@ -8,9 +8,12 @@ namespace {
 
 class EventsServiceTest : public NakamaServiceFixture {
 public:
-    EventsService &events(std::chrono::milliseconds limit = std::chrono::seconds(15))
+    EventsService &events(std::chrono::milliseconds limit = std::chrono::seconds(15),
+                          std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(2000))
     {
-        start();
+        NakamaServiceOptions o = options();
+        o.requestTimeout = requestTimeout;
+        service = std::make_unique<NakamaService>(deviceIds, std::move(o));
         m_events = std::make_unique<EventsService>(std::shared_ptr<NakamaService>(service.get(), [](auto *) {}),
                                                    preferences, limit);
         return *m_events;
@@ -104,9 +107,13 @@ TEST_F(EventsServiceTest, FailuresBecomeNoneWithOneDebugLine)
     };
     for (const auto &c : cases) {
         c.arrange();
-        auto &board = events(c.limit);
+        // The session service's own request limit is longer than the board's.
+        auto &board = events(c.limit, std::chrono::milliseconds(400));
         LogCapture log;
         EXPECT_FALSE(waitForTask(board.load())) << c.name;
+        // A later call of the same length ends after the first one's request
+        // has ended too, so nothing of it is still waiting when the service goes.
+        EXPECT_TRUE(failureOf(service->rpc(QStringLiteral("tamsel_events_current"))));
         const QStringList lines = log.linesWith(QStringLiteral("Events load failed"));
         ASSERT_EQ(lines.size(), 1) << c.name;
         EXPECT_TRUE(lines[0].startsWith(c.line)) << c.name << ": " << lines[0].toStdString();

@@ -466,3 +466,15 @@ TEST_F(RelayedTransportTest, DisposeLeavesAndEndsTheStream)
               QStringLiteral("Leave the current room before starting another."));
     ASSERT_TRUE(spinUntil([&] { return host().transport->memberCount() == 1; }));
 }
+
+TEST_F(RelayedTransportTest, AnAccountChangeWithNoRoomOpenStillEndsInLeft)
+{
+    RoomPlayer &player = addPlayer();
+    waitForTask(player.session->ensureGuestSession());
+    waitForTask(player.session->signOut());
+    ASSERT_TRUE(spinUntil([&] { return player.states() == QList<State>{State::left}; }));
+    // The next room works as usual, sends included.
+    waitForTask(player.transport->create(QuizRoomCreateOptions::mixed()));
+    waitForTask(player.transport->send(QStringLiteral("quiz_snapshot"), {{"question_index", 0}}));
+    EXPECT_EQ(player.transport->state(), State::active);
+}

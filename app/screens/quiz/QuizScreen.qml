@@ -226,6 +226,7 @@ Rectangle {
         y: parent ? parent.height - height : 0
         modal: true
         dim: true
+        focus: true
         padding: 0
         topPadding: 12
         bottomPadding: 4

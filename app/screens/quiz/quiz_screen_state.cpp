@@ -352,16 +352,20 @@ QCoro::Task<> QuizScreenState::_advanceQuiz()
         const int score = state->score();
         const int total = state->totalQuestions();
         startGuarded("quiz completion event", [analytics, category, seconds, score, total, firstEver]() -> QCoro::Task<> {
-            co_await analytics->logQuizComplete(category, seconds, score, total, firstEver);
+            QCoro::Task<> logging = analytics->logQuizComplete(category, seconds, score, total, firstEver);
+            co_await std::move(logging);
         });
     }
     if (m_statsProvider) {
         QPointer<StatsProvider> stats(m_statsProvider);
-        co_await guarded("statistics refresh after a quiz", [stats, perfect = state->score() == state->totalQuestions()]()
-                                                                -> QCoro::Task<> {
+        const bool perfect = state->score() == state->totalQuestions();
+        // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+        const std::function<QCoro::Task<>()> refreshing = [stats, perfect]() -> QCoro::Task<> {
             if (stats)
                 co_await stats->refresh(perfect);
-        });
+        };
+        QCoro::Task<bool> refreshed = guarded("statistics refresh after a quiz", refreshing);
+        co_await std::move(refreshed);
         if (!self || !mounted())
             co_return;
     }
@@ -381,7 +385,8 @@ QCoro::Task<> QuizScreenState::_advanceQuiz()
         if (m_analytics && m_analytics->service()) {
             const auto analytics = m_analytics->service();
             startGuarded("first quiz follow-up event", [analytics]() -> QCoro::Task<> {
-                co_await analytics->logFirstQuizFollowup();
+                QCoro::Task<> logging = analytics->logFirstQuizFollowup();
+                co_await std::move(logging);
             });
         }
         resetProvider();

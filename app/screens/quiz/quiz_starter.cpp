@@ -9,8 +9,10 @@ void QuizStarter::start(const QString &key, int count)
         return;
     QPointer<QuizStarter> self(this);
     startGuarded("quiz start", [self, key, count]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_start(key, count);
+        if (!self)
+            co_return;
+        QCoro::Task<> starting = self->_start(key, count);
+        co_await std::move(starting);
     });
 }
 
@@ -26,13 +28,16 @@ QCoro::Task<> QuizStarter::_start(QString key, int count)
         m_feedback->resetStreak();
     }
     QPointer<QuizProvider> provider(m_quizProvider);
-    co_await provider->startQuiz(key, count);
+    // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+    QCoro::Task<> starting = provider->startQuiz(key, count);
+    co_await std::move(starting);
     if (!self)
         co_return;
     if (m_analytics && m_analytics->service()) {
         const auto analytics = m_analytics->service();
         startGuarded("quiz start event", [analytics, key, count]() -> QCoro::Task<> {
-            co_await analytics->logQuizStart(key, count);
+            QCoro::Task<> logging = analytics->logQuizStart(key, count);
+            co_await std::move(logging);
         });
     }
     m_busy = false;

@@ -165,9 +165,13 @@ QCoro::Task<> ResultScreenState::_share()
     try {
         if (!share)
             throw std::runtime_error("sharing a fact card is not available");
-        co_await share(question);
-        if (self && self->m_analytics)
-            co_await self->m_analytics->service()->logShareFact(question->id);
+        // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+        QCoro::Task<> sharing = share(question);
+        co_await std::move(sharing);
+        if (self && self->m_analytics) {
+            QCoro::Task<> logging = self->m_analytics->service()->logShareFact(question->id);
+            co_await std::move(logging);
+        }
     } catch (...) {
         // The person sees nothing; the failure goes on to the caller's debug line.
         if (self)

@@ -89,8 +89,10 @@ void QuestionFeedbackRowState::vote(const QString &rating)
 {
     QPointer<QuestionFeedbackRowState> self(this);
     startGuarded("question feedback vote", [self, rating]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_vote(rating);
+        if (!self)
+            co_return;
+        QCoro::Task<> voting = self->_vote(rating);
+        co_await std::move(voting);
     });
 }
 
@@ -111,15 +113,22 @@ QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
     const int generation = m_generation;
     const qint64 questionId = m_questionId;
     const QString quizType = m_quizType;
-    const QuestionFeedbackLink::Parts parts = m_services->parts();
+    // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+    const std::shared_ptr<DeviceIdService> deviceIds = m_services->parts().deviceIds;
+    const std::shared_ptr<ContentSyncService> contentSync = m_services->parts().contentSync;
+    const std::shared_ptr<AnalyticsService> analytics = m_services->parts().analytics;
+    const std::shared_ptr<PreferencesStore> preferences = m_services->parts().preferences;
     m_sending = true;
     m_failed = false;
     emit changed();
 
     QuestionFeedbackResult result = QuestionFeedbackResult::unconfirmed;
     try {
-        co_await parts.deviceIds->get();
-        result = co_await parts.contentSync->submitQuestionFeedback(questionId, rating == QLatin1String("up") ? 1 : -1);
+        QCoro::Task<QString> identifying = deviceIds->get();
+        const QString deviceId = co_await std::move(identifying);
+        QCoro::Task<QuestionFeedbackResult> submitting
+            = contentSync->submitQuestionFeedback(questionId, rating == QLatin1String("up") ? 1 : -1);
+        result = co_await std::move(submitting);
     } catch (const std::exception &error) {
         qCDebug(lcQuiz).noquote() << "Question feedback: vote not confirmed:" << error.what();
         result = QuestionFeedbackResult::unconfirmed;
@@ -129,21 +138,23 @@ QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
     // The store and the event belong to the vote, whatever the row shows by now.
     if (confirmed) {
         try {
-            QStringList ids = parts.preferences->getStringList(QString::fromLatin1(kConfirmedIdsKey)).value_or(QStringList());
+            QStringList ids = preferences->getStringList(QString::fromLatin1(kConfirmedIdsKey)).value_or(QStringList());
             const QString id = QString::number(questionId);
             if (!ids.contains(id)) {
                 ids.append(id);
-                parts.preferences->setStringList(QString::fromLatin1(kConfirmedIdsKey), ids);
+                preferences->setStringList(QString::fromLatin1(kConfirmedIdsKey), ids);
             }
         } catch (const std::exception &error) {
             qCDebug(lcQuiz).noquote() << "Question feedback: vote not remembered:" << error.what();
         }
     }
     if (recorded) {
-        const auto analytics = parts.analytics;
         startGuarded("question thumbs event", [analytics, questionId, quizType, rating]() -> QCoro::Task<> {
-            co_await AnalyticsService::bestEffort(
-                [analytics, questionId, quizType, rating] { return analytics->logQThumbs(questionId, quizType, rating); });
+            const std::function<QCoro::Task<>()> send = [analytics, questionId, quizType, rating] {
+                return analytics->logQThumbs(questionId, quizType, rating);
+            };
+            QCoro::Task<> sending = AnalyticsService::bestEffort(send);
+            co_await std::move(sending);
         });
     }
     if (!self || generation != m_generation)
@@ -169,7 +180,8 @@ QCoro::Task<> QuestionFeedbackRowState::_openDetails()
     emit changed();
     bool opened = false;
     try {
-        opened = co_await launcher->openQuestionDetails(m_questionId, m_quizType, *m_detailsRating);
+        QCoro::Task<bool> opening = launcher->openQuestionDetails(m_questionId, m_quizType, *m_detailsRating);
+        opened = co_await std::move(opening);
     } catch (const std::exception &error) {
         qCDebug(lcQuiz).noquote() << "Question feedback: mail program not opened:" << error.what();
     }

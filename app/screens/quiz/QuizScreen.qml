@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Tamsel
 
 // The classic quiz page. It plays the quiz the quiz provider holds: a header
@@ -216,25 +215,55 @@ Rectangle {
         }
     }
 
-    // The explanation sheet: only the continue button or the back action closes it.
-    Popup {
+    // The explanation sheet: only the continue button or the back action
+    // closes it; the rest of the page takes no input while it is up.
+    Item {
         id: sheet
         objectName: "resultSheet"
-        parent: T.Overlay.overlay
-        width: parent ? Math.min(parent.width, 760) : 400
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? parent.height - height : 0
-        modal: true
-        dim: true
-        focus: true
-        padding: 0
-        topPadding: 12
-        bottomPadding: 4
-        closePolicy: Popup.CloseOnEscape
-        T.Overlay.modal: Rectangle { color: TamselTheme.withAlpha("#000000", 110) }
-        background: Rectangle {
+        anchors.fill: parent
+        z: 100
+        visible: false
+
+        function open() {
+            if (sheet.visible)
+                return
+            sheetBody.setSource("ResultScreen.qml", {
+                question: quiz.question, correct: quiz.isCorrect, nextLabel: quiz.nextLabel, attempt: quiz.attempt,
+                run: Services.feedback ? Services.feedback.correctStreak : 0, snacks: snacks })
+            sheet.visible = true
+            panel.forceActiveFocus()
+        }
+        function close() {
+            if (!sheet.visible)
+                return
+            sheet.visible = false
+            sheetBody.source = ""
+            screen.forceActiveFocus()
+            quiz.sheetClosed()
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: TamselTheme.withAlpha("#000000", 110)
+            // Not dismissed by a tap outside.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                onWheel: (wheel) => { wheel.accepted = true }
+            }
+        }
+        Rectangle {
+            id: panel
+            objectName: "resultSheetPanel"
+            width: Math.min(parent.width, 760)
+            height: sheetBody.height + 16
+            x: (parent.width - width) / 2
+            y: parent.height - height
             color: TamselTheme.tms.background
             radius: TamselTheme.metrics.radiusXL
+            Keys.onEscapePressed: sheet.close()
+            Keys.onBackPressed: sheet.close()
+            // Square off the lower corners.
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -242,21 +271,12 @@ Rectangle {
                 height: parent.radius
                 color: parent.color
             }
+            Loader {
+                id: sheetBody
+                y: 12
+                width: parent.width
+            }
         }
-        enter: Transition {
-            NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0
-                duration: TamselTheme.animationsEnabled ? 220 : 0; easing.type: Easing.OutCubic }
-        }
-        onAboutToShow: sheetBody.setSource("ResultScreen.qml", {
-            question: quiz.question, correct: quiz.isCorrect, nextLabel: quiz.nextLabel, attempt: quiz.attempt,
-            run: Services.feedback ? Services.feedback.correctStreak : 0, snacks: snacks })
-        onClosed: {
-            sheetBody.source = ""
-            quiz.sheetClosed()
-        }
-        // Made here, not inside contentItem, which may hold no ids.
-        readonly property Loader body: Loader { id: sheetBody }
-        contentItem: sheet.body
     }
     Connections {
         target: sheetBody.item
@@ -266,8 +286,7 @@ Rectangle {
 
     // Above the sheet, so its messages show while it is open.
     SnackBarHost {
-        parent: T.Overlay.overlay
-        z: 1000
+        z: 200
         queue: snacks
     }
 }

@@ -70,7 +70,7 @@ Rectangle {
         quizProvider: Services.quizProvider
         feedback: Services.feedback
         analytics: Services.analytics
-        onQuizPrepared: AppPages.openAppPage(scaffold, Qt.createComponent("../quiz/QuizScreen.qml"))
+        onQuizPrepared: AppPages.openAppPageFile(scaffold, Qt.resolvedUrl("../quiz/QuizScreen.qml"))
     }
     Binding {
         target: pageLoader.item && pageLoader.item.objectName === "tabPlaceholder" ? pageLoader.item : null

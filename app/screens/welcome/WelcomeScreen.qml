@@ -20,7 +20,7 @@ Rectangle {
         onboarding: Services.onboarding
         // The quiz page reads the prepared quiz, or the error, from the provider;
         // the end of the first quiz completes onboarding.
-        onQuizPrepared: AppPages.openAppPage(screen, Qt.createComponent("../quiz/QuizScreen.qml"))
+        onQuizPrepared: AppPages.openAppPageFile(screen, Qt.resolvedUrl("../quiz/QuizScreen.qml"))
     }
 
     Flickable {

@@ -129,7 +129,7 @@ Item {
                     text: resultState.phrase
                     color: verdict.ink
                     Accessible.role: Accessible.Heading
-                    Accessible.name: (result.correct ? "Correct. " : "Wrong. ") + text
+                    Accessible.name: text
                 }
             }
 

@@ -151,6 +151,34 @@ TEST(QuizScreenState, AnAnswerGivesItsCueThenTheSheetThenTheNextQuestion)
     EXPECT_EQ(quiz.events("quiz_question_answered").size(), 2);
 }
 
+// Back from the sheet without continuing, the page waits; a resume of the
+// app opens the sheet again, and a resume before the pause ends opens it once.
+TEST(QuizScreenState, AResumeOpensTheSheetOnce)
+{
+    QuizPage quiz(mcqBank(1, 3));
+    waitForTask(quiz.provider->startQuiz(QStringLiteral("history"), 3));
+    quiz.open();
+    quiz.page->setProperty("feedbackDelayMs", 60);
+    quiz.answerRight();
+    quiz.lifecycle.setState(AppLifecycleState::paused);
+    quiz.lifecycle.setState(AppLifecycleState::resumed);
+    ASSERT_TRUE(spinUntil([&] { return quiz.sheetOpened->size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return !quiz.page->feedbackPending(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quiz.sheetOpened->size(), 1);
+
+    quiz.page->sheetClosed();
+    EXPECT_TRUE(quiz.page->showsTapToContinue());
+    quiz.lifecycle.setState(AppLifecycleState::paused);
+    quiz.lifecycle.setState(AppLifecycleState::resumed);
+    ASSERT_TRUE(spinUntil([&] { return quiz.sheetOpened->size() == 2; }));
+    EXPECT_TRUE(quiz.page->explanationOpen());
+    EXPECT_FALSE(quiz.page->showsTapToContinue());
+    // Opening it again while it is open does nothing.
+    quiz.page->_showExplanation();
+    EXPECT_EQ(quiz.sheetOpened->size(), 2);
+}
+
 // A rank or match answer is right only when every item is; the count is
 // reported either way.
 TEST(QuizScreenState, RankAndMatchAreRightOnlyWhenEveryItemIs)

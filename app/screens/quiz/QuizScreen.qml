@@ -51,10 +51,8 @@ Rectangle {
         else if (stack.currentItem === screen)
             stack.pop()
     }
-    // Every way off the stack, the system back action included.
+    // Every way off the stack, the navigator's back action included.
     StackView.onRemoved: quiz.popped()
-    Keys.onEscapePressed: screen.leavePage(false)
-    Keys.onBackPressed: screen.leavePage(false)
 
     // Nothing to play: the provider's error, or no questions at all.
     Column {

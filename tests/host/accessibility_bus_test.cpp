@@ -130,7 +130,8 @@ TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Try a 5-question intro quiz →")));
 
     const QString leave = QStringLiteral("push button \"Leave quiz\" []");
-    const QString quiz = tamsel.treeWhen([&](const QString &t) { return has(t, leave); });
+    // Once the page is up, the welcome beneath it is hidden.
+    const QString quiz = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, start); });
     ASSERT_TRUE(has(quiz, leave)) << qPrintable(quiz);
     EXPECT_TRUE(has(quiz, QStringLiteral("label \"Question 1 of 5\" []"))) << qPrintable(quiz);
     EXPECT_TRUE(quiz.contains(QStringLiteral("\"Quiz progress\""))) << qPrintable(quiz);

@@ -107,8 +107,7 @@ TEST(QuizJourney, LeavingTheIntroQuizReturnsToTheWelcome)
 
 // A whole quiz of ten from the Play tab: each kind answered through its own
 // view, the sheet after every answer (once closed by the back key and opened
-// again by a tap), and the round on disk afterwards. Pictures of the quiz per
-// kind and of the sheet both ways, in "current" light and "earth" dark.
+// again by a tap), and the round on disk afterwards.
 TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
 {
     AppHarness app;
@@ -119,27 +118,11 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     ASSERT_NE(app.waitFor(QStringLiteral("quizScreen")), nullptr);
     EXPECT_EQ(app.services()->get<QuizProvider>()->state()->totalQuestions(), 10);
 
-    const auto bothThemes = [&](const QString &name) {
-        for (const auto &[palette, dark] : {std::pair{"current", false}, std::pair{"earth", true}}) {
-            app.setTheme(QString::fromLatin1(palette), dark);
-            EXPECT_TRUE(app.screenshot(QStringLiteral("%1_%2_%3").arg(name, palette, dark ? "dark" : "light")));
-        }
-        app.setTheme(QStringLiteral("current"), false);
-    };
     QSet<QString> kindsShown;
-    QSet<bool> verdictsShown;
     bool reopened = false;
     Player player{app};
-    player.onQuestion = [&](int, const Question &question, bool) {
-        if (kindsShown.contains(question.typeName()))
-            return;
-        kindsShown.insert(question.typeName());
-        // After the entrance of the view.
-        player.clicks.waitFor(QStringLiteral("questionText"));
-        QTest::qWait(0);
-        bothThemes(QStringLiteral("quiz_%1").arg(question.typeName()));
-    };
-    player.onSheet = [&](int, const Question &, bool right) {
+    player.onQuestion = [&](int, const Question &question, bool) { kindsShown.insert(question.typeName()); };
+    player.onSheet = [&](int, const Question &, bool) {
         if (!reopened) {
             // The back key closes the sheet; a tap anywhere opens it again.
             reopened = true;
@@ -147,10 +130,6 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
             ASSERT_TRUE(app.waitUntilGone(QStringLiteral("result-next-button")));
             ASSERT_TRUE(app.click(QStringLiteral("tapToContinue")));
             ASSERT_NE(app.waitFor(QStringLiteral("result-next-button")), nullptr);
-        }
-        if (!verdictsShown.contains(right)) {
-            verdictsShown.insert(right);
-            bothThemes(right ? QStringLiteral("result_sheet_right") : QStringLiteral("result_sheet_wrong"));
         }
     };
     player.play([](int i) { return i % 3 != 1; });

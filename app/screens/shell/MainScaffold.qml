@@ -54,7 +54,7 @@ Rectangle {
     TamselButton {
         id: allQuestions
         objectName: "home_all_questions"
-        visible: scaffold.selected === 0 && !scaffoldState.showsYouTab
+        visible: scaffold.selected === 0 && !scaffoldState.showsYouTab && scaffoldState.pageTitle === "Play"
         enabled: !starter.busy
         anchors.horizontalCenter: pageLoader.horizontalCenter
         anchors.verticalCenter: pageLoader.verticalCenter

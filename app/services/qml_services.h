@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/quiz_provider.h"
+#include "services/account/account_service.h"
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_link.h"
 #include "services/placeholders/placeholder_services.h"
@@ -43,6 +44,7 @@ class QmlServices : public QObject {
     Q_PROPERTY(QuizProvider *quizProvider READ quizProvider CONSTANT)
     Q_PROPERTY(StatsProvider *statsProvider READ statsProvider CONSTANT)
     Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
+    Q_PROPERTY(AccountService *account READ account CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -60,6 +62,7 @@ public:
     QuizProvider *quizProvider();
     StatsProvider *statsProvider();
     ReferralControllerPlaceholder *referrals();
+    AccountService *account();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();

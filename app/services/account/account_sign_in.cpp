@@ -144,7 +144,10 @@ QCoro::Task<> AccountService::_signIn()
     if (failure) {
         if (!cancelled && !current)
             throw AccountSignInCancelledException();
-        qCDebug(lcAccount) << "sign-in ended in stage" << int(attempt->stage);
+        static const char *const stageNames[] = {"account", "authorization", "guest preparation",
+                                                 "ticket", "session", "guest transfer"};
+        qCDebug(lcAccount) << "sign-in ended in the" << stageNames[int(attempt->stage)] << "stage"
+                           << (cancelled ? "(cancelled)" : "");
         std::rethrow_exception(failure);
     }
 }

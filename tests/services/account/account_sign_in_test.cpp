@@ -352,3 +352,39 @@ TEST(AccountSignIn, AStoredAccountThatCannotBeReachedStopsAtTheAccountStage)
     EXPECT_TRUE(world.browser.opened.isEmpty());
     EXPECT_EQ(world.storage.value(QString::fromLatin1(NakamaService::kEnvelopeKey)), stored);
 }
+
+// Time limits, made short: a browser that never comes back, and a guest
+// claim that is never prepared.
+TEST(AccountSignIn, StagesThatNeverEndFailWithTheirStageText)
+{
+    {
+        AccountWorld world;
+        world.start();
+        world.signInAsGuest();
+        world.browser.mode = ScriptedBrowser::Mode::Nothing;
+        AccountServiceOptions options = world.accountOptions();
+        options.callbackLimits.overall = std::chrono::milliseconds(300);
+        AccountService account(world.session, options);
+        const auto error = failureOf(account.signIn());
+        try {
+            std::rethrow_exception(error);
+        } catch (const AppError &failure) {
+            EXPECT_EQ(failure.userMessage(), QStringLiteral("Desktop sign-in timed out. Try again."));
+        } catch (...) {
+            ADD_FAILURE() << "no AppError";
+        }
+        EXPECT_EQ(account.errorText(), accountSignInStageText(AccountSignInStage::authorization));
+        EXPECT_FALSE(account.busy());
+    }
+    {
+        AccountWorld world;
+        world.rpcLimit = std::chrono::milliseconds(300);
+        world.start();
+        world.signInAsGuest();
+        waitForTask(world.account->initialize());
+        world.rpcs.queueReply(FakeAccountRpcs::kPrepare, FakeGameServer::RpcReply::stalled());
+        EXPECT_TRUE(failureOf(world.account->signIn()));
+        EXPECT_EQ(world.account->errorText(), accountSignInStageText(AccountSignInStage::guestPreparation));
+        EXPECT_EQ(world.server.count(FakeGameServer::pathOf(FakeGameServer::Route::CustomAuth)), 0);
+    }
+}

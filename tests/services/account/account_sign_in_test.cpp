@@ -87,6 +87,12 @@ TEST(AccountSignIn, GuestSignsInAndTheirProgressIsCarriedOver)
     world.start();
     EXPECT_EQ(waitForTask(world.account->refresh()).kind, PlatformAccountKind::recoverable);
     EXPECT_EQ(world.currentUser(), signedInUser);
+
+    // Signing in again from a signed-in account carries no guest over.
+    waitForTask(world.account->signIn());
+    EXPECT_EQ(world.rpcs.calls(FakeAccountRpcs::kPrepare), 1);
+    EXPECT_EQ(world.rpcs.calls(FakeAccountRpcs::kClaim), 1);
+    EXPECT_EQ(world.account->snapshot().kind, PlatformAccountKind::recoverable);
 }
 
 TEST(AccountSignIn, SignOutReturnsToAGuest)

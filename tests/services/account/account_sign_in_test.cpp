@@ -336,7 +336,7 @@ TEST(AccountSignIn, AnExpiredStoredAccountSessionDoesNotStopASignIn)
     EXPECT_EQ(world.rpcs.calls(FakeAccountRpcs::kClaim), 0);
 }
 
-// D6: a refresh that fails on the way is no expired sign-in, so the sign-in
+// A refresh that fails on the way there is no expired sign-in, so the sign-in
 // stops at its first stage and keeps the stored account.
 TEST(AccountSignIn, AStoredAccountThatCannotBeReachedStopsAtTheAccountStage)
 {

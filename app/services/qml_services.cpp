@@ -91,6 +91,11 @@ ReferralControllerPlaceholder *QmlServices::referrals()
     return lookUp<ReferralControllerPlaceholder>();
 }
 
+AccountService *QmlServices::account()
+{
+    return lookUp<AccountService>();
+}
+
 AnalyticsLink *QmlServices::analytics()
 {
     if (!m_analytics && m_services.locator().contains<AnalyticsService>()) {

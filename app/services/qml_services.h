@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/quiz_provider.h"
+#include "services/account/account_service.h"
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_link.h"
 #include "services/content/question_feedback_link.h"
@@ -45,6 +46,7 @@ class QmlServices : public QObject {
     Q_PROPERTY(StatsProvider *statsProvider READ statsProvider CONSTANT)
     Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
     Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
+    Q_PROPERTY(AccountService *account READ account CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -63,6 +65,7 @@ public:
     StatsProvider *statsProvider();
     ReferralControllerPlaceholder *referrals();
     QuestionFeedbackLink *questionFeedback();
+    AccountService *account();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();

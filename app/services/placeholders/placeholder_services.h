@@ -9,10 +9,6 @@
 #include <QString>
 #include <qqmlregistration.h>
 
-#include <memory>
-
-class NakamaService;
-
 class UnavailableService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,19 +30,6 @@ signals:
 
 private:
     bool m_disposed = false;
-};
-
-// The signed-in account: nobody is ever signed in.
-class AccountServicePlaceholder : public UnavailableService {
-    Q_OBJECT
-    Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
-public:
-    explicit AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
-    bool signedIn() const { return false; }
-    QCoro::Task<> initialize();
-
-private:
-    std::shared_ptr<NakamaService> m_session;
 };
 
 class ForumControllerPlaceholder : public UnavailableService {

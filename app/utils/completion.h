@@ -43,6 +43,19 @@ public:
         finish();
     }
 
+    // Runs `callback` once done (at once when it already is), unless
+    // `context` went first.
+    template<typename F>
+    void whenDone(const QObject *context, F callback) const
+    {
+        if (m_state->done) {
+            callback();
+            return;
+        }
+        QObject::connect(&m_state->signal, &CompletionSignal::completed, context, std::move(callback),
+                         Qt::SingleShotConnection);
+    }
+
     // Only once done: the value, or the error rethrown.
     T get() const
     {

@@ -52,6 +52,13 @@ public:
     bool isCancelled() const { return m_done.isDone(); }
     // Resolves once cancelled (at once when it already is).
     QCoro::Task<> wait() const { return m_done.wait(); }
+    // Runs `callback` once cancelled (at once when it already is), unless
+    // `context` went first.
+    template<typename F>
+    void whenCancelled(const QObject *context, F callback) const
+    {
+        m_done.whenDone(context, std::move(callback));
+    }
 
 private:
     Completion<void> m_done;

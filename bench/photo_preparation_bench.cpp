@@ -61,5 +61,7 @@ int main(int argc, char **argv)
 {
     std::printf("12-megapixel JPEG fixture: %lld bytes\n", qint64(twelveMegapixelJpeg().size()));
     return runBenchmarksWithRatios(argc, argv,
-                                   {{"prepare vs Qt decode+PNG", {"BM_PreparePhoto", "BM_QtDecodeAndPngEncode"}}});
+                                   {{"prepare vs Qt decode+PNG",
+                                     {"BM_PreparePhoto/iterations:5/real_time",
+                                      "BM_QtDecodeAndPngEncode/iterations:5/real_time"}}});
 }

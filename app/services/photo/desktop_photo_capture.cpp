@@ -19,6 +19,7 @@ namespace {
 
 constexpr qint64 kReadChunk = 64 * 1024;
 std::atomic<int> g_liveWorkers{0};
+std::atomic<int> g_stoppedWorkers{0};
 
 // The one thread a photo is prepared on. The bytes move in; the PNG moves
 // out once it has finished. Told to stop, it gives up at its next check.
@@ -39,6 +40,8 @@ protected:
             m_result = preparePhoto(m_input, m_stop);
         } catch (const PhotoFormatError &error) {
             m_refusal = QString::fromUtf8(error.what());
+        } catch (const PhotoPreparationCancelled &) {
+            ++g_stoppedWorkers;
         } catch (...) {
             // Cancelled or failed: no answer.
         }
@@ -59,11 +62,6 @@ struct WorkerOutcome {
 };
 
 } // namespace
-
-PhotoInputRefused::PhotoInputRefused(QString reason)
-    : AppError("That photo couldn't be used. Try a brighter one."), m_reason(std::move(reason))
-{
-}
 
 struct UserPickedPhotoFile::Handle {
     QFile file;
@@ -93,6 +91,11 @@ qint64 UserPickedPhotoFile::read(char *into, qint64 max)
 int livePhotoPreparationWorkers()
 {
     return g_liveWorkers.load();
+}
+
+int stoppedPhotoPreparationWorkers()
+{
+    return g_stoppedWorkers.load();
 }
 
 QCoro::Task<std::shared_ptr<CapturedTextImage>> prepareNativePhotoText(SecureBytes bytes,

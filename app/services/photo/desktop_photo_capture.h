@@ -13,18 +13,6 @@
 class AppLifecycle;
 class ChannelRegistry;
 
-// A picked photo that preparation refused (too large, not a plain PNG or
-// baseline JPEG, trailing data, over the pixel bounds). Unlike "no file
-// chosen", this is told to the person; reason() names the failed check.
-class PhotoInputRefused : public AppError {
-public:
-    explicit PhotoInputRefused(QString reason);
-    const QString &reason() const { return m_reason; }
-
-private:
-    QString m_reason;
-};
-
 // The selected file could not be removed after reading.
 class PhotoCleanupFailed : public AppError {
 public:
@@ -66,6 +54,8 @@ QCoro::Task<std::shared_ptr<CapturedTextImage>> prepareNativePhotoText(SecureByt
 
 // Preparation workers still at work (each stops soon after its token fires).
 int livePhotoPreparationWorkers();
+// Workers that gave up because they were told to stop, since the start.
+int stoppedPhotoPreparationWorkers();
 
 // Reads a selected file under the size bound and prepares it.
 class NativePhotoTextCapture {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/app_error.h"
 #include "utils/completion.h"
 #include "utils/secure_bytes.h"
 
@@ -80,11 +81,24 @@ void wipeTextObservationBuffer(SecureBytes *buffer) noexcept;
 void wipeTextObservationBuffer(QByteArray *buffer) noexcept;
 void wipeTextObservationBuffer(std::string *buffer) noexcept;
 
+// A picked photo that preparation refused (too large, not a plain PNG or
+// baseline JPEG, trailing data, over the pixel bounds). Unlike "no file
+// chosen", this is told to the person; reason() names the failed check.
+class PhotoInputRefused : public AppError {
+public:
+    explicit PhotoInputRefused(QString reason);
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class PhotoTextCapturePort {
 public:
     virtual ~PhotoTextCapturePort() = default;
     virtual bool isAvailable() const = 0;
-    // The prepared photo, or none.
+    // The prepared photo, or none (nothing chosen, cancelled, failed); throws
+    // PhotoInputRefused when the chosen photo is refused.
     virtual QCoro::Task<std::shared_ptr<CapturedTextImage>> capture(TextObservationCancellation cancellation) = 0;
 };
 

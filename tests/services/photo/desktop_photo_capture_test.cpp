@@ -177,6 +177,7 @@ TEST_F(DesktopCapture, CancellingWhileTheWorkerDecodesStopsIt)
 {
     const QByteArray big = encode(photographic(), "jpeg", 80);
     ASSERT_LE(big.size(), kMaxPhotoFileBytes);
+    const int stoppedBefore = stoppedPhotoPreparationWorkers();
     TextObservationCancellation cancellation;
     Completion<std::shared_ptr<CapturedTextImage>> done;
     completeFrom<std::shared_ptr<CapturedTextImage>>(prepareNativePhotoText(SecureBytes::copyOf(big), cancellation),
@@ -188,6 +189,8 @@ TEST_F(DesktopCapture, CancellingWhileTheWorkerDecodesStopsIt)
     EXPECT_FALSE(done.get());
     // The worker notices at its next check and goes.
     EXPECT_TRUE(spinUntil([] { return livePhotoPreparationWorkers() == 0; }, 20000));
+    // It gave up part way rather than finishing the photo.
+    EXPECT_EQ(stoppedPhotoPreparationWorkers(), stoppedBefore + 1);
 }
 
 // A selected file of our own making, for the reading rules.

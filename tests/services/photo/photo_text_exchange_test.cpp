@@ -5,6 +5,7 @@
 #include "services/photo/photo_text_wire.h"
 
 #include "channel_names.h"
+#include "config/build_config.h"
 #include "message_channel.h"
 #include "models/photo/text_observation.h"
 #include "services/platform/app_lifecycle.h"
@@ -346,6 +347,11 @@ TEST_F(PhotoExchange, EndpointsAreCheckedWhenMade)
               QUrl(QStringLiteral("https://read.example:8443/photo-text/v1/read")));
     EXPECT_FALSE(photoEndpointFrom(QStringLiteral("https://read.example/base"), kReadPath));
     EXPECT_FALSE(photoEndpointFrom(QString(), kReadPath));
+    // A build without a photo reading service has no endpoint to read photos at.
+    if (QByteArrayView(BuildConfig::photoReadingOrigin).isEmpty())
+        EXPECT_FALSE(photoReadingEndpointFromBuild(kReadPath));
+    else
+        EXPECT_EQ(photoReadingEndpointFromBuild(kReadPath)->path(), kReadPath);
 }
 
 TEST_F(PhotoExchange, AnUploadSendsTheseExactBytes)

@@ -15,16 +15,6 @@ QuizRoomTransportPlaceholder::QuizRoomTransportPlaceholder(std::shared_ptr<Nakam
 {
 }
 
-AccountServicePlaceholder::AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent)
-    : UnavailableService(parent), m_session(std::move(session))
-{
-}
-
-QCoro::Task<> AccountServicePlaceholder::initialize()
-{
-    co_return;
-}
-
 EventsServicePlaceholder::EventsServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent)
     : UnavailableService(parent), m_session(std::move(session))
 {

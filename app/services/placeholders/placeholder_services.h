@@ -46,19 +46,6 @@ private:
     std::shared_ptr<NakamaService> m_session;
 };
 
-// The signed-in account: nobody is ever signed in.
-class AccountServicePlaceholder : public UnavailableService {
-    Q_OBJECT
-    Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
-public:
-    explicit AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
-    bool signedIn() const { return false; }
-    QCoro::Task<> initialize();
-
-private:
-    std::shared_ptr<NakamaService> m_session;
-};
-
 // The community board: no events, no polls.
 class EventsServicePlaceholder : public UnavailableService {
     Q_OBJECT

@@ -3,6 +3,7 @@
 Q_LOGGING_CATEGORY(lcAccount, "tamsel.account")
 Q_LOGGING_CATEGORY(lcAnalytics, "tamsel.analytics")
 Q_LOGGING_CATEGORY(lcContent, "tamsel.content")
+Q_LOGGING_CATEGORY(lcForum, "tamsel.forum")
 Q_LOGGING_CATEGORY(lcLearning, "tamsel.learning")
 Q_LOGGING_CATEGORY(lcProgress, "tamsel.progress")
 Q_LOGGING_CATEGORY(lcQuiz, "tamsel.quiz")

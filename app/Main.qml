@@ -17,10 +17,17 @@ Rectangle {
         anchors.fill: parent
 
         NavigatorView {
+            id: pages
             objectName: "pages"
             anchors.fill: parent
             focus: true
             initialItem: EntryGate {}
         }
+    }
+
+    Binding {
+        target: pages.navigator
+        property: "observer"
+        value: Services.analytics ? Services.analytics.observer : null
     }
 }

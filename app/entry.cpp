@@ -14,6 +14,8 @@
 #include "utils/log.h"
 
 #include <QCoroQml>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QCoro/QCoroTask>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -67,6 +69,9 @@ extern "C" Q_DECL_EXPORT void app_qml_init(QQmlEngine *engine)
 
 namespace {
 
+// How long the start-up tasks wait for a first frame at most.
+constexpr std::chrono::milliseconds kStartupTasksLatest{1000};
+
 // Each step finishes before the next; a failing step prints one debug line
 // naming it and the app goes on with that step's defaults. (A function of
 // its own: g++ 12 gives lambdas inside an extern "C" function clashing names.)
@@ -113,7 +118,18 @@ int startApp(EngineContext *context)
                           std::move(options));
         services->attachTo(context->engine);
         QObject::connect(context->view, &QObject::destroyed, services, &AppServices::releaseViewTree);
-        services->queueStartupTasks();
+        // The start-up tasks wait for the first frame, so the first page
+        // shows without them; a view that never renders starts them anyway.
+        auto queued = std::make_shared<bool>(false);
+        auto queue = [services, queued] {
+            if (*queued)
+                return;
+            *queued = true;
+            services->queueStartupTasks();
+        };
+        QObject::connect(context->view, &QQuickWindow::frameSwapped, services, queue,
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        QTimer::singleShot(kStartupTasksLatest, services, queue);
     } catch (const std::exception &error) {
         qCWarning(lcShell).noquote() << "app: the services could not be made:" << error.what();
         return 1;

@@ -8,6 +8,21 @@ StackView {
     property Navigator navigator: Navigator {}
 
     onDepthChanged: navigator.syncDepth(depth)
+    // Keys go to the page on top, so its back action reaches this stack.
+    onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+
+    // The back action pops the page on top; on the first page it goes on to
+    // whoever handles it further up.
+    function handleBack(event) {
+        if (stack.depth > 1 && !stack.busy) {
+            stack.pop()
+            event.accepted = true
+        } else {
+            event.accepted = false
+        }
+    }
+    Keys.onBackPressed: function(event) { stack.handleBack(event) }
+    Keys.onEscapePressed: function(event) { stack.handleBack(event) }
 
     Connections {
         target: stack.navigator

@@ -9,10 +9,12 @@ Navigator::~Navigator()
 
 Completion<QVariant> Navigator::addRoute(const QUrl &page, const QVariantMap &properties)
 {
-    m_routes.push_back(Route{});
+    m_routes.push_back(Route{{}, {}, page});
     Completion<QVariant> done = m_routes.back().done;
     emit depthChanged();
     emit pushRequested(page, properties);
+    if (m_observer)
+        m_observer->didPush(page);
     return done;
 }
 
@@ -54,6 +56,17 @@ void Navigator::syncDepth(int stackDepth)
     std::vector<Route> closed(std::make_move_iterator(m_routes.begin() + open), std::make_move_iterator(m_routes.end()));
     m_routes.erase(m_routes.begin() + open, m_routes.end());
     emit depthChanged();
-    for (auto it = closed.rbegin(); it != closed.rend(); ++it)
+    for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+        if (m_observer)
+            m_observer->didPop(it->page);
         it->done.setValue(it->result);
+    }
+}
+
+void Navigator::setObserver(NavigatorObserver *observer)
+{
+    if (m_observer == observer)
+        return;
+    m_observer = observer;
+    emit observerChanged();
 }

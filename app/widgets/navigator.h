@@ -1,10 +1,12 @@
 #pragma once
 
 #include "utils/completion.h"
+#include "widgets/navigator_observer.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariant>
 #include <qqmlregistration.h>
@@ -19,6 +21,7 @@ class Navigator : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+    Q_PROPERTY(NavigatorObserver *observer READ observer WRITE setObserver NOTIFY observerChanged)
 public:
     using QObject::QObject;
     ~Navigator() override;
@@ -37,18 +40,24 @@ public:
     // The view reports its depth (its first page included) after every change.
     Q_INVOKABLE void syncDepth(int stackDepth);
 
+    NavigatorObserver *observer() const { return m_observer; }
+    void setObserver(NavigatorObserver *observer);
+
 signals:
     void pushRequested(const QUrl &page, const QVariantMap &properties);
     void popRequested();
     void popToRootRequested();
     void depthChanged();
+    void observerChanged();
 
 private:
     struct Route {
         Completion<QVariant> done;
         QVariant result;
+        QUrl page;
     };
     Completion<QVariant> addRoute(const QUrl &page, const QVariantMap &properties);
 
     std::vector<Route> m_routes;
+    QPointer<NavigatorObserver> m_observer;
 };

@@ -1,10 +1,12 @@
 // Journeys through the real app: first run, onboarding, the tabs.
 #include "support/app_harness.h"
 
+#include "services/analytics/analytics_service.h"
 #include "services/app_services.h"
 #include "services/shell/tab_controller_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/test_util.h"
+#include "widgets/navigator.h"
 
 #include <QQuickItem>
 
@@ -134,4 +136,39 @@ TEST(MainScaffold, BackOnAChildTabReturnsToItsParent)
     app.pressKey(Qt::Key_Escape);
     EXPECT_EQ(tabs->current(), TabIndex::you);
     EXPECT_NO_QML_WARNINGS(app);
+}
+
+// The child tab's back action belongs to the scaffold only while it is the
+// current page: with a page on top, back closes that page first.
+TEST(MainScaffold, BackClosesAPageOnTopBeforeItLeavesAChildTab)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
+    ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
+    ASSERT_TRUE(app.click(QStringLiteral("you_settings")));
+    ASSERT_NE(app.waitFor(QStringLiteral("you_settings_page")), nullptr);
+    const auto tabs = app.services()->get<TabControllerService>();
+    tabs->goTo(TabIndex::stats, QStringLiteral("programmatic"));
+
+    app.pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("you_settings_page")));
+    EXPECT_EQ(tabs->current(), TabIndex::stats);
+    ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    app.pressKey(Qt::Key_Escape);
+    EXPECT_EQ(tabs->current(), TabIndex::you);
+    EXPECT_NO_QML_WARNINGS(app);
+}
+
+// The app's navigator tells the analytics observer of its pages.
+TEST(MainScaffold, TheNavigatorIsGivenTheAnalyticsObserver)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start());
+    QQuickItem *pages = app.waitFor(QStringLiteral("pages"));
+    ASSERT_NE(pages, nullptr);
+    auto *navigator = pages->property("navigator").value<Navigator *>();
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(navigator->observer(), app.services()->get<AnalyticsService>()->observer());
 }

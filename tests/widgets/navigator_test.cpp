@@ -77,3 +77,28 @@ TEST(Navigator, PopWithNothingPushedDoesNothing)
     EXPECT_EQ(f.stackDepth(), 1);
     EXPECT_EQ(f.navigator->depth(), 0);
 }
+
+namespace {
+
+class RecordingObserver : public NavigatorObserver {
+public:
+    QStringList seen;
+    void didPush(const QUrl &page) override { seen << QStringLiteral("push ") + page.fileName(); }
+    void didPop(const QUrl &page) override { seen << QStringLiteral("pop ") + page.fileName(); }
+};
+
+} // namespace
+
+TEST(Navigator, TellsItsObserverOfEveryPageThatComesAndGoes)
+{
+    Fixture f;
+    RecordingObserver observer;
+    f.navigator->setObserver(&observer);
+    f.navigator->open(f.page);
+    f.navigator->open(f.page);
+    ASSERT_TRUE(spinUntil([&] { return f.stackDepth() == 3; }));
+    // A pop to the root closes both pages, the top one first.
+    f.navigator->popToRoot();
+    ASSERT_TRUE(spinUntil([&] { return f.navigator->depth() == 0; }));
+    EXPECT_EQ(observer.seen, QStringList({"push Page.qml", "push Page.qml", "pop Page.qml", "pop Page.qml"}));
+}

@@ -3,10 +3,14 @@ import Tamsel
 
 // The app's first page: the welcome flow on a first run, the main scaffold
 // once onboarding is complete, and an empty page until the flag is known.
-Rectangle {
+FocusScope {
     id: gate
     objectName: "entryGate"
-    color: TamselTheme.tms.background
+
+    Rectangle {
+        anchors.fill: parent
+        color: TamselTheme.tms.background
+    }
 
     EntryGateState {
         id: gateState
@@ -20,5 +24,6 @@ Rectangle {
         source: gateState.page === EntryGateState.Main ? "MainScaffold.qml"
               : gateState.page === EntryGateState.Welcome ? "../welcome/WelcomeScreen.qml"
                                                           : ""
+        onLoaded: gateState.pageLoaded()
     }
 }

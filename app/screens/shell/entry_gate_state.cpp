@@ -26,3 +26,11 @@ void EntryGateState::update()
     qCDebug(lcShell).noquote() << "entry gate shows" << (page == Main ? "the main scaffold" : "the welcome screen");
     emit pageChanged();
 }
+
+void EntryGateState::pageLoaded()
+{
+    if (m_firstPageLogged || m_page == Empty)
+        return;
+    m_firstPageLogged = true;
+    qCDebug(lcShell).noquote() << "first page ready:" << (m_page == Main ? "main scaffold" : "welcome screen");
+}

@@ -23,6 +23,9 @@ public:
     OnboardingService *onboarding() const { return m_onboarding; }
     void setOnboarding(OnboardingService *onboarding);
     Page page() const { return m_page; }
+    // The page's loader reports it built; the first one is logged (start-up
+    // is measured to it).
+    Q_INVOKABLE void pageLoaded();
 
 signals:
     void onboardingChanged();
@@ -33,4 +36,5 @@ private:
 
     QPointer<OnboardingService> m_onboarding;
     Page m_page = Empty;
+    bool m_firstPageLogged = false;
 };

@@ -465,3 +465,10 @@ QCoro::Task<> AnalyticsService::logQuestionContextEvent(
 {
     return done();
 }
+
+NavigatorObserver *AnalyticsService::observer()
+{
+    if (!m_observer)
+        m_observer = std::make_unique<NavigatorObserver>();
+    return m_observer.get();
+}

@@ -3,6 +3,7 @@
 #include "utils/clock.h"
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
+#include "widgets/navigator_observer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -128,6 +129,10 @@ public:
     QString sessionId() const { return m_sessionId; }
     bool hasSink() const { return m_sink != nullptr; }
 
+    // The observer the app's navigator is given, made at first use. It
+    // records nothing: screens log their own events.
+    NavigatorObserver *observer();
+
     static constexpr std::chrono::milliseconds kBestEffortLimit { 3000 };
     static constexpr std::chrono::minutes kSessionGap { 30 };
     static constexpr int kMaxParams = 25;
@@ -156,4 +161,5 @@ private:
     QString m_sessionId;
     QDateTime m_lastActivity;
     std::optional<bool> m_isFirstSession;
+    std::unique_ptr<NavigatorObserver> m_observer;
 };

@@ -348,3 +348,14 @@ TEST(AnalyticsPlatform, NamesTheRealPlatformAndBuild)
     EXPECT_FALSE(platform.appVersion.isEmpty());
     EXPECT_FALSE(platform.buildNumber.isEmpty());
 }
+
+TEST_F(AnalyticsServiceTest, TheNavigatorObserverIsMadeOnceAndRecordsNothing)
+{
+    auto service = make();
+    NavigatorObserver *observer = service->observer();
+    ASSERT_NE(observer, nullptr);
+    EXPECT_EQ(service->observer(), observer);
+    observer->didPush(QUrl(QStringLiteral("qrc:/Quiz.qml")));
+    observer->didPop(QUrl(QStringLiteral("qrc:/Quiz.qml")));
+    EXPECT_TRUE(sink->events.isEmpty());
+}

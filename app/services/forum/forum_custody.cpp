@@ -145,6 +145,21 @@ ForumJson ForumPending::encode() const
     return object;
 }
 
+ForumJson ForumPending::request(const QString &mode) const
+{
+    ForumJson object = ForumJson::object();
+    object["mode"] = json_util::toStd(mode);
+    object["operation"] = json_util::toStd(m_operation);
+    object["request_id"] = json_util::toStd(m_id);
+    object["body"] = copyForumMap(m_body);
+    return object;
+}
+
+ForumPending ForumPending::withState(const QString &state) const
+{
+    return ForumPending(m_body, m_draftKey, m_id, m_operation, m_owner, state);
+}
+
 const ForumDraft *ForumCustodyData::draft(const QString &key) const
 {
     for (const ForumDraft &d : drafts) {

@@ -60,6 +60,10 @@ public:
 
     static ForumPending parse(const ForumJson &value);
     ForumJson encode() const;
+    // The signed-in request for `mode` ("command" to send, "receipt" to ask
+    // for its receipt): the same operation and body under the same id.
+    ForumJson request(const QString &mode) const;
+    ForumPending withState(const QString &state) const;
 
     const QString &id() const { return m_id; }
     const QString &owner() const { return m_owner; }

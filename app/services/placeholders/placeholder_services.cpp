@@ -1,5 +1,7 @@
 #include "services/placeholders/placeholder_services.h"
 
+#include "services/account/account_exceptions.h"
+
 #include "services/backend/nakama_service.h"
 
 void UnavailableService::dispose()
@@ -41,5 +43,22 @@ QCoro::Task<> ReferralControllerPlaceholder::refresh()
 {
     ++m_refreshCount;
     emit changed();
+    co_return;
+}
+
+AccountPlaceholderPort::AccountPlaceholderPort(std::shared_ptr<AccountServicePlaceholder> account, QObject *parent)
+    : AccountPort(parent), m_account(std::move(account))
+{
+}
+
+QCoro::Task<> AccountPlaceholderPort::refresh()
+{
+    throw AccountSignInCancelledException();
+    co_return;
+}
+
+QCoro::Task<> AccountPlaceholderPort::signIn()
+{
+    throw AccountSignInCancelledException();
     co_return;
 }

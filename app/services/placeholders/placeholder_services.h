@@ -4,6 +4,8 @@
 // nothing to offer and says so ("not available"); the composition root
 // registers them under their own types until the real service replaces them.
 
+#include "services/forum/account_stamp.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -69,10 +71,21 @@ private:
     std::shared_ptr<NakamaService> m_session;
 };
 
-class ForumControllerPlaceholder : public UnavailableService {
+// The stand-in account as the forum and referral channels see it: sign-in
+// is not offered, nothing ever changes.
+class AccountPlaceholderPort : public AccountPort {
     Q_OBJECT
 public:
-    using UnavailableService::UnavailableService;
+    explicit AccountPlaceholderPort(std::shared_ptr<AccountServicePlaceholder> account, QObject *parent = nullptr);
+    Kind kind() const override { return Kind::unavailable; }
+    bool busy() const override { return false; }
+    qint64 generation() const override { return 0; }
+    qint64 signInAttempt() const override { return 0; }
+    QCoro::Task<> refresh() override;
+    QCoro::Task<> signIn() override;
+
+private:
+    std::shared_ptr<AccountServicePlaceholder> m_account;
 };
 
 class PublicReferralConsentControllerPlaceholder : public UnavailableService {

@@ -76,7 +76,11 @@ AppServices::AppServices(Foundation foundation, QObject *parent) : QObject(paren
 
 AppServices::RootOptions AppServices::rootOptionsForApp()
 {
-    return RootOptions{.session = NakamaServiceOptions::fromBuild(), .contentSync = {}, .firstQuizIds = {}, .syncContent = {}};
+    return RootOptions{.session = NakamaServiceOptions::fromBuild(),
+                       .account = AccountServiceOptions::fromBuild(nullptr),
+                       .contentSync = {},
+                       .firstQuizIds = {},
+                       .syncContent = {}};
 }
 
 template<typename T>
@@ -107,13 +111,15 @@ void AppServices::compose(Started started, RootOptions options)
         options.session.preferences = preferences;
     if (!options.session.secureStore)
         options.session.secureStore = std::make_shared<SecureStore>(get<ChannelRegistry>());
+    if (!options.account.channels)
+        options.account.channels = get<ChannelRegistry>();
     if (!options.contentSync.preferences)
         options.contentSync.preferences = preferences;
 
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
     auto roomTransport = std::make_shared<QuizRoomTransportPlaceholder>(session);
-    auto account = std::make_shared<AccountServicePlaceholder>(session);
+    auto account = std::make_shared<AccountService>(session, std::move(options.account));
     auto contentSync = std::make_shared<ContentSyncService>(session, std::move(options.contentSync));
     auto events = std::make_shared<EventsServicePlaceholder>(session);
     auto tabs = std::make_shared<TabControllerService>(TabIndex::home, QStringLiteral("tap"));
@@ -143,8 +149,8 @@ void AppServices::compose(Started started, RootOptions options)
     publish<NakamaService>("NakamaService", Kind::existing, false, false, session);
     publish<QuizRoomTransportPlaceholder>("QuizRoomTransport", Kind::onFirstLookup, false, true, roomTransport);
     m_locator.setDisposer<QuizRoomTransportPlaceholder>([](auto &transport) { transport.dispose(); });
-    publish<AccountServicePlaceholder>("AccountService", Kind::onFirstLookup, true, true, account);
-    m_locator.setDisposer<AccountServicePlaceholder>([](auto &service) { service.dispose(); });
+    publish<AccountService>("AccountService", Kind::onFirstLookup, true, true, account);
+    m_locator.setDisposer<AccountService>([](auto &service) { service.dispose(); });
     publish<EngagementGate>("EngagementGate", Kind::existing, false, false, gate);
     publish<ContentSyncService>("ContentSyncService", Kind::onFirstLookup, false, false, contentSync);
     publish<PublishedLearningService>("PublishedLearningService", Kind::onFirstLookup, false, false, {},
@@ -157,7 +163,7 @@ void AppServices::compose(Started started, RootOptions options)
                              [account, session, preferences, lifecycle] {
                                  const auto clock = Clock::system();
                                  auto transport = std::make_shared<NativeForumTransport>(
-                                     std::make_shared<AccountPlaceholderPort>(account),
+                                     std::make_shared<AccountServicePort>(account),
                                      std::make_shared<NakamaSessionPort>(session), ForumChannelOptions::fromBuild());
                                  auto reader = std::make_shared<PublicForumReader>(
                                      PublicForumReaderOptions::fromBuild(lifecycle, clock));
@@ -211,7 +217,7 @@ void AppServices::queueStartupTasks()
 {
     Q_ASSERT(m_composed);
     // Weak: a task that starts after the services went does nothing.
-    std::weak_ptr<AccountServicePlaceholder> account = m_locator.get<AccountServicePlaceholder>();
+    std::weak_ptr<AccountService> account = m_locator.get<AccountService>();
     std::weak_ptr<RefsService> refs = get<RefsService>();
     std::weak_ptr<NotificationService> notifications = get<NotificationService>();
     std::weak_ptr<QuestionService> questions = get<QuestionService>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/account/account_service.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
 #include "utils/service_locator.h"
@@ -56,6 +57,8 @@ public:
     // left empty are the foundation's.
     struct RootOptions {
         NakamaServiceOptions session;
+        // The browser channel left empty is the foundation's.
+        AccountServiceOptions account;
         ContentSyncOptions contentSync;
         // Played as the first quiz when not empty.
         QList<qint64> firstQuizIds;

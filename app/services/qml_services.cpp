@@ -2,6 +2,11 @@
 
 #include "services/analytics/analytics_service.h"
 #include "services/app_services.h"
+#include "services/backend/device_id_service.h"
+#include "services/content/content_sync_service.h"
+#include "services/shell/user_feedback_launcher.h"
+#include "services/storage/preferences_store.h"
+#include "message_channel.h"
 #include "utils/log.h"
 
 #include <QJSEngine>
@@ -86,6 +91,11 @@ ReferralControllerPlaceholder *QmlServices::referrals()
     return lookUp<ReferralControllerPlaceholder>();
 }
 
+AccountService *QmlServices::account()
+{
+    return lookUp<AccountService>();
+}
+
 AnalyticsLink *QmlServices::analytics()
 {
     if (!m_analytics && m_services.locator().contains<AnalyticsService>()) {
@@ -93,6 +103,23 @@ AnalyticsLink *QmlServices::analytics()
         handOut(m_analytics.get());
     }
     return m_analytics.get();
+}
+
+QuestionFeedbackLink *QmlServices::questionFeedback()
+{
+    auto &locator = m_services.locator();
+    if (!m_questionFeedback && locator.contains<ContentSyncService>() && locator.contains<DeviceIdService>()
+        && locator.contains<AnalyticsService>() && locator.contains<ChannelRegistry>()) {
+        m_questionFeedback = std::make_unique<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
+            .contentSync = m_services.get<ContentSyncService>(),
+            .deviceIds = m_services.get<DeviceIdService>(),
+            .analytics = m_services.get<AnalyticsService>(),
+            .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
+            .preferences = m_services.get<PreferencesStore>(),
+        });
+        handOut(m_questionFeedback.get());
+    }
+    return m_questionFeedback.get();
 }
 
 QList<QObject *> QmlServices::exposedObjects()

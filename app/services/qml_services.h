@@ -1,8 +1,10 @@
 #pragma once
 
 #include "providers/quiz_provider.h"
+#include "services/account/account_service.h"
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_link.h"
+#include "services/content/question_feedback_link.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -43,6 +45,8 @@ class QmlServices : public QObject {
     Q_PROPERTY(QuizProvider *quizProvider READ quizProvider CONSTANT)
     Q_PROPERTY(StatsProvider *statsProvider READ statsProvider CONSTANT)
     Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
+    Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
+    Q_PROPERTY(AccountService *account READ account CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -60,6 +64,8 @@ public:
     QuizProvider *quizProvider();
     StatsProvider *statsProvider();
     ReferralControllerPlaceholder *referrals();
+    QuestionFeedbackLink *questionFeedback();
+    AccountService *account();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();
@@ -72,5 +78,6 @@ private:
     // The AppServices keep the services alive for as long as this object lives.
     AppServices &m_services;
     std::unique_ptr<AnalyticsLink> m_analytics;
+    std::unique_ptr<QuestionFeedbackLink> m_questionFeedback;
     QList<QPointer<QObject>> m_handedOut;
 };

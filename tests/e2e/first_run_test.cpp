@@ -63,14 +63,16 @@ TEST(FirstRun, AfterOnboardingASecondStartOpensOnTheMainScaffold)
     EXPECT_NO_QML_WARNINGS(second);
 }
 
-// Until the quiz screen is part of the app, the intro quiz's button finishes
-// onboarding as the end of the first quiz will.
-TEST(FirstRun, TheIntroQuizButtonLeadsOnToTheMainScaffold)
+// The intro quiz opens on the quiz page over the welcome screen; onboarding
+// stays open until the quiz ends.
+TEST(FirstRun, TheIntroQuizButtonOpensTheFirstQuiz)
 {
     AppHarness app;
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.click(QStringLiteral("welcome_start")));
-    ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    ASSERT_NE(app.waitFor(QStringLiteral("quizScreen")), nullptr);
+    EXPECT_EQ(textOf(app.find(QStringLiteral("quizPosition"))), QStringLiteral("1 / 5"));
+    EXPECT_FALSE(app.services()->get<PreferencesStore>()->getBool(QStringLiteral("onboarding_complete")).value_or(false));
     EXPECT_NO_QML_WARNINGS(app);
 }
 

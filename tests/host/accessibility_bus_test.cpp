@@ -118,4 +118,29 @@ TEST(AccessibilityBus, StreakOfFiveIsReadOnThePlayTab)
     }
 }
 
+// The intro quiz's page: the way out, the position and the progress line;
+// leaving returns to the welcome screen.
+TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.start());
+    const QString start = QStringLiteral("push button \"Try a 5-question intro quiz →\" []");
+    const QString welcome = tamsel.treeWhen([&](const QString &t) { return has(t, start); });
+    ASSERT_TRUE(has(welcome, start)) << qPrintable(welcome) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Try a 5-question intro quiz →")));
+
+    const QString leave = QStringLiteral("push button \"Leave quiz\" []");
+    // Once the page is up, the welcome beneath it is hidden.
+    const QString quiz = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, start); });
+    ASSERT_TRUE(has(quiz, leave)) << qPrintable(quiz);
+    EXPECT_TRUE(has(quiz, QStringLiteral("label \"Question 1 of 5\" []"))) << qPrintable(quiz);
+    EXPECT_TRUE(quiz.contains(QStringLiteral("\"Quiz progress\""))) << qPrintable(quiz);
+    EXPECT_FALSE(has(quiz, start)) << "the welcome lies hidden under the quiz" << qPrintable(quiz);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave quiz")));
+    const QString back = tamsel.treeWhen([&](const QString &t) { return has(t, start) && !has(t, leave); });
+    EXPECT_TRUE(has(back, start)) << qPrintable(back);
+    EXPECT_FALSE(has(back, leave)) << qPrintable(back);
+}
+
 } // namespace

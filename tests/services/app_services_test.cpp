@@ -3,6 +3,7 @@
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
+#include "services/account/account_service.h"
 #include "services/analytics/analytics_service.h"
 #include "services/backend/device_id_service.h"
 #include "services/content/question_service.h"
@@ -286,6 +287,7 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
     auto services = composedRoot();
     const auto forum = services->get<ForumController>();
     const auto transport = services->get<QuizRoomTransportPlaceholder>();
+    const auto account = services->get<AccountService>();
     const std::weak_ptr<QuizProvider> provider = services->get<QuizProvider>();
     const std::weak_ptr<ThemeProvider> theme = services->get<ThemeProvider>();
     const std::weak_ptr<OnboardingService> onboarding = services->get<OnboardingService>();
@@ -294,6 +296,7 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
     services->releaseViewTree();
     EXPECT_TRUE(forum->isDisposed());
     EXPECT_TRUE(transport->isDisposed());
+    EXPECT_TRUE(account->isDisposed());
     EXPECT_TRUE(provider.expired());
     EXPECT_TRUE(theme.expired());
     EXPECT_FALSE(onboarding.expired());
@@ -329,6 +332,18 @@ TEST(CompositionRoot, TheStartUpTaskInvalidatesTheQuestionsOnlyOnANewBundle)
         waitForTask(questions->loadQuestions());
         EXPECT_EQ(bundleReads, stored ? 2 : 1);
     }
+}
+
+// The account's initialisation is queued with the start-up tasks; a root
+// given no sign-in redirect reports sign-in as unavailable.
+TEST(CompositionRoot, TheAccountIsInitialisedByAStartUpTask)
+{
+    auto services = composedRoot([]() -> QCoro::Task<bool> { co_return false; });
+    const auto account = services->get<AccountService>();
+    EXPECT_EQ(account->snapshot().kind, PlatformAccountKind::unknown);
+    services->queueStartupTasks();
+    EXPECT_EQ(account->snapshot().kind, PlatformAccountKind::unknown) << "queued, not run during the call";
+    EXPECT_TRUE(spinUntil([&] { return account->snapshot().kind == PlatformAccountKind::unavailable; }));
 }
 
 TEST(CompositionRoot, AFailingStartUpTaskDoesNotStopTheOthers)

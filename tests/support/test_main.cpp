@@ -27,5 +27,12 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     // Referencing app.so keeps it linked, with its resources and QML types.
     (void)&app_qml_init;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work abandoned by the tests ends on the event loop; let it, so that
+    // what it holds is freed before the process ends.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    return result;
 }

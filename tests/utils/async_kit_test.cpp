@@ -46,7 +46,44 @@ QCoro::Task<int> loggedStep(std::vector<std::string> &log, std::string name, Com
     co_return int(name.size());
 }
 
+// Awaits `inner`; `frameFreed` turns true when this frame is destroyed.
+QCoro::Task<> awaitNoting(QCoro::Task<> inner, std::shared_ptr<bool> frameFreed)
+{
+    struct Mark {
+        std::shared_ptr<bool> freed;
+        ~Mark() { *freed = true; }
+    } mark{std::move(frameFreed)};
+    co_await std::move(inner);
+}
+
 } // namespace
+
+TEST(Completion, WaitersOfACompletionNobodyHoldsAnyMoreEndWithAnError)
+{
+    auto gate = std::make_unique<Completion<int>>();
+    auto waiting = gate->wait();
+    gate.reset();
+    EXPECT_THROW(waitForTask(std::move(waiting)), BrokenCompletion);
+
+    // A finished one keeps its value for waiters that come after.
+    Completion<int> done;
+    done.setValue(3);
+    auto copy = done;
+    EXPECT_EQ(waitForTask(copy.wait()), 3);
+}
+
+// Work abandoned after a time-out still ends, and frees its frames, once
+// what it waited for is given up.
+TEST(Deadline, TimedOutWorkEndsWhenWhatItAwaitedIsAbandoned)
+{
+    auto gate = std::make_unique<Completion<void>>();
+    auto frameFreed = std::make_shared<bool>(false);
+    EXPECT_THROW(waitForTask(withDeadline<void>(awaitNoting(gate->wait(), frameFreed), std::chrono::milliseconds(20))),
+                 DeadlineExceeded);
+    EXPECT_FALSE(*frameFreed);
+    gate.reset();
+    EXPECT_TRUE(spinUntil([&] { return *frameFreed; }));
+}
 
 TEST(JoinableOperation, LaterCallersShareTheRunningOperation)
 {

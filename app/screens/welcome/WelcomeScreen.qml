@@ -18,9 +18,9 @@ Rectangle {
         analytics: Services.analytics
         quizProvider: Services.quizProvider
         onboarding: Services.onboarding
-        // The quiz page comes with the quiz screen; until then the intro
-        // completes onboarding as the end of the first quiz will.
-        onQuizPrepared: welcomeState.completeOnboarding()
+        // The quiz page reads the prepared quiz, or the error, from the provider;
+        // the end of the first quiz completes onboarding.
+        onQuizPrepared: AppPages.openAppPageFile(screen, Qt.resolvedUrl("../quiz/QuizScreen.qml"))
     }
 
     Flickable {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class AccountService;
 class NakamaService;
 
 // The account service as the channels see it: its snapshot's kind, the busy
@@ -39,6 +40,23 @@ public:
 signals:
     // The snapshot, the busy flag or the error text changed.
     void changed();
+};
+
+// The app's account service behind the port.
+class AccountServicePort : public AccountPort {
+    Q_OBJECT
+public:
+    explicit AccountServicePort(std::shared_ptr<AccountService> account, QObject *parent = nullptr);
+
+    Kind kind() const override;
+    bool busy() const override;
+    qint64 generation() const override;
+    qint64 signInAttempt() const override;
+    QCoro::Task<> refresh() override;
+    QCoro::Task<> signIn() override;
+
+private:
+    std::shared_ptr<AccountService> m_account;
 };
 
 // The session service as the channels see it. Its `changed` fires when the

@@ -4,8 +4,6 @@
 // nothing to offer and says so ("not available"); the composition root
 // registers them under their own types until the real service replaces them.
 
-#include "services/forum/account_stamp.h"
-
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -48,19 +46,6 @@ private:
     std::shared_ptr<NakamaService> m_session;
 };
 
-// The signed-in account: nobody is ever signed in.
-class AccountServicePlaceholder : public UnavailableService {
-    Q_OBJECT
-    Q_PROPERTY(bool signedIn READ signedIn CONSTANT)
-public:
-    explicit AccountServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
-    bool signedIn() const { return false; }
-    QCoro::Task<> initialize();
-
-private:
-    std::shared_ptr<NakamaService> m_session;
-};
-
 // The community board: no events, no polls.
 class EventsServicePlaceholder : public UnavailableService {
     Q_OBJECT
@@ -69,23 +54,6 @@ public:
 
 private:
     std::shared_ptr<NakamaService> m_session;
-};
-
-// The stand-in account as the forum and referral channels see it: sign-in
-// is not offered, nothing ever changes.
-class AccountPlaceholderPort : public AccountPort {
-    Q_OBJECT
-public:
-    explicit AccountPlaceholderPort(std::shared_ptr<AccountServicePlaceholder> account, QObject *parent = nullptr);
-    Kind kind() const override { return Kind::unavailable; }
-    bool busy() const override { return false; }
-    qint64 generation() const override { return 0; }
-    qint64 signInAttempt() const override { return 0; }
-    QCoro::Task<> refresh() override;
-    QCoro::Task<> signIn() override;
-
-private:
-    std::shared_ptr<AccountServicePlaceholder> m_account;
 };
 
 class PublicReferralConsentControllerPlaceholder : public UnavailableService {

@@ -1,0 +1,290 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// The classic quiz page. It plays the quiz the quiz provider holds: a header
+// with the position, the progress line, the question in the view of its
+// kind, the verdict badge, and the explanation sheet after every answer.
+Rectangle {
+    id: screen
+    objectName: "quizScreen"
+    color: TamselTheme.tms.background
+    focus: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Quiz"
+
+    readonly property alias quizState: quiz
+
+    QuizScreenState {
+        id: quiz
+        objectName: "quizScreenState"
+        quizProvider: Services.quizProvider
+        feedback: Services.feedback
+        analytics: Services.analytics
+        statsProvider: Services.statsProvider
+        onboarding: Services.onboarding
+        lifecycle: Services.lifecycle
+        onExplanationRequested: sheet.open()
+        onCloseSheetRequested: sheet.close()
+        onPopRequested: screen.leavePage(false)
+        onPopToRootRequested: screen.leavePage(true)
+    }
+
+    SnackBarQueue { id: snacks }
+
+    function syncBadge() {
+        const shows = quiz.answered && quiz.page === QuizScreenState.Playing
+        if (shows && badge.status === Loader.Null)
+            badge.setSource("../../widgets/question/AnswerFeedback.qml",
+                            { correct: quiz.isCorrect, availableWidth: body.width,
+                              combo: Services.feedback ? Services.feedback.correctStreak : 0 })
+        else if (!shows && badge.status !== Loader.Null)
+            badge.source = ""
+    }
+
+    function leavePage(toRoot) {
+        const stack = screen.StackView.view
+        if (!stack)
+            return
+        if (toRoot)
+            stack.pop(null)
+        else if (stack.currentItem === screen)
+            stack.pop()
+    }
+    // Every way off the stack, the navigator's back action included.
+    StackView.onRemoved: quiz.popped()
+
+    // Nothing to play: the provider's error, or no questions at all.
+    Column {
+        objectName: "quizErrorPage"
+        visible: quiz.page === QuizScreenState.Error
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 16
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "cloud_off"
+            size: 56
+            color: TamselTheme.tms.textSecondary
+        }
+        TamselText {
+            objectName: "quizErrorText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            role: TamselText.Subtitle
+            text: quiz.errorText
+        }
+        TamselButton {
+            id: goBack
+            objectName: "quizGoBack"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "Go back"
+            Accessible.name: text
+            Accessible.onPressAction: goBack.clicked()
+            onClicked: screen.leavePage(false)
+        }
+    }
+
+    BusyIndicator {
+        objectName: "quizSpinner"
+        anchors.centerIn: parent
+        visible: quiz.page === QuizScreenState.Loading
+        running: visible
+    }
+
+    Item {
+        id: playing
+        objectName: "quizPlaying"
+        anchors.fill: parent
+        visible: quiz.page === QuizScreenState.Playing
+
+        Rectangle {
+            id: header
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: TamselTheme.metrics.appBarHeight + (TamselTheme.textScale - 1) * 16
+            color: TamselTheme.theme.appBarBackground
+            ToolButton {
+                id: leave
+                objectName: "leaveQuiz"
+                anchors.left: parent.left
+                anchors.leftMargin: TamselTheme.metrics.spacingXS
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.StrongFocus
+                ToolTip.visible: hovered
+                ToolTip.text: "Leave quiz"
+                Accessible.role: Accessible.Button
+                Accessible.name: "Leave quiz"
+                Accessible.onPressAction: leave.clicked()
+                contentItem: Icon { name: "close"; color: TamselTheme.theme.appBarForeground }
+                background: Rectangle {
+                    implicitWidth: TamselTheme.metrics.touchTarget
+                    implicitHeight: TamselTheme.metrics.touchTarget
+                    radius: width / 2
+                    color: leave.hovered ? TamselTheme.tms.track : "transparent"
+                    border.width: leave.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                    border.color: TamselTheme.tms.text
+                }
+                onClicked: quiz.leave()
+            }
+            TamselText {
+                objectName: "quizPosition"
+                anchors.centerIn: parent
+                role: TamselText.Title
+                text: quiz.positionText
+                color: TamselTheme.theme.appBarForeground
+                Accessible.name: "Question " + quiz.positionText.replace(" / ", " of ")
+            }
+        }
+        Rectangle {
+            id: track
+            objectName: "quizProgress"
+            anchors.top: header.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 4
+            color: TamselTheme.tms.track
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: "Quiz progress"
+            Rectangle {
+                objectName: "quizProgressFill"
+                height: parent.height
+                width: parent.width * Math.max(0, Math.min(1, quiz.progress))
+                color: TamselTheme.tms.accent
+                Behavior on width {
+                    enabled: TamselTheme.animationsEnabled
+                    NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
+                }
+            }
+        }
+
+        Item {
+            id: body
+            anchors.top: track.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+
+            QuestionView {
+                id: view
+                objectName: "quizQuestionView"
+                width: Math.min(parent.width, 960)
+                height: parent.height
+                anchors.horizontalCenter: parent.horizontalCenter
+                heightBounded: true
+                question: quiz.question
+                answered: quiz.answered
+                selectedIndex: quiz.selectedAnswer
+                onAnswerReported: (outcome) => quiz.reportOutcome(view.question, outcome)
+            }
+
+            // The verdict badge over the answered question; a new one per answer,
+            // made with its verdict so it enters the right way.
+            Loader {
+                id: badge
+                objectName: "answerBadge"
+                anchors.centerIn: parent
+            }
+            Connections {
+                target: quiz
+                function onChanged() { screen.syncBadge() }
+            }
+
+            // Back from the sheet without continuing: a tap anywhere opens it again.
+            MouseArea {
+                id: tapLayer
+                objectName: "tapToContinue"
+                anchors.fill: parent
+                visible: quiz.showsTapToContinue
+                Accessible.role: Accessible.Button
+                Accessible.name: "Tap to continue"
+                Accessible.onPressAction: quiz._showExplanation()
+                onClicked: quiz._showExplanation()
+                TamselText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 28
+                    role: TamselText.Label
+                    text: "Tap to continue"
+                    color: TamselTheme.tms.textSecondary
+                }
+            }
+        }
+    }
+
+    // The explanation sheet: only the continue button or the back action
+    // closes it; the rest of the page takes no input while it is up.
+    Item {
+        id: sheet
+        objectName: "resultSheet"
+        anchors.fill: parent
+        z: 100
+        visible: false
+
+        function open() {
+            if (sheet.visible)
+                return
+            sheetBody.setSource("ResultScreen.qml", {
+                question: quiz.question, correct: quiz.isCorrect, nextLabel: quiz.nextLabel, attempt: quiz.attempt,
+                run: Services.feedback ? Services.feedback.correctStreak : 0, snacks: snacks })
+            sheet.visible = true
+            panel.forceActiveFocus()
+        }
+        function close() {
+            if (!sheet.visible)
+                return
+            sheet.visible = false
+            sheetBody.source = ""
+            screen.forceActiveFocus()
+            quiz.sheetClosed()
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: TamselTheme.withAlpha("#000000", 110)
+            // Not dismissed by a tap outside.
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                onWheel: (wheel) => { wheel.accepted = true }
+            }
+        }
+        Rectangle {
+            id: panel
+            objectName: "resultSheetPanel"
+            width: Math.min(parent.width, 760)
+            height: sheetBody.height + 16
+            x: (parent.width - width) / 2
+            y: parent.height - height
+            color: TamselTheme.tms.background
+            radius: TamselTheme.metrics.radiusXL
+            Keys.onEscapePressed: sheet.close()
+            Keys.onBackPressed: sheet.close()
+            // Square off the lower corners.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+            Loader {
+                id: sheetBody
+                y: 12
+                width: parent.width
+            }
+        }
+    }
+    Connections {
+        target: sheetBody.item
+        ignoreUnknownSignals: true
+        function onNext() { quiz.continueFromSheet() }
+    }
+
+    // Above the sheet, so its messages show while it is open.
+    SnackBarHost {
+        z: 200
+        queue: snacks
+    }
+}

@@ -1,0 +1,447 @@
+#include "screens/quiz/quiz_screen_state.h"
+
+#include "services/analytics/analytics_service.h"
+#include "utils/guarded_start.h"
+#include "utils/log.h"
+
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+QuizScreenState::QuizScreenState(QObject *parent) : QObject(parent)
+{
+    setClock(Clock::system());
+}
+
+QuizScreenState::~QuizScreenState()
+{
+    if (m_journey)
+        m_journey->dispose();
+}
+
+void QuizScreenState::setClock(std::shared_ptr<Clock> clock)
+{
+    m_clock = std::move(clock);
+    m_startedAt = m_clock->nowLocal();
+}
+
+void QuizScreenState::setQuizProvider(QuizProvider *provider)
+{
+    if (m_provider == provider)
+        return;
+    if (m_provider)
+        disconnect(m_provider, nullptr, this, nullptr);
+    m_provider = provider;
+    if (m_provider)
+        connect(m_provider, &QuizProvider::changed, this, &QuizScreenState::onProviderChanged);
+    emit servicesChanged();
+    onProviderChanged();
+}
+
+void QuizScreenState::setLifecycle(AppLifecycle *lifecycle)
+{
+    if (m_lifecycle == lifecycle)
+        return;
+    if (m_lifecycle)
+        disconnect(m_lifecycle, nullptr, this, nullptr);
+    m_lifecycle = lifecycle;
+    if (m_lifecycle)
+        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &QuizScreenState::onLifecycle);
+    emit servicesChanged();
+}
+
+std::shared_ptr<QuizState> QuizScreenState::quiz() const
+{
+    return m_provider ? m_provider->state() : nullptr;
+}
+
+QuizScreenState::Page QuizScreenState::page() const
+{
+    if (m_ended || !m_provider)
+        return Loading;
+    if (m_provider->hasError())
+        return Error;
+    if (m_provider->isLoading())
+        return Loading;
+    const auto state = quiz();
+    // A quiz that never had a question would otherwise spin forever.
+    if (!state || state->totalQuestions() == 0)
+        return Error;
+    return state->isFinished() ? Loading : Playing;
+}
+
+QString QuizScreenState::errorText() const
+{
+    if (m_provider && m_provider->hasError())
+        return m_provider->errorText();
+    return QStringLiteral("No questions available right now.");
+}
+
+QuestionRef QuizScreenState::question() const
+{
+    const auto state = quiz();
+    if (!state || state->totalQuestions() == 0 || state->isFinished())
+        return {};
+    return QuestionRef(state->currentQuestion());
+}
+
+QString QuizScreenState::positionText() const
+{
+    const auto state = quiz();
+    if (!state)
+        return {};
+    return QString::number(std::min(state->currentIndex() + 1, state->totalQuestions())) + QStringLiteral(" / ")
+           + QString::number(state->totalQuestions());
+}
+
+double QuizScreenState::progress() const
+{
+    const auto state = quiz();
+    return state ? state->progress() : 0;
+}
+
+bool QuizScreenState::answered() const
+{
+    const auto state = quiz();
+    return state && state->answered();
+}
+
+bool QuizScreenState::isCorrect() const
+{
+    const auto state = quiz();
+    return state && state->totalQuestions() > 0 && !state->isFinished() && state->isCorrect();
+}
+
+QVariant QuizScreenState::selectedAnswer() const
+{
+    const auto state = quiz();
+    return state ? state->selectedAnswerValue() : QVariant();
+}
+
+bool QuizScreenState::showsTapToContinue() const
+{
+    return page() == Playing && answered() && !m_explanationOpen && !m_feedbackPending;
+}
+
+QString QuizScreenState::nextLabel() const
+{
+    const auto state = quiz();
+    if (state && state->isFirstQuiz() && state->currentIndex() == state->totalQuestions() - 1)
+        return QStringLiteral("Go to Home");
+    return {};
+}
+
+AttemptRef QuizScreenState::attempt() const
+{
+    if (!m_journey || !m_journey->attempt())
+        return {};
+    return AttemptRef(m_journey->attempt(), m_journey->quizType());
+}
+
+QuizAnalyticsJourney *QuizScreenState::_journey()
+{
+    if (!m_journey && m_analytics && m_analytics->service()) {
+        const auto state = quiz();
+        const bool first = state && state->isFirstQuiz();
+        // The lifecycle outlives every page; the journey only borrows it.
+        std::shared_ptr<AppLifecycle> lifecycle(std::shared_ptr<AppLifecycle>(), m_lifecycle.data());
+        m_journey = std::make_shared<QuizAnalyticsJourney>(m_analytics->service(),
+            first ? QStringLiteral("showstopper") : QStringLiteral("standard"), true, true,
+            QStringLiteral("standard"), lifecycle, monotonic);
+    }
+    return m_journey.get();
+}
+
+void QuizScreenState::onProviderChanged()
+{
+    emit changed();
+    if (page() != Playing || m_gone)
+        return;
+    const auto state = quiz();
+    const int index = state->currentIndex();
+    if (state->answered() || m_lastPreparedIndex == index)
+        return;
+    QuizAnalyticsJourney *journey = _journey();
+    if (!journey)
+        return;
+    m_lastPreparedIndex = index;
+    const QuestionPtr question = state->currentQuestion();
+    journey->prepare(QuestionAnalyticsContext::fromQuestion(question), index);
+    emit changed();
+    // Shown once the question had its frame, if it still stands there unanswered.
+    QPointer<QuizScreenState> self(this);
+    QTimer::singleShot(0, this, [self, index, question] {
+        if (!self || !self->mounted())
+            return;
+        const auto now = self->quiz();
+        if (!now || now->isFinished() || now->currentIndex() != index || now->answered()
+            || now->currentQuestion() != question)
+            return;
+        if (const auto attempt = self->m_journey ? self->m_journey->attempt() : nullptr)
+            attempt->shown();
+    });
+}
+
+void QuizScreenState::reportOutcome(const QuestionRef &question, const QuestionOutcome &outcome)
+{
+    const QuestionPtr &q = question.get();
+    if (!q)
+        return;
+    switch (q->type) {
+    case QuestionType::rank:
+        _handleRankAnswer(q, outcome);
+        return;
+    case QuestionType::slider:
+        _handleSliderAnswer(q, outcome);
+        return;
+    case QuestionType::match:
+        _handleMatchAnswer(q, outcome);
+        return;
+    case QuestionType::twoTruthsLie:
+        _handleTwoTruthsLieAnswer(q, outcome);
+        return;
+    case QuestionType::mcq:
+    case QuestionType::binary:
+        break;
+    }
+    _handleAnswer(q, outcome.selectedIndex().value_or(-1));
+}
+
+bool QuizScreenState::_recordAnswer(const QuestionPtr &question, bool correct, const QuestionAnswerDetails &details)
+{
+    const auto state = quiz();
+    if (!state || state->totalQuestions() == 0 || state->isFinished() || state->answered())
+        return false;
+    const QuestionPtr current = state->currentQuestion();
+    if (current != question)
+        return false;
+    QuizAnalyticsJourney *journey = _journey();
+    if (!journey)
+        return true;
+    journey->prepare(QuestionAnalyticsContext::fromQuestion(current), state->currentIndex());
+    return journey->answer(correct, details);
+}
+
+void QuizScreenState::_handleAnswer(const QuestionPtr &question, int index)
+{
+    if (!quiz())
+        return;
+    if (!_recordAnswer(question, index == question->correctIndex))
+        return;
+    m_provider->answerQuestion(index);
+    _runFeedbackAndExplanation(quiz() && quiz()->isCorrect());
+}
+
+void QuizScreenState::_handleRankAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
+{
+    const int count = outcome.correctPositions().value_or(0);
+    const int items = question->rankItems ? int(question->rankItems->size()) : 0;
+    // Right only when every item is in its place (and there is one).
+    const bool correct = items > 0 && count == items;
+    if (!_recordAnswer(question, correct, {.correctPositions = count}))
+        return;
+    m_provider->answerMatchQuestion(count, items);
+    _runFeedbackAndExplanation(correct);
+}
+
+void QuizScreenState::_handleMatchAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
+{
+    const int count = outcome.correctPairs().value_or(0);
+    const int pairs = question->matchPairs ? int(question->matchPairs->size()) : 0;
+    const bool correct = pairs > 0 && count == pairs;
+    if (!_recordAnswer(question, correct, {.correctPairs = count}))
+        return;
+    m_provider->answerMatchQuestion(count, pairs);
+    _runFeedbackAndExplanation(correct);
+}
+
+void QuizScreenState::_handleSliderAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
+{
+    const bool correct = outcome.correct();
+    if (!_recordAnswer(question, correct, {.proximityPct = outcome.proximityPct()}))
+        return;
+    m_provider->answerSliderQuestion(correct);
+    _runFeedbackAndExplanation(correct);
+}
+
+void QuizScreenState::_handleTwoTruthsLieAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
+{
+    const bool correct = outcome.correct();
+    if (!_recordAnswer(question, correct))
+        return;
+    m_provider->answerTwoTruthsLieQuestion(correct, outcome.selectedIndex().value_or(-1));
+    _runFeedbackAndExplanation(correct);
+}
+
+void QuizScreenState::_runFeedbackAndExplanation(bool correct)
+{
+    if (m_feedback) {
+        if (correct)
+            m_feedback->correct();
+        else
+            m_feedback->wrong();
+    }
+    m_feedbackPending = true;
+    emit changed();
+    QPointer<QuizScreenState> self(this);
+    QTimer::singleShot(m_feedbackDelayMs, this, [self] {
+        if (!self || !self->mounted())
+            return;
+        self->m_feedbackPending = false;
+        emit self->changed();
+        self->_showExplanation();
+    });
+}
+
+void QuizScreenState::_showExplanation()
+{
+    const auto state = quiz();
+    if (m_explanationOpen || !state || m_gone || page() != Playing || !state->answered())
+        return;
+    m_explanationOpen = true;
+    emit changed();
+    emit explanationRequested();
+}
+
+void QuizScreenState::sheetClosed()
+{
+    if (!m_explanationOpen)
+        return;
+    m_explanationOpen = false;
+    emit changed();
+}
+
+void QuizScreenState::continueFromSheet()
+{
+    emit closeSheetRequested();
+    sheetClosed();
+    QPointer<QuizScreenState> self(this);
+    startGuarded("advancing the quiz", [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_advanceQuiz();
+    });
+}
+
+QCoro::Task<> QuizScreenState::_advanceQuiz()
+{
+    if (m_advancing || !m_provider)
+        co_return;
+    m_advancing = true;
+    QPointer<QuizScreenState> self(this);
+    QPointer<QuizProvider> provider(m_provider);
+    provider->nextQuestion();
+    const auto state = quiz();
+    if (!state || state->currentIndex() < state->totalQuestions()) {
+        m_advancing = false;
+        co_return;
+    }
+    m_ended = true;
+    emit changed();
+    if (m_journey)
+        m_journey->complete();
+    // Whether the player had finished any quiz before this one, read before the save.
+    const bool firstEver = m_statsProvider && m_statsProvider->lifetimeStats().totalQuizzes == 0;
+
+    co_await provider->saveScore();
+    if (!self || !mounted())
+        co_return;
+
+    const qint64 seconds = m_startedAt.msecsTo(m_clock->nowLocal()) / 1000;
+    if (m_analytics && m_analytics->service()) {
+        const auto analytics = m_analytics->service();
+        const QString category = state->category();
+        const int score = state->score();
+        const int total = state->totalQuestions();
+        startGuarded("quiz completion event", [analytics, category, seconds, score, total, firstEver]() -> QCoro::Task<> {
+            QCoro::Task<> logging = analytics->logQuizComplete(category, seconds, score, total, firstEver);
+            co_await std::move(logging);
+        });
+    }
+    if (m_statsProvider) {
+        QPointer<StatsProvider> stats(m_statsProvider);
+        const bool perfect = state->score() == state->totalQuestions();
+        // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+        const std::function<QCoro::Task<>()> refreshing = [stats, perfect]() -> QCoro::Task<> {
+            if (stats)
+                co_await stats->refresh(perfect);
+        };
+        QCoro::Task<bool> refreshed = guarded("statistics refresh after a quiz", refreshing);
+        co_await std::move(refreshed);
+        if (!self || !mounted())
+            co_return;
+    }
+    if (m_feedback)
+        m_feedback->roundComplete();
+
+    if (state->isFirstQuiz()) {
+        if (m_onboarding) {
+            QPointer<OnboardingService> onboarding(m_onboarding);
+            runGuarded("onboarding completion after the first quiz", [onboarding] {
+                if (onboarding)
+                    onboarding->complete();
+            });
+        }
+        if (!self || !mounted())
+            co_return;
+        if (m_analytics && m_analytics->service()) {
+            const auto analytics = m_analytics->service();
+            startGuarded("first quiz follow-up event", [analytics]() -> QCoro::Task<> {
+                QCoro::Task<> logging = analytics->logFirstQuizFollowup();
+                co_await std::move(logging);
+            });
+        }
+        resetProvider();
+        emit popToRootRequested();
+        co_return;
+    }
+    // The summary page takes over here once it is part of the app; until
+    // then the saved quiz ends by going back.
+    emit popRequested();
+}
+
+void QuizScreenState::leave()
+{
+    if (m_explanationOpen) {
+        emit closeSheetRequested();
+        sheetClosed();
+    }
+    if (m_journey)
+        m_journey->abandon();
+    // The page spins, not the empty-quiz page, while it goes.
+    m_ended = true;
+    resetProvider();
+    emit popRequested();
+}
+
+void QuizScreenState::popped()
+{
+    if (m_gone)
+        return;
+    m_gone = true;
+    if (m_journey)
+        m_journey->abandon();
+    // After the frame, so the page leaving still draws what it showed.
+    if (!m_provider)
+        return;
+    QPointer<QuizProvider> provider(m_provider);
+    QTimer::singleShot(0, provider, [provider] {
+        if (provider)
+            provider->reset();
+    });
+}
+
+void QuizScreenState::resetProvider()
+{
+    if (m_provider)
+        m_provider->reset();
+}
+
+void QuizScreenState::onLifecycle(AppLifecycleState state)
+{
+    if (state != AppLifecycleState::resumed || !answered() || m_explanationOpen)
+        return;
+    QPointer<QuizScreenState> self(this);
+    QTimer::singleShot(m_resumeDelayMs, this, [self] {
+        if (self && self->mounted())
+            self->_showExplanation();
+    });
+}

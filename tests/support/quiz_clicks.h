@@ -1,0 +1,127 @@
+#pragma once
+
+#include "models/quiz/question.h"
+#include "support/test_util.h"
+#include "widgets/question/two_truths_lie_state.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+
+// Answers the question on screen through its real view, by mouse: the
+// option, the swipe card's option, the rank's reveal, a dragged slider, the
+// match pairs, a two-truths statement. `find` gives the visible item of an
+// objectName (or null).
+class QuizClicks {
+public:
+    QuizClicks(QQuickWindow *window, std::function<QQuickItem *(const QString &)> find)
+        : m_window(window), m_find(std::move(find))
+    {
+    }
+
+    // Waits for the item to show and take input, scrolls it into view and clicks it.
+    bool click(const QString &name)
+    {
+        QQuickItem *item = waitFor(name);
+        if (!item)
+            return false;
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item));
+        return true;
+    }
+
+    QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
+    {
+        QQuickItem *item = nullptr;
+        spinUntil([&] {
+            item = m_find(name);
+            return item && item->isEnabled() && item->width() > 0 && item->opacity() > 0.99;
+        }, timeoutMs);
+        if (!item || !item->isEnabled())
+            return nullptr;
+        scrollIntoView(item);
+        return item;
+    }
+
+    // `right`: answer so that the verdict is right where the kind allows choosing it.
+    bool answer(const Question &question, bool right)
+    {
+        switch (question.type) {
+        case QuestionType::mcq:
+        case QuestionType::binary: {
+            const int wrong = question.correctIndex == 0 ? 1 : 0;
+            return click(QStringLiteral("option_%1").arg(right ? int(question.correctIndex) : wrong));
+        }
+        case QuestionType::rank:
+            return click(QStringLiteral("revealButton"));
+        case QuestionType::slider: {
+            QQuickItem *slider = waitFor(QStringLiteral("slider"));
+            if (!slider)
+                return false;
+            const QPoint from = centre(slider);
+            drag(from, QPoint(int(slider->width() / 5), 0));
+            return click(QStringLiteral("lockInButton"));
+        }
+        case QuestionType::match: {
+            const QList<MatchPair> pairs = question.matchPairs.value_or(QList<MatchPair>());
+            for (int left = 0; left < pairs.size(); ++left) {
+                // Right: each left with its partner; wrong: with the next one's.
+                const QString partner = pairs[right ? left : (left + 1) % pairs.size()].right;
+                int position = -1;
+                for (int p = 0; p < pairs.size() && position < 0; ++p) {
+                    QQuickItem *chip = waitFor(QStringLiteral("right_%1").arg(p));
+                    if (chip && chip->property("label").toString() == partner)
+                        position = p;
+                }
+                if (position < 0 || !click(QStringLiteral("left_%1").arg(left))
+                    || !click(QStringLiteral("right_%1").arg(position)))
+                    return false;
+            }
+            return click(QStringLiteral("checkButton"));
+        }
+        case QuestionType::twoTruthsLie: {
+            auto *state = m_window->contentItem()->findChild<TwoTruthsLieState *>(QStringLiteral("twoTruthsState"));
+            if (!state || !question.lieIndex)
+                return false;
+            const int lie = int(state->order().indexOf(int(*question.lieIndex)));
+            return click(QStringLiteral("statement_%1").arg(right ? lie : (lie + 1) % 3));
+        }
+        }
+        return false;
+    }
+
+private:
+    static QPoint centre(QQuickItem *item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    void drag(QPoint from, QPoint by)
+    {
+        QTest::mousePress(m_window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(m_window, from + by * i / 12, 5);
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + by, 5);
+    }
+
+    // Moves the nearest scrolling pane so the item stands inside the window.
+    void scrollIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *pane = item->parentItem(); pane; pane = pane->parentItem()) {
+            if (!pane->inherits("QQuickFlickable"))
+                continue;
+            const QRectF inPane = item->mapRectToItem(pane, QRectF(0, 0, item->width(), item->height()));
+            const qreal contentY = pane->property("contentY").toReal();
+            if (inPane.bottom() > pane->height())
+                pane->setProperty("contentY", contentY + inPane.bottom() - pane->height() + 8);
+            else if (inPane.top() < 0)
+                pane->setProperty("contentY", contentY + inPane.top() - 8);
+            QCoreApplication::processEvents();
+            return;
+        }
+    }
+
+    QQuickWindow *m_window;
+    std::function<QQuickItem *(const QString &)> m_find;
+};

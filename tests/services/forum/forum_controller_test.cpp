@@ -2,6 +2,7 @@
 
 #include "services/platform/app_lifecycle.h"
 #include "services/storage/preferences_store.h"
+#include "support/fake_forum_service.h"
 #include "support/forum_test_util.h"
 #include "support/task_wait.h"
 #include "utils/clock.h"
@@ -484,4 +485,89 @@ TEST_F(ForumControllerTest, DisposeReleasesTheOwnedTransportAndAppliesNothingLat
     EXPECT_TRUE(transport->held.empty()); // cancelled
     EXPECT_EQ(notified.count(), 0);
     EXPECT_TRUE(controller->reader()->isDisposed());
+}
+
+TEST_F(ForumControllerTest, BlocksAreRememberedAndAnotherAccountsIdenticalTextIsItsOwn)
+{
+    startSaving();
+    transport->commandAnswer = [](const ForumJson &request) {
+        ForumJson receipt = ForumJson::object();
+        receipt["request_id"] = request.at("request_id");
+        const std::string operation = request.at("operation").get<std::string>();
+        if (operation == "topic.reply") {
+            receipt["state"] = "unknown";
+            return receipt;
+        }
+        receipt["state"] = "completed";
+        receipt["result"] = ForumJson::object();
+        receipt["result"]["disposition"] = operation == "user.block" ? "blocked" : "unblocked";
+        receipt["result"]["profile_id"] = request.at("body").at("profile_id");
+        return receipt;
+    };
+    ForumJson block = ForumJson::object();
+    block["profile_id"] = kOtherOwner.toStdString();
+    waitForTask(controller->submit(controller->prepareDirect(QStringLiteral("user.block"), block)));
+    EXPECT_EQ(controller->notice(), QStringLiteral("The block was recorded."));
+    EXPECT_TRUE(controller->recentBlocks().contains(kOtherOwner));
+    waitForTask(controller->submit(controller->prepareDirect(QStringLiteral("user.unblock"), block)));
+    EXPECT_FALSE(controller->recentBlocks().contains(kOtherOwner));
+
+    // A reply left unresolved by one account is not the other account's.
+    waitForTask(controller->submit(controller->prepareDirect(QStringLiteral("topic.reply"), replyBody())));
+    ASSERT_EQ(controller->pending().size(), 1);
+    EXPECT_EQ(controller->pending().first().state(), "unknown");
+    transport->changeAccount(true, QStringLiteral("another-account-42"));
+    ASSERT_TRUE(spinUntil([this] { return controller->profile().has_value() && !controller->busy(); }));
+    EXPECT_EQ(outcome(controller->checkReceipt(controller->pending().first().id())), QStringLiteral("session_changed"));
+    waitForTask(controller->submit(controller->prepareDirect(QStringLiteral("topic.reply"), replyBody())));
+    EXPECT_EQ(controller->pending().size(), 2);
+    EXPECT_EQ(controller->pending().last().owner(), "another-account-42");
+}
+
+TEST_F(ForumControllerTest, ADraftKeepsTheAccountThatStartedIt)
+{
+    startSaving();
+    waitForTask(controller->updateDraft(QStringLiteral("reply:11"), QStringLiteral("topic.reply"), replyBody()));
+    transport->changeAccount(true, QStringLiteral("another-account-42"));
+    ASSERT_TRUE(spinUntil([this] { return controller->profile().has_value() && !controller->busy(); }));
+    waitForTask(controller->updateDraft(QStringLiteral("reply:11"), QStringLiteral("topic.reply"), replyBody("Edited")));
+    EXPECT_EQ(controller->drafts().front().owner(), kOwner);
+    EXPECT_EQ(controller->drafts().front().revision(), 2);
+}
+
+TEST_F(ForumControllerTest, TheForumIsClosedOnlyWithNothingLeftOnTheDevice)
+{
+    FakeForumService publicForum;
+    publicForum.pushPublic(FakeForumService::Answer::error(403, QStringLiteral("public_read_disabled")));
+    PublicForumReaderOptions readerOptions;
+    readerOptions.endpoint = publicForum.publicEndpoint();
+    readerOptions.lifecycle = lifecycle;
+    readerOptions.clock = clock;
+    transport->signedIn = false;
+    ForumController::Options options{.preferences = preferences, .custodyChain = chain, .lifecycle = lifecycle,
+                                     .clock = clock, .random = std::make_shared<SeededRandom>(5)};
+    ForumController closedForum(false, std::make_shared<PublicForumReader>(readerOptions), transport, options);
+    waitForTask(closedForum.initialize());
+    EXPECT_TRUE(closedForum.closed());
+    EXPECT_FALSE(closedForum.showLocalSaving());
+
+    ForumCustodyStore otherWindow(preferences, chain);
+    waitForTask(otherWindow.load());
+    waitForTask(otherWindow.save({}, {ForumPending(replyBody(), std::nullopt, QStringLiteral("7c9e6679-7425-40de-944b-e07fc1f90ae7"),
+                                                   QStringLiteral("topic.reply"), kOwner)}));
+    waitForTask(closedForum.reloadLocalData());
+    EXPECT_FALSE(closedForum.closed());
+    EXPECT_TRUE(closedForum.showLocalSaving());
+}
+
+TEST_F(ForumControllerTest, ClearingWhileASignedInReadRunsDoesNothing)
+{
+    startSaving();
+    waitForTask(controller->updateDraft(QStringLiteral("reply:11"), QStringLiteral("topic.reply"), replyBody()));
+    transport->hold = true;
+    waitForTask(controller->refresh());
+    ASSERT_TRUE(controller->busy());
+    waitForTask(controller->clearLocalData());
+    EXPECT_EQ(controller->drafts().size(), 1u);
+    EXPECT_TRUE(stored().contains(QStringLiteral("reply:11")));
 }

@@ -8,6 +8,7 @@
 #include "services/community/events_service.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
+#include "services/forum/forum_controller.h"
 #include "services/learning/published_learning_service.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
@@ -162,9 +163,26 @@ void AppServices::compose(Started started, RootOptions options)
                                           return std::make_shared<PublishedLearningService>(contentSync, preferences);
                                       });
     publish<EventsService>("EventsService", Kind::existing, false, false, events);
-    publish<ForumControllerPlaceholder>("ForumController", Kind::onFirstLookup, true, true, {},
-                                        [] { return std::make_shared<ForumControllerPlaceholder>(); });
-    m_locator.setDisposer<ForumControllerPlaceholder>([](auto &controller) { controller.dispose(); });
+    auto lifecycle = get<AppLifecycle>();
+    publish<ForumController>("ForumController", Kind::onFirstLookup, true, true, {},
+                             [account, session, preferences, lifecycle] {
+                                 const auto clock = Clock::system();
+                                 auto transport = std::make_shared<NativeForumTransport>(
+                                     std::make_shared<AccountServicePort>(account),
+                                     std::make_shared<NakamaSessionPort>(session), ForumChannelOptions::fromBuild());
+                                 auto reader = std::make_shared<PublicForumReader>(
+                                     PublicForumReaderOptions::fromBuild(lifecycle, clock));
+                                 ForumController::Options forum{
+                                     .preferences = preferences,
+                                     .custodyChain = std::make_shared<SerialQueue>(),
+                                     .lifecycle = lifecycle,
+                                     .clock = clock,
+                                     .random = RandomSource::secure(),
+                                 };
+                                 return std::make_shared<ForumController>(true, std::move(reader),
+                                                                          std::move(transport), std::move(forum));
+                             });
+    m_locator.setDisposer<ForumController>([](auto &controller) { controller.dispose(); });
     publish<PublicReferralConsentControllerPlaceholder>(
         "PublicReferralConsentController", Kind::onFirstLookup, true, true, {},
         [] { return std::make_shared<PublicReferralConsentControllerPlaceholder>(); });

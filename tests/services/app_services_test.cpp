@@ -16,6 +16,7 @@
 #include "services/shell/notification_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/shell/tab_controller_service.h"
+#include "services/forum/forum_controller.h"
 #include "support/task_wait.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -250,17 +251,19 @@ TEST(CompositionRoot, PublishesTheTwentyThreeServicesInOrderWithTheirSemantics)
 TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
 {
     auto services = composedRoot();
-    EXPECT_FALSE(services->isCreated<ForumControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<ForumController>());
     EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
     EXPECT_FALSE(services->isCreated<PublishedLearningService>());
     EXPECT_FALSE(services->isCreated<QuizProvider>());
     EXPECT_FALSE(services->isCreated<StatsProvider>());
     EXPECT_FALSE(services->isCreated<FeedbackService>());
-    const auto forum = services->get<ForumControllerPlaceholder>();
-    EXPECT_TRUE(services->isCreated<ForumControllerPlaceholder>());
-    EXPECT_EQ(services->get<ForumControllerPlaceholder>(), forum);
-    EXPECT_FALSE(forum->available());
-    EXPECT_EQ(forum->error(), QStringLiteral("not available"));
+    const auto forum = services->get<ForumController>();
+    EXPECT_TRUE(services->isCreated<ForumController>());
+    EXPECT_EQ(services->get<ForumController>(), forum);
+    // The default build has no platform service and no account sign-in.
+    EXPECT_FALSE(forum->signedIn());
+    waitForTask(forum->initialize());
+    EXPECT_EQ(forum->reader()->errorCode(), QStringLiteral("public_reader_unavailable"));
 }
 
 // A dependency published again leaves the provider made first in use.
@@ -283,7 +286,7 @@ TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
 TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
 {
     auto services = composedRoot();
-    const auto forum = services->get<ForumControllerPlaceholder>();
+    const auto forum = services->get<ForumController>();
     const auto transport = std::dynamic_pointer_cast<NakamaRelayedTransport>(services->get<QuizRoomTransport>());
     ASSERT_TRUE(transport);
     const auto account = services->get<AccountService>();

@@ -32,12 +32,6 @@ private:
     bool m_disposed = false;
 };
 
-class ForumControllerPlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    using UnavailableService::UnavailableService;
-};
-
 class PublicReferralConsentControllerPlaceholder : public UnavailableService {
     Q_OBJECT
 public:

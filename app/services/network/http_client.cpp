@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 struct ExchangeState {
@@ -153,7 +155,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkHead);
     QObject::connect(reply, &QIODevice::readyRead, reply, drain);
 
-    QTimer deadline;
+    // On the heap and let go later: its time-out aborts the reply, which
+    // resumes and may end this frame while the timer is still signalling.
+    std::unique_ptr<QTimer, void (*)(QTimer *)> deadlineTimer(new QTimer, [](QTimer *timer) {
+        timer->stop();
+        timer->deleteLater();
+    });
+    QTimer &deadline = *deadlineTimer;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [state, reply]() {

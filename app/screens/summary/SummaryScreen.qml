@@ -1,0 +1,195 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// The end of a classic quiz: score ring, medal band, phrase, title with
+// this round's news, and the share and home actions.
+Rectangle {
+    id: screen
+    objectName: "summaryScreen"
+    color: TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Quiz summary"
+
+    readonly property alias summaryState: summaryData
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property real windowHeight: Window.window ? Window.window.height : height
+    readonly property bool wide: windowWidth > 600
+    readonly property real ringSize: wide ? 200
+        : Math.min(190, Math.max(140, windowHeight * 0.19 / Math.max(1, TamselTheme.textScale)))
+
+    SummaryScreenState {
+        id: summaryData
+        objectName: "summaryState"
+        quizProvider: Services.quizProvider
+        statsProvider: Services.statsProvider
+        feedback: Services.feedback
+        analytics: Services.analytics
+        shareCards: Services.shareCards
+        engagement: Services.engagement
+        onCloseRequested: screen.leavePage()
+        onSnackRequested: (message, durationMs) => snacks.show(message, "", durationMs)
+    }
+    Component.onCompleted: summaryData.start()
+    property bool celebrated: false
+
+    // The celebration waits for the first drawn frame.
+    Connections {
+        target: screen.Window.window
+        enabled: screen.visible && !screen.celebrated
+        function onFrameSwapped() {
+            screen.celebrated = true
+            summaryData.firstFrameShown(screen)
+        }
+    }
+
+    SnackBarQueue { id: snacks }
+
+    function leavePage() {
+        const stack = screen.StackView.view
+        if (stack && stack.currentItem === screen)
+            stack.pop()
+    }
+
+    Component {
+        id: ringComponent
+        Item {
+            id: ringBox
+            objectName: "summaryRing"
+            width: screen.ringSize
+            height: screen.ringSize
+            Accessible.role: Accessible.StaticText
+            Accessible.name: summaryData.score + " of " + summaryData.total + " correct"
+            ScoreRing {
+                anchors.fill: parent
+                progress: summaryData.percent
+            }
+            TamselText {
+                anchors.centerIn: parent
+                role: TamselText.Display
+                strong: true
+                font.pixelSize: screen.wide ? 45 : 36
+                text: summaryData.score + "/" + summaryData.total
+            }
+        }
+    }
+
+    SummaryContentLayout {
+        id: content
+        anchors.fill: parent
+        wide: screen.wide
+
+        Item {
+            width: content.columnWidth
+            height: screen.ringSize + 24
+            Loader {
+                id: plainRing
+                anchors.centerIn: parent
+                active: !summaryData.perfect
+                sourceComponent: ringComponent
+            }
+            PerfectScoreCelebration {
+                objectName: "perfectScoreCelebration"
+                visible: summaryData.perfect
+                anchors.centerIn: parent
+                size: screen.ringSize
+                Loader {
+                    anchors.fill: parent
+                    active: summaryData.perfect
+                    sourceComponent: ringComponent
+                }
+            }
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 8
+            Icon {
+                objectName: "summaryMedal"
+                visible: summaryData.medal !== ""
+                name: "emoji_events"
+                size: 28
+                color: summaryData.medalColor
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.ignored: false
+                Accessible.role: Accessible.Graphic
+                Accessible.name: summaryData.medal
+            }
+            TamselText {
+                objectName: "summaryPercent"
+                role: TamselText.Title
+                strong: true
+                text: summaryData.percent + "% correct"
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+
+        TamselText {
+            objectName: "summaryPhrase"
+            width: content.columnWidth
+            role: TamselText.Subtitle
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: TamselTheme.tms.textSecondary
+            text: summaryData.phrase
+        }
+
+        TitleAndMilestones {
+            width: content.columnWidth
+            summary: summaryData
+            wide: screen.wide
+        }
+
+        SummaryActions {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(content.columnWidth, 420)
+            sharing: summaryData.sharing
+            onShareRequested: shareSheet.open()
+            onHomeRequested: summaryData.goHome()
+        }
+    }
+
+    BottomSheet {
+        id: shareSheet
+        objectName: "summaryShareSheet"
+        Column {
+            width: parent ? parent.width : 360
+            spacing: 4
+            Repeater {
+                model: [
+                    { key: "image", icon: "image", title: "Share score card", subtitle: "An image for social posts and stories" },
+                    { key: "text", icon: "content_copy", title: "Copy as text", subtitle: "Plain text that previews anywhere, good for chats" }
+                ]
+                delegate: ItemDelegate {
+                    id: choice
+                    required property var modelData
+                    objectName: "summaryShare_" + modelData.key
+                    width: parent ? parent.width : 360
+                    Accessible.name: modelData.title
+                    contentItem: Row {
+                        spacing: 16
+                        Icon { name: choice.modelData.icon; size: 24; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            TamselText { role: TamselText.Subtitle; strong: true; text: choice.modelData.title }
+                            TamselText { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: choice.modelData.subtitle }
+                        }
+                    }
+                    background: Rectangle { color: choice.hovered ? TamselTheme.withAlpha(TamselTheme.tms.accent, 20) : "transparent" }
+                    onClicked: {
+                        shareSheet.close()
+                        if (modelData.key === "image")
+                            summaryData.shareScoreCard()
+                        else
+                            summaryData.copyScoreText()
+                    }
+                }
+            }
+        }
+    }
+
+    SnackBarHost {
+        z: 200
+        queue: snacks
+    }
+}

@@ -90,7 +90,7 @@ QCoro::Task<> ShareCardService::_renderAndShare(
         QByteArray brand;
         try {
             if (m_assets)
-                brand = m_assets->load(QStringLiteral("branding/tamsel.svg"));
+                brand = m_assets->load(QStringLiteral("assets/branding/tamsel.svg"));
         } catch (const std::exception &error) {
             _log(QStringLiteral("brand mark precache failed: ") + QString::fromUtf8(error.what()));
         }

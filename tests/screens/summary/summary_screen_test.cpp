@@ -166,6 +166,8 @@ TEST(SummaryScreen, CopyAsTextThenBackToHome)
     ASSERT_TRUE(host.clicks.click(QStringLiteral("summaryShare_text")));
     ASSERT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Tamsel\n2/3 (67%)\n")); }));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n✅❌✅\n")));
+    // The sheet has gone before the page takes clicks again.
+    ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("summaryShare_text")) == nullptr; }));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("summary-continue")));
     ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("summaryScreen")) == nullptr; }));
     EXPECT_NE(host.find(QStringLiteral("firstPage")), nullptr);
@@ -191,7 +193,11 @@ TEST(StreakBanner, ShowsTheStreakTitleAndFreezesOnceLoaded)
     }
     ASSERT_TRUE(spinUntil([&] { return normal->implicitHeight() > 0; }));
     EXPECT_EQ(host.text(QStringLiteral("streakBannerStreak")), QStringLiteral("No streak"));
-    EXPECT_EQ(host.find(QStringLiteral("streakBannerFreezes")), nullptr);
+    // A new player holds the month's freeze.
+    const qint64 freezes = stats->streakData().streakFreezes;
+    EXPECT_EQ(host.find(QStringLiteral("streakBannerFreezes")) != nullptr, freezes > 0);
+    if (freezes > 0)
+        EXPECT_EQ(host.text(QStringLiteral("streakBannerFreezeCount")), QString::number(freezes));
     EXPECT_EQ(host.text(QStringLiteral("streakBannerTitle")), stats->currentTitle());
     EXPECT_TRUE(host.harness.savePng(screenshotDir() + QStringLiteral("/streak_banner_current_light.png")));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();

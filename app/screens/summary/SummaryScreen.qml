@@ -51,29 +51,6 @@ Rectangle {
             stack.pop()
     }
 
-    Component {
-        id: ringComponent
-        Item {
-            id: ringBox
-            objectName: "summaryRing"
-            width: screen.ringSize
-            height: screen.ringSize
-            Accessible.role: Accessible.StaticText
-            Accessible.name: summaryData.score + " of " + summaryData.total + " correct"
-            ScoreRing {
-                anchors.fill: parent
-                progress: summaryData.percent
-            }
-            TamselText {
-                anchors.centerIn: parent
-                role: TamselText.Display
-                strong: true
-                font.pixelSize: screen.wide ? 45 : 36
-                text: summaryData.score + "/" + summaryData.total
-            }
-        }
-    }
-
     SummaryContentLayout {
         id: content
         anchors.fill: parent
@@ -82,21 +59,29 @@ Rectangle {
         Item {
             width: content.columnWidth
             height: screen.ringSize + 24
-            Loader {
-                id: plainRing
+            SummaryRing {
+                objectName: "summaryRing"
+                visible: !summaryData.perfect
                 anchors.centerIn: parent
-                active: !summaryData.perfect
-                sourceComponent: ringComponent
+                width: screen.ringSize
+                height: screen.ringSize
+                score: summaryData.score
+                total: summaryData.total
+                percent: summaryData.percent
+                wide: screen.wide
             }
             PerfectScoreCelebration {
                 objectName: "perfectScoreCelebration"
                 visible: summaryData.perfect
                 anchors.centerIn: parent
                 size: screen.ringSize
-                Loader {
+                SummaryRing {
+                    objectName: "summaryPerfectRing"
                     anchors.fill: parent
-                    active: summaryData.perfect
-                    sourceComponent: ringComponent
+                    score: summaryData.score
+                    total: summaryData.total
+                    percent: summaryData.percent
+                    wide: screen.wide
                 }
             }
         }
@@ -155,34 +140,26 @@ Rectangle {
         Column {
             width: parent ? parent.width : 360
             spacing: 4
-            Repeater {
-                model: [
-                    { key: "image", icon: "image", title: "Share score card", subtitle: "An image for social posts and stories" },
-                    { key: "text", icon: "content_copy", title: "Copy as text", subtitle: "Plain text that previews anywhere, good for chats" }
-                ]
-                delegate: ItemDelegate {
-                    id: choice
-                    required property var modelData
-                    objectName: "summaryShare_" + modelData.key
-                    width: parent ? parent.width : 360
-                    Accessible.name: modelData.title
-                    contentItem: Row {
-                        spacing: 16
-                        Icon { name: choice.modelData.icon; size: 24; anchors.verticalCenter: parent.verticalCenter }
-                        Column {
-                            anchors.verticalCenter: parent.verticalCenter
-                            TamselText { role: TamselText.Subtitle; strong: true; text: choice.modelData.title }
-                            TamselText { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: choice.modelData.subtitle }
-                        }
-                    }
-                    background: Rectangle { color: choice.hovered ? TamselTheme.withAlpha(TamselTheme.tms.accent, 20) : "transparent" }
-                    onClicked: {
-                        shareSheet.close()
-                        if (modelData.key === "image")
-                            summaryData.shareScoreCard()
-                        else
-                            summaryData.copyScoreText()
-                    }
+            ShareChoice {
+                objectName: "summaryShare_image"
+                width: parent.width
+                iconName: "image"
+                title: "Share score card"
+                subtitle: "An image for social posts and stories"
+                onClicked: {
+                    shareSheet.close()
+                    summaryData.shareScoreCard()
+                }
+            }
+            ShareChoice {
+                objectName: "summaryShare_text"
+                width: parent.width
+                iconName: "content_copy"
+                title: "Copy as text"
+                subtitle: "Plain text that previews anywhere, good for chats"
+                onClicked: {
+                    shareSheet.close()
+                    summaryData.copyScoreText()
                 }
             }
         }

@@ -84,7 +84,7 @@ Column {
                 id: milestonePill
                 required property var modelData
                 objectName: "summaryMilestone_" + modelData.id
-                width: Math.min(milestoneRow.implicitWidth + 32, block.width)
+                width: Math.min(milestoneRow.implicitWidth + 32, parent ? parent.width : 0)
                 height: milestoneRow.implicitHeight + 16
                 radius: 12
                 color: TamselTheme.withAlpha(TamselTheme.tms.streak, 30)
@@ -98,10 +98,10 @@ Column {
                     Icon { name: "star"; size: 22; color: TamselTheme.tms.streak; anchors.verticalCenter: parent.verticalCenter }
                     TamselText {
                         id: milestoneText
-                        width: Math.min(implicitWidth, block.width - 70)
+                        width: Math.min(implicitWidth, milestonePill.width - 62)
                         wrapMode: Text.WordWrap
                         font.bold: true
-                        font.pixelSize: block.wide ? 15 : 13
+                        font.pixelSize: TamselTheme.wide ? 15 : 13
                         text: milestonePill.modelData.name + " — " + milestonePill.modelData.description
                         anchors.verticalCenter: parent.verticalCenter
                     }

@@ -42,7 +42,9 @@ Canvas {
         ctx.beginPath(); ctx.arc(cx, cy, r, 0, 2 * Math.PI); ctx.fill()
     }
 
-    NumberAnimation on progress {
+    NumberAnimation {
+        target: halo
+        property: "progress"
         from: 0; to: 1
         duration: TamselTheme.animationsEnabled ? 1100 : 0
         running: true

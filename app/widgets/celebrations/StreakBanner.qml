@@ -7,11 +7,12 @@ Item {
     id: banner
     property bool compact: false
     property StatsProvider stats: Services.statsProvider
-    readonly property bool loaded: stats !== null && stats.isLoaded
-    readonly property int streak: loaded ? stats.streakData.currentStreak : 0
-    readonly property int freezes: loaded ? stats.streakData.streakFreezes : 0
-    readonly property string title: loaded ? stats.currentTitle : ""
-    readonly property string streakText: streak >= 1 ? streak + " day" + (streak === 1 ? "" : "s") : "No streak"
+    StreakBannerState { id: bannerState; stats: banner.stats }
+    readonly property bool loaded: bannerState.loaded
+    readonly property int streak: bannerState.streak
+    readonly property int freezes: bannerState.freezes
+    readonly property string title: bannerState.title
+    readonly property string streakText: bannerState.streakText
     readonly property bool wideWindow: (Window.window ? Window.window.width : 0) > 600
     readonly property real margin: compact ? 0 : 16
 

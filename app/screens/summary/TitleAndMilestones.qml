@@ -76,7 +76,7 @@ Column {
     Column {
         objectName: "summaryMilestones"
         visible: block.summary.milestones.length > 0
-        anchors.horizontalCenter: parent.horizontalCenter
+        width: block.width
         spacing: 8
         Repeater {
             model: block.summary.milestones
@@ -85,6 +85,7 @@ Column {
                 required property var modelData
                 objectName: "summaryMilestone_" + modelData.id
                 width: Math.min(milestoneRow.implicitWidth + 32, parent ? parent.width : 0)
+                x: ((parent ? parent.width : 0) - width) / 2
                 height: milestoneRow.implicitHeight + 16
                 radius: 12
                 color: TamselTheme.withAlpha(TamselTheme.tms.streak, 30)

@@ -99,7 +99,7 @@ Column {
                     Icon { name: "star"; size: 22; color: TamselTheme.tms.streak; anchors.verticalCenter: parent.verticalCenter }
                     TamselText {
                         id: milestoneText
-                        width: Math.min(implicitWidth, milestonePill.width - 62)
+                        width: Math.min(implicitWidth, (milestonePill.parent ? milestonePill.parent.width : 0) - 94)
                         wrapMode: Text.WordWrap
                         font.bold: true
                         font.pixelSize: TamselTheme.wide ? 15 : 13

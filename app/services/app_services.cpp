@@ -17,6 +17,7 @@
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
+#include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/engagement_wiring.h"
 #include "services/shell/feedback_service.h"
@@ -74,6 +75,8 @@ AppServices::AppServices(Foundation foundation, QObject *parent) : QObject(paren
                                                      std::make_shared<DesktopHaptics>(), assets, channels);
         },
         false);
+    m_locator.registerFactory<ShareCardService>(
+        [assets, channels] { return std::make_shared<ShareCardService>(channels, assets); }, false);
 }
 
 AppServices::RootOptions AppServices::rootOptionsForApp()

@@ -76,6 +76,16 @@ TabControllerService *QmlServices::tabs()
     return lookUp<TabControllerService>();
 }
 
+ShareCardService *QmlServices::shareCards()
+{
+    return lookUp<ShareCardService>();
+}
+
+EngagementGate *QmlServices::engagement()
+{
+    return lookUp<EngagementGate>();
+}
+
 QuizProvider *QmlServices::quizProvider()
 {
     return lookUp<QuizProvider>();

@@ -8,6 +8,8 @@
 #include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
+#include "services/share/share_card_service.h"
+#include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/shell/tab_controller_service.h"
@@ -47,6 +49,8 @@ class QmlServices : public QObject {
     Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
     Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
     Q_PROPERTY(AccountService *account READ account CONSTANT)
+    Q_PROPERTY(ShareCardService *shareCards READ shareCards CONSTANT)
+    Q_PROPERTY(EngagementGate *engagement READ engagement CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -66,6 +70,8 @@ public:
     ReferralControllerPlaceholder *referrals();
     QuestionFeedbackLink *questionFeedback();
     AccountService *account();
+    ShareCardService *shareCards();
+    EngagementGate *engagement();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();

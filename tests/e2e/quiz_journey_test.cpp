@@ -135,8 +135,17 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     player.play([](int i) { return i % 3 != 1; });
     EXPECT_TRUE(reopened);
 
+    // The round ends on its summary; "Back to Home" ends the quiz.
+    ASSERT_NE(app.waitFor(QStringLiteral("summaryScreen")), nullptr);
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("quizScreen")));
+    const int right = app.services()->get<QuizProvider>()->state()->score();
+    EXPECT_EQ(app.waitFor(QStringLiteral("summaryPercent"))->property("text").toString(),
+              QStringLiteral("%1% correct").arg(right * 10));
+    app.screenshot(QStringLiteral("journey_summary"));
+    ASSERT_TRUE(app.click(QStringLiteral("summary-continue")));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("summaryScreen")));
     ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
+    EXPECT_EQ(app.services()->get<QuizProvider>()->state(), nullptr);
     EXPECT_NO_QML_WARNINGS(app);
     const QStringList kinds(kindsShown.begin(), kindsShown.end());
     std::cout << "kinds played: " << kinds.join(QLatin1Char(' ')).toStdString() << std::endl;

@@ -28,6 +28,7 @@ Rectangle {
         onCloseSheetRequested: sheet.close()
         onPopRequested: screen.leavePage(false)
         onPopToRootRequested: screen.leavePage(true)
+        onSummaryRequested: screen.openSummary()
     }
 
     SnackBarQueue { id: snacks }
@@ -50,6 +51,11 @@ Rectangle {
             stack.pop(null)
         else if (stack.currentItem === screen)
             stack.pop()
+    }
+    function openSummary() {
+        const stack = screen.StackView.view
+        if (stack)
+            stack.replace(screen, Qt.resolvedUrl("../summary/SummaryScreen.qml"))
     }
     // Every way off the stack, the navigator's back action included.
     StackView.onRemoved: quiz.popped()

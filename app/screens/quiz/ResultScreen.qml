@@ -37,6 +37,7 @@ Item {
         attempt: result.attempt
         run: result.run
         analytics: Services.analytics
+        shareCards: Services.shareCards
         onNextRequested: result.next()
         onSnackRequested: (message, durationMs) => { if (result.snacks) result.snacks.show(message, "", durationMs) }
     }

@@ -393,9 +393,10 @@ QCoro::Task<> QuizScreenState::_advanceQuiz()
         emit popToRootRequested();
         co_return;
     }
-    // The summary page takes over here once it is part of the app; until
-    // then the saved quiz ends by going back.
-    emit popRequested();
+    // The summary reads the finished quiz from the provider, so leaving
+    // this page must not reset it.
+    m_handedToSummary = true;
+    emit summaryRequested();
 }
 
 void QuizScreenState::leave()
@@ -420,7 +421,7 @@ void QuizScreenState::popped()
     if (m_journey)
         m_journey->abandon();
     // After the frame, so the page leaving still draws what it showed.
-    if (!m_provider)
+    if (!m_provider || m_handedToSummary)
         return;
     QPointer<QuizProvider> provider(m_provider);
     QTimer::singleShot(0, provider, [provider] {

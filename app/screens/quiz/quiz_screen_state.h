@@ -115,6 +115,8 @@ signals:
     void closeSheetRequested();
     void popRequested();
     void popToRootRequested();
+    // The finished quiz stays in the provider; the summary page takes this one's place.
+    void summaryRequested();
 
 private:
     std::shared_ptr<QuizState> quiz() const;
@@ -139,6 +141,7 @@ private:
     // The quiz is over and the page is on its way out.
     bool m_ended = false;
     bool m_gone = false;
+    bool m_handedToSummary = false;
     std::shared_ptr<Clock> m_clock;
     QDateTime m_startedAt;
     std::optional<int> m_lastPreparedIndex;

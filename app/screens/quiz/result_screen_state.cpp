@@ -160,7 +160,16 @@ QCoro::Task<> ResultScreenState::_share()
     if (!question || m_sharing)
         co_return;
     QPointer<ResultScreenState> self(this);
-    const auto share = shareFactCard;
+    std::function<QCoro::Task<>(QuestionPtr)> share = shareFactCard;
+    if (!share && m_shareCards) {
+        QPointer<ShareCardService> cards(m_shareCards);
+        share = [cards](QuestionPtr q) -> QCoro::Task<> {
+            if (!cards)
+                co_return;
+            QCoro::Task<> sharing = cards->shareFactCard(std::move(q));
+            co_await std::move(sharing);
+        };
+    }
     setSharing(true);
     try {
         if (!share)

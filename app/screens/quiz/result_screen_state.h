@@ -2,6 +2,7 @@
 
 #include "screens/quiz/attempt_ref.h"
 #include "services/analytics/analytics_link.h"
+#include "services/share/share_card_service.h"
 #include "utils/random_source.h"
 #include "widgets/question/question_ref.h"
 
@@ -25,6 +26,7 @@ class ResultScreenState : public QObject {
     Q_PROPERTY(int run MEMBER m_run NOTIFY inputsChanged)
     Q_PROPERTY(AttemptRef attempt MEMBER m_attempt NOTIFY inputsChanged)
     Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY inputsChanged)
+    Q_PROPERTY(ShareCardService *shareCards MEMBER m_shareCards NOTIFY inputsChanged)
     Q_PROPERTY(QString phrase READ phrase NOTIFY phraseChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY inputsChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
@@ -58,7 +60,7 @@ public:
 
     QCoro::Task<> _share();
 
-    // Shares the question as a fact card; none until sharing is part of the app.
+    // Shares the question as a fact card; none: the share card service's.
     std::function<QCoro::Task<>(QuestionPtr)> shareFactCard;
     std::shared_ptr<RandomSource> random = RandomSource::secure();
 
@@ -73,6 +75,7 @@ private:
     void setSharing(bool sharing);
 
     QuestionRef m_question;
+    QPointer<ShareCardService> m_shareCards;
     bool m_correct = false;
     int m_run = 0;
     AttemptRef m_attempt;

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <qqmlregistration.h>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
@@ -40,6 +41,8 @@ public:
 // their types. Every failure inside is absorbed.
 class EngagementGate : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
 public:
     explicit EngagementGate(std::shared_ptr<EngagementAnalytics> analytics, QObject *parent = nullptr);
 

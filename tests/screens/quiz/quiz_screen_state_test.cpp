@@ -36,7 +36,7 @@ struct QuizPage {
     OnboardingService onboarding{store};
     AppLifecycle lifecycle{AppLifecycleState::resumed};
     std::unique_ptr<QuizScreenState> page;
-    std::unique_ptr<QSignalSpy> sheetOpened, sheetClosed, popped, poppedToRoot;
+    std::unique_ptr<QSignalSpy> sheetOpened, sheetClosed, popped, poppedToRoot, summary;
 
     explicit QuizPage(const QList<OrderedJson> &bank, QList<qint64> firstQuizIds = {})
     {
@@ -67,6 +67,7 @@ struct QuizPage {
         sheetClosed = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::closeSheetRequested);
         popped = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::popRequested);
         poppedToRoot = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::popToRootRequested);
+        summary = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::summaryRequested);
     }
 
     QuestionPtr current() const { return provider->state()->currentQuestion(); }
@@ -281,7 +282,7 @@ TEST(QuizScreenState, TheFirstQuizEndsByCompletingOnboardingAndGoingToTheFirstPa
 
 // "First quiz" in the completion event is the player's first finished quiz,
 // read before the save, whatever kind of quiz it was.
-TEST(QuizScreenState, AStandardQuizEndsByGoingBackWithTheScoreSaved)
+TEST(QuizScreenState, AStandardQuizEndsOnTheSummaryWithTheScoreSaved)
 {
     QuizPage quiz(mcqBank(1, 4));
     for (bool firstEver : {true, false}) {
@@ -296,15 +297,20 @@ TEST(QuizScreenState, AStandardQuizEndsByGoingBackWithTheScoreSaved)
         ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));
         quiz.page->continueFromSheet();
         quiz.page->continueFromSheet(); // a second advance while one runs is ignored
-        ASSERT_TRUE(spinUntil([&] { return quiz.popped->size() == 1; }));
+        ASSERT_TRUE(spinUntil([&] { return quiz.summary->size() == 1; }));
+        EXPECT_EQ(quiz.popped->size(), 0);
         EXPECT_EQ(quiz.poppedToRoot->size(), 0);
         EXPECT_FALSE(quiz.onboarding.completed());
         ASSERT_TRUE(spinUntil([&] { return quiz.events("quiz_complete").size() == 1; }));
         const RecordedEvent done = quiz.events("quiz_complete").first();
         EXPECT_EQ(done.value(QStringLiteral("is_first_quiz")), QVariant(firstEver));
         EXPECT_EQ(done.value(QStringLiteral("score")), QVariant(qint64(1)));
+        // The summary replaces the page and reads the finished quiz from the provider.
         quiz.page->popped();
-        ASSERT_TRUE(spinUntil([&] { return quiz.provider->state() == nullptr; }));
+        QCoreApplication::processEvents();
+        ASSERT_NE(quiz.provider->state(), nullptr);
+        EXPECT_TRUE(quiz.provider->state()->isFinished());
+        quiz.provider->reset();
     }
     EXPECT_EQ(waitForTask(quiz.scores->getScores()).size(), 2);
 }

@@ -4,7 +4,11 @@
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
+#include "message_channel.h"
+#include "services/storage/asset_store.h"
+
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QSignalSpy>
 
@@ -97,8 +101,8 @@ TEST(ResultScreenState, CopyTextNamesTheAnswerWhenThereIsOne)
     EXPECT_EQ(snack.first().at(1).toInt(), 1000);
 }
 
-// Until sharing is part of the app the share fails quietly and the sheet
-// stays usable; a share that works is followed by its analytics hook.
+// Without a way to share the share fails quietly and the sheet stays usable;
+// a share that works is followed by its analytics hook.
 TEST(ResultScreenState, AShareAlwaysEndsWithTheButtonBack)
 {
     ResultScreenState state;
@@ -115,5 +119,32 @@ TEST(ResultScreenState, AShareAlwaysEndsWithTheButtonBack)
     };
     waitForTask(state._share());
     EXPECT_EQ(shared, QList<qint64>{3});
+    EXPECT_FALSE(state.sharing());
+}
+
+// The sheet's share goes through the share card service: a picture and its text.
+TEST(ResultScreenState, TheShareHandsAFactCardToTheShareChannel)
+{
+    QTemporaryDir base;
+    auto channels = std::make_shared<ChannelRegistry>();
+    QList<QVariantMap> calls;
+    channels->setHandler(QStringLiteral("tamsel/share"), [&](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
+        QVariantMap call = arguments.toMap();
+        call.insert(QStringLiteral("method"), method);
+        calls << call;
+        co_return QVariant();
+    });
+    ShareCardService cards(channels, std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()),
+        {.temporaryFolder = base.path()});
+    ResultScreenState state;
+    state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(3))));
+    state.setProperty("shareCards", QVariant::fromValue(&cards));
+    waitForTask(state._share());
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].value(QStringLiteral("method")).toString(), QStringLiteral("shareFiles"));
+    const QStringList paths = calls[0].value(QStringLiteral("paths")).toStringList();
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_TRUE(paths[0].endsWith(QStringLiteral("/tamsel_fact.png")));
+    EXPECT_TRUE(calls[0].value(QStringLiteral("text")).toString().endsWith(QStringLiteral("\n\nFrom Tamsel!")));
     EXPECT_FALSE(state.sharing());
 }

@@ -1,0 +1,64 @@
+import QtQuick
+import Tamsel
+
+// The pill that announces an unlocked badge: it springs in from its left
+// edge over a small burst of particles that takes no input.
+Item {
+    id: badge
+    property string badgeName
+    property string iconName: "workspace_premium"
+
+    implicitWidth: pill.width
+    implicitHeight: 48
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label.text
+
+    OnBrandParticles {
+        x: -24
+        y: -24
+        width: 96
+        height: badge.height + 48
+        count: 28
+        particleSize: 14
+        colors: TamselTheme.tms
+        enabled: false
+    }
+    Rectangle {
+        id: pill
+        height: 48
+        width: row.implicitWidth + 24
+        radius: 12
+        color: TamselTheme.withAlpha(TamselTheme.tms.accent, 41)
+        border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
+        transformOrigin: Item.Left
+        scale: 0.7
+        opacity: 0
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            Item {
+                width: 28; height: 28
+                anchors.verticalCenter: parent.verticalCenter
+                Icon { anchors.centerIn: parent; name: badge.iconName; size: 24; color: TamselTheme.tms.accent }
+            }
+            TamselText {
+                id: label
+                objectName: "badgeUnlockText"
+                font.pixelSize: 14
+                font.bold: true
+                color: TamselTheme.tms.accent
+                text: "Badge unlocked: " + badge.badgeName
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        Component.onCompleted: entrance.start()
+        ParallelAnimation {
+            id: entrance
+            NumberAnimation { target: pill; property: "scale"; from: 0.7; to: 1.0
+                duration: TamselTheme.animationsEnabled ? 700 : 0; easing.type: Easing.OutBack }
+            NumberAnimation { target: pill; property: "opacity"; from: 0; to: 1
+                duration: TamselTheme.animationsEnabled ? 220 : 0 }
+        }
+    }
+}

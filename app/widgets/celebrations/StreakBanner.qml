@@ -1,0 +1,133 @@
+import QtQuick
+import Tamsel
+
+// The play streak, the current title and the held streak freezes, from the
+// statistics provider. Nothing, and no space, until the provider has loaded.
+Item {
+    id: banner
+    property bool compact: false
+    property StatsProvider stats: Services.statsProvider
+    StreakBannerState { id: bannerState; stats: banner.stats }
+    readonly property bool loaded: bannerState.loaded
+    readonly property int streak: bannerState.streak
+    readonly property int freezes: bannerState.freezes
+    readonly property string title: bannerState.title
+    readonly property string streakText: bannerState.streakText
+    readonly property bool wideWindow: (Window.window ? Window.window.width : 0) > 600
+    readonly property real margin: compact ? 0 : 16
+
+    visible: loaded
+    implicitWidth: loaded ? card.implicitWidth + 2 * margin : 0
+    implicitHeight: loaded ? card.height + (compact ? 0 : 16) : 0
+    Accessible.role: Accessible.StaticText
+    Accessible.name: streakText + ", " + title + (freezes > 0 ? ", " + freezes + " streak freezes" : "")
+
+    Rectangle {
+        id: card
+        objectName: "streakBannerCard"
+        x: banner.margin
+        y: banner.compact ? 0 : 8
+        width: banner.width - 2 * banner.margin
+        height: (banner.compact ? compactColumn.implicitHeight : normalRow.implicitHeight) + 24
+        radius: 16
+        color: TamselTheme.tms.background
+        border.color: TamselTheme.withAlpha(TamselTheme.tms.accentSoft, 80)
+
+        Column {
+            id: compactColumn
+            visible: banner.compact
+            x: 12; y: 12
+            width: card.width - 24
+            spacing: 12
+            Row {
+                width: parent.width
+                spacing: 8
+                Icon {
+                    name: "local_fire_department"
+                    size: 26
+                    color: banner.streak >= 1 ? TamselTheme.tms.streak : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                }
+                TamselText {
+                    objectName: "streakBannerText"
+                    width: parent.width - 26 - 8 - (freezeCompact.visible ? freezeCompact.width + 8 : 0)
+                    font.pixelSize: 15
+                    font.bold: true
+                    elide: Text.ElideRight
+                    color: banner.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card) : TamselTheme.tms.textSecondary
+                    text: banner.streakText
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Row {
+                    id: freezeCompact
+                    visible: banner.freezes > 0
+                    spacing: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    Icon { name: "ac_unit"; size: 18; color: TamselTheme.tms.infoText }
+                    TamselText { font.pixelSize: 14; font.weight: Font.DemiBold; color: TamselTheme.tms.infoText; text: banner.freezes }
+                }
+            }
+            TamselText {
+                objectName: "streakBannerTitleCompact"
+                width: parent.width
+                font.pixelSize: 16
+                font.bold: true
+                maximumLineCount: 2
+                wrapMode: Text.WordWrap
+                elide: Text.ElideRight
+                color: TamselTheme.tms.accent
+                text: banner.title
+            }
+        }
+
+        Row {
+            id: normalRow
+            visible: !banner.compact
+            x: 12; y: 12
+            width: card.width - 24
+            spacing: 8
+            Icon {
+                id: fire
+                name: "local_fire_department"
+                size: banner.wideWindow ? 28 : 24
+                color: banner.streak >= 1 ? TamselTheme.tms.streak : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TamselText {
+                id: streakLabel
+                objectName: "streakBannerStreak"
+                font.pixelSize: banner.wideWindow ? 16 : 14
+                font.weight: Font.DemiBold
+                color: banner.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card) : TamselTheme.tms.textSecondary
+                text: banner.streakText
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TamselText {
+                objectName: "streakBannerTitle"
+                width: Math.max(0, normalRow.width - fire.width - streakLabel.width - (freezeNormal.visible ? freezeNormal.width + 8 : 0) - 24)
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: banner.wideWindow ? 16 : 14
+                font.bold: true
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: TamselTheme.tms.accent
+                text: banner.title
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Row {
+                id: freezeNormal
+                objectName: "streakBannerFreezes"
+                visible: banner.freezes > 0
+                spacing: 4
+                anchors.verticalCenter: parent.verticalCenter
+                Icon { name: "ac_unit"; size: banner.wideWindow ? 20 : 16; color: TamselTheme.tms.infoText }
+                TamselText {
+                    objectName: "streakBannerFreezeCount"
+                    font.pixelSize: banner.wideWindow ? 14 : 12
+                    font.weight: Font.DemiBold
+                    color: TamselTheme.tms.infoText
+                    text: banner.freezes
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,204 @@
+// The summary page offscreen over the composed services: after a perfect
+// round and after a poor one, pictured in "current" light and "earth" dark;
+// its share sheet copies the score text, and "Back to Home" ends the quiz.
+// Also the streak banner in its two layouts.
+#include "providers/quiz_provider.h"
+#include "providers/stats_provider.h"
+#include "services/analytics/analytics_service.h"
+#include "services/backend/device_id_service.h"
+#include "services/shell/onboarding_service.h"
+#include "services/storage/preferences_store.h"
+#include "support/qml_harness.h"
+#include "support/quiz_clicks.h"
+#include "support/task_wait.h"
+#include "support/test_util.h"
+#include "theme/theme_provider.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QString screenshotDir()
+{
+    const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
+                          "NavigatorView { id: pages; objectName: \"pages\"\n"
+                          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
+                          "  initialItem: Rectangle { objectName: \"firstPage\"; color: TamselTheme.tms.background }\n"
+                          "  function openSummary() { pages.push(Qt.resolvedUrl(\"screens/summary/SummaryScreen.qml\")) } }\n";
+
+struct SummaryHost {
+    QmlHarness harness;
+    std::shared_ptr<PreferencesStore> preferences;
+    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
+
+    explicit SummaryHost(QSize size) : harness(size)
+    {
+        AppServices &services = harness.services();
+        preferences = services.get<PreferencesStore>();
+        auto onboarding = std::make_shared<OnboardingService>(preferences);
+        onboarding->load();
+        AppServices::RootOptions options;
+        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
+        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
+                          .onboarding = onboarding},
+                         std::move(options));
+    }
+    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
+    std::shared_ptr<QuizProvider> provider() { return harness.services().get<QuizProvider>(); }
+    QString text(const QString &name) { return find(name) ? find(name)->property("text").toString() : QString(); }
+
+    // Plays a round of `answers` through the provider and saves it, as the quiz page does.
+    void play(const QList<bool> &answers)
+    {
+        auto quiz = provider();
+        waitForTask(quiz->startQuiz(QStringLiteral("history"), int(answers.size())));
+        ASSERT_NE(quiz->state(), nullptr);
+        ASSERT_EQ(quiz->state()->totalQuestions(), answers.size());
+        for (bool right : answers) {
+            const QuestionPtr q = quiz->state()->currentQuestion();
+            const QString kind = q->typeName();
+            const int options = std::max(2, int(q->options.size()));
+            if (kind == QStringLiteral("slider"))
+                quiz->answerSliderQuestion(right);
+            else if (kind == QStringLiteral("match") || kind == QStringLiteral("rank"))
+                quiz->answerMatchQuestion(right ? 3 : 1, 3);
+            else if (kind == QStringLiteral("two_truths_lie"))
+                quiz->answerTwoTruthsLieQuestion(right, 0);
+            else
+                quiz->answerQuestion(int(right ? q->correctIndex : (q->correctIndex + 1) % options));
+            ASSERT_TRUE(quiz->state()->answered()) << kind.toStdString();
+            quiz->nextQuestion();
+        }
+        waitForTask(quiz->saveScore());
+        waitForTask(harness.services().get<StatsProvider>()->refresh(!answers.contains(false)));
+    }
+    bool openSummary()
+    {
+        QMetaObject::invokeMethod(harness.root(), "openSummary");
+        return spinUntil([&] { return find(QStringLiteral("summaryScreen")) && !harness.root()->property("busy").toBool(); });
+    }
+    void pictures(const QString &name)
+    {
+        const auto theme = harness.services().get<ThemeProvider>();
+        for (const auto &[palette, mode, suffix] :
+             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
+              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
+            theme->setPalette(palette);
+            theme->setMode(mode);
+            QImage image;
+            QImage previous;
+            pollUntil([&] {
+                previous = std::exchange(image, harness.grab());
+                return !image.isNull() && image == previous;
+            }, 5000, 120);
+            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
+        }
+        theme->setPalette(TamselPalette::current);
+        theme->setMode(ThemeMode::light);
+    }
+};
+
+} // namespace
+
+TEST(SummaryScreen, APerfectRoundAndAPoorOneArePictured)
+{
+    const struct {
+        const char *name;
+        QList<bool> answers;
+        QSize size;
+        const char *percent;
+        bool celebrates;
+    } rounds[] = {
+        {"summary_perfect", {true, true, true, true, true}, QSize(800, 900), "100% correct", true},
+        {"summary_poor", {false, true, false, false, false}, QSize(420, 800), "20% correct", false},
+    };
+    for (const auto &round : rounds) {
+        SCOPED_TRACE(round.name);
+        SummaryHost host(round.size);
+        ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+        host.play(round.answers);
+        ASSERT_TRUE(host.openSummary());
+        EXPECT_EQ(host.text(QStringLiteral("summaryPercent")), QString::fromLatin1(round.percent));
+        EXPECT_EQ(host.find(QStringLiteral("perfectScoreCelebration")) != nullptr, round.celebrates);
+        EXPECT_NE(host.find(QStringLiteral("summaryTitle")), nullptr);
+        // The first finished round reaches the "first_quiz" milestone.
+        EXPECT_NE(host.find(QStringLiteral("summaryMilestone_first_quiz")), nullptr);
+        host.pictures(QString::fromLatin1(round.name));
+        // A resize keeps the pills.
+        host.harness.view().resize(round.size.width() + 300, round.size.height());
+        EXPECT_TRUE(spinUntil([&] { return host.find(QStringLiteral("summaryMilestone_first_quiz")) != nullptr; }));
+        EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+    }
+}
+
+TEST(SummaryScreen, CopyAsTextThenBackToHome)
+{
+    SummaryHost host(QSize(800, 900));
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    host.play({true, false, true});
+    ASSERT_TRUE(host.openSummary());
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("summary-share")));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("summaryShare_text")), nullptr);
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("summaryShare_text")));
+    ASSERT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Tamsel\n2/3 (67%)\n")); }));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\n✅❌✅\n")));
+    // The sheet has gone before the page takes clicks again.
+    ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("summaryShare_text")) == nullptr; }));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("summary-continue")));
+    ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("summaryScreen")) == nullptr; }));
+    EXPECT_NE(host.find(QStringLiteral("firstPage")), nullptr);
+    EXPECT_EQ(host.provider()->state(), nullptr);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+TEST(StreakBanner, ShowsTheStreakTitleAndFreezesOnceLoaded)
+{
+    SummaryHost host(QSize(700, 300));
+    const QByteArray qml = "import QtQuick\nimport Tamsel\n"
+                           "Column { width: 700; spacing: 8\n"
+                           "  StreakBanner { objectName: \"normal\"; width: parent.width }\n"
+                           "  StreakBanner { objectName: \"compact\"; compact: true; width: 240 } }\n";
+    ASSERT_TRUE(host.harness.loadInline(qml)) << host.harness.warnings().join('\n').toStdString();
+    auto stats = host.harness.services().get<StatsProvider>();
+    QQuickItem *normal = host.harness.find<QQuickItem>(QStringLiteral("normal"));
+    ASSERT_NE(normal, nullptr);
+    if (!stats->isLoaded()) {
+        // Before the provider has loaded the banner takes no space.
+        EXPECT_EQ(normal->implicitHeight(), 0);
+        waitForTask(stats->initialize());
+    }
+    ASSERT_TRUE(spinUntil([&] { return normal->implicitHeight() > 0; }));
+    EXPECT_EQ(host.text(QStringLiteral("streakBannerStreak")), QStringLiteral("No streak"));
+    // A new player holds the month's freeze.
+    const qint64 freezes = stats->streakData().streakFreezes;
+    EXPECT_EQ(host.find(QStringLiteral("streakBannerFreezes")) != nullptr, freezes > 0);
+    if (freezes > 0)
+        EXPECT_EQ(host.text(QStringLiteral("streakBannerFreezeCount")), QString::number(freezes));
+    EXPECT_EQ(host.text(QStringLiteral("streakBannerTitle")), stats->currentTitle());
+    EXPECT_TRUE(host.harness.savePng(screenshotDir() + QStringLiteral("/streak_banner_current_light.png")));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}

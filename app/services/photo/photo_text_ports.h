@@ -51,6 +51,8 @@ class TextObservationCancellation {
 public:
     void cancel() { m_done.setValue(); }
     bool isCancelled() const { return m_done.isDone(); }
+    // Shared by every copy of one token; keys what a session keeps per token.
+    const void *identity() const { return m_identity.get(); }
     // Resolves once cancelled (at once when it already is).
     QCoro::Task<> wait() const { return m_done.wait(); }
     // Runs `callback` once cancelled (at once when it already is), unless
@@ -63,6 +65,7 @@ public:
 
 private:
     Completion<void> m_done;
+    std::shared_ptr<const char> m_identity = std::make_shared<const char>('\0');
 };
 
 // One reading request: the request id (a lower-case UUID version 4, sent as

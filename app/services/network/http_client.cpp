@@ -10,8 +10,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <memory>
-
 namespace {
 
 struct ExchangeState {
@@ -155,13 +153,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkHead);
     QObject::connect(reply, &QIODevice::readyRead, reply, drain);
 
-    // On the heap and let go later: its time-out aborts the reply, which
-    // resumes and may end this frame while the timer is still signalling.
-    std::unique_ptr<QTimer, void (*)(QTimer *)> deadlineTimer(new QTimer, [](QTimer *timer) {
-        timer->stop();
-        timer->deleteLater();
-    });
-    QTimer &deadline = *deadlineTimer;
+    QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [state, reply]() {

@@ -29,19 +29,22 @@ struct Fakes {
             calls << QStringLiteral("scores");
             if (failing)
                 throw std::runtime_error("scores unreadable");
-            co_return scores;
+            QList<ScoreRecord> copy = scores;
+            co_return copy;
         };
         d.getCategoryCounts = [this]() -> QCoro::Task<CategoryCounts> {
             calls << QStringLiteral("counts");
             if (failing)
                 throw std::runtime_error("bank unreadable");
-            co_return counts;
+            CategoryCounts copy = counts;
+            co_return copy;
         };
         d.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> {
             calls << QStringLiteral("bank");
             if (failing)
                 throw std::runtime_error("bank unreadable");
-            co_return bank;
+            QList<QuestionPtr> copy = bank;
+            co_return copy;
         };
         d.fetchDailyChallenge = [this]() -> QCoro::Task<std::optional<qint64>> {
             calls << QStringLiteral("daily");
@@ -58,7 +61,8 @@ struct Fakes {
             calls << QStringLiteral("weak %1").arg(limit);
             if (failing)
                 throw std::runtime_error("stats unreadable");
-            co_return weakIds;
+            QList<qint64> copy = weakIds;
+            co_return copy;
         };
         return d;
     }

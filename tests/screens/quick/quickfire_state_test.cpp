@@ -22,15 +22,15 @@ QList<QuestionPtr> bank(int n)
     return questions;
 }
 
-struct Run {
+struct QuickfireRun {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     QuickfireState state;
     QList<QuestionPtr> questions;
 
-    explicit Run(QList<QuestionPtr> pool) : questions(std::move(pool))
+    explicit QuickfireRun(QList<QuestionPtr> pool) : questions(std::move(pool))
     {
         PlayData data;
-        data.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> { co_return questions; };
+        data.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> { QList<QuestionPtr> copy = questions; co_return copy; };
         state.setPlayData(std::move(data));
         state.setClock(clock);
         state.setRandom(std::make_shared<SeededRandom>(7));
@@ -77,7 +77,7 @@ TEST(Quickfire, AccuracyAndPositiveOptions)
 // 12 binary questions and one two-option mcq qualify; the three-option mcq not.
 TEST(Quickfire, AnsweringEveryQuestionEndsTheRun)
 {
-    Run run(bank(12));
+    QuickfireRun run(bank(12));
     ASSERT_EQ(run.state.questions().size(), 13);
     for (const QuestionPtr &q : run.state.questions())
         EXPECT_NE(q->id, 1000);
@@ -93,7 +93,7 @@ TEST(Quickfire, AnsweringEveryQuestionEndsTheRun)
 
 TEST(Quickfire, TheRunEndsAfterThirtySecondsOnTheClock)
 {
-    Run run(bank(40));
+    QuickfireRun run(bank(40));
     EXPECT_EQ(run.state.questions().size(), 30);
     run.clock->advance(29900ms);
     run.state._tick();
@@ -111,7 +111,7 @@ TEST(Quickfire, TheRunEndsAfterThirtySecondsOnTheClock)
 
 TEST(Quickfire, ASecondTapWithinThePauseCountsNothing)
 {
-    Run run(bank(5));
+    QuickfireRun run(bank(5));
     const int right = run.rightOption();
     run.state.answer(0, right);
     run.state.answer(0, right);
@@ -124,7 +124,7 @@ TEST(Quickfire, ASecondTapWithinThePauseCountsNothing)
 // A pause of a finished run never moves a newer one ("Play again" quickly).
 TEST(Quickfire, AnOlderRunsPauseLeavesANewRunAlone)
 {
-    Run run(bank(12));
+    QuickfireRun run(bank(12));
     run.clock->advance(30000ms);
     run.state.answer(0, run.rightOption());
     run.state._tick();
@@ -142,6 +142,7 @@ TEST(Quickfire, AnOlderRunsPauseLeavesANewRunAlone)
     EXPECT_EQ(run.state.score(), 0);
     EXPECT_EQ(run.state.countdownText(), QStringLiteral("30.0"));
     // The new run takes answers at once.
+    ASSERT_EQ(run.state.questions().size(), 13);
     run.state.answer(0, run.rightOption());
     EXPECT_EQ(run.state.answered(), 1);
 }

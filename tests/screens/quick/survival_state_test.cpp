@@ -16,16 +16,16 @@ QList<QuestionPtr> bank(int n)
     return questions;
 }
 
-struct Run {
+struct SurvivalRun {
     QList<QuestionPtr> questions;
     qint64 storedBest = 0;
     QList<qint64> recorded;
     SurvivalState state;
 
-    Run(QList<QuestionPtr> pool, qint64 best) : questions(std::move(pool)), storedBest(best)
+    SurvivalRun(QList<QuestionPtr> pool, qint64 best) : questions(std::move(pool)), storedBest(best)
     {
         PlayData data;
-        data.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> { co_return questions; };
+        data.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> { QList<QuestionPtr> copy = questions; co_return copy; };
         data.getBestSurvivalRun = [this]() -> QCoro::Task<qint64> { co_return storedBest; };
         data.recordSurvivalRun = [this](qint64 run) -> QCoro::Task<bool> {
             recorded << run;
@@ -51,7 +51,7 @@ struct Run {
 
 TEST(Survival, AFirstWrongAnswerEndsWithNothingStored)
 {
-    Run run(bank(5), 0);
+    SurvivalRun run(bank(5), 0);
     run.answer(false);
     ASSERT_TRUE(spinUntil([&] { return run.recorded.size() == 1; }));
     EXPECT_TRUE(run.state.ended());
@@ -63,7 +63,7 @@ TEST(Survival, AFirstWrongAnswerEndsWithNothingStored)
 
 TEST(Survival, ABetterRunBecomesTheBest)
 {
-    Run run(bank(10), 1);
+    SurvivalRun run(bank(10), 1);
     EXPECT_EQ(run.state.best(), 1);
     run.answer(true);
     run.answer(true);
@@ -86,7 +86,7 @@ TEST(Survival, ABetterRunBecomesTheBest)
 
 TEST(Survival, ClearingThePoolEndsTheRun)
 {
-    Run run(bank(3), 0);
+    SurvivalRun run(bank(3), 0);
     for (int i = 0; i < 3; ++i)
         run.answer(true);
     ASSERT_TRUE(spinUntil([&] { return run.state.ended(); }));
@@ -97,7 +97,7 @@ TEST(Survival, ClearingThePoolEndsTheRun)
 // The pause of an answer given before "Run again" never ends the new run.
 TEST(Survival, AnOlderRunsPauseLeavesANewRunAlone)
 {
-    Run run(bank(5), 0);
+    SurvivalRun run(bank(5), 0);
     run.answer(true);
     run.state.answer(run.state.index(), 1 - run.rightOption());
     ASSERT_TRUE(run.state.locked());
@@ -111,6 +111,6 @@ TEST(Survival, AnOlderRunsPauseLeavesANewRunAlone)
 
 TEST(Survival, AnEmptyPoolSaysSo)
 {
-    Run run({makeQuestion(1)}, 0);
+    SurvivalRun run({makeQuestion(1)}, 0);
     EXPECT_TRUE(run.state.empty());
 }

@@ -283,11 +283,9 @@ Rectangle {
     Loader {
         id: layoutLoader
         objectName: screen.dashboard ? "home_dashboard_layout" : "home_list_layout"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        y: sprout.refreshing || sprout.finalizing ? Math.min(1, sprout.reveal) * sprout.areaHeight : 0
-        height: parent.height - y
+        anchors.fill: parent
+        // While the sprout grows and withdraws, the content sits below it.
+        anchors.topMargin: sprout.refreshing || sprout.finalizing ? Math.min(1, sprout.reveal) * sprout.areaHeight : 0
         sourceComponent: screen.dashboard ? dashboardLayout : listLayout
     }
 

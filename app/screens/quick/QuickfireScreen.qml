@@ -50,7 +50,6 @@ Rectangle {
             role: TamselText.Title
             strong: true
             text: chip.value
-            font.features: { "tnum": 1 }
             color: chip.warning ? "#FF8A80" : TamselTheme.tms.accent
         }
     }

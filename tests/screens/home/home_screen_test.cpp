@@ -121,9 +121,10 @@ TEST(HomeScreen, DashboardFromTheDesktopSize)
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_desktop_dashboard")), nullptr);
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_starter_reasons")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("home_category_nutrition")), nullptr) << "collapsed at first";
+    host.pictures(QStringLiteral("home_dashboard"));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_expansion")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_nutrition")), nullptr);
-    host.pictures(QStringLiteral("home_dashboard"));
+    host.pictures(QStringLiteral("home_dashboard_expanded"));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "services/network/http_client.h"
 
+#include "utils/secure_bytes.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -12,6 +14,7 @@ namespace {
 
 struct ExchangeState {
     QByteArray body;
+    qint64 sunk = 0;
     bool headChecked = false;
     bool rejected = false;
     bool tooLarge = false;
@@ -96,12 +99,30 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
             reply->abort();
         }
     };
-    auto drain = [state, reply, maxBytes, checkHead]() {
+    auto sink = request.bodySink;
+    auto drain = [state, reply, maxBytes, checkHead, sink]() {
         if (!reply)
             return;
         checkHead();
         if (state->rejected || state->tooLarge)
             return;
+        if (sink) {
+            char chunk[16 * 1024];
+            while (reply->bytesAvailable() > 0) {
+                const qint64 got = reply->read(chunk, qint64(sizeof chunk));
+                if (got <= 0)
+                    break;
+                state->sunk += got;
+                const bool taken = state->sunk <= maxBytes && sink(QByteArrayView(chunk, got));
+                secureWipe(chunk, std::size_t(got));
+                if (!taken) {
+                    state->tooLarge = true;
+                    reply->abort();
+                    return;
+                }
+            }
+            return;
+        }
         const qint64 available = reply->bytesAvailable();
         if (state->body.size() + available > maxBytes) {
             state->tooLarge = true;

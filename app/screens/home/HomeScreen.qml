@@ -143,7 +143,10 @@ Rectangle {
         }
     }
 
-    // What both layouts show, made once per layout.
+    // What both layouts show, made once per layout. The layouts and their
+    // parts reach the screen and its state by id, which qmllint 6.4 cannot
+    // follow into inline components and Components.
+    // qmllint disable unqualified
     component Header: Item {
         id: header
         property real markHeight: 64
@@ -274,7 +277,7 @@ Rectangle {
     SproutRefresh {
         id: sprout
         anchors.fill: parent
-        flickable: layoutLoader.item ? layoutLoader.item.flick : placeholderFlick
+        flickable: layoutLoader.flick ? layoutLoader.flick : placeholderFlick
         onRefreshRequested: screen.requestRefresh()
         z: 1
     }
@@ -282,6 +285,8 @@ Rectangle {
 
     Loader {
         id: layoutLoader
+        // Set by the layout it loads.
+        property Flickable flick: null
         objectName: screen.dashboard ? "home_dashboard_layout" : "home_list_layout"
         anchors.fill: parent
         // While the sprout grows and withdraws, the content sits below it.
@@ -292,7 +297,7 @@ Rectangle {
     Component {
         id: listLayout
         Item {
-            property alias flick: listFlick
+            Component.onCompleted: layoutLoader.flick = listFlick
             Flickable {
                 id: listFlick
                 objectName: "home_list_scroll"
@@ -352,7 +357,7 @@ Rectangle {
         Item {
             id: board
             objectName: "home_desktop_dashboard"
-            property alias flick: boardFlick
+            Component.onCompleted: layoutLoader.flick = boardFlick
             Flickable {
                 id: boardFlick
                 objectName: "home_desktop_scroll_view"
@@ -495,6 +500,7 @@ Rectangle {
         }
     }
 
+    // qmllint enable unqualified
     SnackBarHost {
         queue: snacks
         z: 2

@@ -183,6 +183,8 @@ Rectangle {
             anchors.bottom: parent.bottom
             height: run.hasQuestion ? 140 : 0
             spacing: TamselTheme.metrics.spacingS
+            // Delegates reach the run by id; qmllint 6.4 cannot follow that.
+            // qmllint disable unqualified
             Repeater {
                 model: run.hasQuestion ? run.options : []
                 delegate: QuickfireButton {
@@ -197,6 +199,7 @@ Rectangle {
                     onTapped: run.answer(run.index, optionButton.index)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

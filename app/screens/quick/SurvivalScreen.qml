@@ -157,6 +157,8 @@ Rectangle {
             anchors.bottom: parent.bottom
             height: 76
             spacing: TamselTheme.metrics.spacingS
+            // Delegates reach the run by id; qmllint 6.4 cannot follow that.
+            // qmllint disable unqualified
             Repeater {
                 model: run.options
                 delegate: SurvivalButton {
@@ -170,6 +172,7 @@ Rectangle {
                     onTapped: run.answer(run.index, optionButton.index)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

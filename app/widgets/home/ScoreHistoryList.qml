@@ -23,10 +23,10 @@ Column {
         delegate: Row {
             id: row
             required property var modelData
-            width: list.width
+            width: parent ? parent.width : 0
             spacing: TamselTheme.metrics.spacingM
             Accessible.role: Accessible.ListItem
-            Accessible.name: modelData.percentText + ", " + modelData.title + ", " + modelData.timeAgo
+            Accessible.name: row.modelData.percentText + ", " + row.modelData.title + ", " + row.modelData.timeAgo
             Rectangle {
                 width: 44
                 height: 44

@@ -56,9 +56,10 @@ Item {
             retractAnimation.restart()
         }
     }
-    NumberAnimation on bloom { id: bloomAnimation; running: false; from: 0; to: 1; duration: 700 }
-    NumberAnimation on retract { id: retractAnimation; running: false; from: 0; to: 1; duration: 400 }
-    NumberAnimation on idle {
+    NumberAnimation { id: bloomAnimation; target: sprout; property: "bloom"; from: 0; to: 1; duration: 700 }
+    NumberAnimation { id: retractAnimation; target: sprout; property: "retract"; from: 0; to: 1; duration: 400 }
+    NumberAnimation {
+        target: sprout; property: "idle"
         running: sprout.refreshing; from: 0; to: 1; duration: 1800; loops: Animation.Infinite
     }
     onGrowthChanged: plant.requestPaint()

@@ -4,6 +4,9 @@
 #include "services/app_services.h"
 #include "services/backend/device_id_service.h"
 #include "services/content/content_sync_service.h"
+#include "services/content/question_service.h"
+#include "services/progress/score_service.h"
+#include "services/progress/stats_service.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/preferences_store.h"
 #include "message_channel.h"
@@ -130,6 +133,18 @@ QuestionFeedbackLink *QmlServices::questionFeedback()
         handOut(m_questionFeedback.get());
     }
     return m_questionFeedback.get();
+}
+
+PlayDataLink *QmlServices::play()
+{
+    auto &locator = m_services.locator();
+    if (!m_play && locator.contains<QuestionService>() && locator.contains<ScoreService>()
+        && locator.contains<StatsService>() && locator.contains<ContentSyncService>()) {
+        m_play = std::make_unique<PlayDataLink>(PlayData::fromServices(m_services.get<QuestionService>(),
+            m_services.get<ScoreService>(), m_services.get<StatsService>(), m_services.get<ContentSyncService>()));
+        handOut(m_play.get());
+    }
+    return m_play.get();
 }
 
 QList<QObject *> QmlServices::exposedObjects()

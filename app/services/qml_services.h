@@ -4,6 +4,7 @@
 #include "services/account/account_service.h"
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_link.h"
+#include "screens/home/play_data.h"
 #include "services/content/question_feedback_link.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
@@ -51,6 +52,7 @@ class QmlServices : public QObject {
     Q_PROPERTY(AccountService *account READ account CONSTANT)
     Q_PROPERTY(ShareCardService *shareCards READ shareCards CONSTANT)
     Q_PROPERTY(EngagementGate *engagement READ engagement CONSTANT)
+    Q_PROPERTY(PlayDataLink *play READ play CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -72,6 +74,8 @@ public:
     AccountService *account();
     ShareCardService *shareCards();
     EngagementGate *engagement();
+    // Scores, questions, statistics and content for the home screen and quick modes.
+    PlayDataLink *play();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();
@@ -85,5 +89,6 @@ private:
     AppServices &m_services;
     std::unique_ptr<AnalyticsLink> m_analytics;
     std::unique_ptr<QuestionFeedbackLink> m_questionFeedback;
+    std::unique_ptr<PlayDataLink> m_play;
     QList<QPointer<QObject>> m_handedOut;
 };

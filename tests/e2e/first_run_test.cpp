@@ -92,7 +92,7 @@ TEST(MainScaffold, EveryTabOpensAndTheYouRowsOpenTheirPages)
         {"tab_discover", "tabPlaceholder", "Discover", "discover"},
         {"tab_community", "tabPlaceholder", "Community", "community"},
         {"tab_you", "youTab", nullptr, "you"},
-        {"tab_play", "tabPlaceholder", "Play", "play"},
+        {"tab_play", "homeScreen", nullptr, "play"},
     };
     for (const Tab &tab : tabs) {
         SCOPED_TRACE(tab.button);

@@ -114,7 +114,8 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
     ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
-    ASSERT_TRUE(app.click(QStringLiteral("home_all_questions")));
+    ASSERT_TRUE(app.click(QStringLiteral("home_category_all")));
+    ASSERT_TRUE(app.click(QStringLiteral("home_length_10")));
     ASSERT_NE(app.waitFor(QStringLiteral("quizScreen")), nullptr);
     EXPECT_EQ(app.services()->get<QuizProvider>()->state()->totalQuestions(), 10);
 

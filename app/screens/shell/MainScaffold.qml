@@ -36,7 +36,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.top
-        sourceComponent: scaffoldState.showsYouTab ? youPage : placeholderPage
+        sourceComponent: scaffoldState.showsYouTab ? youPage
+                         : scaffoldState.pageTitle === "Play" ? homePage : placeholderPage
     }
 
     Component {
@@ -44,33 +45,14 @@ Rectangle {
         YouTab {}
     }
     Component {
+        id: homePage
+        HomeScreen {}
+    }
+    Component {
         id: placeholderPage
         TabPlaceholderPage {
             objectName: "tabPlaceholder"
         }
-    }
-    // Until the home screen is part of the app, the Play tab starts a
-    // standard quiz of the whole bank.
-    TamselButton {
-        id: allQuestions
-        objectName: "home_all_questions"
-        visible: scaffold.selected === 0 && !scaffoldState.showsYouTab && scaffoldState.pageTitle === "Play"
-        enabled: !starter.busy
-        anchors.horizontalCenter: pageLoader.horizontalCenter
-        anchors.verticalCenter: pageLoader.verticalCenter
-        anchors.verticalCenterOffset: 80
-        text: "All Questions"
-        iconName: "shuffle"
-        Accessible.name: text
-        Accessible.onPressAction: allQuestions.clicked()
-        onClicked: starter.start("all", 10)
-    }
-    QuizStarter {
-        id: starter
-        quizProvider: Services.quizProvider
-        feedback: Services.feedback
-        analytics: Services.analytics
-        onQuizPrepared: AppPages.openAppPageFile(scaffold, Qt.resolvedUrl("../quiz/QuizScreen.qml"))
     }
     Binding {
         target: pageLoader.item && pageLoader.item.objectName === "tabPlaceholder" ? pageLoader.item : null

@@ -1,0 +1,65 @@
+import QtQuick
+import Tamsel
+
+// Today's daily question, leading to the Daily tab.
+Rectangle {
+    id: tile
+    property string questionText: ""
+    property bool done: false
+    signal tapped()
+    readonly property color tone: done ? TamselTheme.tms.accent : TamselTheme.tms.highlight
+    readonly property string subtitle: done ? "You answered today’s question."
+                                            : questionText.length > 0 ? questionText : "Open today’s question."
+
+    implicitHeight: Math.max(64, body.implicitHeight + 2 * TamselTheme.metrics.spacingM)
+    radius: 16
+    color: tap.pressed ? TamselTheme.withAlpha(tone, 40) : TamselTheme.tms.surface
+    border.width: 1.5
+    border.color: tone
+    Accessible.role: Accessible.Button
+    Accessible.name: "Today’s Daily"
+    Accessible.description: subtitle
+    Accessible.onPressAction: tile.tapped()
+
+    Row {
+        id: body
+        anchors.verticalCenter: parent.verticalCenter
+        x: TamselTheme.metrics.spacingM
+        width: parent.width - 2 * TamselTheme.metrics.spacingM
+        spacing: TamselTheme.metrics.spacingM
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "calendar_today"
+            color: tile.tone
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: body.width - 2 * 24 - 2 * body.spacing
+            TamselText {
+                width: parent.width
+                strong: true
+                text: "Today’s Daily"
+            }
+            TamselText {
+                objectName: "home_daily_preview_text"
+                width: parent.width
+                role: TamselText.Caption
+                text: tile.subtitle
+                color: TamselTheme.tms.textSecondary
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "arrow_forward"
+            color: tile.tone
+        }
+    }
+    MouseArea {
+        id: tap
+        anchors.fill: parent
+        onClicked: tile.tapped()
+    }
+}

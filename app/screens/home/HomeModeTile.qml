@@ -1,0 +1,74 @@
+import QtQuick
+import Tamsel
+
+// A play mode: icon, title, one small line and an optional badge.
+Rectangle {
+    id: tile
+    property string iconName
+    property string title
+    property string subtitle
+    property string badge: ""
+    property bool highlighted: false
+    signal tapped()
+
+    implicitHeight: 112
+    radius: 16
+    color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
+    border.width: 1
+    border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
+    Accessible.role: Accessible.Button
+    Accessible.name: badge.length > 0 ? title + ", " + badge : title
+    Accessible.description: subtitle
+    Accessible.onPressAction: tile.tapped()
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: TamselTheme.metrics.spacingM
+        spacing: TamselTheme.metrics.spacingXS
+        Icon {
+            name: tile.iconName
+            size: 26
+            color: TamselTheme.tms.accent
+        }
+        TamselText {
+            width: parent.width - (badgeBox.visible ? badgeBox.width : 0)
+            role: TamselText.Subtitle
+            strong: true
+            text: tile.title
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        TamselText {
+            width: parent.width
+            role: TamselText.Caption
+            text: tile.subtitle
+            color: TamselTheme.tms.textSecondary
+            elide: Text.ElideRight
+        }
+    }
+    Rectangle {
+        id: badgeBox
+        visible: tile.badge.length > 0
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: TamselTheme.metrics.spacingS
+        width: badgeText.implicitWidth + 12
+        height: badgeText.implicitHeight + 4
+        radius: 8
+        color: tile.highlighted ? TamselTheme.tms.highlight : TamselTheme.tms.accent
+        TamselText {
+            id: badgeText
+            anchors.centerIn: parent
+            role: TamselText.Caption
+            strong: true
+            text: tile.badge
+            color: TamselTheme.inkFor(TamselTheme.tms.background, badgeBox.color)
+        }
+    }
+    MouseArea {
+        id: tap
+        anchors.fill: parent
+        onClicked: tile.tapped()
+    }
+}

@@ -1,0 +1,246 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// A 30-second run of two-option questions, then its results.
+Rectangle {
+    id: page
+    objectName: "quickfireScreen"
+    readonly property bool wide: (Window.window ? Window.window.width : width) > 600
+    color: run.locked ? (run.lastVerdict ? "#1F4A2A" : "#4A1F1F") : TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Quick-fire"
+
+    QuickfireState {
+        id: run
+        data: Services.play
+        feedback: Services.feedback
+        analytics: Services.analytics
+        lifecycle: Services.lifecycle
+        Component.onCompleted: run.start()
+    }
+    Connections {
+        target: run
+        function onChanged() {
+            if (!run.loading && !run.finished && !run.locked && run.hasQuestion) {
+                const index = run.index
+                Qt.callLater(function() { run.noteShown(index) })
+            }
+        }
+    }
+    function leave() {
+        page.StackView.view.pop()
+    }
+    StackView.onRemoved: run.leave()
+
+    // The time-left chip: red from the first shown value below 5.0.
+    component Countdown: Rectangle {
+        id: chip
+        property string value
+        property bool warning
+        implicitWidth: label.implicitWidth + 24
+        implicitHeight: label.implicitHeight + 10
+        radius: height / 2
+        color: warning ? Qt.rgba(1, 0x52 / 255, 0x52 / 255, 60 / 255) : TamselTheme.tms.card
+        Accessible.role: Accessible.StaticText
+        Accessible.name: value + " seconds left"
+        TamselText {
+            id: label
+            anchors.centerIn: parent
+            role: TamselText.Title
+            strong: true
+            text: chip.value
+            color: chip.warning ? "#FF8A80" : TamselTheme.tms.accent
+        }
+    }
+    component QuickfireButton: Rectangle {
+        id: option
+        property string text
+        property bool positive
+        signal tapped()
+        radius: 20
+        readonly property color tone: positive ? TamselTheme.tms.accent : "#FF5252"
+        color: Qt.rgba(tone.r, tone.g, tone.b, (positive ? 50 : 40) / 255)
+        border.width: 2
+        border.color: tone
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: option.tapped()
+        TamselText {
+            anchors.fill: parent
+            anchors.margins: 8
+            text: option.text.toUpperCase()
+            font.pixelSize: 24
+            font.weight: Font.Black
+            font.letterSpacing: 1.4
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            color: TamselTheme.tms.text
+        }
+        MouseArea { anchors.fill: parent; onClicked: option.tapped() }
+    }
+    component ResultsRow: Item {
+        id: resultsRow
+        property string label
+        property string value
+        implicitHeight: Math.max(left.implicitHeight, right.implicitHeight)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + value
+        TamselText {
+            id: left
+            anchors.verticalCenter: parent.verticalCenter
+            text: resultsRow.label
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 200)
+        }
+        TamselText {
+            id: right
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: resultsRow.value
+            font.pixelSize: 22
+            font.weight: Font.ExtraBold
+            color: TamselTheme.tms.text
+        }
+    }
+
+    BusyIndicator {
+        objectName: "quickfire_loading"
+        anchors.centerIn: parent
+        visible: run.loading
+        running: visible
+    }
+
+    // Playing.
+    Item {
+        objectName: "quickfire_playing"
+        anchors.fill: parent
+        anchors.margins: TamselTheme.metrics.spacingL
+        visible: !run.loading && !run.finished
+        Item {
+            id: topRow
+            width: parent.width
+            height: 48
+            ToolButton {
+                id: close
+                objectName: "quickfire_close"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                ToolTip.visible: hovered
+                ToolTip.text: "Leave this run"
+                Accessible.name: "Leave this run"
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: close.clicked()
+                contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
+                background: Item {}
+                onClicked: page.leave()
+            }
+            TamselText {
+                objectName: "quickfire_score"
+                anchors.centerIn: parent
+                role: page.wide ? TamselText.Headline : TamselText.Title
+                strong: true
+                text: "Score: " + run.score
+            }
+            Countdown {
+                objectName: "quickfire_countdown"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                value: run.countdownText
+                warning: run.countdownWarning
+            }
+        }
+        TamselText {
+            objectName: "quickfire_question"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: topRow.bottom
+            anchors.bottom: buttons.top
+            anchors.margins: TamselTheme.metrics.spacingL
+            role: page.wide ? TamselText.Headline : TamselText.Title
+            strong: true
+            text: run.hasQuestion ? run.questionText : "No questions available right now."
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+        }
+        TamselButton {
+            objectName: "quickfire_go_back"
+            visible: !run.hasQuestion
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            variant: TamselButton.Outlined
+            text: "Go back"
+            Accessible.name: text
+            onClicked: page.leave()
+        }
+        Row {
+            id: buttons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: run.hasQuestion ? 140 : 0
+            spacing: TamselTheme.metrics.spacingS
+            // Delegates reach the run by id; qmllint 6.4 cannot follow that.
+            // qmllint disable unqualified
+            Repeater {
+                model: run.hasQuestion ? run.options : []
+                delegate: QuickfireButton {
+                    id: optionButton
+                    required property string modelData
+                    required property int index
+                    objectName: "quickfire_option_" + index
+                    width: (buttons.width - buttons.spacing * (run.options.length - 1)) / run.options.length
+                    height: buttons.height
+                    text: modelData
+                    positive: index === 0 || modelData.toLowerCase() === "true" || modelData.toLowerCase() === "yes"
+                    onTapped: run.answer(run.index, optionButton.index)
+                }
+            }
+            // qmllint enable unqualified
+        }
+    }
+
+    // Results.
+    Column {
+        objectName: "quickfire_results"
+        visible: run.finished
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * TamselTheme.metrics.spacingXL, 420)
+        spacing: TamselTheme.metrics.spacingM
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "bolt"
+            size: 56
+            color: TamselTheme.tms.accent
+        }
+        TamselText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            role: TamselText.Headline
+            strong: true
+            text: "Time's up!"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        ResultsRow { objectName: "quickfire_result_score"; width: parent.width; label: "Score"; value: String(run.score) }
+        ResultsRow { objectName: "quickfire_result_answered"; width: parent.width; label: "Answered"; value: String(run.answered) }
+        ResultsRow { objectName: "quickfire_result_accuracy"; width: parent.width; label: "Accuracy"; value: run.accuracyText }
+        TamselButton {
+            objectName: "quickfire_play_again"
+            width: parent.width
+            text: "Play again"
+            Accessible.name: text
+            onClicked: run.playAgain()
+        }
+        TamselButton {
+            objectName: "quickfire_back_home"
+            anchors.horizontalCenter: parent.horizontalCenter
+            variant: TamselButton.Text
+            text: "Back to home"
+            Accessible.name: text
+            onClicked: page.leave()
+        }
+    }
+}

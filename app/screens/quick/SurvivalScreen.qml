@@ -1,0 +1,228 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// Two-option questions until the first wrong answer; the best run is kept.
+Rectangle {
+    id: page
+    objectName: "survivalScreen"
+    readonly property bool wide: (Window.window ? Window.window.width : width) > 600
+    color: run.locked ? (run.lastVerdict ? "#1F4A2A" : "#4A1F1F") : TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Survival"
+
+    SurvivalState {
+        id: run
+        data: Services.play
+        feedback: Services.feedback
+        analytics: Services.analytics
+        lifecycle: Services.lifecycle
+        Component.onCompleted: run.start()
+    }
+    Connections {
+        target: run
+        function onChanged() {
+            if (!run.loading && !run.ended && !run.locked && !run.empty) {
+                const index = run.index
+                Qt.callLater(function() { run.noteShown(index) })
+            }
+        }
+    }
+    function leave() {
+        page.StackView.view.pop()
+    }
+    StackView.onRemoved: run.leave()
+
+    component SurvivalButton: Rectangle {
+        id: option
+        property string text
+        property bool positive
+        signal tapped()
+        height: 76
+        radius: 18
+        color: positive ? TamselTheme.tms.primary : TamselTheme.tms.track
+        border.width: 1
+        border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 90)
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: option.tapped()
+        TamselText {
+            anchors.fill: parent
+            anchors.margins: 8
+            text: option.text
+            font.pixelSize: 20
+            font.weight: Font.ExtraBold
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+            color: TamselTheme.inkFor(TamselTheme.tms.text, option.color)
+        }
+        MouseArea { anchors.fill: parent; onClicked: option.tapped() }
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: run.loading
+        running: visible
+    }
+
+    // No questions.
+    Item {
+        objectName: "survival_empty"
+        anchors.fill: parent
+        visible: run.empty
+        TamselAppBar {
+            id: emptyBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            title: "Survival"
+            showBack: true
+            onBackClicked: page.leave()
+        }
+        Column {
+            anchors.centerIn: parent
+            spacing: TamselTheme.metrics.spacingL
+            TamselText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "No questions available right now."
+            }
+            TamselButton {
+                objectName: "survival_go_back"
+                anchors.horizontalCenter: parent.horizontalCenter
+                variant: TamselButton.Outlined
+                text: "Go back"
+                Accessible.name: text
+                onClicked: page.leave()
+            }
+        }
+    }
+
+    // Playing.
+    Item {
+        objectName: "survival_playing"
+        anchors.fill: parent
+        anchors.margins: TamselTheme.metrics.spacingL
+        visible: !run.loading && !run.empty && !run.ended
+        Item {
+            id: topRow
+            width: parent.width
+            height: 48
+            ToolButton {
+                id: close
+                objectName: "survival_close"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                ToolTip.visible: hovered
+                ToolTip.text: "Leave this run"
+                Accessible.name: "Leave this run"
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: close.clicked()
+                contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
+                background: Item {}
+                onClicked: page.leave()
+            }
+            TamselText {
+                objectName: "survival_run"
+                anchors.centerIn: parent
+                role: page.wide ? TamselText.Headline : TamselText.Title
+                strong: true
+                text: "Run: " + run.run
+            }
+            TamselText {
+                objectName: "survival_best"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                role: page.wide ? TamselText.Title : TamselText.Subtitle
+                text: run.best >= 1 ? "Best " + run.best : ""
+            }
+        }
+        TamselText {
+            objectName: "survival_question"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: topRow.bottom
+            anchors.bottom: buttons.top
+            anchors.margins: TamselTheme.metrics.spacingL
+            role: page.wide ? TamselText.Headline : TamselText.Title
+            strong: true
+            text: run.questionText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
+        }
+        Row {
+            id: buttons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 76
+            spacing: TamselTheme.metrics.spacingS
+            // Delegates reach the run by id; qmllint 6.4 cannot follow that.
+            // qmllint disable unqualified
+            Repeater {
+                model: run.options
+                delegate: SurvivalButton {
+                    id: optionButton
+                    required property string modelData
+                    required property int index
+                    objectName: "survival_option_" + index
+                    width: (buttons.width - buttons.spacing * (run.options.length - 1)) / run.options.length
+                    text: modelData
+                    positive: index === 0 || modelData.toLowerCase() === "true" || modelData.toLowerCase() === "yes"
+                    onTapped: run.answer(run.index, optionButton.index)
+                }
+            }
+            // qmllint enable unqualified
+        }
+    }
+
+    // Results.
+    Column {
+        objectName: "survival_results"
+        visible: run.ended
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 2 * TamselTheme.metrics.spacingXL, 420)
+        spacing: TamselTheme.metrics.spacingM
+        TamselText {
+            objectName: "survival_result_run"
+            anchors.horizontalCenter: parent.horizontalCenter
+            role: TamselText.Display
+            strong: true
+            text: String(run.run)
+        }
+        TamselText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            role: TamselText.Title
+            text: run.run === 1 ? "question survived" : "questions survived"
+        }
+        TamselText {
+            objectName: "survival_result_best"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: text.length > 0
+            text: run.newBest ? "New personal best" : run.best > 0 ? "Best " + run.best : ""
+            color: run.newBest ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
+            strong: run.newBest
+        }
+        TamselText {
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: run.clearedPool
+            text: "You cleared the whole pool."
+        }
+        TamselButton {
+            objectName: "survival_run_again"
+            width: parent.width
+            iconName: "refresh"
+            text: "Run again"
+            Accessible.name: text
+            onClicked: run.restart()
+        }
+        TamselButton {
+            objectName: "survival_done"
+            anchors.horizontalCenter: parent.horizontalCenter
+            variant: TamselButton.Text
+            text: "Done"
+            Accessible.name: text
+            onClicked: page.leave()
+        }
+    }
+}

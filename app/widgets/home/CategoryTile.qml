@@ -1,0 +1,55 @@
+import QtQuick
+import Tamsel
+
+// A category or collection tile that starts a quiz when tapped anywhere.
+Rectangle {
+    id: tile
+    property string label
+    property string iconName
+    property bool compact: false
+    signal tapped()
+
+    radius: 16
+    color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
+    border.width: 1
+    border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 50)
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: tile.tapped()
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 2 * (tile.compact ? TamselTheme.metrics.spacingS : TamselTheme.metrics.spacingM)
+        spacing: tile.compact ? TamselTheme.metrics.spacingXS : TamselTheme.metrics.spacingS
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: glyph.size + (tile.compact ? 12 : 20)
+            height: width
+            radius: 12
+            color: TamselTheme.tms.card
+            Icon {
+                id: glyph
+                anchors.centerIn: parent
+                name: tile.iconName
+                size: tile.compact ? 22 : 32
+                color: TamselTheme.tms.accent
+            }
+        }
+        TamselText {
+            width: parent.width
+            role: tile.compact ? TamselText.Label : TamselText.Subtitle
+            text: tile.label
+            font.weight: Font.DemiBold
+            color: TamselTheme.tms.text
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+    MouseArea {
+        id: tap
+        anchors.fill: parent
+        onClicked: tile.tapped()
+    }
+}

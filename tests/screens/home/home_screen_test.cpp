@@ -1,0 +1,172 @@
+// The home screen offscreen over the composed services: both layouts, the
+// length picker starting a quiz, quickfire and survival started from their
+// tiles and pictured mid-run and at their results, in "current" light and
+// "earth" dark.
+#include "screens/quick/quickfire_state.h"
+#include "screens/quick/survival_state.h"
+#include "providers/quiz_provider.h"
+#include "services/analytics/analytics_service.h"
+#include "services/backend/device_id_service.h"
+#include "services/shell/onboarding_service.h"
+#include "services/storage/preferences_store.h"
+#include "support/qml_harness.h"
+#include "support/quiz_clicks.h"
+#include "support/task_wait.h"
+#include "support/test_util.h"
+#include "theme/theme_provider.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QString screenshotDir()
+{
+    const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
+                          "NavigatorView { id: pages; objectName: \"pages\"\n"
+                          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
+                          "  initialItem: HomeScreen {} }\n";
+
+struct HomeHost {
+    QmlHarness harness;
+    std::shared_ptr<PreferencesStore> preferences;
+    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
+
+    explicit HomeHost(QSize size) : harness(size)
+    {
+        AppServices &services = harness.services();
+        preferences = services.get<PreferencesStore>();
+        auto onboarding = std::make_shared<OnboardingService>(preferences);
+        onboarding->load();
+        AppServices::RootOptions options;
+        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
+        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
+                          .onboarding = onboarding},
+                         std::move(options));
+    }
+    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
+    QString text(const QString &name) { return find(name) ? find(name)->property("text").toString() : QString(); }
+    bool idle()
+    {
+        return spinUntil([&] { return !harness.root()->property("busy").toBool(); });
+    }
+    void pictures(const QString &name)
+    {
+        const auto theme = harness.services().get<ThemeProvider>();
+        for (const auto &[palette, mode, suffix] :
+             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
+              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
+            theme->setPalette(palette);
+            theme->setMode(mode);
+            QImage image;
+            QImage previous;
+            pollUntil([&] {
+                previous = std::exchange(image, harness.grab());
+                return !image.isNull() && image == previous;
+            }, 5000, 120);
+            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
+        }
+        theme->setPalette(TamselPalette::current);
+        theme->setMode(ThemeMode::light);
+    }
+};
+
+} // namespace
+
+TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
+{
+    HomeHost host(QSize(420, 820));
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_list_layout")), nullptr);
+    EXPECT_EQ(host.find(QStringLiteral("home_desktop_dashboard")), nullptr);
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
+    host.pictures(QStringLiteral("home_list"));
+
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_all")));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_length_5")), nullptr);
+    host.pictures(QStringLiteral("home_length_picker"));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("home_length_5")));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizScreen")), nullptr);
+    const auto provider = host.harness.services().get<QuizProvider>();
+    ASSERT_TRUE(spinUntil([&] { return provider->state() != nullptr; }));
+    EXPECT_EQ(provider->state()->totalQuestions(), 5);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+TEST(HomeScreen, DashboardFromTheDesktopSize)
+{
+    HomeHost host(QSize(1280, 720));
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_desktop_dashboard")), nullptr);
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_starter_reasons")), nullptr);
+    EXPECT_EQ(host.find(QStringLiteral("home_category_nutrition")), nullptr) << "collapsed at first";
+    host.pictures(QStringLiteral("home_dashboard"));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_expansion")));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_nutrition")), nullptr);
+    host.pictures(QStringLiteral("home_dashboard_expanded"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+TEST(HomeScreen, QuickfireFromItsTileToTheResults)
+{
+    HomeHost host(QSize(420, 820));
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("home_quickfire")));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quickfire_option_0")), nullptr);
+    ASSERT_TRUE(host.idle());
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("quickfire_option_0")));
+    auto *state = host.find(QStringLiteral("quickfireScreen"))->findChild<QuickfireState *>();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return state->answered() == 1 && !state->locked(); }));
+    host.pictures(QStringLiteral("quickfire_mid_run"));
+    // The clock is the system's: end the run instead of waiting 30 seconds.
+    state->_finishRound();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quickfire_results")), nullptr);
+    EXPECT_EQ(host.find(QStringLiteral("quickfire_result_answered"))->property("value").toString(), QStringLiteral("1"));
+    host.pictures(QStringLiteral("quickfire_results"));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("quickfire_back_home")));
+    ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("quickfireScreen")) == nullptr; }));
+    EXPECT_NE(host.find(QStringLiteral("homeScreen")), nullptr);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+TEST(HomeScreen, SurvivalFromItsTileToTheResults)
+{
+    HomeHost host(QSize(1280, 720));
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("home_survival")));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("survival_option_0")), nullptr);
+    ASSERT_TRUE(host.idle());
+    host.pictures(QStringLiteral("survival"));
+    auto *state = host.find(QStringLiteral("survivalScreen"))->findChild<SurvivalState *>();
+    ASSERT_NE(state, nullptr);
+    const int wrong = 1 - int(state->questions().at(0)->correctIndex);
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("survival_option_%1").arg(wrong)));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("survival_results")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("survival_result_run")), QStringLiteral("0"));
+    host.pictures(QStringLiteral("survival_results"));
+    ASSERT_TRUE(host.clicks.click(QStringLiteral("survival_done")));
+    ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("survivalScreen")) == nullptr; }));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}

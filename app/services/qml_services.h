@@ -2,6 +2,8 @@
 
 #include "providers/quiz_provider.h"
 #include "services/account/account_service.h"
+#include "screens/settings/settings_link.h"
+#include "widgets/daily/daily_challenge_card_state.h"
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_link.h"
 #include "services/content/question_feedback_link.h"
@@ -47,6 +49,8 @@ class QmlServices : public QObject {
     Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
     Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
     Q_PROPERTY(AccountService *account READ account CONSTANT)
+    Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
+    Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -66,6 +70,8 @@ public:
     ReferralControllerPlaceholder *referrals();
     QuestionFeedbackLink *questionFeedback();
     AccountService *account();
+    SettingsLink *settings();
+    DailyChallengeLink *daily();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();
@@ -79,5 +85,7 @@ private:
     AppServices &m_services;
     std::unique_ptr<AnalyticsLink> m_analytics;
     std::unique_ptr<QuestionFeedbackLink> m_questionFeedback;
+    std::unique_ptr<SettingsLink> m_settings;
+    std::unique_ptr<DailyChallengeLink> m_daily;
     QList<QPointer<QObject>> m_handedOut;
 };

@@ -36,7 +36,12 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.top
-        sourceComponent: scaffoldState.showsYouTab ? youPage : placeholderPage
+        sourceComponent: scaffoldState.showsYouTab ? youPage
+                         : scaffoldState.showsStatsTab ? statsPage : placeholderPage
+    }
+    Component {
+        id: statsPage
+        StatsScreen {}
     }
 
     Component {

@@ -73,7 +73,7 @@ Rectangle {
                 title: "Your progress"
                 subtitle: "Stats, streaks and category mastery"
                 chevron: true
-                onClicked: tab.open("Your Stats", "you_progress_page")
+                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../stats/StatsScreen.qml"), {})
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
             YouRow {
@@ -103,7 +103,7 @@ Rectangle {
                 title: "Account and settings"
                 subtitle: "Sign-in, sounds, theme and preferences"
                 chevron: true
-                onClicked: tab.open("Settings", "you_settings_page")
+                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../settings/SettingsScreen.qml"), {})
             }
         }
     }

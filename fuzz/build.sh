@@ -22,7 +22,9 @@ sed -f "$out/config.sed" "$root/app/config/build_config.h.in" > "$out/generated/
     "$root/app/models/forum/forum_records.cpp" \
     "$root/app/models/referral/referral_records.cpp" \
     "$root/app/services/forum/forum_content.cpp" \
+    "$root/app/services/forum/forum_envelope.cpp" \
     "$root/app/utils/app_error.cpp" \
+    "$root/app/utils/canonical_json.cpp" \
     "$root/app/utils/compact_json.cpp" \
     "$root/app/utils/json_util.cpp" \
     "$root/app/utils/strict_fields.cpp" \
@@ -42,6 +44,7 @@ echo "built $out/forum_fuzz"
     "$root/app/models/quiz/question.cpp" \
     "$root/app/utils/app_error.cpp" \
     "$root/app/utils/canonical_json.cpp" \
+    "$root/app/utils/compact_json.cpp" \
     "$root/app/utils/json_util.cpp" \
     "$root/app/utils/strict_fields.cpp" \
     -o "$out/learning_fuzz" $(pkg-config --libs Qt6Core)

@@ -5,13 +5,16 @@
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_service.h"
 #include "services/backend/device_id_service.h"
+#include "services/community/events_service.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
+#include "services/forum/forum_controller.h"
 #include "services/learning/published_learning_service.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/qml_services.h"
+#include "services/rooms/nakama_relayed_transport.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
 #include "services/shell/engagement_gate.h"
@@ -117,10 +120,10 @@ void AppServices::compose(Started started, RootOptions options)
 
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
-    auto roomTransport = std::make_shared<QuizRoomTransportPlaceholder>(session);
+    std::shared_ptr<QuizRoomTransport> roomTransport = std::make_shared<NakamaRelayedTransport>(session);
     auto account = std::make_shared<AccountService>(session, std::move(options.account));
     auto contentSync = std::make_shared<ContentSyncService>(session, std::move(options.contentSync));
-    auto events = std::make_shared<EventsServicePlaceholder>(session);
+    auto events = std::make_shared<EventsService>(session, preferences);
     auto tabs = std::make_shared<TabControllerService>(TabIndex::home, QStringLiteral("tap"));
     auto notifications = std::make_shared<NotificationService>(preferences);
     auto questions = std::make_shared<QuestionService>(assets, preferences);
@@ -146,8 +149,11 @@ void AppServices::compose(Started started, RootOptions options)
     publish<AnalyticsService>("AnalyticsService", Kind::existing, false, false, analytics);
     publish<DeviceIdService>("DeviceIdService", Kind::existing, false, false, deviceIds);
     publish<NakamaService>("NakamaService", Kind::existing, false, false, session);
-    publish<QuizRoomTransportPlaceholder>("QuizRoomTransport", Kind::onFirstLookup, false, true, roomTransport);
-    m_locator.setDisposer<QuizRoomTransportPlaceholder>([](auto &transport) { transport.dispose(); });
+    publish<QuizRoomTransport>("QuizRoomTransport", Kind::onFirstLookup, false, true, roomTransport);
+    // Its leave runs on after the view tree went; the transport is kept until it ends.
+    m_locator.setDisposer<QuizRoomTransport>([roomTransport](QuizRoomTransport &) {
+        startGuarded("room transport disposal", [roomTransport]() -> QCoro::Task<> { co_await roomTransport->dispose(); });
+    });
     publish<AccountService>("AccountService", Kind::onFirstLookup, true, true, account);
     m_locator.setDisposer<AccountService>([](auto &service) { service.dispose(); });
     publish<EngagementGate>("EngagementGate", Kind::existing, false, false, gate);
@@ -156,10 +162,27 @@ void AppServices::compose(Started started, RootOptions options)
                                       [contentSync, preferences] {
                                           return std::make_shared<PublishedLearningService>(contentSync, preferences);
                                       });
-    publish<EventsServicePlaceholder>("EventsService", Kind::existing, false, false, events);
-    publish<ForumControllerPlaceholder>("ForumController", Kind::onFirstLookup, true, true, {},
-                                        [] { return std::make_shared<ForumControllerPlaceholder>(); });
-    m_locator.setDisposer<ForumControllerPlaceholder>([](auto &controller) { controller.dispose(); });
+    publish<EventsService>("EventsService", Kind::existing, false, false, events);
+    auto lifecycle = get<AppLifecycle>();
+    publish<ForumController>("ForumController", Kind::onFirstLookup, true, true, {},
+                             [account, session, preferences, lifecycle] {
+                                 const auto clock = Clock::system();
+                                 auto transport = std::make_shared<NativeForumTransport>(
+                                     std::make_shared<AccountServicePort>(account),
+                                     std::make_shared<NakamaSessionPort>(session), ForumChannelOptions::fromBuild());
+                                 auto reader = std::make_shared<PublicForumReader>(
+                                     PublicForumReaderOptions::fromBuild(lifecycle, clock));
+                                 ForumController::Options forum{
+                                     .preferences = preferences,
+                                     .custodyChain = std::make_shared<SerialQueue>(),
+                                     .lifecycle = lifecycle,
+                                     .clock = clock,
+                                     .random = RandomSource::secure(),
+                                 };
+                                 return std::make_shared<ForumController>(true, std::move(reader),
+                                                                          std::move(transport), std::move(forum));
+                             });
+    m_locator.setDisposer<ForumController>([](auto &controller) { controller.dispose(); });
     publish<PublicReferralConsentControllerPlaceholder>(
         "PublicReferralConsentController", Kind::onFirstLookup, true, true, {},
         [] { return std::make_shared<PublicReferralConsentControllerPlaceholder>(); });

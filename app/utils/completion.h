@@ -57,6 +57,20 @@ public:
         finish(m_core->outcome);
     }
 
+    // Runs `callback` once done (at once when it already is), unless
+    // `context` went first.
+    template<typename F>
+    void whenDone(const QObject *context, F callback) const
+    {
+        const std::shared_ptr<Outcome> &outcome = m_core->outcome;
+        if (outcome->done) {
+            callback();
+            return;
+        }
+        QObject::connect(&outcome->signal, &CompletionSignal::completed, context, std::move(callback),
+                         Qt::SingleShotConnection);
+    }
+
     // Only once done: the value, or the error rethrown.
     T get() const
     {

@@ -11,10 +11,12 @@
 #include "services/learning/published_learning_service.h"
 #include "services/placeholders/placeholder_services.h"
 #include "services/progress/stats_service.h"
+#include "services/rooms/nakama_relayed_transport.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/notification_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/shell/tab_controller_service.h"
+#include "services/forum/forum_controller.h"
 #include "support/task_wait.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -249,17 +251,19 @@ TEST(CompositionRoot, PublishesTheTwentyThreeServicesInOrderWithTheirSemantics)
 TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
 {
     auto services = composedRoot();
-    EXPECT_FALSE(services->isCreated<ForumControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<ForumController>());
     EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
     EXPECT_FALSE(services->isCreated<PublishedLearningService>());
     EXPECT_FALSE(services->isCreated<QuizProvider>());
     EXPECT_FALSE(services->isCreated<StatsProvider>());
     EXPECT_FALSE(services->isCreated<FeedbackService>());
-    const auto forum = services->get<ForumControllerPlaceholder>();
-    EXPECT_TRUE(services->isCreated<ForumControllerPlaceholder>());
-    EXPECT_EQ(services->get<ForumControllerPlaceholder>(), forum);
-    EXPECT_FALSE(forum->available());
-    EXPECT_EQ(forum->error(), QStringLiteral("not available"));
+    const auto forum = services->get<ForumController>();
+    EXPECT_TRUE(services->isCreated<ForumController>());
+    EXPECT_EQ(services->get<ForumController>(), forum);
+    // The default build has no platform service and no account sign-in.
+    EXPECT_FALSE(forum->signedIn());
+    waitForTask(forum->initialize());
+    EXPECT_EQ(forum->reader()->errorCode(), QStringLiteral("public_reader_unavailable"));
 }
 
 // A dependency published again leaves the provider made first in use.
@@ -282,8 +286,9 @@ TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
 TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
 {
     auto services = composedRoot();
-    const auto forum = services->get<ForumControllerPlaceholder>();
-    const auto transport = services->get<QuizRoomTransportPlaceholder>();
+    const auto forum = services->get<ForumController>();
+    const auto transport = std::dynamic_pointer_cast<NakamaRelayedTransport>(services->get<QuizRoomTransport>());
+    ASSERT_TRUE(transport);
     const auto account = services->get<AccountService>();
     const std::weak_ptr<QuizProvider> provider = services->get<QuizProvider>();
     const std::weak_ptr<ThemeProvider> theme = services->get<ThemeProvider>();
@@ -292,7 +297,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
     const std::weak_ptr<QuestionService> questions = services->get<QuestionService>();
     services->releaseViewTree();
     EXPECT_TRUE(forum->isDisposed());
-    EXPECT_TRUE(transport->isDisposed());
+    // With no room open, its leave and dispose end at once.
+    EXPECT_TRUE(spinUntil([&] { return transport->state() == QuizRoomTransportState::disposed; }));
     EXPECT_TRUE(account->isDisposed());
     EXPECT_TRUE(provider.expired());
     EXPECT_TRUE(theme.expired());

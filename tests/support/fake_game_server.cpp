@@ -213,6 +213,14 @@ std::optional<FakeGameServer::Claims> FakeGameServer::verifyAccess(const QString
     return verify(token, m_accessSecret, m_revokedAccess);
 }
 
+std::optional<FakeGameServer::TokenOwner> FakeGameServer::ownerOfAccessToken(const QString &token) const
+{
+    const auto claims = verifyAccess(token);
+    if (!claims)
+        return std::nullopt;
+    return TokenOwner{claims->uid, claims->usn, claims->tid};
+}
+
 std::optional<FakeGameServer::Claims> FakeGameServer::verifyRefresh(const QString &token) const
 {
     return verify(token, m_refreshSecret, m_revokedRefresh);

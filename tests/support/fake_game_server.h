@@ -149,6 +149,14 @@ public:
     bool isAccessRevoked(const QString &tid) const { return m_revokedAccess.contains(tid); }
     bool isRefreshRevoked(const QString &tid) const { return m_revokedRefresh.contains(tid); }
 
+    // Whose valid access token this is (the realtime socket checks it too).
+    struct TokenOwner {
+        QString userId;
+        QString username;
+        QString sessionId;
+    };
+    std::optional<TokenOwner> ownerOfAccessToken(const QString &token) const;
+
     const QList<RecordedRequest> &requests() const { return m_http.requests(); }
     QList<RecordedRequest> requestsTo(const QString &path) const;
     int count(const QString &path) const { return int(requestsTo(path).size()); }

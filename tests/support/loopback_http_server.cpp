@@ -96,19 +96,16 @@ void LoopbackHttpServer::onNewConnection()
     }
 }
 
-void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
+namespace {
+// The request line and headers of `head` (without the blank line).
+RecordedRequest parseHead(const QByteArray &head, qsizetype *contentLength)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> lines = head.split('\n');
     RecordedRequest request;
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     request.method = requestLine.value(0);
     request.target = requestLine.value(1);
-    qsizetype contentLength = 0;
+    *contentLength = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const int colon = line.indexOf(':');
@@ -118,8 +115,50 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
         const QByteArray value = line.mid(colon + 1).trimmed();
         request.headers.append(std::make_pair(name, value));
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            contentLength = value.toLongLong();
+            *contentLength = value.toLongLong();
     }
+    return request;
+}
+} // namespace
+
+bool LoopbackHttpServer::offerUpgrade(QTcpSocket *socket)
+{
+    if (!m_upgradeHandler || !m_buffers.value(socket).isEmpty())
+        return false;
+    // Peeked, not read: whoever takes the socket reads the handshake itself.
+    const QByteArray peeked = socket->peek(socket->bytesAvailable());
+    const int headerEnd = peeked.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return false;
+    qsizetype contentLength = 0;
+    const RecordedRequest request = parseHead(peeked.left(headerEnd), &contentLength);
+    if (request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
+        return false;
+    m_requests.append(request);
+    socket->disconnect(this);
+    m_buffers.remove(socket);
+    if (m_upgradeHandler(request, socket))
+        return true;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onReadyRead(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
+        m_buffers.remove(socket);
+        socket->deleteLater();
+    });
+    m_requests.removeLast();
+    return false;
+}
+
+void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
+{
+    if (offerUpgrade(socket))
+        return;
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    qsizetype contentLength = 0;
+    RecordedRequest request = parseHead(buffer.left(headerEnd), &contentLength);
     if (buffer.size() < headerEnd + 4 + contentLength)
         return;
     request.body = buffer.mid(headerEnd + 4, contentLength);

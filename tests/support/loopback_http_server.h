@@ -41,11 +41,16 @@ public:
         QByteArray raw;              // when set, written as it is instead
     };
     using Handler = std::function<Reply(const RecordedRequest &)>;
+    // Sees a request that asks for a WebSocket upgrade before anything is read
+    // from its connection; true when it took the socket over (it is then its
+    // own), false to answer the request as any other.
+    using UpgradeHandler = std::function<bool(const RecordedRequest &, QTcpSocket *)>;
 
     explicit LoopbackHttpServer(Handler handler = {}, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void setUpgradeHandler(UpgradeHandler handler) { m_upgradeHandler = std::move(handler); }
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -57,10 +62,12 @@ public:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
+    bool offerUpgrade(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Reply &reply);
 
     QTcpServer m_server;
     Handler m_handler;
+    UpgradeHandler m_upgradeHandler;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;

@@ -1,5 +1,7 @@
 #include "services/network/http_client.h"
 
+#include "utils/secure_bytes.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -12,6 +14,7 @@ namespace {
 
 struct ExchangeState {
     QByteArray body;
+    qint64 sunk = 0;
     bool headChecked = false;
     bool rejected = false;
     bool tooLarge = false;
@@ -96,13 +99,50 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
             reply->abort();
         }
     };
-    auto drain = [state, reply, maxBytes, checkHead]() {
+    auto acceptChunk = request.acceptChunk;
+    auto sink = request.bodySink;
+    auto drain = [state, reply, maxBytes, checkHead, acceptChunk, sink]() {
         if (!reply)
             return;
         checkHead();
         if (state->rejected || state->tooLarge)
             return;
+        if (sink) {
+            char chunk[16 * 1024];
+            while (reply->bytesAvailable() > 0) {
+                const qint64 got = reply->read(chunk, qint64(sizeof chunk));
+                if (got <= 0)
+                    break;
+                state->sunk += got;
+                const bool taken = state->sunk <= maxBytes && sink(QByteArrayView(chunk, got));
+                secureWipe(chunk, std::size_t(got));
+                if (!taken) {
+                    state->tooLarge = true;
+                    reply->abort();
+                    return;
+                }
+            }
+            return;
+        }
         const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (acceptChunk) {
+            // Read first so the caller judges the chunk; it is kept only when accepted.
+            const QByteArray chunk = reply->read(available);
+            if (!acceptChunk(chunk, state->body.size())) {
+                state->rejected = true;
+                reply->abort();
+                return;
+            }
+            if (state->body.size() + chunk.size() > maxBytes) {
+                state->tooLarge = true;
+                reply->abort();
+                return;
+            }
+            state->body += chunk;
+            return;
+        }
         if (state->body.size() + available > maxBytes) {
             state->tooLarge = true;
             reply->abort();
@@ -148,11 +188,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     if (state->tooLarge)
         throw HttpError(HttpError::Kind::TooLarge, QStringLiteral("The answer was larger than allowed."));
     if (state->rejected)
-        throw HttpError(HttpError::Kind::Rejected, QStringLiteral("The answer's headers were refused."));
+        throw HttpError(HttpError::Kind::Rejected, QStringLiteral("The answer was refused."));
 
     HttpResponse response = headOf(reply);
-    if (response.status == 0) {
-        const auto error = reply->error();
+    // An answer whose connection failed after the head (a body cut short of its
+    // declared length) is no answer, even with a status.
+    const auto error = reply->error();
+    const bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+                                 || error == QNetworkReply::ProtocolFailure;
+    if (response.status == 0 || transportFailed) {
         const bool tls = error == QNetworkReply::SslHandshakeFailedError;
         throw HttpError(tls ? HttpError::Kind::Tls : HttpError::Kind::Connection, reply->errorString());
     }

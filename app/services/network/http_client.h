@@ -3,6 +3,7 @@
 #include "utils/app_error.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -26,6 +27,13 @@ struct HttpRequest {
     qint64 maxResponseBytes = 4 * 1024 * 1024;
     // Off: ask for identity encoding and take the bytes as sent.
     bool allowCompression = false;
+    // Sees each chunk of the body as it arrives, with the count of bytes kept
+    // before it, ahead of the bound; false aborts with HttpError::Rejected.
+    std::function<bool(const QByteArray &chunk, qint64 keptBefore)> acceptChunk;
+    // When set, the body goes here chunk by chunk, through one buffer that is
+    // zero-filled after each chunk, instead of into the response; false stops
+    // the exchange as TooLarge.
+    std::function<bool(QByteArrayView chunk)> bodySink;
 };
 
 struct HttpResponse {

@@ -6,6 +6,11 @@ constexpr qint64 kMaxSide = 8192;
 constexpr qint64 kMaxPixels = 16'777'216;
 } // namespace
 
+PhotoInputRefused::PhotoInputRefused(QString reason)
+    : AppError("That photo couldn't be used. Try a brighter one."), m_reason(std::move(reason))
+{
+}
+
 bool CapturedTextImage::isWithinSourceLimits() const
 {
     return m_bytes.size() >= 1 && m_bytes.size() <= kMaxSourceBytes && _width >= 1 && _width <= kMaxSide

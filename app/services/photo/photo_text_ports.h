@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/app_error.h"
 #include "utils/completion.h"
 #include "utils/secure_bytes.h"
 
@@ -52,6 +53,13 @@ public:
     bool isCancelled() const { return m_done.isDone(); }
     // Resolves once cancelled (at once when it already is).
     QCoro::Task<> wait() const { return m_done.wait(); }
+    // Runs `callback` once cancelled (at once when it already is), unless
+    // `context` went first.
+    template<typename F>
+    void whenCancelled(const QObject *context, F callback) const
+    {
+        m_done.whenDone(context, std::move(callback));
+    }
 
 private:
     Completion<void> m_done;
@@ -73,11 +81,24 @@ void wipeTextObservationBuffer(SecureBytes *buffer) noexcept;
 void wipeTextObservationBuffer(QByteArray *buffer) noexcept;
 void wipeTextObservationBuffer(std::string *buffer) noexcept;
 
+// A picked photo that preparation refused (too large, not a plain PNG or
+// baseline JPEG, trailing data, over the pixel bounds). Unlike "no file
+// chosen", this is told to the person; reason() names the failed check.
+class PhotoInputRefused : public AppError {
+public:
+    explicit PhotoInputRefused(QString reason);
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class PhotoTextCapturePort {
 public:
     virtual ~PhotoTextCapturePort() = default;
     virtual bool isAvailable() const = 0;
-    // The prepared photo, or none.
+    // The prepared photo, or none (nothing chosen, cancelled, failed); throws
+    // PhotoInputRefused when the chosen photo is refused.
     virtual QCoro::Task<std::shared_ptr<CapturedTextImage>> capture(TextObservationCancellation cancellation) = 0;
 };
 

@@ -9,10 +9,6 @@
 #include <QString>
 #include <qqmlregistration.h>
 
-#include <memory>
-
-class NakamaService;
-
 class UnavailableService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,32 +30,6 @@ signals:
 
 private:
     bool m_disposed = false;
-};
-
-// The live-room transport: makes no room.
-class QuizRoomTransportPlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    explicit QuizRoomTransportPlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
-
-private:
-    std::shared_ptr<NakamaService> m_session;
-};
-
-// The community board: no events, no polls.
-class EventsServicePlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    explicit EventsServicePlaceholder(std::shared_ptr<NakamaService> session, QObject *parent = nullptr);
-
-private:
-    std::shared_ptr<NakamaService> m_session;
-};
-
-class ForumControllerPlaceholder : public UnavailableService {
-    Q_OBJECT
-public:
-    using UnavailableService::UnavailableService;
 };
 
 class PublicReferralConsentControllerPlaceholder : public UnavailableService {

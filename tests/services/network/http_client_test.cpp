@@ -183,3 +183,40 @@ TEST(HttpClient, CallerCanAbort)
     EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);
     EXPECT_EQ(server.requests().size(), 1);
 }
+
+TEST(HttpClient, EachChunkIsJudgedBeforeItIsKept)
+{
+    const QByteArray body(200 * 1024, 'x');
+    LoopbackHttpServer server([&body](const RecordedRequest &) { return LoopbackHttpServer::text(200, body); });
+    HttpClient client;
+
+    HttpRequest request = get(server.url());
+    qint64 seen = 0;
+    request.acceptChunk = [&seen](const QByteArray &chunk, qint64 keptBefore) {
+        EXPECT_EQ(keptBefore, seen);
+        seen += chunk.size();
+        return true;
+    };
+    EXPECT_EQ(waitForTask(client.send(request)).body, body);
+    EXPECT_EQ(seen, body.size());
+
+    // A refused chunk ends the exchange; nothing after it is read.
+    int calls = 0;
+    request.acceptChunk = [&calls](const QByteArray &, qint64) {
+        ++calls;
+        return false;
+    };
+    EXPECT_EQ(failureKind(client, request), HttpError::Kind::Rejected);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(HttpClient, ABodyCutShortOfItsLengthIsNoAnswer)
+{
+    LoopbackHttpServer server([](const RecordedRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\nConnection: close\r\n\r\n{\"a\":1}";
+        return reply;
+    });
+    HttpClient client;
+    EXPECT_EQ(failureKind(client, get(server.url())), HttpError::Kind::Connection);
+}

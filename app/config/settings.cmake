@@ -13,3 +13,5 @@ set(TAMSEL_DOI_RESOLVER "https://doi.org/" CACHE STRING "Address a source's DOI 
 set(TAMSEL_SUPPORT_EMAIL "support@tamsel.invalid" CACHE STRING "Support e-mail address shown to users")
 set(TAMSEL_FEEDBACK_EMAIL "feedback@tamsel.invalid" CACHE STRING "Address of the feedback e-mails (app and question feedback)")
 set(TAMSEL_PRODUCT_PAGE "tamsel.invalid/app" CACHE STRING "Product page address without a scheme, used in shared score texts")
+set(TAMSEL_WEB_ORIGIN "https://tamsel.invalid" CACHE STRING "The product's web pages (privacy policy, terms): https origin, no trailing slash")
+set(TAMSEL_MERCH_ORIGIN "https://shop.tamsel.invalid" CACHE STRING "The merch shop: https origin, no trailing slash")

@@ -3,10 +3,15 @@
 #include "services/analytics/analytics_service.h"
 #include "services/app_services.h"
 #include "services/backend/device_id_service.h"
+#include "config/build_config.h"
+#include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
 #include "services/content/question_service.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
+#include "services/shell/notification_service.h"
+#include "utils/clock.h"
+#include "utils/random_source.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/preferences_store.h"
 #include "message_channel.h"
@@ -145,6 +150,51 @@ PlayDataLink *QmlServices::play()
         handOut(m_play.get());
     }
     return m_play.get();
+}
+
+SettingsLink *QmlServices::settings()
+{
+    auto &locator = m_services.locator();
+    if (!m_settings && locator.contains<NakamaService>() && locator.contains<AccountService>()
+        && locator.contains<ContentSyncService>() && locator.contains<NotificationService>()
+        && locator.contains<ChannelRegistry>()) {
+        m_settings = std::make_unique<SettingsLink>(SettingsLink::Parts{
+            .session = m_services.get<NakamaService>(),
+            .account = m_services.get<AccountService>(),
+            .contentSync = m_services.get<ContentSyncService>(),
+            .notifications = m_services.get<NotificationService>(),
+            .preferences = m_services.get<PreferencesStore>(),
+            .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
+            .clock = Clock::system(),
+            .random = RandomSource::secure(),
+            .deletionOrigin = QString::fromUtf8(BuildConfig::identityProviderOrigin),
+        });
+        handOut(m_settings.get());
+    }
+    return m_settings.get();
+}
+
+DailyChallengeLink *QmlServices::daily()
+{
+    auto &locator = m_services.locator();
+    if (!m_daily && locator.contains<StatsService>() && locator.contains<StatsProvider>()
+        && locator.contains<QuestionService>() && locator.contains<ContentSyncService>()
+        && locator.contains<DeviceIdService>() && locator.contains<FeedbackService>()
+        && locator.contains<AnalyticsService>() && locator.contains<ChannelRegistry>()) {
+        m_daily = std::make_unique<DailyChallengeLink>(DailyChallengeLink::Parts{
+            .stats = m_services.get<StatsService>(),
+            .statsProvider = m_services.get<StatsProvider>(),
+            .questions = m_services.get<QuestionService>(),
+            .contentSync = m_services.get<ContentSyncService>(),
+            .deviceIds = m_services.get<DeviceIdService>(),
+            .feedback = m_services.get<FeedbackService>(),
+            .analytics = m_services.get<AnalyticsService>(),
+            .clock = Clock::system(),
+            .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
+        });
+        handOut(m_daily.get());
+    }
+    return m_daily.get();
 }
 
 QList<QObject *> QmlServices::exposedObjects()

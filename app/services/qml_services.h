@@ -2,6 +2,8 @@
 
 #include "providers/quiz_provider.h"
 #include "services/account/account_service.h"
+#include "screens/settings/settings_link.h"
+#include "widgets/daily/daily_challenge_card_state.h"
 #include "providers/stats_provider.h"
 #include "services/analytics/analytics_link.h"
 #include "screens/home/play_data.h"
@@ -53,6 +55,8 @@ class QmlServices : public QObject {
     Q_PROPERTY(ShareCardService *shareCards READ shareCards CONSTANT)
     Q_PROPERTY(EngagementGate *engagement READ engagement CONSTANT)
     Q_PROPERTY(PlayDataLink *play READ play CONSTANT)
+    Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
+    Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -76,6 +80,8 @@ public:
     EngagementGate *engagement();
     // Scores, questions, statistics and content for the home screen and quick modes.
     PlayDataLink *play();
+    SettingsLink *settings();
+    DailyChallengeLink *daily();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();
@@ -90,5 +96,7 @@ private:
     std::unique_ptr<AnalyticsLink> m_analytics;
     std::unique_ptr<QuestionFeedbackLink> m_questionFeedback;
     std::unique_ptr<PlayDataLink> m_play;
+    std::unique_ptr<SettingsLink> m_settings;
+    std::unique_ptr<DailyChallengeLink> m_daily;
     QList<QPointer<QObject>> m_handedOut;
 };

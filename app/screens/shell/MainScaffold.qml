@@ -37,7 +37,12 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: bar.top
         sourceComponent: scaffoldState.showsYouTab ? youPage
+                         : scaffoldState.showsStatsTab ? statsPage
                          : scaffoldState.pageTitle === "Play" ? homePage : placeholderPage
+    }
+    Component {
+        id: statsPage
+        StatsScreen {}
     }
 
     Component {

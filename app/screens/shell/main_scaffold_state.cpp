@@ -49,6 +49,11 @@ bool MainScaffoldState::showsYouTab() const
     return m_tabs && TabIndex::pageOf(m_tabs->current()) == TabIndex::you;
 }
 
+bool MainScaffoldState::showsStatsTab() const
+{
+    return m_tabs && TabIndex::pageOf(m_tabs->current()) == TabIndex::stats;
+}
+
 QString MainScaffoldState::pageTitle() const
 {
     switch (m_tabs ? TabIndex::pageOf(m_tabs->current()) : TabIndex::home) {

@@ -22,6 +22,7 @@ class MainScaffoldState : public QObject {
     Q_PROPERTY(bool badgeHighlighted READ badgeHighlighted NOTIFY changed)
     Q_PROPERTY(QString streakLabel READ streakLabel NOTIFY changed)
     Q_PROPERTY(bool showsYouTab READ showsYouTab NOTIFY changed)
+    Q_PROPERTY(bool showsStatsTab READ showsStatsTab NOTIFY changed)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
 public:
     using QObject::QObject;
@@ -42,6 +43,7 @@ public:
     // The page shown for the current tab: the You tab, or a page titled for
     // a tab whose screen is not part of the app yet.
     bool showsYouTab() const;
+    bool showsStatsTab() const;
     QString pageTitle() const;
 
     // Destination `position` of the bar: switches to its tab and logs

@@ -73,7 +73,8 @@ Rectangle {
                 title: "Your progress"
                 subtitle: "Stats, streaks and category mastery"
                 chevron: true
-                onClicked: tab.open("Your Stats", "you_progress_page")
+                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../stats/StatsScreen.qml"),
+                                                     { objectName: "you_progress_page" })
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
             YouRow {
@@ -103,7 +104,8 @@ Rectangle {
                 title: "Account and settings"
                 subtitle: "Sign-in, sounds, theme and preferences"
                 chevron: true
-                onClicked: tab.open("Settings", "you_settings_page")
+                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../settings/SettingsScreen.qml"),
+                                                     { objectName: "you_settings_page" })
             }
         }
     }

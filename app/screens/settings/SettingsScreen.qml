@@ -1,0 +1,459 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Tamsel
+
+// The settings page: appearance, feedback, account, server data and about.
+Rectangle {
+    id: page
+    objectName: "settingsScreen"
+    readonly property bool onStack: page.StackView.index > 0
+    color: TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Settings"
+
+    SnackBarQueue { id: snacks }
+    SettingsScreenState {
+        id: settings
+        objectName: "settingsState"
+        link: Services.settings
+        account: Services.account
+        feedback: Services.feedback
+        snackBars: snacks
+    }
+    Component.onCompleted: {
+        settings.start()
+        settings.attachDeletion(gate, tile)
+    }
+
+    component SectionTitle: TamselText {
+        width: parent ? parent.width : 0
+        role: TamselText.Subtitle
+        strong: true
+        color: TamselTheme.tms.textSecondary
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    component InfoTile: TamselCard {
+        id: infoTile
+        property string iconName
+        property color iconColor
+        property string title
+        property string subtitle
+        Row {
+            width: parent.width
+            spacing: TamselTheme.metrics.spacingL
+            Icon {
+                id: infoIcon
+                anchors.verticalCenter: parent.verticalCenter
+                name: infoTile.iconName
+                color: infoTile.iconColor
+            }
+            Column {
+                width: parent.width - infoIcon.width - parent.spacing
+                TamselText {
+                    width: parent.width
+                    role: TamselText.Body
+                    strong: true
+                    wrapMode: Text.WordWrap
+                    text: infoTile.title
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                TamselText {
+                    width: parent.width
+                    role: TamselText.Caption
+                    wrapMode: Text.WordWrap
+                    color: TamselTheme.tms.textSecondary
+                    text: infoTile.subtitle
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+        }
+    }
+
+    TamselAppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Settings"
+        showBack: page.onStack
+        onBackClicked: page.StackView.view.pop()
+    }
+
+    Flickable {
+        id: list
+        objectName: "settingsList"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: column.height + 48
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            x: 24
+            y: 24
+            width: list.width - 48
+            spacing: 32
+
+            // Appearance
+            Column {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingM
+                SectionTitle { text: "Appearance" }
+                Row {
+                    id: modes
+                    objectName: "settingsModes"
+                    width: parent.width
+                    Repeater {
+                        // Theme mode indices: system 0, light 1, dark 2.
+                        model: [{ label: "System", icon: "settings_brightness", mode: 0 },
+                                { label: "Dark", icon: "dark_mode", mode: 2 },
+                                { label: "Light", icon: "light_mode", mode: 1 }]
+                        delegate: AbstractButton {
+                            id: segment
+                            required property var modelData
+                            required property int index
+                            readonly property bool selected: Services.themeProvider !== null
+                                                             && Services.themeProvider.mode === modelData.mode
+                            objectName: "settingsMode_" + modelData.label
+                            width: (parent ? parent.width : 0) / 3
+                            height: TamselTheme.metrics.touchTarget
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.checkable: true
+                            Accessible.checked: selected
+                            onClicked: Services.themeProvider.setMode(modelData.mode)
+                            background: Rectangle {
+                                radius: TamselTheme.metrics.radiusM
+                                color: segment.selected ? TamselTheme.tms.accentSoft : TamselTheme.tms.card
+                                border.width: 1
+                                border.color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.track
+                            }
+                            contentItem: Row {
+                                spacing: TamselTheme.metrics.spacingS
+                                leftPadding: (segment.width - implicitWidth) / 2
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: segment.selected ? "check" : segment.modelData.icon
+                                    size: 18
+                                    color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
+                                }
+                                TamselText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    role: TamselText.Label
+                                    text: segment.modelData.label
+                                    color: segment.selected ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                }
+                            }
+                        }
+                    }
+                }
+                TamselText {
+                    role: TamselText.Label
+                    strong: true
+                    color: TamselTheme.tms.textSecondary
+                    text: "Color theme"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: settings.paletteLabels
+                        delegate: TamselChip {
+                            required property string modelData
+                            required property int index
+                            objectName: "settingsPalette_" + index
+                            iconName: ["eco", "verified", "water", "landscape"][index]
+                            text: modelData
+                            checked: Services.themeProvider !== null && Services.themeProvider.palette === index
+                            Accessible.name: modelData
+                            // Choosing always selects: the chip never clears itself.
+                            onClicked: {
+                                checked = Qt.binding(() => Services.themeProvider !== null
+                                                     && Services.themeProvider.palette === index)
+                                Services.themeProvider.setPalette(index)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Feedback
+            Column {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                SectionTitle { text: "Feedback" }
+                AbstractButton {
+                    id: feedbackRow
+                    objectName: "settingsAppFeedback"
+                    width: parent.width
+                    implicitHeight: TamselTheme.metrics.touchTarget + TamselTheme.metrics.spacingS * 2
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Link
+                    Accessible.name: "Send app feedback"
+                    Accessible.description: "Tell us what you like or what we should improve"
+                    onClicked: settings.openAppFeedback()
+                    contentItem: Item {}
+                    Icon {
+                        id: feedbackIcon
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "feedback"
+                        color: TamselTheme.tms.accent
+                    }
+                    Column {
+                        anchors.left: feedbackIcon.right
+                        anchors.leftMargin: TamselTheme.metrics.spacingL
+                        anchors.right: feedbackOpen.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        TamselText {
+                            width: parent.width
+                            role: TamselText.Body
+                            strong: true
+                            text: "Send app feedback"
+                        }
+                        TamselText {
+                            width: parent.width
+                            role: TamselText.Caption
+                            wrapMode: Text.WordWrap
+                            color: TamselTheme.tms.textSecondary
+                            text: "Tell us what you like or what we should improve"
+                        }
+                    }
+                    Icon {
+                        id: feedbackOpen
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "open_in_new"
+                        size: 18
+                        color: TamselTheme.tms.textSecondary
+                    }
+                }
+                Rectangle { width: parent.width; height: 1; color: TamselTheme.tms.track }
+                SettingsSwitchRow {
+                    objectName: "settingsSound"
+                    width: parent.width
+                    title: "Sound Effects"
+                    subtitle: "Answer chimes, taps, swipes"
+                    checked: settings.sfxEnabled
+                    onToggled: settings.setSfxEnabled(checked)
+                }
+                SettingsSwitchRow {
+                    objectName: "settingsHaptics"
+                    width: parent.width
+                    title: "Haptics"
+                    subtitle: "Vibration feedback on actions"
+                    checked: settings.hapticsEnabled
+                    onToggled: settings.setHapticsEnabled(checked)
+                }
+            }
+
+            // Account
+            Column {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingM
+                SectionTitle { text: "Account" }
+                Column {
+                    objectName: "settingsSignedIn"
+                    width: parent.width
+                    spacing: TamselTheme.metrics.spacingS
+                    visible: settings.accountView === "signedIn"
+                    InfoTile {
+                        width: parent.width
+                        iconName: "verified_user"
+                        iconColor: TamselTheme.tms.accent
+                        title: "Your account"
+                        subtitle: "You are signed in."
+                    }
+                    TamselButton {
+                        objectName: "settingsSignOut"
+                        variant: TamselButton.Text
+                        text: "Sign out"
+                        enabled: !settings.accountBusy
+                        Accessible.name: text
+                        onClicked: settings.signOut()
+                    }
+                    AccountDeletionGate {
+                        id: gate
+                        width: parent.width
+                        AccountDeletionTile {
+                            id: tile
+                            width: gate.width
+                            flow: settings.deletionFlow
+                            snackBars: snacks
+                        }
+                    }
+                }
+                NativeAccountCard {
+                    width: parent.width
+                    visible: settings.accountView === "signIn"
+                    signInAction: function() { settings.signIn() }
+                    busy: settings.accountBusy
+                    errorText: settings.accountError
+                }
+                InfoTile {
+                    objectName: "settingsSignInUnavailable"
+                    width: parent.width
+                    visible: settings.accountView === "unavailable"
+                    iconName: "cloud_off"
+                    iconColor: TamselTheme.tms.textSecondary
+                    title: "Sign-in is not available here"
+                    subtitle: "You can keep playing on this device."
+                }
+            }
+
+            // Server data
+            Column {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                SectionTitle { text: "Server data" }
+                TamselText {
+                    width: parent.width
+                    role: TamselText.Body
+                    wrapMode: Text.WordWrap
+                    lineHeight: 1.4
+                    color: TamselTheme.tms.textSecondary
+                    text: "Remove your Tamsel social and gameplay records from our servers. Your account, your forum profile and posts, and your quiz progress on this device stay."
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                TamselButton {
+                    id: deleteData
+                    objectName: "settingsDeleteGameplay"
+                    variant: TamselButton.Text
+                    enabled: !settings.deleting
+                    text: settings.deleting ? "Deleting…" : "Delete gameplay data"
+                    Accessible.name: text
+                    onClicked: confirmDelete.open()
+                    contentItem: Row {
+                        spacing: TamselTheme.metrics.spacingS
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "delete_outline"
+                            size: 18
+                            color: TamselTheme.tms.danger
+                        }
+                        TamselText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            role: TamselText.Label
+                            text: deleteData.text
+                            color: TamselTheme.tms.danger
+                        }
+                    }
+                }
+            }
+
+            // About
+            Column {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                SectionTitle { text: "About" }
+                TamselText {
+                    objectName: "settingsVersion"
+                    role: TamselText.Body
+                    color: TamselTheme.tms.textTertiary
+                    text: "Tamsel v" + settings.version
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                SettingsLinks {
+                    width: parent.width
+                    onOpen: (which) => settings.openLink(which)
+                    onOpenSources: AppPages.openAppPageFile(page, Qt.resolvedUrl("../shell/TabPlaceholderPage.qml"),
+                                                            { title: "Sources", objectName: "settings_sources_page" })
+                }
+                Item { width: 1; height: 48 }
+            }
+        }
+    }
+
+    // "Delete gameplay data?"; only "Delete server data" goes on.
+    Popup {
+        id: confirmDelete
+        objectName: "deleteGameplayDialog"
+        parent: T.Overlay.overlay
+        readonly property real room: parent ? parent.height - 2 * TamselTheme.metrics.spacingXL : 600
+        width: Math.min(parent ? parent.width - 2 * TamselTheme.metrics.spacingXL : 420, 420)
+        height: Math.min(dialogColumn.implicitHeight + topPadding + bottomPadding, room)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? (parent.height - height) / 2 : 0
+        modal: true
+        padding: TamselTheme.metrics.spacingXL
+
+        background: Rectangle {
+            radius: TamselTheme.metrics.radiusL
+            color: TamselTheme.tms.surface
+            border.width: 1
+            border.color: TamselTheme.theme.cardBorder
+            Accessible.role: Accessible.Dialog
+            Accessible.name: "Delete gameplay data?"
+        }
+
+        Column {
+            id: dialogColumn
+            width: confirmDelete.availableWidth
+            spacing: TamselTheme.metrics.spacingL
+            TamselText {
+                width: parent.width
+                role: TamselText.Title
+                wrapMode: Text.WordWrap
+                text: "Delete gameplay data?"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Flickable {
+                width: parent.width
+                height: Math.min(confirmText.implicitHeight,
+                                 Math.max(TamselTheme.metrics.buttonHeight,
+                                          confirmDelete.room - confirmDelete.topPadding - confirmDelete.bottomPadding
+                                          - 2 * dialogColumn.spacing - confirmButtons.height - 40))
+                contentWidth: width
+                contentHeight: confirmText.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                TamselText {
+                    id: confirmText
+                    width: dialogColumn.width
+                    wrapMode: Text.WordWrap
+                    color: TamselTheme.tms.textSecondary
+                    text: "This removes your challenge answers, question feedback, old leaderboard records, notification registration, and rooms you host from Tamsel’s server.\n\nYour account, your forum profile and posts, and your quiz progress on this device stay."
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Row {
+                id: confirmButtons
+                anchors.right: parent.right
+                spacing: TamselTheme.metrics.spacingS
+                TamselButton {
+                    objectName: "deleteGameplayCancel"
+                    variant: TamselButton.Text
+                    text: "Cancel"
+                    Accessible.name: text
+                    onClicked: confirmDelete.close()
+                }
+                TamselButton {
+                    objectName: "deleteGameplayConfirm"
+                    variant: TamselButton.Text
+                    text: "Delete server data"
+                    Accessible.name: text
+                    onClicked: {
+                        confirmDelete.close()
+                        settings.deleteGameplayData()
+                    }
+                }
+            }
+        }
+    }
+
+    SnackBarHost { queue: snacks }
+}

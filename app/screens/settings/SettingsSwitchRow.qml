@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// A settings row with a title, a subtitle and a switch on the right; the
+// whole row toggles.
+AbstractButton {
+    id: row
+    property string title
+    property string subtitle
+    checkable: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: Math.max(texts.implicitHeight, TamselTheme.metrics.touchTarget) + TamselTheme.metrics.spacingS * 2
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.checkable: true
+    Accessible.checked: checked
+
+    contentItem: Item {}
+
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: track.left
+        anchors.rightMargin: TamselTheme.metrics.spacingM
+        anchors.verticalCenter: parent.verticalCenter
+        TamselText {
+            width: parent.width
+            role: TamselText.Body
+            strong: true
+            text: row.title
+        }
+        TamselText {
+            width: parent.width
+            role: TamselText.Caption
+            wrapMode: Text.WordWrap
+            color: TamselTheme.tms.textSecondary
+            text: row.subtitle
+        }
+    }
+    Rectangle {
+        id: track
+        width: 44
+        height: 24
+        radius: height / 2
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        color: row.checked ? TamselTheme.tms.accent : TamselTheme.tms.track
+        Rectangle {
+            width: 18
+            height: 18
+            radius: 9
+            y: 3
+            x: row.checked ? track.width - width - 3 : 3
+            color: row.checked ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card) : TamselTheme.tms.surface
+        }
+    }
+}

@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// "Your Stats": the title with the way to the next one, four headline
+// numbers, category mastery and milestones.
+Rectangle {
+    id: page
+    objectName: "statsScreen"
+    readonly property bool onStack: page.StackView.index > 0
+    readonly property bool wide: width > 600
+    color: TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Your Stats"
+
+    StatsScreenState {
+        id: statsState
+        objectName: "statsState"
+        stats: Services.statsProvider
+    }
+
+    component Bar: Rectangle {
+        id: barTrack
+        property real value: 0
+        property color fill: TamselTheme.tms.accent
+        height: 8
+        radius: 4
+        color: TamselTheme.tms.track
+        Rectangle {
+            width: barTrack.width * Math.max(0, Math.min(1, barTrack.value))
+            height: barTrack.height
+            radius: barTrack.radius
+            color: barTrack.fill
+        }
+    }
+
+    TamselAppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Your Stats"
+        showBack: page.onStack
+        onBackClicked: page.StackView.view.pop()
+    }
+
+    Flickable {
+        id: list
+        objectName: "statsList"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: column.height + 2 * column.y
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Column {
+            id: column
+            readonly property real gap: page.wide ? TamselTheme.metrics.spacingXXL : TamselTheme.metrics.spacingL
+            x: gap
+            y: gap
+            width: list.width - 2 * gap
+            spacing: gap
+
+            // Title card
+            TamselCard {
+                objectName: "statsTitleCard"
+                width: parent.width
+                Row {
+                    width: parent.width
+                    spacing: TamselTheme.metrics.spacingL
+                    Icon {
+                        id: titleIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "workspace_premium"
+                        size: page.wide ? 56 : 44
+                        color: TamselTheme.tms.accent
+                    }
+                    Column {
+                        width: parent.width - titleIcon.width - parent.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        TamselText {
+                            objectName: "statsTitle"
+                            width: parent.width
+                            role: page.wide ? TamselText.Headline : TamselText.Title
+                            strong: true
+                            wrapMode: Text.WordWrap
+                            text: statsState.title
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+                        TamselText {
+                            width: parent.width
+                            role: TamselText.Body
+                            wrapMode: Text.WordWrap
+                            color: TamselTheme.tms.textSecondary
+                            text: statsState.subtitle
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                    }
+                }
+                TamselText {
+                    objectName: "statsNextTitle"
+                    width: parent.width
+                    visible: statsState.hasNextTitle
+                    role: TamselText.Label
+                    color: TamselTheme.tms.accent
+                    wrapMode: Text.WordWrap
+                    text: statsState.nextTitleLine
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Bar {
+                    width: parent.width
+                    visible: statsState.hasNextTitle
+                    value: statsState.titleProgress
+                    Accessible.role: Accessible.ProgressBar
+                    Accessible.name: statsState.titleProgressText
+                }
+                TamselText {
+                    objectName: "statsTitleProgress"
+                    width: parent.width
+                    visible: statsState.hasNextTitle
+                    role: TamselText.Caption
+                    color: TamselTheme.tms.textSecondary
+                    text: statsState.titleProgressText
+                }
+            }
+
+            // Headline numbers
+            Grid {
+                id: cards
+                width: parent.width
+                columns: 2
+                spacing: TamselTheme.metrics.spacingM
+                Repeater {
+                    model: statsState.statCards
+                    delegate: TamselCard {
+                        id: statCard
+                        required property var modelData
+                        required property int index
+                        objectName: "statsCard_" + index
+                        width: (parent ? parent.width - TamselTheme.metrics.spacingM : 0) / 2
+                        height: width / (Window.width > 600 ? 2 : 1.5)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.label + ": " + modelData.value
+                        Icon {
+                            name: statCard.modelData.icon
+                            color: TamselTheme.tms.accent
+                        }
+                        TamselText {
+                            width: parent.width
+                            role: Window.width > 600 ? TamselText.Display : TamselText.Headline
+                            strong: true
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 12
+                            text: statCard.modelData.value
+                        }
+                        TamselText {
+                            width: parent.width
+                            role: TamselText.Caption
+                            color: TamselTheme.tms.textSecondary
+                            text: statCard.modelData.label
+                        }
+                    }
+                }
+            }
+
+            TamselText {
+                role: TamselText.Title
+                strong: true
+                text: "Category Mastery"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Column {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                Repeater {
+                    model: statsState.categoryRows
+                    delegate: TamselCard {
+                        id: mastery
+                        required property var modelData
+                        objectName: "statsCategory_" + modelData.key
+                        width: parent ? parent.width : 0
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.badge + (modelData.unlocked ? ", unlocked" : ", locked")
+                                         + ", " + modelData.accuracy + ", " + modelData.count
+                        Row {
+                            width: parent.width
+                            spacing: TamselTheme.metrics.spacingM
+                            Icon {
+                                id: badgeIcon
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: mastery.modelData.unlocked ? "verified" : "lock"
+                                size: Window.width > 600 ? 40 : 32
+                                color: mastery.modelData.unlocked ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
+                            }
+                            Column {
+                                width: parent.width - badgeIcon.width - numbers.width - 2 * parent.spacing
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: TamselTheme.metrics.spacingXS
+                                TamselText {
+                                    width: parent.width
+                                    role: TamselText.Body
+                                    strong: mastery.modelData.unlocked
+                                    color: mastery.modelData.unlocked ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                    text: mastery.modelData.badge
+                                }
+                                Bar {
+                                    width: parent.width
+                                    value: mastery.modelData.progress
+                                    fill: mastery.modelData.unlocked ? TamselTheme.tms.accent
+                                                                     : Qt.alpha(TamselTheme.tms.accentSoft, 120 / 255)
+                                }
+                            }
+                            Column {
+                                id: numbers
+                                anchors.verticalCenter: parent.verticalCenter
+                                TamselText {
+                                    anchors.right: parent.right
+                                    role: TamselText.Body
+                                    strong: true
+                                    text: mastery.modelData.accuracy
+                                }
+                                TamselText {
+                                    anchors.right: parent.right
+                                    role: TamselText.Caption
+                                    color: TamselTheme.tms.textSecondary
+                                    text: mastery.modelData.count
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            TamselText {
+                role: TamselText.Title
+                strong: true
+                text: "Milestones"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Flow {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                Repeater {
+                    model: statsState.milestones
+                    delegate: Rectangle {
+                        id: chip
+                        required property var modelData
+                        objectName: "statsMilestone_" + modelData.id
+                        width: chipRow.implicitWidth + 2 * TamselTheme.metrics.paddingChipX
+                        height: chipRow.implicitHeight + 2 * TamselTheme.metrics.paddingChipY
+                        radius: height / 2
+                        color: TamselTheme.tms.card
+                        border.width: 1
+                        border.color: TamselTheme.tms.track
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.name + (modelData.achieved ? ", achieved" : ", not achieved")
+                        Accessible.description: modelData.description
+                        ToolTip.visible: hover.hovered || press.pressed
+                        ToolTip.text: modelData.description
+                        HoverHandler { id: hover }
+                        TapHandler { id: press; longPressThreshold: 0.4 }
+                        Row {
+                            id: chipRow
+                            anchors.centerIn: parent
+                            spacing: TamselTheme.metrics.spacingXS
+                            Icon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: chip.modelData.achieved ? "star" : "star_outline"
+                                size: 18
+                                color: chip.modelData.achieved ? TamselTheme.tms.streak : TamselTheme.tms.textSecondary
+                            }
+                            TamselText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                role: TamselText.Label
+                                strong: chip.modelData.achieved
+                                color: chip.modelData.achieved ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                text: chip.modelData.name
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,175 @@
+#include "stats_screen_state.h"
+
+#include "services/progress/stats_service.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace {
+
+struct Badge {
+    const char *key;
+    const char *name;
+};
+
+// The rows' order and each category's badge.
+constexpr Badge kBadges[] = {
+    {"nutrition", "Nutrition Nerd"},     {"environment", "Eco-Warrior"},  {"ingredients", "Label Detective"},
+    {"supplements", "Supplement Sage"},  {"history", "History Buff"},     {"origins", "Globe Trotter"},
+    {"people", "People Power"},          {"would_you_believe", "Myth Buster"},
+};
+
+struct Milestone {
+    const char *id;
+    const char *name;
+    const char *description;
+};
+
+constexpr Milestone kMilestones[] = {
+    {"first_quiz", "First Steps", "Completed your first quiz!"},
+    {"first_perfect", "Flawless", "Got a perfect score!"},
+    {"q_100", "Century", "Answered 100 questions!"},
+    {"q_500", "Scholar", "Answered 500 questions!"},
+    {"q_1000", "Grandmaster", "Answered 1,000 questions!"},
+    {"streak_7", "On Fire", "7-day streak!"},
+    {"streak_30", "Unstoppable", "30-day streak!"},
+};
+
+} // namespace
+
+void StatsScreenState::setStats(StatsProvider *stats)
+{
+    if (m_stats == stats)
+        return;
+    if (m_stats)
+        disconnect(m_stats, nullptr, this, nullptr);
+    m_stats = stats;
+    if (stats)
+        connect(stats, &StatsProvider::changed, this, &StatsScreenState::changed);
+    emit changed();
+}
+
+qint64 StatsScreenState::lifetimeCorrect() const
+{
+    return m_stats ? m_stats->lifetimeStats().totalCorrect : 0;
+}
+
+TitleInfo StatsScreenState::titleInfo() const
+{
+    return StatsService::getTitleInfo(lifetimeCorrect());
+}
+
+QString StatsScreenState::title() const
+{
+    return titleInfo().title;
+}
+
+QString StatsScreenState::subtitle() const
+{
+    return titleInfo().subtitle;
+}
+
+bool StatsScreenState::hasNextTitle() const
+{
+    return titleInfo().nextThreshold.has_value();
+}
+
+QString StatsScreenState::nextTitleLine() const
+{
+    const TitleInfo info = titleInfo();
+    if (!info.nextThreshold)
+        return {};
+    QString next;
+    for (const TitleInfo &step : StatsService::titleLadder()) {
+        if (step.threshold == *info.nextThreshold)
+            next = step.title;
+    }
+    return info.title + QStringLiteral("  →  ") + next;
+}
+
+double StatsScreenState::titleProgress() const
+{
+    const TitleInfo info = titleInfo();
+    if (!info.nextThreshold || *info.nextThreshold <= info.threshold)
+        return 0;
+    const double share = double(lifetimeCorrect() - info.threshold) / double(*info.nextThreshold - info.threshold);
+    return std::clamp(share, 0.0, 1.0);
+}
+
+QString StatsScreenState::titleProgressText() const
+{
+    const TitleInfo info = titleInfo();
+    if (!info.nextThreshold)
+        return {};
+    return QString::number(lifetimeCorrect()) + QStringLiteral(" / ") + QString::number(*info.nextThreshold)
+        + QStringLiteral(" correct to next rank");
+}
+
+QString StatsScreenState::accuracyText(qint64 correct, qint64 answered)
+{
+    if (answered <= 0)
+        return QStringLiteral("--");
+    // Whole numbers, halves up: (200c + a) / 2a in integers.
+    const qint64 percent = (200 * correct + answered) / (2 * answered);
+    return QString::number(percent) + QStringLiteral("%");
+}
+
+QString StatsScreenState::daysText(qint64 days)
+{
+    return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
+}
+
+QVariantList StatsScreenState::statCards() const
+{
+    const LifetimeStats lifetime = m_stats ? m_stats->lifetimeStats() : LifetimeStats{};
+    const StreakData streak = m_stats ? m_stats->streakData() : StreakData{};
+    auto card = [](const QString &label, const QString &value, const QString &icon) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value},
+                           {QStringLiteral("icon"), icon}};
+    };
+    return {
+        card(QStringLiteral("Questions"), QString::number(lifetime.totalAnswered), QStringLiteral("quiz")),
+        card(QStringLiteral("Accuracy"), accuracyText(lifetime.totalCorrect, lifetime.totalAnswered),
+             QStringLiteral("track_changes")),
+        card(QStringLiteral("Current Streak"), daysText(streak.currentStreak),
+             QStringLiteral("local_fire_department")),
+        card(QStringLiteral("Best Streak"), daysText(streak.longestStreak), QStringLiteral("emoji_events")),
+    };
+}
+
+QVariantList StatsScreenState::categoryRows() const
+{
+    QVariantList rows;
+    for (const Badge &badge : kBadges) {
+        const QString key = QString::fromLatin1(badge.key);
+        const CategoryRecord *record = m_stats ? m_stats->categoryStats().find(key) : nullptr;
+        const qint64 answered = record ? record->answered : 0;
+        const qint64 correct = record ? record->correct : 0;
+        rows.append(QVariantMap{
+            {QStringLiteral("key"), key},
+            {QStringLiteral("badge"), QString::fromUtf8(badge.name)},
+            {QStringLiteral("accuracy"), accuracyText(correct, answered)},
+            {QStringLiteral("count"),
+             QString::number(answered) + QStringLiteral(" / ") + QString::number(kBadgeAnswers) + QStringLiteral(" Qs")},
+            {QStringLiteral("progress"), std::clamp(double(answered) / double(kBadgeAnswers), 0.0, 1.0)},
+            {QStringLiteral("unlocked"), m_stats && m_stats->isBadgeUnlocked(key)},
+        });
+    }
+    return rows;
+}
+
+QVariantList StatsScreenState::milestones() const
+{
+    QVariantList chips;
+    for (const Milestone &milestone : kMilestones) {
+        const QString id = QString::fromLatin1(milestone.id);
+        chips.append(QVariantMap{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("name"), QString::fromUtf8(milestone.name)},
+            {QStringLiteral("description"), QString::fromUtf8(milestone.description)},
+            {QStringLiteral("achieved"), m_stats && m_stats->isMilestoneSeen(id)},
+        });
+    }
+    return chips;
+}

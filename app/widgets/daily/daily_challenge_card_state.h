@@ -1,0 +1,134 @@
+#pragma once
+
+#include "models/progress/progress_records.h"
+#include "models/quiz/question.h"
+#include "services/content/content_sync_service.h"
+#include "widgets/question/question_outcome.h"
+#include "widgets/question/question_ref.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+class AnalyticsService;
+class Clock;
+class ContentSyncService;
+class DeviceIdService;
+class FeedbackService;
+class QuestionService;
+class StatsProvider;
+class StatsService;
+class UserFeedbackLauncher;
+
+// What the daily challenge card reaches, handed to QML in one piece.
+class DailyChallengeLink : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("provided by the app")
+public:
+    struct Parts {
+        std::shared_ptr<StatsService> stats;
+        std::shared_ptr<StatsProvider> statsProvider;
+        std::shared_ptr<QuestionService> questions;
+        std::shared_ptr<ContentSyncService> contentSync;
+        std::shared_ptr<DeviceIdService> deviceIds;
+        std::shared_ptr<FeedbackService> feedback;
+        std::shared_ptr<AnalyticsService> analytics;
+        std::shared_ptr<Clock> clock;
+        std::shared_ptr<UserFeedbackLauncher> launcher;
+    };
+    explicit DailyChallengeLink(Parts parts, QObject *parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
+    const Parts &parts() const { return m_parts; }
+
+private:
+    Parts m_parts;
+};
+
+// Today's daily challenge: loads the player's record and the server's
+// question (or the day's offline practice question), takes one answer, sends
+// it and fetches the community count (never in practice), and records the
+// completion on "Done".
+class DailyChallengeCardState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DailyChallengeLink *link READ link WRITE setLink NOTIFY linkChanged)
+    // "loading", "completed", "unavailable" or "available".
+    Q_PROPERTY(QString view READ view NOTIFY changed)
+    Q_PROPERTY(bool practice READ practice NOTIFY changed)
+    Q_PROPERTY(QuestionRef question READ question NOTIFY changed)
+    Q_PROPERTY(QString challengeDate READ challengeDate NOTIFY changed)
+    Q_PROPERTY(qint64 streak READ streak NOTIFY changed)
+    Q_PROPERTY(QString completedLine READ completedLine NOTIFY changed)
+    Q_PROPERTY(bool answered READ answered NOTIFY changed)
+    Q_PROPERTY(bool answerCorrect READ answerCorrect NOTIFY changed)
+    Q_PROPERTY(QVariant selectedIndex READ selectedIndex NOTIFY changed)
+    Q_PROPERTY(bool loadingStats READ loadingStats NOTIFY changed)
+    // -1 while unknown (no count, or practice).
+    Q_PROPERTY(qint64 totalAnswers READ totalAnswers NOTIFY changed)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
+    // The question's source address, only when it is an http(s) URL with a host.
+    Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY changed)
+    // The community result's headline.
+    Q_PROPERTY(QString communityLine READ communityLine NOTIFY changed)
+public:
+    using QObject::QObject;
+
+    DailyChallengeLink *link() const { return m_link; }
+    void setLink(DailyChallengeLink *link);
+
+    QString view() const;
+    bool practice() const { return m_isPractice; }
+    QuestionRef question() const { return QuestionRef(m_question); }
+    QString challengeDate() const;
+    qint64 streak() const { return m_data.streak; }
+    QString completedLine() const;
+    bool answered() const { return m_answered; }
+    bool answerCorrect() const { return m_outcome && m_outcome->correct(); }
+    QVariant selectedIndex() const;
+    bool loadingStats() const { return m_loadingStats; }
+    qint64 totalAnswers() const { return m_stats ? m_stats->totalAnswers : -1; }
+    QString explanation() const { return m_question ? m_question->explanation() : QString(); }
+    QString sourceUrl() const;
+    QString communityLine() const;
+    // The headline for a count (none: unknown), a result and a seed; the same
+    // seed and result always pick the same line.
+    static QString communityLineFor(std::optional<qint64> count, bool correct, qint64 seed);
+
+    // Once the card is made, and by "Try again".
+    Q_INVOKABLE void reload();
+    // The question view's one answer; later ones are ignored.
+    Q_INVOKABLE void answer(const QuestionOutcome &outcome);
+    // "Done".
+    Q_INVOKABLE void done();
+    // "Share": the question's fact card.
+    Q_INVOKABLE void share();
+    // "Read the source": only an http(s) address with a host opens.
+    Q_INVOKABLE void openSource();
+
+    QCoro::Task<> _load();
+    QCoro::Task<> _onAnswered(QuestionOutcome outcome);
+    QCoro::Task<> _markComplete(bool correct);
+    QString _todayIso() const;
+
+signals:
+    void linkChanged();
+    void changed();
+
+private:
+    QPointer<DailyChallengeLink> m_link;
+    DailyChallengeData m_data;
+    QuestionPtr m_question;
+    std::optional<QString> m_challengeDate;
+    bool m_loading = true;
+    bool m_isPractice = false;
+    bool m_answered = false;
+    std::optional<QuestionOutcome> m_outcome;
+    std::optional<ChallengeStats> m_stats;
+    bool m_loadingStats = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,182 @@
+#include "screens/settings/settings_links.h"
+#include "screens/settings/settings_screen_state.h"
+
+#include "channel_names.h"
+#include "config/app_platform_config.h"
+#include "config/build_config.h"
+#include "message_channel.h"
+#include "services/backend/device_id_service.h"
+#include "services/backend/nakama_service.h"
+#include "services/content/content_sync_service.h"
+#include "services/shell/notification_service.h"
+#include "services/shell/user_feedback_launcher.h"
+#include "services/storage/preferences_store.h"
+#include "support/fake_content_rpcs.h"
+#include "support/fake_game_server.h"
+#include "support/memory_secure_storage.h"
+#include "support/task_wait.h"
+#include "support/test_util.h"
+#include "utils/clock.h"
+#include "utils/random_source.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using RpcReply = FakeGameServer::RpcReply;
+
+namespace {
+
+const QString kDelete = QStringLiteral("tamsel_privacy_delete");
+const QString kUrlChannel = QString::fromLatin1(Channels::urlLauncher);
+
+TEST(SettingsLinksTest, SupportMailCarriesTheVersionInItsSubject)
+{
+    const QString prefix = QStringLiteral("mailto:") + AppPlatformConfig::supportEmail();
+    EXPECT_EQ(supportMailUri(QString()), prefix + QStringLiteral("?subject=Tamsel%20support"));
+    EXPECT_EQ(supportMailUri(QStringLiteral("2.0.0")), prefix + QStringLiteral("?subject=Tamsel%20support%20(v2.0.0)"));
+}
+
+TEST(SettingsLinksTest, AddressesAndWhatEachSaysWhenNothingOpens)
+{
+    const QString web = QString::fromUtf8(BuildConfig::webOrigin);
+    EXPECT_EQ(settingsLinkAddress(QStringLiteral("privacy"), {}), web + QStringLiteral("/privacy/"));
+    EXPECT_EQ(settingsLinkAddress(QStringLiteral("terms"), {}), web + QStringLiteral("/terms/"));
+    EXPECT_EQ(settingsLinkAddress(QStringLiteral("merch"), {}), QString::fromUtf8(BuildConfig::merchOrigin) + "/");
+    EXPECT_TRUE(settingsLinkAddress(QStringLiteral("other"), {}).isEmpty());
+    EXPECT_EQ(settingsLinkFailureText(supportMailUri(QStringLiteral("2"))),
+              QStringLiteral("Couldn't open an email app. Write to ") + AppPlatformConfig::supportEmail() + ".");
+    EXPECT_EQ(settingsLinkFailureText(QStringLiteral("https://tamsel.example/privacy/")),
+              QStringLiteral("Couldn't open the page. Visit tamsel.example/privacy/."));
+}
+
+class SettingsStateTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        NakamaServiceOptions o;
+        o.endpoint = server.endpoint();
+        o.serverKey = server.serverKey();
+        o.allowPlainLoopback = true;
+        o.requestTimeout = std::chrono::milliseconds(1000);
+        o.preferences = preferences;
+        o.secureStore = std::make_shared<SecureStore>(channels);
+        o.clock = clock;
+        o.random = std::make_shared<SeededRandom>(3);
+        session = std::make_shared<NakamaService>(std::make_shared<DeviceIdService>(preferences), o);
+        ContentSyncOptions syncOptions;
+        syncOptions.preferences = preferences;
+        syncOptions.clock = clock;
+        syncOptions.cacheFolder = folder.path() + QStringLiteral("/data");
+        sync = std::make_shared<ContentSyncService>(session, syncOptions);
+        link = std::make_unique<SettingsLink>(SettingsLink::Parts{
+            .session = session,
+            .account = nullptr,
+            .contentSync = sync,
+            .notifications = std::make_shared<NotificationService>(preferences),
+            .preferences = preferences,
+            .launcher = std::make_shared<UserFeedbackLauncher>(channels),
+            .clock = clock,
+            .random = std::make_shared<SeededRandom>(4),
+            .deletionOrigin = QStringLiteral("https://id.example"),
+        });
+        state = std::make_unique<SettingsScreenState>();
+        state->setLink(link.get());
+        state->setProperty("snackBars", QVariant::fromValue(&snacks));
+        state->start();
+    }
+
+    std::shared_ptr<FakeClock> clock
+        = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
+    FakeGameServer server{clock};
+    FakeContentRpcs content{server};
+    std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
+    MemorySecureStorage storage{channels};
+    std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    QTemporaryDir folder;
+    std::shared_ptr<NakamaService> session;
+    std::shared_ptr<ContentSyncService> sync;
+    std::unique_ptr<SettingsLink> link;
+    SnackBarQueue snacks;
+    std::unique_ptr<SettingsScreenState> state;
+};
+
+TEST_F(SettingsStateTest, ConfirmedDeletionClearsTheDeviceKeysAndKeepsProgress)
+{
+    struct Case {
+        const char *name;
+        RpcReply reply;
+        bool confirmed;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"confirmed", RpcReply::ok(QStringLiteral(R"({"ok":true,"account_kept":true})")), true,
+         "Gameplay data deleted. Your account was kept."},
+        {"account not kept", RpcReply::ok(QStringLiteral(R"({"ok":true,"account_kept":false})")), false,
+         "Could not delete server data. Please try again."},
+        {"refused", RpcReply::error(14, QStringLiteral("unavailable")), false,
+         "Could not delete server data. Please try again."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char *key : {"fcm_token_registered", "lb_opted_in_v1", "lb_display_name_v1", "lifetime_stats"})
+            preferences->setString(QString::fromLatin1(key), QStringLiteral("x"));
+        content.setReply(kDelete, c.reply);
+        snacks.dismiss();
+        state->deleteGameplayData();
+        EXPECT_TRUE(state->deleting());
+        // A second tap while it runs starts nothing.
+        state->deleteGameplayData();
+        ASSERT_TRUE(spinUntil([&] { return !state->deleting(); }));
+        EXPECT_EQ(snacks.message(), QString::fromUtf8(c.message));
+        for (const char *key : {"fcm_token_registered", "lb_opted_in_v1", "lb_display_name_v1"})
+            EXPECT_EQ(preferences->getString(QString::fromLatin1(key)).has_value(), !c.confirmed) << key;
+        EXPECT_TRUE(preferences->getString(QStringLiteral("lifetime_stats")).has_value());
+    }
+    EXPECT_EQ(content.calls(kDelete), 3);
+}
+
+TEST_F(SettingsStateTest, LeavingThePageDuringADeletionStillCleansTheDevice)
+{
+    preferences->setString(QStringLiteral("lb_opted_in_v1"), QStringLiteral("1"));
+    content.setReply(kDelete, RpcReply::ok(QStringLiteral(R"({"ok":true,"account_kept":true})")));
+    state->deleteGameplayData();
+    state.reset();
+    link.reset();
+    EXPECT_TRUE(spinUntil([&] { return !preferences->getString(QStringLiteral("lb_opted_in_v1")).has_value(); }));
+    EXPECT_FALSE(snacks.isShowing());
+}
+
+TEST_F(SettingsStateTest, ALinkThatDoesNotOpenSaysWhereToGo)
+{
+    QStringList opened;
+    bool answer = false;
+    channels->setHandler(kUrlChannel, [&](QString, QVariant arguments) -> QCoro::Task<QVariant> {
+        opened << arguments.toMap().value(QStringLiteral("url")).toString();
+        co_return answer;
+    });
+    state->openLink(QStringLiteral("support"));
+    ASSERT_TRUE(spinUntil([&] { return snacks.isShowing(); }));
+    EXPECT_EQ(opened, QStringList{supportMailUri(AppPlatformConfig::appVersion())});
+    EXPECT_EQ(snacks.message(), settingsLinkFailureText(opened.first()));
+
+    snacks.dismiss();
+    answer = true;
+    state->openLink(QStringLiteral("privacy"));
+    ASSERT_TRUE(spinUntil([&] { return opened.size() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(snacks.isShowing());
+}
+
+TEST_F(SettingsStateTest, VersionLineAndAccountViewWithoutAccount)
+{
+    SettingsScreenState fresh;
+    EXPECT_EQ(fresh.version(), QString());
+    fresh.start();
+    EXPECT_EQ(fresh.version(), AppPlatformConfig::appVersion());
+    EXPECT_EQ(fresh.accountView(), QStringLiteral("unavailable"));
+    EXPECT_EQ(SettingsScreenState::paletteLabels().size(), 4);
+}
+
+} // namespace

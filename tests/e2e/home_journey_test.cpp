@@ -48,7 +48,10 @@ void journeys(QSize size, const char *layout)
     ASSERT_NE(app.waitFor(QStringLiteral("quizScreen")), nullptr);
     EXPECT_EQ(app.services()->get<QuizProvider>()->state()->totalQuestions(), 5);
     playQuizToTheEnd(app);
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("quizScreen")));
+    // The round ends on its summary; "Back to Home" returns.
+    ASSERT_NE(app.waitFor(QStringLiteral("summaryScreen")), nullptr);
+    ASSERT_TRUE(app.click(QStringLiteral("summary-continue")));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("summaryScreen")));
     ASSERT_NE(app.waitFor(QStringLiteral("homeScreen")), nullptr);
     EXPECT_EQ(app.services()->get<QuizProvider>()->state(), nullptr);
 

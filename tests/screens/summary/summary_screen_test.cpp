@@ -196,8 +196,9 @@ TEST(StreakBanner, ShowsTheStreakTitleAndFreezesOnceLoaded)
     // A new player holds the month's freeze.
     const qint64 freezes = stats->streakData().streakFreezes;
     EXPECT_EQ(host.find(QStringLiteral("streakBannerFreezes")) != nullptr, freezes > 0);
-    if (freezes > 0)
+    if (freezes > 0) {
         EXPECT_EQ(host.text(QStringLiteral("streakBannerFreezeCount")), QString::number(freezes));
+    }
     EXPECT_EQ(host.text(QStringLiteral("streakBannerTitle")), stats->currentTitle());
     EXPECT_TRUE(host.harness.savePng(screenshotDir() + QStringLiteral("/streak_banner_current_light.png")));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();

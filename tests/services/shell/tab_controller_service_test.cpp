@@ -78,7 +78,8 @@ TEST(TabControllerService, BackOnAChildTabReturnsToItsParent)
         EXPECT_EQ(tabs.interceptsBack(c.routeIsCurrent, c.canPop), c.after.has_value());
         EXPECT_EQ(tabs.handleBack(c.routeIsCurrent, c.canPop), c.after.has_value());
         EXPECT_EQ(tabs.current(), c.after.value_or(c.tab));
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(tabs.trigger(), QStringLiteral("programmatic"));
+        }
     }
 }

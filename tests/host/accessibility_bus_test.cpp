@@ -143,4 +143,78 @@ TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
     EXPECT_FALSE(has(back, leave)) << qPrintable(back);
 }
 
+// The daily card on the Play tab: offline, today's practice question.
+TEST(AccessibilityBus, TheDailyCardOffersTodaysPractice)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString heading = QStringLiteral("heading \"DAILY PRACTICE\" []");
+    const QString tree = tamsel.treeWhen([&](const QString &t) { return has(t, heading); });
+    ASSERT_TRUE(has(tree, heading)) << qPrintable(tree) << tamsel.output().constData();
+    EXPECT_TRUE(has(tree, QStringLiteral(
+        "label \"Offline practice from the quiz library. Community results are unavailable.\" []")))
+        << qPrintable(tree);
+}
+
+// The settings page from the Play tab's settings button: its sections, the
+// choices with their state, and a switch turned off.
+TEST(AccessibilityBus, TheSettingsPage)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString button = QStringLiteral("push button \"Settings\" []");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, button); });
+    ASSERT_TRUE(has(home, button)) << qPrintable(home) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Settings")));
+
+    const QString sound = QStringLiteral("check box \"Sound Effects\" [checked]");
+    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, sound); });
+    ASSERT_TRUE(has(page, sound)) << qPrintable(page);
+    for (const char *line : {"heading \"Appearance\" []", "heading \"Color theme\" []", "heading \"Feedback\" []",
+                             "heading \"Account\" []", "heading \"Server data\" []", "heading \"About\" []",
+                             "radio button \"System\" [checked]", "radio button \"Dark\" []",
+                             "radio button \"Light\" []", "radio button \"Fresh\" [checked]",
+                             "radio button \"Earth\" []", "check box \"Haptics\" [checked]",
+                             "link \"Send app feedback\" []", "label \"Sign-in is not available here\" []",
+                             "push button \"Delete gameplay data\" []", "link \"View all sources\" []",
+                             "link \"Privacy Policy\" []", "link \"Contact support\" []", "push button \"Back\" []"})
+        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("label \"Tamsel v"))) << qPrintable(page);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("Sound Effects")));
+    const QString off = QStringLiteral("check box \"Sound Effects\" []");
+    const QString after = tamsel.treeWhen([&](const QString &t) { return has(t, off); });
+    EXPECT_TRUE(has(after, off)) << qPrintable(after);
+}
+
+// "Your Stats" from the You tab: the numbers, the badges and the milestones
+// each read as one line.
+TEST(AccessibilityBus, TheStatisticsPageFromTheYouTab)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString you = QStringLiteral("page tab \"You\" []");
+    const QString tabs = tamsel.treeWhen([&](const QString &t) { return has(t, you); });
+    ASSERT_TRUE(has(tabs, you)) << qPrintable(tabs) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
+    const QString row = QStringLiteral("push button \"Your progress\" []");
+    const QString youTab = tamsel.treeWhen([&](const QString &t) { return has(t, row); });
+    ASSERT_TRUE(has(youTab, row)) << qPrintable(youTab);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Your progress")));
+
+    const QString questions = QStringLiteral("label \"Questions: 0\" []");
+    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, questions); });
+    ASSERT_TRUE(has(page, questions)) << qPrintable(page);
+    for (const char *line : {"label \"Your Stats\" []", "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
+                             "label \"Best Streak: 0 days\" []", "heading \"Category Mastery\" []",
+                             "label \"Nutrition Nerd, locked, --, 0 / 50 Qs\" []", "heading \"Milestones\" []",
+                             "label \"First Steps, not achieved\" []"})
+        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+    // A card reads as one line, not once more per text inside it.
+    EXPECT_FALSE(has(page, QStringLiteral("label \"Questions\" []"))) << qPrintable(page);
+}
+
 } // namespace

@@ -150,6 +150,7 @@ Rectangle {
                                     role: TamselText.Label
                                     text: segment.modelData.label
                                     color: segment.selected ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                    Accessible.ignored: true
                                 }
                             }
                         }
@@ -175,7 +176,11 @@ Rectangle {
                             iconName: ["eco", "verified", "water", "landscape"][index]
                             text: modelData
                             checked: Services.themeProvider !== null && Services.themeProvider.palette === index
+                            // One palette of four: a choice, as the mode segments are.
+                            Accessible.role: Accessible.RadioButton
                             Accessible.name: modelData
+                            Accessible.checkable: true
+                            Accessible.checked: checked
                             // Choosing always selects: the chip never clears itself.
                             onClicked: {
                                 checked = Qt.binding(() => Services.themeProvider !== null
@@ -220,6 +225,7 @@ Rectangle {
                             role: TamselText.Body
                             strong: true
                             text: "Send app feedback"
+                            Accessible.ignored: true
                         }
                         TamselText {
                             width: parent.width
@@ -227,6 +233,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                             color: TamselTheme.tms.textSecondary
                             text: "Tell us what you like or what we should improve"
+                            Accessible.ignored: true
                         }
                     }
                     Icon {
@@ -347,6 +354,7 @@ Rectangle {
                             role: TamselText.Label
                             text: deleteData.text
                             color: TamselTheme.tms.danger
+                            Accessible.ignored: true
                         }
                     }
                 }

@@ -30,6 +30,8 @@ AbstractButton {
             role: TamselText.Body
             strong: true
             text: row.title
+            // The row reads its title and subtitle itself.
+            Accessible.ignored: true
         }
         TamselText {
             width: parent.width
@@ -37,6 +39,7 @@ AbstractButton {
             wrapMode: Text.WordWrap
             color: TamselTheme.tms.textSecondary
             text: row.subtitle
+            Accessible.ignored: true
         }
     }
     Rectangle {

@@ -128,12 +128,15 @@ Item {
                 }
             }
             TamselText {
+                objectName: "dailyPracticeNote"
                 width: parent.width
                 visible: daily.practice
                 wrapMode: Text.WordWrap
                 role: TamselText.Caption
                 color: TamselTheme.tms.textSecondary
                 text: "Offline practice from the quiz library. Community results are unavailable."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             QuestionView {
                 objectName: "dailyQuestion"
@@ -144,54 +147,71 @@ Item {
                 compact: card.compact
                 onAnswerReported: (outcome) => daily.answer(outcome)
             }
-            TamselText {
-                objectName: "dailyExplanation"
-                width: parent.width
+            // Compact: the explanation and the community result side by side (3 : 2).
+            Grid {
+                id: afterAnswer
                 visible: daily.answered
-                wrapMode: Text.WordWrap
-                font.italic: true
-                text: daily.explanation
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            Row {
-                visible: daily.answered && daily.loadingStats
-                spacing: TamselTheme.metrics.spacingS
-                CircularProgress { width: 16; height: 16; Accessible.name: "Fetching stats" }
-                TamselText { text: "Fetching stats…"; color: TamselTheme.tms.textSecondary }
-            }
-            Rectangle {
-                objectName: "dailyCommunity"
-                visible: daily.answered && !daily.loadingStats
                 width: parent.width
-                height: community.implicitHeight + 2 * TamselTheme.metrics.spacingM
-                radius: TamselTheme.metrics.radiusM
-                color: Qt.alpha(TamselTheme.tms.track, 120 / 255)
-                border.width: 1
-                border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)
-                Column {
-                    id: community
-                    x: TamselTheme.metrics.spacingM
-                    y: TamselTheme.metrics.spacingM
-                    width: parent.width - 2 * x
-                    spacing: card.compact ? 6 : 10
-                    TamselText {
-                        objectName: "dailyCommunityLine"
-                        width: parent.width
-                        wrapMode: Text.WordWrap
-                        strong: true
-                        text: daily.communityLine
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                columns: card.compact ? 2 : 1
+                columnSpacing: TamselTheme.metrics.spacingM
+                rowSpacing: TamselTheme.metrics.spacingM
+                readonly property real firstWidth: card.compact ? (width - columnSpacing) * 3 / 5 : width
+                readonly property real secondWidth: card.compact ? (width - columnSpacing) * 2 / 5 : width
+                TamselText {
+                    objectName: "dailyExplanation"
+                    width: afterAnswer.firstWidth
+                    wrapMode: Text.WordWrap
+                    font.italic: true
+                    text: daily.explanation
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item {
+                    width: afterAnswer.secondWidth
+                    implicitHeight: daily.loadingStats ? fetching.implicitHeight : communityBox.height
+                    Row {
+                        id: fetching
+                        objectName: "dailyFetchingStats"
+                        visible: daily.loadingStats
+                        spacing: TamselTheme.metrics.spacingS
+                        CircularProgress { width: 16; height: 16; Accessible.name: "Fetching stats…" }
+                        TamselText { text: "Fetching stats…"; color: TamselTheme.tms.textSecondary }
                     }
-                    TamselButton {
-                        objectName: "dailySource"
-                        visible: daily.sourceUrl !== ""
-                        variant: TamselButton.Outlined
-                        iconName: "open_in_new"
-                        text: card.compact ? "Source" : "Read the source"
-                        Accessible.name: text
-                        onClicked: daily.openSource()
+                    Rectangle {
+                        id: communityBox
+                        objectName: "dailyCommunity"
+                        visible: !daily.loadingStats
+                        width: parent.width
+                        height: community.implicitHeight + 2 * TamselTheme.metrics.spacingM
+                        radius: TamselTheme.metrics.radiusM
+                        color: Qt.alpha(TamselTheme.tms.track, 120 / 255)
+                        border.width: 1
+                        border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)
+                        Column {
+                            id: community
+                            x: TamselTheme.metrics.spacingM
+                            y: TamselTheme.metrics.spacingM
+                            width: parent.width - 2 * x
+                            spacing: card.compact ? 6 : 10
+                            TamselText {
+                                objectName: "dailyCommunityLine"
+                                width: parent.width
+                                wrapMode: Text.WordWrap
+                                strong: true
+                                text: daily.communityLine
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            TamselButton {
+                                objectName: "dailySource"
+                                visible: daily.sourceUrl !== ""
+                                variant: TamselButton.Outlined
+                                iconName: "open_in_new"
+                                text: card.compact ? "Source" : "Read the source"
+                                Accessible.name: text
+                                onClicked: daily.openSource()
+                            }
+                        }
                     }
                 }
             }

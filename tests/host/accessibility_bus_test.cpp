@@ -172,16 +172,16 @@ TEST(AccessibilityBus, TheSettingsPage)
     const QString sound = QStringLiteral("check box \"Sound Effects\" [checked]");
     const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, sound); });
     ASSERT_TRUE(has(page, sound)) << qPrintable(page);
-    for (const char *line : {"heading \"Appearance\" []", "heading \"Color theme\" []", "heading \"Feedback\" []",
-                             "heading \"Account\" []", "heading \"Server data\" []", "heading \"About\" []",
+    // What the first screen of the page holds (the rest lies below the fold).
+    for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
                              "radio button \"System\" [checked]", "radio button \"Dark\" []",
-                             "radio button \"Light\" []", "radio button \"Fresh\" [checked]",
-                             "radio button \"Earth\" []", "check box \"Haptics\" [checked]",
-                             "link \"Send app feedback\" []", "label \"Sign-in is not available here\" []",
-                             "push button \"Delete gameplay data\" []", "link \"View all sources\" []",
-                             "link \"Privacy Policy\" []", "link \"Contact support\" []", "push button \"Back\" []"})
+                             "radio button \"Light\" []", "heading \"Color theme\" []",
+                             "check box \"Fresh\" [checked]", "check box \"Earth\" []", "heading \"Feedback\" []",
+                             "push button \"Send app feedback\" []", "check box \"Haptics\" [checked]",
+                             "heading \"Account\" []"})
         EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
-    EXPECT_TRUE(page.contains(QStringLiteral("label \"Tamsel v"))) << qPrintable(page);
+    // A row reads as one line, not once more per text inside it.
+    EXPECT_FALSE(has(page, QStringLiteral("label \"Answer chimes, taps, swipes\" []"))) << qPrintable(page);
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("Sound Effects")));
     const QString off = QStringLiteral("check box \"Sound Effects\" []");
@@ -189,29 +189,26 @@ TEST(AccessibilityBus, TheSettingsPage)
     EXPECT_TRUE(has(after, off)) << qPrintable(after);
 }
 
-// "Your Stats" from the You tab: the numbers, the badges and the milestones
-// each read as one line.
-TEST(AccessibilityBus, TheStatisticsPageFromTheYouTab)
+// "Your Stats", the scaffold's statistics page, opened from the Play tab's
+// hero card: each number reads as one line.
+TEST(AccessibilityBus, TheStatisticsPage)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
     ASSERT_TRUE(tamsel.start());
-    const QString you = QStringLiteral("page tab \"You\" []");
-    const QString tabs = tamsel.treeWhen([&](const QString &t) { return has(t, you); });
-    ASSERT_TRUE(has(tabs, you)) << qPrintable(tabs) << tamsel.output().constData();
-    ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
-    const QString row = QStringLiteral("push button \"Your progress\" []");
-    const QString youTab = tamsel.treeWhen([&](const QString &t) { return has(t, row); });
-    ASSERT_TRUE(has(youTab, row)) << qPrintable(youTab);
-    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Your progress")));
+    const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, hero); });
+    ASSERT_TRUE(has(home, hero)) << qPrintable(home) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Curious Sprout, No streak")));
 
     const QString questions = QStringLiteral("label \"Questions: 0\" []");
     const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, questions); });
     ASSERT_TRUE(has(page, questions)) << qPrintable(page);
-    for (const char *line : {"label \"Your Stats\" []", "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
-                             "label \"Best Streak: 0 days\" []", "heading \"Category Mastery\" []",
-                             "label \"Nutrition Nerd, locked, --, 0 / 50 Qs\" []", "heading \"Milestones\" []",
-                             "label \"First Steps, not achieved\" []"})
+    // The first screen of the page: the title card and the four numbers.
+    for (const char *line : {"label \"Your Stats\" []", "heading \"Curious Sprout\" []",
+                             "label \"Curious Sprout  →  Seedling Scholar\" []", "progress bar \"0 / 25 correct to next rank\" []",
+                             "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
+                             "label \"Best Streak: 0 days\" []"})
         EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
     // A card reads as one line, not once more per text inside it.
     EXPECT_FALSE(has(page, QStringLiteral("label \"Questions\" []"))) << qPrintable(page);

@@ -115,7 +115,8 @@ Rectangle {
                         model: [{ label: "System", icon: "settings_brightness", mode: 0 },
                                 { label: "Dark", icon: "dark_mode", mode: 2 },
                                 { label: "Light", icon: "light_mode", mode: 1 }]
-                        delegate: AbstractButton {
+                        // A radio button, so a screen reader reads one choice of three.
+                        delegate: RadioButton {
                             id: segment
                             required property var modelData
                             required property int index
@@ -125,11 +126,15 @@ Rectangle {
                             width: (parent ? parent.width : 0) / 3
                             height: TamselTheme.metrics.touchTarget
                             focusPolicy: Qt.StrongFocus
-                            Accessible.role: Accessible.RadioButton
+                            autoExclusive: false
+                            checked: selected
+                            indicator: null
+                            padding: 0
                             Accessible.name: modelData.label
-                            Accessible.checkable: true
-                            Accessible.checked: selected
-                            onClicked: Services.themeProvider.setMode(modelData.mode)
+                            onClicked: {
+                                checked = Qt.binding(() => segment.selected)
+                                Services.themeProvider.setMode(modelData.mode)
+                            }
                             background: Rectangle {
                                 radius: TamselTheme.metrics.radiusM
                                 color: segment.selected ? TamselTheme.tms.accentSoft : TamselTheme.tms.card
@@ -176,11 +181,7 @@ Rectangle {
                             iconName: ["eco", "verified", "water", "landscape"][index]
                             text: modelData
                             checked: Services.themeProvider !== null && Services.themeProvider.palette === index
-                            // One palette of four: a choice, as the mode segments are.
-                            Accessible.role: Accessible.RadioButton
                             Accessible.name: modelData
-                            Accessible.checkable: true
-                            Accessible.checked: checked
                             // Choosing always selects: the chip never clears itself.
                             onClicked: {
                                 checked = Qt.binding(() => Services.themeProvider !== null

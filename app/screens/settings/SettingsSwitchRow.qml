@@ -56,7 +56,10 @@ AbstractButton {
             radius: 9
             y: 3
             x: row.checked ? track.width - width - 3 : 3
-            color: row.checked ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card) : TamselTheme.tms.surface
+            // The knob stands out from the accent track it sits on.
+            color: row.checked ? TamselTheme.tms.card : TamselTheme.tms.surface
+            border.width: row.checked ? 0 : 1
+            border.color: TamselTheme.tms.textTertiary
         }
     }
 }

@@ -222,6 +222,8 @@ Rectangle {
                             }
                             Column {
                                 id: numbers
+                                // One width for every row, so the bars end in one line.
+                                width: Math.max(implicitWidth, Window.width > 600 ? 96 : 80)
                                 anchors.verticalCenter: parent.verticalCenter
                                 TamselText {
                                     anchors.right: parent.right

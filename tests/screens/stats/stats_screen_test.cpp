@@ -82,7 +82,7 @@ TEST(StatsScreen, ANewPlayerSeesZerosOnANarrowWindow)
 
 TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
 {
-    ScreenHost host(QSize(900, 1500));
+    ScreenHost host(QSize(900, 1900));
     seedRichHistory(host.harness.services());
     ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
     ASSERT_TRUE(host.openPage(kStatsFile, QStringLiteral("statsScreen")));

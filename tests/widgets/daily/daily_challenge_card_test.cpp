@@ -49,13 +49,14 @@ struct CardHost {
     ScreenHost host;
     QStringList shared;
 
-    explicit CardHost(QSize size, std::shared_ptr<AssetStore> assets = {})
+    explicit CardHost(QSize size, std::shared_ptr<AssetStore> assets = {},
+                      std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(3000))
         : host(size,
-               [this](AppServices::RootOptions &options) {
+               [this, requestTimeout](AppServices::RootOptions &options) {
                    options.session.endpoint = server.endpoint();
                    options.session.serverKey = server.serverKey();
                    options.session.allowPlainLoopback = true;
-                   options.session.requestTimeout = std::chrono::milliseconds(3000);
+                   options.session.requestTimeout = requestTimeout;
                },
                std::move(assets))
     {
@@ -97,12 +98,14 @@ struct CardHost {
 
 TEST(DailyChallengeCard, LoadingWhileTheServerIsSilent)
 {
-    CardHost card(QSize(420, 300));
+    // Long enough for both pictures of a spinning circle.
+    CardHost card(QSize(420, 300), {}, std::chrono::milliseconds(60000));
     card.content.queueReply(kDaily, RpcReply::stalled());
     ASSERT_TRUE(card.load()) << card.host.warnings().toStdString();
     ASSERT_NE(card.host.clicks.waitFor(QStringLiteral("dailyLoading")), nullptr);
     EXPECT_EQ(card.state()->view(), QStringLiteral("loading"));
     card.host.pictures(QStringLiteral("daily_loading"));
+    EXPECT_EQ(card.state()->view(), QStringLiteral("loading"));
     EXPECT_TRUE(card.host.harness.warnings().isEmpty()) << card.host.warnings().toStdString();
 }
 

@@ -51,9 +51,7 @@ void skipWelcome(AppHarness &app)
     ASSERT_NE(app.waitFor(QStringLiteral("homeScreen")), nullptr);
 }
 
-} // namespace
-
-TEST(DailyJourney, TodaysChallengeIsPlayedFromTheHomeScreen)
+void playTodaysChallenge(QSize size, const QString &layout)
 {
     const std::shared_ptr<Clock> clock = Clock::system();
     FakeGameServer server(clock);
@@ -66,7 +64,7 @@ TEST(DailyJourney, TodaysChallengeIsPlayedFromTheHomeScreen)
     content.setAnswer(kAnswer, {{"ok", true}});
     content.setAnswer(kStats, {{"total_answers", 7}});
 
-    AppHarness app({}, QSize(420, 820));
+    AppHarness app({}, size);
     app.configure([&](AppServices::RootOptions &options) {
         options.session.endpoint = server.endpoint();
         options.session.serverKey = server.serverKey();
@@ -74,6 +72,7 @@ TEST(DailyJourney, TodaysChallengeIsPlayedFromTheHomeScreen)
         options.session.requestTimeout = std::chrono::milliseconds(5000);
     });
     skipWelcome(app);
+    ASSERT_NE(app.waitFor(layout), nullptr);
     ASSERT_NE(app.waitFor(QStringLiteral("home_daily_card_slot")), nullptr);
     ASSERT_NE(app.waitFor(QStringLiteral("dailyQuestion")), nullptr);
     EXPECT_EQ(textOf(app.find(QStringLiteral("dailyCaption"))), QStringLiteral("DAILY CHALLENGE"));
@@ -88,7 +87,7 @@ TEST(DailyJourney, TodaysChallengeIsPlayedFromTheHomeScreen)
     ASSERT_EQ(content.calls(kAnswer), 1);
     EXPECT_EQ(content.payloads(kAnswer).first(),
               Json({{"challenge_date", todayUtc().toStdString()}, {"question_id", 4242}, {"choice_index", 0}}));
-    app.screenshot(QStringLiteral("journey_daily_answered"));
+    app.screenshot(QStringLiteral("journey_daily_answered_") + layout);
 
     ASSERT_TRUE(clicks.click(QStringLiteral("dailyDone")));
     ASSERT_NE(app.waitFor(QStringLiteral("dailyCompleted")), nullptr);
@@ -96,8 +95,20 @@ TEST(DailyJourney, TodaysChallengeIsPlayedFromTheHomeScreen)
     // The day counts as played: the record, and the preview tile beside the card.
     EXPECT_EQ(waitForTask(app.services()->get<StatsService>()->getDailyChallengeData()).lastCompletedDate, todayUtc());
     EXPECT_TRUE(spinUntil([&] { return app.services()->get<StatsProvider>()->dailyCompletedToday(); }));
-    app.screenshot(QStringLiteral("journey_daily_done"));
+    app.screenshot(QStringLiteral("journey_daily_done_") + layout);
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}
+
+} // namespace
+
+TEST(DailyJourney, TodaysChallengeIsPlayedFromTheSmallLayout)
+{
+    playTodaysChallenge(QSize(420, 820), QStringLiteral("home_list_layout"));
+}
+
+TEST(DailyJourney, TodaysChallengeIsPlayedFromTheDashboard)
+{
+    playTodaysChallenge(QSize(1280, 720), QStringLiteral("home_desktop_dashboard"));
 }
 
 TEST(StatsJourney, TheStatisticsPageOpensFromTheYouTab)

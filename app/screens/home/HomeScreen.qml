@@ -385,7 +385,6 @@ Rectangle {
                         Header { width: parent.width; markHeight: 52 }
                         Item { width: 1; height: 4 }
                         DailyPreview { width: parent.width }
-                        DailyCardSlot { width: parent.width }
                         Item { width: 1; height: 12 }
                     }
                     Flickable {
@@ -491,6 +490,9 @@ Rectangle {
                                     }
                                 }
                             }
+                            Item { width: 1; height: 12 }
+                            // Below the categories: the board's top keeps its height.
+                            DailyCardSlot { width: parent.width }
                             Item { width: 1; height: 12 }
                             LatestDiscoveriesSlot { width: parent.width }
                             Item { width: 1; height: 12 }

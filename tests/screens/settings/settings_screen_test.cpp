@@ -48,7 +48,8 @@ TEST(SettingsScreen, ThePageIsPicturedWhole)
     EXPECT_NE(host.find(QStringLiteral("settingsModes")), nullptr);
     EXPECT_NE(host.find(QStringLiteral("settingsDeleteGameplay")), nullptr);
     EXPECT_TRUE(host.text(QStringLiteral("settingsVersion")).startsWith(QStringLiteral("Tamsel v")));
-    // This build offers no sign-in, so the account section says so.
+    // The account service has loaded no state here (no start-up tasks
+    // run), so the section says sign-in is not available.
     EXPECT_NE(host.find(QStringLiteral("settingsSignInUnavailable")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("settingsSignedIn")), nullptr);
     host.pictures(QStringLiteral("settings"));

@@ -137,8 +137,9 @@ Rectangle {
                             }
                             background: Rectangle {
                                 radius: TamselTheme.metrics.radiusM
-                                color: segment.selected ? TamselTheme.tms.accentSoft : TamselTheme.tms.card
-                                border.width: 1
+                                // Tinted, not filled: the text keeps its contrast in every palette.
+                                color: segment.selected ? TamselTheme.tms.track : TamselTheme.tms.card
+                                border.width: segment.selected ? 2 : 1
                                 border.color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.track
                             }
                             contentItem: Row {
@@ -154,6 +155,7 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     role: TamselText.Label
                                     text: segment.modelData.label
+                                    strong: segment.selected
                                     color: segment.selected ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
                                     Accessible.ignored: true
                                 }

@@ -9,7 +9,8 @@ Item {
     property bool compact: false
     property SnackBarQueue snacks: null
     readonly property alias cardState: daily
-    implicitHeight: daily.view === "loading" ? 96 : body.implicitHeight
+    implicitHeight: daily.view === "loading" ? 96
+                    : daily.view === "completed" ? done.height : body.implicitHeight
     implicitWidth: 360
 
     DailyChallengeCardState {
@@ -29,16 +30,22 @@ Item {
         Accessible.name: "Loading today's challenge"
     }
 
-    TamselCard {
-        id: body
+    // Completed: a card of its own, tinted.
+    Rectangle {
+        id: done
+        objectName: "dailyCompleted"
+        visible: daily.view === "completed"
         width: card.width
-        visible: daily.view !== "loading"
-
-        // Completed
+        height: doneRow.implicitHeight + 2 * TamselTheme.metrics.paddingCard
+        radius: TamselTheme.theme.cardRadius
+        color: Qt.alpha(TamselTheme.tms.track, 80 / 255)
+        border.width: 1
+        border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)
         Row {
-            objectName: "dailyCompleted"
-            visible: daily.view === "completed"
-            width: parent.width
+            id: doneRow
+            x: TamselTheme.metrics.paddingCard
+            y: TamselTheme.metrics.paddingCard
+            width: parent.width - 2 * x
             spacing: TamselTheme.metrics.spacingM
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -51,6 +58,7 @@ Item {
                 TamselText {
                     role: TamselText.Subtitle
                     strong: true
+                    color: TamselTheme.tms.text
                     text: "Daily challenge done!"
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
@@ -64,6 +72,12 @@ Item {
                 }
             }
         }
+    }
+
+    TamselCard {
+        id: body
+        width: card.width
+        visible: daily.view === "unavailable" || daily.view === "available"
 
         // Not available
         Column {

@@ -9,7 +9,8 @@
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
 #include "services/learning/published_learning_service.h"
-#include "services/placeholders/placeholder_services.h"
+#include "services/referrals/public_referral_consent.h"
+#include "services/referrals/referral_controller.h"
 #include "services/progress/stats_service.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/shell/engagement_gate.h"
@@ -252,7 +253,7 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
 {
     auto services = composedRoot();
     EXPECT_FALSE(services->isCreated<ForumController>());
-    EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<ReferralController>());
     EXPECT_FALSE(services->isCreated<PublishedLearningService>());
     EXPECT_FALSE(services->isCreated<QuizProvider>());
     EXPECT_FALSE(services->isCreated<StatsProvider>());

@@ -16,13 +16,16 @@
 // service, an account whose sign-ins are ticket sign-ins on that server,
 // the real referral transport, and the server's referral RPC answering
 // from its model. The exchange limit is short so a stalled answer times
-// out at once.
+// out at once; the session service's own limit is a little longer.
 class ReferralFixture : public NakamaServiceFixture {
 public:
     void SetUp() override
     {
         NakamaServiceFixture::SetUp();
-        start();
+        NakamaServiceOptions o = options();
+        o.requestTimeout = kSessionLimit;
+        service = std::make_unique<NakamaService>(deviceIds, o);
+        spy = std::make_unique<QSignalSpy>(service.get(), &NakamaService::changed);
         nakama = std::shared_ptr<NakamaService>(service.get(), [](NakamaService *) {});
         account = std::make_shared<FakeAccount>(service.get());
         transport = std::make_shared<NativeReferralTransport>(account, nakama);
@@ -30,8 +33,19 @@ public:
 
     void signIn() { waitForTask(account->signIn()); }
 
+    // Waits until every stalled request sent so far has ended: a request of
+    // the same length sent now ends after them, so none is still waiting
+    // when the services go.
+    void drainStalledRequests()
+    {
+        rpcs.queue(RpcReply::stalled());
+        EXPECT_TRUE(failureOf(service->rpc(QString::fromLatin1(FakeReferralRpcs::kId))));
+    }
+
+    static constexpr std::chrono::milliseconds kSessionLimit{800};
+
     // A controller over the fixture's transport, owning it.
-    std::unique_ptr<ReferralController> makeController(std::chrono::milliseconds limit = std::chrono::milliseconds(400))
+    std::unique_ptr<ReferralController> makeController(std::chrono::milliseconds limit = std::chrono::milliseconds(300))
     {
         ReferralController::Options options;
         options.clock = clock;

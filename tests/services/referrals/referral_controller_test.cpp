@@ -178,6 +178,7 @@ TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsS
 
     waitForTask(controller->retry());
     EXPECT_EQ(rpcs.actions().last(), QStringLiteral("state")) << "with nothing pending a retry loads";
+    drainStalledRequests();
 }
 
 TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
@@ -198,6 +199,7 @@ TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
     EXPECT_EQ(pendingText(*controller), "<none>") << "the server confirmed it";
     EXPECT_FALSE(controller->busy());
     rpcs.onCall = {};
+    drainStalledRequests();
 }
 
 TEST_F(ReferralControllerTest, AnAccountSwitchDropsTheAnswerEmptiesEverythingAndLoadsAgain)
@@ -205,26 +207,40 @@ TEST_F(ReferralControllerTest, AnAccountSwitchDropsTheAnswerEmptiesEverythingAnd
     holdAttempt();
     controller->answer(0, 1);
     const QString firstUser = service->currentSession()->userId;
-    rpcs.onCall = [this](const Json &request) {
-        if (request["action"] == "consent") {
-            // Account 2 signs in while the answer is on its way.
-            startGuarded("test sign-in", [this]() -> QCoro::Task<> { co_await account->signIn(); });
-        }
+    struct Seen {
+        bool busy = true;
+        bool pending = true;
+        bool attempt = true;
+        bool answers = true;
+        bool snapshot = true;
+    } atSwitch;
+    rpcs.onCall = [&](const Json &request) {
+        if (request["action"] != "consent")
+            return;
+        // Account 2 begins to sign in while the answer is on its way; the
+        // sign-in's start notifies at once.
+        startGuarded("test sign-in", [this]() -> QCoro::Task<> { co_await account->signIn(); });
+        atSwitch = {controller->busy(), controller->awaitingConfirmation(), controller->attempt().has_value(),
+                    !controller->answers().isEmpty(), controller->snapshot().has_value()};
     };
     auto consenting = controller->consent(true);
     EXPECT_TRUE(controller->awaitingConfirmation());
     waitForTask(std::move(consenting));
+    rpcs.onCall = {};
 
-    EXPECT_FALSE(controller->busy());
-    EXPECT_EQ(pendingText(*controller), "<none>");
-    EXPECT_EQ(controller->error(), std::nullopt);
-    EXPECT_FALSE(controller->attempt().has_value());
-    EXPECT_TRUE(controller->answers().isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return account->serial() == 2 && !account->busy(); }));
+    EXPECT_FALSE(atSwitch.busy);
+    EXPECT_FALSE(atSwitch.pending);
+    EXPECT_FALSE(atSwitch.attempt);
+    EXPECT_FALSE(atSwitch.answers);
+    EXPECT_FALSE(atSwitch.snapshot);
+    ASSERT_TRUE(spinUntil([&] {
+        return account->serial() == 2 && !account->busy() && controller->snapshot().has_value() && !controller->busy();
+    }));
     EXPECT_NE(service->currentSession()->userId, firstUser);
     EXPECT_EQ(controller->identity().userId, service->currentSession()->userId);
+    EXPECT_EQ(pendingText(*controller), "<none>");
+    EXPECT_EQ(controller->error(), std::nullopt) << "the dropped answer leaves no text";
     // The retired run sent no follow-up; the new account loads its own state.
-    ASSERT_TRUE(spinUntil([&] { return controller->snapshot().has_value() && !controller->busy(); }));
     EXPECT_EQ(rpcs.actions().mid(rpcs.actions().indexOf("consent")), (QStringList{"consent", "state"}));
 }
 

@@ -196,7 +196,8 @@ void AppServices::compose(Started started, RootOptions options)
     m_locator.setDisposer<PublicReferralConsentController>([](auto &controller) { controller.dispose(); });
     publish<ReferralController>("ReferralController", Kind::onFirstLookup, true, true, {}, [account, session] {
         return std::make_shared<ReferralController>(
-            true, std::make_shared<NativeReferralTransport>(std::make_shared<AccountServicePort>(account), session));
+            true, std::make_shared<NativeReferralTransport>(std::make_shared<AccountServicePort>(account), session),
+            ReferralController::Options{.clock = Clock::system(), .random = RandomSource::secure()});
     });
     m_locator.setDisposer<ReferralController>([](auto &controller) { controller.dispose(); });
     publish<NotificationService>("NotificationService", Kind::onFirstLookup, false, false, notifications);

@@ -65,10 +65,8 @@ ReferralController::ReferralController(bool ownsTransport, std::shared_ptr<Refer
       _ownsTransport(ownsTransport),
       m_options(std::move(options))
 {
-    if (!m_options.clock)
-        m_options.clock = Clock::system();
-    if (!m_options.random)
-        m_options.random = RandomSource::secure();
+    requireService(m_options.clock, "Clock");
+    requireService(m_options.random, "RandomSource");
     _identity = _transport->identity();
     connect(_transport.get(), &ReferralTransport::changed, this, &ReferralController::_accountChanged);
 }

@@ -27,9 +27,8 @@ class RandomSource;
 
 // Where the controller takes its time, its keys and its limit from.
 struct ReferralControllerOptions {
-    // Null: the system's.
+    // Both required: the device clock and a secure source in the app.
     std::shared_ptr<Clock> clock;
-    // Null: the system's secure source.
     std::shared_ptr<RandomSource> random;
     // One exchange, from the request to its answer.
     std::chrono::milliseconds requestLimit{15000};
@@ -49,7 +48,7 @@ class ReferralController : public QObject {
 public:
     using Options = ReferralControllerOptions;
 
-    ReferralController(bool ownsTransport, std::shared_ptr<ReferralTransport> transport, Options options = {},
+    ReferralController(bool ownsTransport, std::shared_ptr<ReferralTransport> transport, Options options,
                        QObject *parent = nullptr);
     ~ReferralController() override;
 

@@ -2,6 +2,8 @@
 
 #include "services/referrals/referral_controller.h"
 #include "support/test_util.h"
+#include "utils/clock.h"
+#include "utils/random_source.h"
 
 #include <QVariant>
 
@@ -49,7 +51,8 @@ public:
 TEST(YouTabState, InitialisesTheReferralsOnceAndRefreshesOnEveryResume)
 {
     auto transport = std::make_shared<CountingTransport>();
-    ReferralController referrals(true, transport);
+    ReferralController referrals(true, transport,
+                                 {.clock = std::make_shared<FakeClock>(), .random = std::make_shared<SeededRandom>(1)});
     AppLifecycle lifecycle(AppLifecycleState::resumed);
     YouTabState state;
     state.setProperty("referrals", QVariant::fromValue(&referrals));

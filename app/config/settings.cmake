@@ -15,3 +15,7 @@ set(TAMSEL_FEEDBACK_EMAIL "feedback@tamsel.invalid" CACHE STRING "Address of the
 set(TAMSEL_PRODUCT_PAGE "tamsel.invalid/app" CACHE STRING "Product page address without a scheme, used in shared score texts")
 set(TAMSEL_WEB_ORIGIN "https://tamsel.invalid" CACHE STRING "The product's web pages (privacy policy, terms): https origin, no trailing slash")
 set(TAMSEL_MERCH_ORIGIN "https://shop.tamsel.invalid" CACHE STRING "The merch shop: https origin, no trailing slash")
+set(TAMSEL_WEB_APP_ADDRESS "https://tamsel.invalid/app/" CACHE STRING "The product's web application (https, no query or fragment); shared invitation links open it")
+if(NOT TAMSEL_WEB_APP_ADDRESS MATCHES "^https://[^/?#]+(/[^?#]*)?$")
+    message(FATAL_ERROR "TAMSEL_WEB_APP_ADDRESS must be an https address without query or fragment")
+endif()

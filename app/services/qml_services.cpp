@@ -104,9 +104,9 @@ StatsProvider *QmlServices::statsProvider()
     return lookUp<StatsProvider>();
 }
 
-ReferralControllerPlaceholder *QmlServices::referrals()
+ReferralController *QmlServices::referrals()
 {
-    return lookUp<ReferralControllerPlaceholder>();
+    return lookUp<ReferralController>();
 }
 
 AccountService *QmlServices::account()

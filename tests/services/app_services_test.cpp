@@ -9,7 +9,8 @@
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
 #include "services/learning/published_learning_service.h"
-#include "services/placeholders/placeholder_services.h"
+#include "services/referrals/public_referral_consent.h"
+#include "services/referrals/referral_controller.h"
 #include "services/progress/stats_service.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/shell/engagement_gate.h"
@@ -252,7 +253,7 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
 {
     auto services = composedRoot();
     EXPECT_FALSE(services->isCreated<ForumController>());
-    EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<ReferralController>());
     EXPECT_FALSE(services->isCreated<PublishedLearningService>());
     EXPECT_FALSE(services->isCreated<QuizProvider>());
     EXPECT_FALSE(services->isCreated<StatsProvider>());
@@ -264,6 +265,13 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
     EXPECT_FALSE(forum->signedIn());
     waitForTask(forum->initialize());
     EXPECT_EQ(forum->reader()->errorCode(), QStringLiteral("public_reader_unavailable"));
+    // Signed out, the referral programme loads nothing.
+    const auto referrals = services->get<ReferralController>();
+    EXPECT_TRUE(services->isCreated<ReferralController>());
+    EXPECT_FALSE(referrals->signedIn());
+    waitForTask(referrals->initialize());
+    EXPECT_FALSE(referrals->snapshot().has_value());
+    EXPECT_FALSE(referrals->busy());
 }
 
 // A dependency published again leaves the provider made first in use.
@@ -287,6 +295,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
 {
     auto services = composedRoot();
     const auto forum = services->get<ForumController>();
+    const auto referrals = services->get<ReferralController>();
+    const auto consent = services->get<PublicReferralConsentController>();
     const auto transport = std::dynamic_pointer_cast<NakamaRelayedTransport>(services->get<QuizRoomTransport>());
     ASSERT_TRUE(transport);
     const auto account = services->get<AccountService>();
@@ -297,6 +307,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
     const std::weak_ptr<QuestionService> questions = services->get<QuestionService>();
     services->releaseViewTree();
     EXPECT_TRUE(forum->isDisposed());
+    EXPECT_TRUE(referrals->isDisposed());
+    EXPECT_TRUE(consent->isDisposed());
     // With no room open, its leave and dispose end at once.
     EXPECT_TRUE(spinUntil([&] { return transport->state() == QuizRoomTransportState::disposed; }));
     EXPECT_TRUE(account->isDisposed());

@@ -54,16 +54,23 @@ public:
     std::optional<BackendSession> current;
 };
 
-// Records each exchange and answers none.
+// Records each exchange and answers none, or what the test gives while `hold` is set.
 class SilentWire final : public NativePhotoTextWire {
 public:
     QCoro::Task<std::optional<SecureBytes>> post(QList<QByteArrayView>, TextObservationCancellation, QUrl endpoint,
                                                  HttpHeaders, qsizetype, std::chrono::milliseconds) override
     {
         endpoints.append(endpoint);
-        co_return std::nullopt;
+        if (!hold)
+            co_return std::nullopt;
+        Completion<QByteArray> answer;
+        held.append(answer);
+        const QByteArray bytes = co_await answer.wait();
+        co_return SecureBytes::copyOf(bytes);
     }
     QList<QUrl> endpoints;
+    bool hold = false;
+    QList<Completion<QByteArray>> held;
 };
 
 // Whether a reading answered bytes (they are move-only, so not waited on themselves).
@@ -521,4 +528,41 @@ TEST_F(ProductionAssistanceTest, DisposeDisposesBothControllersOnce)
     waitForTask(assistance->label()->start());
     waitForTask(assistance->fridge()->start());
     EXPECT_TRUE(capture->calls.isEmpty());
+}
+
+TEST_F(ProductionAssistanceTest, AReadingWaitingForItsReservationEndsWithoutUploadAfterAnErasure)
+{
+    install();
+    wire->hold = true;
+    const std::string granted = R"({"contract_version":1,"app_id":"tamsel","feature":"label_text_read",)"
+                                R"("ticket":"tkt_0123456789abcdefghijklmnopqrstuvwxyzABC",)"
+                                R"("expires_at":"2030-01-01T00:00:00Z","policy_revision":"food-assistance-v1:)"
+        + kDigest.toStdString() + R"("})";
+    auto wrap = [](QCoro::Task<std::optional<SecureBytes>> task) -> QCoro::Task<bool> {
+        const std::optional<SecureBytes> bytes = co_await std::move(task);
+        co_return bytes.has_value();
+    };
+    for (const bool erased : {false, true}) {
+        wire->endpoints.clear();
+        wire->held.clear();
+        TextObservationCancellation token;
+        QCoro::Task<std::shared_ptr<CapturedTextImage>> captured = assistance->labelPort()->capture(token);
+        auto photo = scripted_photo::image();
+        capture->calls.last().answer.setValue(photo);
+        ASSERT_EQ(waitForTask(std::move(captured)), photo);
+        QCoro::Task<bool> reading = wrap(assistance->labelPort()->observe(
+            TextObservationRequest{QStringLiteral("3f2c1b0a-9d8e-4c7b-a6f5-e4d3c2b1a098"), photo, 20s}, token));
+        ASSERT_EQ(wire->held.size(), 1);
+        if (erased)
+            foodReviewGameplayErasure().notifyListeners();
+        wire->held.last().setValue(QByteArray::fromStdString(Json{{"payload", granted}}.dump()));
+        if (!erased) {
+            ASSERT_TRUE(spinUntil([&] { return wire->held.size() == 2; }));
+            EXPECT_EQ(wire->endpoints.last(), QUrl(QStringLiteral("https://read.example/photo-text/v1/read")));
+            wire->held.last().setValue(QByteArray("{}"));
+        }
+        EXPECT_FALSE(waitForTask(std::move(reading))) << erased;
+        EXPECT_EQ(wire->endpoints.size(), erased ? 1 : 2) << erased;
+        EXPECT_EQ(photo->bytes().view(), QByteArray(64, '\0')) << erased;
+    }
 }

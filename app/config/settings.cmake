@@ -8,6 +8,18 @@ set(TAMSEL_NAKAMA_SERVER_KEY "" CACHE STRING "Game server key for calls without 
 set(TAMSEL_IDP_ORIGIN "" CACHE STRING "Identity provider origin and issuer (https://host[:port], no trailing slash); empty: no account sign-in")
 set(TAMSEL_PLATFORM_ORIGIN "" CACHE STRING "Application-platform service HTTPS origin (https://host[:port]); the forum's two channels are paths on it; empty: no forum")
 set(TAMSEL_PHOTO_READING_ORIGIN "" CACHE STRING "Photo reading service HTTPS origin (https://host[:port]); empty: no photo reading")
+# The photo-assistance policy the photo reading service applies: every
+# reservation must name "food-assistance-v1:" followed by this digest.
+set(TAMSEL_PHOTO_POLICY_SHA256 "0000000000000000000000000000000000000000000000000000000000000000" CACHE STRING "SHA-256 of the photo-assistance policy (64 lower-case hex digits)")
+set(TAMSEL_PHOTO_DOCS_COMMIT "0000000000000000000000000000000000000000" CACHE STRING "Commit of the photo-assistance policy documents (40 lower-case hex digits)")
+foreach(setting_and_length IN ITEMS "TAMSEL_PHOTO_POLICY_SHA256;64" "TAMSEL_PHOTO_DOCS_COMMIT;40")
+    list(GET setting_and_length 0 setting)
+    list(GET setting_and_length 1 wanted)
+    string(LENGTH "${${setting}}" length)
+    if(NOT length EQUAL wanted OR NOT "${${setting}}" MATCHES "^[0-9a-f]+$")
+        message(FATAL_ERROR "${setting} must be ${wanted} lower-case hexadecimal digits")
+    endif()
+endforeach()
 set(TAMSEL_DISTRIBUTION_PROFILE "desktop" CACHE STRING "Distribution profile")
 set(TAMSEL_DOI_RESOLVER "https://doi.org/" CACHE STRING "Address a source's DOI is appended to (https, ending in a slash)")
 set(TAMSEL_SUPPORT_EMAIL "support@tamsel.invalid" CACHE STRING "Support e-mail address shown to users")

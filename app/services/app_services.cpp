@@ -10,6 +10,7 @@
 #include "services/content/refs_service.h"
 #include "services/forum/forum_controller.h"
 #include "services/learning/published_learning_service.h"
+#include "services/photo/photo_assistance_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/referrals/public_referral_consent.h"
@@ -187,6 +188,19 @@ void AppServices::compose(Started started, RootOptions options)
                                                                           std::move(transport), std::move(forum));
                              });
     m_locator.setDisposer<ForumController>([](auto &controller) { controller.dispose(); });
+    // The scan screens install their photo assistance from it.
+    const auto channels = get<ChannelRegistry>();
+    const auto photoOrigins = options.photoOrigins;
+    m_locator.registerFactory<PhotoAssistanceService>(
+        [account, session, channels, lifecycle, photoOrigins] {
+            auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle);
+            if (photoOrigins) {
+                environment.backendOrigin = photoOrigins->backend;
+                environment.photoReadingOrigin = photoOrigins->reading;
+            }
+            return std::make_shared<PhotoAssistanceService>(account, session, std::move(environment));
+        },
+        true);
     publish<PublicReferralConsentController>(
         "PublicReferralConsentController", Kind::onFirstLookup, true, true, {}, [account, session] {
             return std::make_shared<PublicReferralConsentController>(

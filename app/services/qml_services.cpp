@@ -198,6 +198,11 @@ DailyChallengeLink *QmlServices::daily()
     return m_daily.get();
 }
 
+PhotoAssistanceService *QmlServices::photoAssistance()
+{
+    return lookUp<PhotoAssistanceService>();
+}
+
 QList<QObject *> QmlServices::exposedObjects()
 {
     QList<QObject *> objects{this};

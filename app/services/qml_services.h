@@ -8,6 +8,7 @@
 #include "services/analytics/analytics_link.h"
 #include "screens/home/play_data.h"
 #include "services/content/question_feedback_link.h"
+#include "services/photo/photo_assistance_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/referrals/referral_controller.h"
@@ -57,6 +58,7 @@ class QmlServices : public QObject {
     Q_PROPERTY(PlayDataLink *play READ play CONSTANT)
     Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
     Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
+    Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -82,6 +84,7 @@ public:
     PlayDataLink *play();
     SettingsLink *settings();
     DailyChallengeLink *daily();
+    PhotoAssistanceService *photoAssistance();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();

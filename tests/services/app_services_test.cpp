@@ -1,5 +1,7 @@
 #include "services/app_services.h"
 
+#include "entry.h"
+
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
@@ -11,6 +13,8 @@
 #include "services/learning/published_learning_service.h"
 #include "services/referrals/public_referral_consent.h"
 #include "services/referrals/referral_controller.h"
+#include "services/food/food_input_review.h"
+#include "services/photo/photo_assistance_service.h"
 #include "services/progress/stats_service.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/shell/engagement_gate.h"
@@ -29,6 +33,7 @@
 #include "theme/theme_provider.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <gtest/gtest.h>
@@ -371,4 +376,44 @@ TEST(CompositionRoot, AFailingStartUpTaskDoesNotStopTheOthers)
     const auto refs = services->get<RefsService>();
     const auto notifications = services->get<NotificationService>();
     EXPECT_TRUE(spinUntil([&] { return notifications->isInitialized() && refs->loaded(); }));
+}
+
+// The scan screens install their photo assistance from the root; the
+// offline build offers both features but reaches no service to read with.
+TEST(CompositionRoot, MakesThePhotoAssistanceOnFirstLookupForQmlAndTheScanScreens)
+{
+    auto services = composedRoot();
+    EXPECT_FALSE(services->isCreated<PhotoAssistanceService>());
+    const auto photo = services->get<PhotoAssistanceService>();
+    EXPECT_TRUE(photo->admits(QStringLiteral("label_text_read")));
+    EXPECT_TRUE(photo->admits(QStringLiteral("fridge_ingredient_read")));
+    EXPECT_FALSE(photo->admits(QStringLiteral("barcode_read")));
+
+    FoodInputReviewController review;
+    const auto assistance = photo->install([] { return true; }, &review);
+    EXPECT_FALSE(assistance->disclosure().isEmpty());
+    EXPECT_FALSE(assistance->labelPort());
+    EXPECT_FALSE(assistance->fridgePort());
+    waitForTask(assistance->label()->start());
+    waitForTask(assistance->fridge()->start());
+    EXPECT_EQ(assistance->label()->status(), PhotoTextReviewStatus::unavailable);
+    EXPECT_EQ(assistance->fridge()->status(), IngredientReviewStatus::unavailable);
+    assistance->dispose();
+
+    QQmlEngine engine;
+    app_qml_init(&engine);
+    services->attachTo(&engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tamsel\nQtObject {\n"
+                      "  property bool label: Services.photoAssistance.admits(\"label_text_read\")\n"
+                      "  property bool other: Services.photoAssistance.admits(\"Label_text_read\")\n}\n",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/InlineTest.qml")));
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    EXPECT_TRUE(page->property("label").toBool());
+    EXPECT_FALSE(page->property("other").toBool());
+    page.reset();
+
+    services->releaseViewTree();
+    EXPECT_FALSE(services->isCreated<PhotoAssistanceService>());
 }

@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kIssuer = QStringLiteral("https://idp.example");
@@ -132,6 +138,41 @@ TEST(BoundedDesktopOidcCallback, TakesTheRedirectAndAnswersTheShortPage)
     EXPECT_EQ(uri->toString(QUrl::FullyEncoded),
               QStringLiteral("http://127.0.0.1:%1/callback?code=abc&state=st&%2").arg(listener.port).arg(QString::fromLatin1(kIss)));
     EXPECT_FALSE(listener.listening());
+}
+
+TEST(BoundedDesktopOidcCallback, PageReachesABrowserThatReadsItLate)
+{
+    Listener listener;
+    listener.startAndWaitForBrowser();
+    // A plain socket outside the event loop: a browser that sends the
+    // redirect and reads the answer only after the app has moved on.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closeFd{fd};
+    const timeval hangGuard{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &hangGuard, sizeof hangGuard);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(listener.port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const QByteArray request = get(listener.port, "code=abc&state=st&" + kIss);
+    ASSERT_EQ(::send(fd, request.constData(), size_t(request.size()), 0), ssize_t(request.size()));
+
+    ASSERT_TRUE(listener.result());
+    EXPECT_FALSE(listener.listening());
+
+    QByteArray all;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
+        all.append(chunk, got);
+    EXPECT_EQ(got, 0) << "the connection ended without a clean close";
+    EXPECT_TRUE(all.startsWith("HTTP/1.1 200 OK\r\n")) << all.left(40).data();
+    EXPECT_TRUE(all.endsWith("<p>Return to Tamsel to finish signing in.</p></body></html>"));
 }
 
 TEST(BoundedDesktopOidcCallback, ProviderAnswersAreReadByTheirCase)

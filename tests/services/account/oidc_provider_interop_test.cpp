@@ -113,6 +113,7 @@ TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
     ASSERT_EQ(browser.submittedForms.size(), 2);
     EXPECT_EQ(browser.submittedForms[0].queryItemValue(QStringLiteral("prompt")), QStringLiteral("login"));
     EXPECT_EQ(browser.submittedForms[1].queryItemValue(QStringLiteral("prompt")), QStringLiteral("consent"));
+    ASSERT_TRUE(spinUntil([&] { return browser.finished; })); // it reads the page on its own schedule
     EXPECT_EQ(browser.callbackStatus, 200);
     EXPECT_TRUE(browser.callbackBody.contains("Return to Tamsel to finish signing in."));
 

@@ -77,6 +77,9 @@ TEST(SystemBrowserOidcAuthorizationClient, SignsInWithEachAllowedAlgorithm)
         const auto token = signIn.run();
         ASSERT_TRUE(token) << alg;
         EXPECT_EQ(*token, signIn.idp.lastAccessToken()) << alg;
+        // The browser reads the page on its own schedule; the sign-in does
+        // not wait for it, so neither can this look.
+        ASSERT_TRUE(spinUntil([&] { return signIn.browser.finished; })) << alg;
         EXPECT_EQ(signIn.browser.callbackStatus, 200) << alg;
         EXPECT_TRUE(signIn.browser.callbackBody.contains("Return to Tamsel to finish signing in.")) << alg;
         EXPECT_FALSE(signIn.listening()) << alg;

@@ -420,7 +420,8 @@ QCoro::Task<> BoundedDesktopOidcCallback::_handle(QPointer<QTcpSocket> socket, Q
 
 std::shared_ptr<BoundedDesktopOidcCallback> createDesktopOidcCallback(std::shared_ptr<ChannelRegistry> channels,
                                                                       std::shared_ptr<Clock> clock,
-                                                                      DesktopOidcCallbackLimits limits)
+                                                                      DesktopOidcCallbackLimits limits,
+                                                                      DesktopOidcBinder bind)
 {
     auto launch = [channels](QUrl url) -> QCoro::Task<bool> {
         QVariantMap arguments;
@@ -429,5 +430,5 @@ std::shared_ptr<BoundedDesktopOidcCallback> createDesktopOidcCallback(std::share
                                     .invoke(QStringLiteral("openAuthorizationPage"), arguments);
         co_return opened.toBool();
     };
-    return BoundedDesktopOidcCallback::_(std::move(launch), std::move(clock), limits);
+    return BoundedDesktopOidcCallback::_(std::move(launch), std::move(clock), limits, std::move(bind));
 }

@@ -95,7 +95,8 @@ private:
 };
 
 // A new callback whose launcher opens the URL in the system browser through
-// the OIDC-browser channel.
+// the OIDC-browser channel. `bind` defaults to _bindLoopback.
 std::shared_ptr<BoundedDesktopOidcCallback> createDesktopOidcCallback(std::shared_ptr<ChannelRegistry> channels,
                                                                       std::shared_ptr<Clock> clock,
-                                                                      DesktopOidcCallbackLimits limits = {});
+                                                                      DesktopOidcCallbackLimits limits = {},
+                                                                      DesktopOidcBinder bind = {});

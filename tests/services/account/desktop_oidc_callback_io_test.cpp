@@ -1,5 +1,6 @@
 #include "services/account/desktop_oidc_callback_io.h"
 
+#include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 const QString kIssuer = QStringLiteral("https://idp.example");
 const QByteArray kIss = "iss=https%3A%2F%2Fidp.example";
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 struct RawAnswer {
     int status = 0;
@@ -65,7 +59,9 @@ struct Listener {
     bool launchResult = true;
     QList<QUrl> opened;
     int binds = 0;
-    quint16 port = freePort();
+    ReservedLoopbackPort reserved;
+    quint16 port = reserved.port();
+    bool handOver = true; // false: the port stays taken, as by another program
     std::shared_ptr<BoundedDesktopOidcCallback> callback;
     Completion<std::optional<QUrl>> outcome;
 
@@ -77,9 +73,11 @@ struct Listener {
             opened.append(url);
             co_return launchResult;
         };
-        auto bind = [this](quint16 p) -> QCoro::Task<std::shared_ptr<QTcpServer>> {
+        auto bind = [this, takeReserved = reserved.binder()](quint16 p) -> QCoro::Task<std::shared_ptr<QTcpServer>> {
             ++binds;
-            co_return co_await BoundedDesktopOidcCallback::_bindLoopback(p);
+            if (!handOver)
+                co_return co_await BoundedDesktopOidcCallback::_bindLoopback(p);
+            co_return co_await takeReserved(p);
         };
         callback = BoundedDesktopOidcCallback::_(launch, clock, {}, bind);
     }
@@ -294,8 +292,7 @@ TEST(BoundedDesktopOidcCallback, RefusalsBeforeTheWait)
     {
         SCOPED_TRACE("port taken");
         Listener listener;
-        QTcpServer squatter;
-        ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, listener.port));
+        listener.handOver = false;
         listener.start();
         EXPECT_EQ(listener.failure(), QStringLiteral("Desktop sign-in could not bind port %1. Close the other sign-in and try again.")
                                           .arg(listener.port));

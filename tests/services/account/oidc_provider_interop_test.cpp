@@ -3,27 +3,19 @@
 #include "message_channel.h"
 #include "services/network/http_client.h"
 #include "support/fake_identity_provider.h"
+#include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 #include "support/test_certificate_authority.h"
 #include "utils/json_util.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -90,7 +82,8 @@ private:
 TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
 {
     TestCertificateAuthority::shared().trustByDefault();
-    const quint16 port = freePort();
+    const ReservedLoopbackPort reserved;
+    const quint16 port = reserved.port();
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(port);
     OidcProviderProcess provider(redirectUri);
     ASSERT_TRUE(provider.problem().isEmpty()) << provider.problem().toStdString();
@@ -103,7 +96,8 @@ TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
     settings.issuer = provider.issuer();
     settings.redirectUri = settings.enrolledRedirectUri = redirectUri;
     SystemBrowserOidcAuthorizationClient client(
-        settings, [channels] { return createDesktopOidcCallback(channels, Clock::system()); }, Clock::system());
+        settings, [channels, bind = reserved.binder()] { return createDesktopOidcCallback(channels, Clock::system(), {}, bind); },
+        Clock::system());
 
     const auto accessToken = waitForTask(client.authorize(), 60000);
     ASSERT_TRUE(accessToken);

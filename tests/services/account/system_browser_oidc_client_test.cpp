@@ -4,35 +4,29 @@
 #include "services/account/account_exceptions.h"
 #include "services/backend/nakama_exceptions.h"
 #include "support/fake_identity_provider.h"
+#include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 const QString kNotVerified = QStringLiteral("The account response did not establish a verified sign-in.");
 const QString kProfile = QStringLiteral("The account response did not satisfy this app identity profile.");
 const QString kIncompatible = QStringLiteral("The account service returned incompatible sign-in settings.");
 
 // The app's sign-in against the fake provider, with a scripted browser on
-// the OIDC-browser channel and the listener on a free loopback port.
+// the OIDC-browser channel and the listener on a loopback port reserved for it.
 struct SignIn {
     FakeIdentityProvider idp;
     ScriptedBrowser browser;
     std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
-    quint16 port = freePort();
+    ReservedLoopbackPort reserved;
+    quint16 port = reserved.port();
     DesktopOidcSettings settings;
     std::unique_ptr<SystemBrowserOidcAuthorizationClient> client;
 
@@ -45,8 +39,10 @@ struct SignIn {
     SystemBrowserOidcAuthorizationClient &make()
     {
         auto channelsCopy = channels;
+        auto bind = reserved.binder();
         client = std::make_unique<SystemBrowserOidcAuthorizationClient>(
-            settings, [channelsCopy] { return createDesktopOidcCallback(channelsCopy, Clock::system()); }, Clock::system());
+            settings, [channelsCopy, bind] { return createDesktopOidcCallback(channelsCopy, Clock::system(), {}, bind); },
+            Clock::system());
         return *client;
     }
     std::optional<QString> run() { return waitForTask(make().authorize()); }

@@ -104,12 +104,7 @@ struct Listener {
         }
         return QStringLiteral("<no failure>");
     }
-    bool listening() const
-    {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        return probe.waitForConnected(500);
-    }
+    bool listening() const { return reserved.listenerOpen(); }
 };
 
 } // namespace

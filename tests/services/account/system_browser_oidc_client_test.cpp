@@ -7,9 +7,7 @@
 #include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -55,12 +53,7 @@ struct SignIn {
             return error.userMessage();
         }
     }
-    bool listening() const
-    {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        return probe.waitForConnected(500);
-    }
+    bool listening() const { return reserved.listenerOpen(); }
 };
 
 } // namespace

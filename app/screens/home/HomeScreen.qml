@@ -182,6 +182,7 @@ Rectangle {
     component Hero: HomeHeroCard {
         objectName: "home_hero"
         info: home.hero
+        playData: Services.play
         onTapped: screen.openStats()
     }
     component QuickfireTile: HomeModeTile {

@@ -449,11 +449,12 @@ Rectangle {
                                     }
                                 }
                             }
-                            ItemDelegate {
+                            AbstractButton {
                                 id: moreToggle
                                 objectName: "home_category_expansion"
                                 property bool expanded: false
                                 width: parent.width
+                                padding: TamselTheme.metrics.spacingM
                                 text: "More quiz categories"
                                 Accessible.name: text
                                 Accessible.role: Accessible.Button
@@ -488,7 +489,7 @@ Rectangle {
                             Item { width: 1; height: 12 }
                             LatestDiscoveriesSlot { width: parent.width }
                             Item { width: 1; height: 12 }
-                            TamselText { role: TamselText.Subtitle; strong: true; text: "Latest score" }
+                            SectionTitle { role: TamselText.Subtitle; text: "Latest score" }
                             ScoreHistoryList {
                                 objectName: "home_latest_score"
                                 width: parent.width

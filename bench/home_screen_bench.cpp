@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -64,8 +65,11 @@ QByteArray bankJson(int count)
     std::mt19937 random(2026);
     auto sentence = [&](int n) {
         std::string text;
-        for (int i = 0; i < n; ++i)
-            text += (i ? " " : "") + std::string(words[random() % 16]);
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                text += ' ';
+            text += words[random() % 16];
+        }
         return text;
     };
     OrderedJson bank = OrderedJson::array();
@@ -175,15 +179,19 @@ struct Stage {
         services.reset();
     }
 
-    QQuickItem *load(const QByteArray &qml)
+    // `beforeCompleted` sees the objects before their Component.onCompleted runs.
+    QQuickItem *load(const QByteArray &qml, const std::function<void(QQuickItem *)> &beforeCompleted = {})
     {
         QQmlComponent component(view->engine());
         component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/BenchView.qml")));
-        auto *item = qobject_cast<QQuickItem *>(component.create(view->engine()->rootContext()));
+        auto *item = qobject_cast<QQuickItem *>(component.beginCreate(view->engine()->rootContext()));
         if (!item) {
             qWarning().noquote() << component.errorString();
             return nullptr;
         }
+        if (beforeCompleted)
+            beforeCompleted(item);
+        component.completeCreate();
         view->setContent(component.url(), nullptr, item);
         return item;
     }
@@ -201,14 +209,18 @@ void homeFirstLayout(benchmark::State &state, int questions, int rounds, QSize s
         Stage stage(assets, history, size);
         QElapsedTimer timer;
         timer.start();
-        QQuickItem *root = stage.load(kHome);
-        auto *home = root ? root->findChild<HomeScreenState *>() : nullptr;
+        // Some loads finish before the first frame: count them from the start.
+        int loads = 0;
+        HomeScreenState *home = nullptr;
+        stage.load(kHome, [&](QQuickItem *root) {
+            home = root->findChild<HomeScreenState *>();
+            if (home)
+                QObject::connect(home, &HomeScreenState::changed, [&loads] { ++loads; });
+        });
         if (!home) {
             state.SkipWithError("the home screen did not load");
             return;
         }
-        int loads = 0;
-        QObject::connect(home, &HomeScreenState::changed, [&loads] { ++loads; });
         bool framed = false;
         QObject::connect(stage.view.get(), &QQuickWindow::frameSwapped, [&] { framed = loads >= 4; });
         stage.view->show();
@@ -217,8 +229,9 @@ void homeFirstLayout(benchmark::State &state, int questions, int rounds, QSize s
             return;
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        if (int(home->scores().size()) != rounds) {
-            state.SkipWithError("the score history was not read");
+        if (int(home->scores().size()) != rounds
+            || categoryCountOf(home->categoryCounts(), QStringLiteral("all")) < questions) {
+            state.SkipWithError("the data was not read");
             return;
         }
     }
@@ -259,6 +272,7 @@ void BM_QuickfireCountdownFrame(benchmark::State &state)
             frameTime = clock.nsecsElapsed() - syncStarted;
         syncStarted = -1;
     }, Qt::DirectConnection);
+    qint64 slowest = 0;
     for (auto _ : state) {
         if (run->finished()) {
             state.SkipWithError("the 30 seconds ran out");
@@ -270,8 +284,10 @@ void BM_QuickfireCountdownFrame(benchmark::State &state)
             state.SkipWithError("no countdown frame");
             return;
         }
+        slowest = std::max(slowest, frameTime);
         state.SetIterationTime(double(frameTime) / 1e9);
     }
+    state.counters["slowest_frame_us"] = double(slowest) / 1e3;
 }
 
 } // namespace

@@ -164,8 +164,10 @@ TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
     ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_list_layout")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("home_desktop_dashboard")), nullptr);
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
+    // Pictured from the top, before a click scrolls the list.
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
     host.pictures(QStringLiteral("home_list"));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_all")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_length_5")), nullptr);

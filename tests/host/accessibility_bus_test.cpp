@@ -169,14 +169,15 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
     ASSERT_TRUE(tamsel.start());
     const QString allQuestions = QStringLiteral("push button \"All Questions\" []");
     const QString score = QStringLiteral("list item \"70%, Nutrition: 7/10, 2h ago\" []");
-    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && has(t, score); });
+    const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
+    const QString home
+        = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && has(t, score) && has(t, hero); });
     ASSERT_TRUE(has(home, allQuestions)) << qPrintable(home) << tamsel.output().constData();
 
     for (const char *line : {
              "image \"Tamsel\" []",
              "push button \"Settings\" []",
              "push button \"Today’s Daily\" []",
-             "push button \"Curious Sprout, No streak\" []",
              "push button \"Quick-fire, 30s\" []",
              "push button \"Survival\" []",
              "push button \"Shopping Trainer\" []",
@@ -190,6 +191,7 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
         EXPECT_TRUE(has(home, QString::fromUtf8(line))) << line << qPrintable(home);
     }
     EXPECT_TRUE(has(home, score)) << qPrintable(home);
+    EXPECT_TRUE(has(home, hero)) << qPrintable(home);
     // Nothing missed yet: no Weak Spots tile; the other categories wait
     // behind "More quiz categories".
     EXPECT_FALSE(named(home).join(QLatin1Char('\n')).contains(QStringLiteral("Weak Spots"))) << qPrintable(home);

@@ -191,6 +191,7 @@ DailyChallengeLink *QmlServices::daily()
             .analytics = m_services.get<AnalyticsService>(),
             .clock = Clock::system(),
             .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
+            .shareCards = locator.contains<ShareCardService>() ? m_services.get<ShareCardService>() : nullptr,
         });
         handOut(m_daily.get());
     }

@@ -149,11 +149,21 @@ TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
     EXPECT_FALSE(has(back, leave)) << qPrintable(back);
 }
 
+// Whether the tree holds an object ("role \"name\""), on screen or scrolled away.
+bool holds(const QString &tree, const QString &object)
+{
+    for (const QString &line : tree.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(object + QStringLiteral(" [")))
+            return true;
+    }
+    return false;
+}
+
 // The home screen as the window's size shows it (the dashboard): the brand
 // mark, the settings button, the daily preview, the hero card, the play
-// modes, the category tiles and the latest score; the sprout of the pull
-// to refresh is no object of its own. Then the quick modes' pages, each
-// left by its close button.
+// modes, the category tiles and, below the fold of its column, the latest
+// score; the sprout of the pull to refresh is no object of its own. Then
+// the quick modes' pages, each left by its close button.
 TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
 {
     AccessibleTamsel tamsel;
@@ -168,10 +178,10 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
           QJsonArray{QString::fromStdString(compactJson(round.toJson()))}}}));
     ASSERT_TRUE(tamsel.start());
     const QString allQuestions = QStringLiteral("push button \"All Questions\" []");
-    const QString score = QStringLiteral("list item \"70%, Nutrition: 7/10, 2h ago\" []");
+    const QString score = QStringLiteral("list item \"70%, Nutrition: 7/10, 2h ago\"");
     const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
     const QString home
-        = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && has(t, score) && has(t, hero); });
+        = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && holds(t, score) && has(t, hero); });
     ASSERT_TRUE(has(home, allQuestions)) << qPrintable(home) << tamsel.output().constData();
 
     for (const char *line : {
@@ -185,12 +195,12 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
              "push button \"Reasons to Be Vegan\" []",
              "push button \"Nutritional Basics\" []",
              "push button \"More quiz categories\" []",
-             "heading \"Latest score\" []",
-             "list \"Recent Scores\" []",
          }) {
         EXPECT_TRUE(has(home, QString::fromUtf8(line))) << line << qPrintable(home);
     }
-    EXPECT_TRUE(has(home, score)) << qPrintable(home);
+    for (const char *object : {"heading \"Latest score\"", "list \"Recent Scores\""})
+        EXPECT_TRUE(holds(home, QString::fromUtf8(object))) << object << qPrintable(home);
+    EXPECT_TRUE(holds(home, score)) << qPrintable(home);
     EXPECT_TRUE(has(home, hero)) << qPrintable(home);
     // Nothing missed yet: no Weak Spots tile; the other categories wait
     // behind "More quiz categories".
@@ -237,6 +247,77 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave this run")));
     const QString home2 = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && !has(t, leave); });
     EXPECT_TRUE(has(home2, allQuestions)) << qPrintable(home2);
+}
+
+// The daily card on the Play tab: offline, today's practice question.
+TEST(AccessibilityBus, TheDailyCardOffersTodaysPractice)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString heading = QStringLiteral("heading \"DAILY PRACTICE\" []");
+    const QString tree = tamsel.treeWhen([&](const QString &t) { return has(t, heading); });
+    ASSERT_TRUE(has(tree, heading)) << qPrintable(tree) << tamsel.output().constData();
+    EXPECT_TRUE(has(tree, QStringLiteral(
+        "label \"Offline practice from the quiz library. Community results are unavailable.\" []")))
+        << qPrintable(tree);
+}
+
+// The settings page from the Play tab's settings button: its sections, the
+// choices with their state, and a switch turned off.
+TEST(AccessibilityBus, TheSettingsPage)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString button = QStringLiteral("push button \"Settings\" []");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, button); });
+    ASSERT_TRUE(has(home, button)) << qPrintable(home) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Settings")));
+
+    const QString sound = QStringLiteral("check box \"Sound Effects\" [checked]");
+    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, sound); });
+    ASSERT_TRUE(has(page, sound)) << qPrintable(page);
+    // What the first screen of the page holds (the rest lies below the fold).
+    for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
+                             "radio button \"System\" [checked]", "radio button \"Dark\" []",
+                             "radio button \"Light\" []", "heading \"Color theme\" []",
+                             "check box \"Fresh\" [checked]", "check box \"Earth\" []", "heading \"Feedback\" []",
+                             "push button \"Send app feedback\" []", "check box \"Haptics\" [checked]",
+                             "heading \"Account\" []"})
+        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+    // A row reads as one line, not once more per text inside it.
+    EXPECT_FALSE(has(page, QStringLiteral("label \"Answer chimes, taps, swipes\" []"))) << qPrintable(page);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("Sound Effects")));
+    const QString off = QStringLiteral("check box \"Sound Effects\" []");
+    const QString after = tamsel.treeWhen([&](const QString &t) { return has(t, off); });
+    EXPECT_TRUE(has(after, off)) << qPrintable(after);
+}
+
+// "Your Stats", the scaffold's statistics page, opened from the Play tab's
+// hero card: each number reads as one line.
+TEST(AccessibilityBus, TheStatisticsPage)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, hero); });
+    ASSERT_TRUE(has(home, hero)) << qPrintable(home) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Curious Sprout, No streak")));
+
+    const QString questions = QStringLiteral("label \"Questions: 0\" []");
+    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, questions); });
+    ASSERT_TRUE(has(page, questions)) << qPrintable(page);
+    // The first screen of the page: the title card and the four numbers.
+    for (const char *line : {"label \"Your Stats\" []", "heading \"Curious Sprout\" []",
+                             "label \"Curious Sprout  →  Seedling Scholar\" []", "progress bar \"0 / 25 correct to next rank\" []",
+                             "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
+                             "label \"Best Streak: 0 days\" []"})
+        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+    // A card reads as one line, not once more per text inside it.
+    EXPECT_FALSE(has(page, QStringLiteral("label \"Questions\" []"))) << qPrintable(page);
 }
 
 } // namespace

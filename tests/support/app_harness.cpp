@@ -82,7 +82,7 @@ bool AppHarness::start()
     context.engine = m_engine.get();
     context.channels = m_channels;
     context.assetsPath = AssetStore::libraryAssetsFolder();
-    if (app_main(&context) != 0) {
+    if (app_main_with(&context, m_configure) != 0) {
         for (const QQmlError &error : m_view->errors())
             m_warnings << error.toString();
         return false;
@@ -133,9 +133,27 @@ bool AppHarness::click(const QString &objectName)
     QQuickItem *item = waitFor(objectName);
     if (!item)
         return false;
+    scrollIntoView(item);
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
     return true;
+}
+
+void AppHarness::scrollIntoView(QQuickItem *item)
+{
+    // The nearest scrolling pane moves until the item stands inside it.
+    for (QQuickItem *pane = item->parentItem(); pane; pane = pane->parentItem()) {
+        if (!pane->inherits("QQuickFlickable"))
+            continue;
+        const QRectF inPane = item->mapRectToItem(pane, QRectF(0, 0, item->width(), item->height()));
+        const qreal contentY = pane->property("contentY").toReal();
+        if (inPane.bottom() > pane->height())
+            pane->setProperty("contentY", contentY + inPane.bottom() - pane->height() + 8);
+        else if (inPane.top() < 0)
+            pane->setProperty("contentY", contentY + inPane.top() - 8);
+        QCoreApplication::processEvents();
+        return;
+    }
 }
 
 void AppHarness::pressKey(Qt::Key key)

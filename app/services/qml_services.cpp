@@ -104,9 +104,9 @@ StatsProvider *QmlServices::statsProvider()
     return lookUp<StatsProvider>();
 }
 
-ReferralControllerPlaceholder *QmlServices::referrals()
+ReferralController *QmlServices::referrals()
 {
-    return lookUp<ReferralControllerPlaceholder>();
+    return lookUp<ReferralController>();
 }
 
 AccountService *QmlServices::account()
@@ -196,6 +196,11 @@ DailyChallengeLink *QmlServices::daily()
         handOut(m_daily.get());
     }
     return m_daily.get();
+}
+
+PhotoAssistanceService *QmlServices::photoAssistance()
+{
+    return lookUp<PhotoAssistanceService>();
 }
 
 QList<QObject *> QmlServices::exposedObjects()

@@ -98,6 +98,12 @@ TEST(AccessibilityBus, WelcomeScreenThenTheTabsAfterSkipping)
         EXPECT_TRUE(has(tabs, QStringLiteral("page tab \"%1\" []").arg(QLatin1String(tab)))) << tab << qPrintable(tabs);
     EXPECT_FALSE(tabs.contains(QStringLiteral("-day streak"))) << "no streak yet";
     EXPECT_FALSE(tabs.contains(QStringLiteral("Skip to categories"))) << qPrintable(tabs);
+
+    // A screen reader user switches tabs with the tab's own action.
+    ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
+    const QString you = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"You\" [selected]")); });
+    EXPECT_TRUE(has(you, QStringLiteral("page tab \"You\" [selected]"))) << qPrintable(you);
+    EXPECT_TRUE(has(you, QStringLiteral("page tab \"Play\" []"))) << qPrintable(you);
 }
 
 TEST(AccessibilityBus, StreakOfFiveIsReadOnThePlayTab)

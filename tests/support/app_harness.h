@@ -59,7 +59,6 @@ public:
 
 private:
     bool settled() const;
-    void scrollIntoView(QQuickItem *item);
 
     std::shared_ptr<QTemporaryDir> m_home;
     QByteArrayList m_savedEnvironment;

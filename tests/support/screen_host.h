@@ -5,6 +5,7 @@
 #include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/qml_harness.h"
+#include "support/quick_items.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -32,6 +33,7 @@ struct ScreenHost {
 
     QmlHarness harness;
     std::shared_ptr<PreferencesStore> preferences;
+    std::shared_ptr<OnboardingService> onboarding;
     QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
 
     explicit ScreenHost(QSize size, const std::function<void(AppServices::RootOptions &)> &adjust = {},
@@ -40,7 +42,7 @@ struct ScreenHost {
     {
         AppServices &services = harness.services();
         preferences = services.get<PreferencesStore>();
-        auto onboarding = std::make_shared<OnboardingService>(preferences);
+        onboarding = std::make_shared<OnboardingService>(preferences);
         onboarding->load();
         AppServices::RootOptions options;
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
@@ -52,19 +54,7 @@ struct ScreenHost {
                          std::move(options));
     }
 
-    static QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == objectName)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findVisible(child, objectName))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
+    QQuickItem *find(const QString &name) { return findVisibleItem(harness.view().contentItem(), name); }
     QString text(const QString &name)
     {
         QQuickItem *item = find(name);

@@ -6,16 +6,11 @@
 #include "screens/quick/quickfire_state.h"
 #include "screens/quick/survival_state.h"
 #include "providers/quiz_provider.h"
-#include "services/analytics/analytics_service.h"
-#include "services/backend/device_id_service.h"
-#include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
-#include "support/qml_harness.h"
 #include "support/question_fixtures.h"
-#include "support/quiz_clicks.h"
+#include "support/screen_host.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
-#include "theme/theme_provider.h"
 #include "utils/canonical_json.h"
 #include "utils/compact_json.h"
 
@@ -29,77 +24,22 @@
 
 namespace {
 
-QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
                           "NavigatorView { id: pages; objectName: \"pages\"\n"
                           "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
                           "  initialItem: HomeScreen {} }\n";
 
-struct HomeHost {
-    QmlHarness harness;
-    std::shared_ptr<PreferencesStore> preferences;
-    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
-
+struct HomeHost : ScreenHost {
     explicit HomeHost(QSize size, const QString &cacheFolder = QStringLiteral("/nonexistent/tamsel-cache"),
                       const std::function<void(PreferencesStore &)> &seed = {})
-        : harness(size)
+        : ScreenHost(
+              size, [&cacheFolder](AppServices::RootOptions &options) { options.contentSync.cacheFolder = cacheFolder; },
+              {}, seed)
     {
-        AppServices &services = harness.services();
-        preferences = services.get<PreferencesStore>();
-        if (seed)
-            seed(*preferences);
-        auto onboarding = std::make_shared<OnboardingService>(preferences);
-        onboarding->load();
-        AppServices::RootOptions options;
-        options.contentSync.cacheFolder = cacheFolder;
-        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
-                          .onboarding = onboarding},
-                         std::move(options));
     }
-    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
-    QString text(const QString &name) { return find(name) ? find(name)->property("text").toString() : QString(); }
     bool idle()
     {
         return spinUntil([&] { return !harness.root()->property("busy").toBool(); });
-    }
-    void pictures(const QString &name)
-    {
-        const auto theme = harness.services().get<ThemeProvider>();
-        for (const auto &[palette, mode, suffix] :
-             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
-              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
-            theme->setPalette(palette);
-            theme->setMode(mode);
-            QImage image;
-            QImage previous;
-            pollUntil([&] {
-                previous = std::exchange(image, harness.grab());
-                return !image.isNull() && image == previous;
-            }, 5000, 120);
-            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
-        }
-        theme->setPalette(TamselPalette::current);
-        theme->setMode(ThemeMode::light);
     }
 };
 

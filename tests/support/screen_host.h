@@ -36,12 +36,16 @@ struct ScreenHost {
     std::shared_ptr<OnboardingService> onboarding;
     QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
 
+    // `seed` writes preferences before any service reads them.
     explicit ScreenHost(QSize size, const std::function<void(AppServices::RootOptions &)> &adjust = {},
-                        std::shared_ptr<AssetStore> assets = {})
+                        std::shared_ptr<AssetStore> assets = {},
+                        const std::function<void(PreferencesStore &)> &seed = {})
         : harness(size, std::move(assets))
     {
         AppServices &services = harness.services();
         preferences = services.get<PreferencesStore>();
+        if (seed)
+            seed(*preferences);
         onboarding = std::make_shared<OnboardingService>(preferences);
         onboarding->load();
         AppServices::RootOptions options;

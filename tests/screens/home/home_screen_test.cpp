@@ -2,97 +2,101 @@
 // length picker starting a quiz, quickfire and survival started from their
 // tiles and pictured mid-run and at their results, in "current" light and
 // "earth" dark.
+#include "screens/home/home_hero_card_state.h"
 #include "screens/quick/quickfire_state.h"
 #include "screens/quick/survival_state.h"
 #include "providers/quiz_provider.h"
-#include "services/analytics/analytics_service.h"
-#include "services/backend/device_id_service.h"
-#include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
-#include "support/qml_harness.h"
-#include "support/quiz_clicks.h"
+#include "support/question_fixtures.h"
+#include "support/screen_host.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
-#include "theme/theme_provider.h"
+#include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
                           "NavigatorView { id: pages; objectName: \"pages\"\n"
                           "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
                           "  initialItem: HomeScreen {} }\n";
 
-struct HomeHost {
-    QmlHarness harness;
-    std::shared_ptr<PreferencesStore> preferences;
-    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
-
-    explicit HomeHost(QSize size) : harness(size)
+struct HomeHost : ScreenHost {
+    explicit HomeHost(QSize size, const QString &cacheFolder = QStringLiteral("/nonexistent/tamsel-cache"),
+                      const std::function<void(PreferencesStore &)> &seed = {})
+        : ScreenHost(
+              size, [&cacheFolder](AppServices::RootOptions &options) { options.contentSync.cacheFolder = cacheFolder; },
+              {}, seed)
     {
-        AppServices &services = harness.services();
-        preferences = services.get<PreferencesStore>();
-        auto onboarding = std::make_shared<OnboardingService>(preferences);
-        onboarding->load();
-        AppServices::RootOptions options;
-        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
-        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
-                          .onboarding = onboarding},
-                         std::move(options));
     }
-    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
-    QString text(const QString &name) { return find(name) ? find(name)->property("text").toString() : QString(); }
     bool idle()
     {
         return spinUntil([&] { return !harness.root()->property("busy").toBool(); });
     }
-    void pictures(const QString &name)
-    {
-        const auto theme = harness.services().get<ThemeProvider>();
-        for (const auto &[palette, mode, suffix] :
-             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
-              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
-            theme->setPalette(palette);
-            theme->setMode(mode);
-            QImage image;
-            QImage previous;
-            pollUntil([&] {
-                previous = std::exchange(image, harness.grab());
-                return !image.isNull() && image == previous;
-            }, 5000, 120);
-            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
-        }
-        theme->setPalette(TamselPalette::current);
-        theme->setMode(ThemeMode::light);
-    }
 };
 
+// A synced bundle as the content sync leaves it, published today, with
+// `fresh` of its questions introduced today.
+void cacheBundleFromToday(PreferencesStore &preferences, const QString &folder, int fresh)
+{
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    OrderedJson bundle = OrderedJson::array();
+    for (int i = 0; i < fresh + 2; ++i) {
+        const std::string introduced = i < fresh ? today.toStdString() : std::string("2020-01-01");
+        bundle.push_back(questionJson(880000 + i, {{"category", "nutrition"}, {"introduced_on", introduced}}));
+    }
+    const QByteArray text = QByteArray::fromStdString(compactJson(bundle));
+    QFile file(folder + QStringLiteral("/questions_cache.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    preferences.setString(QStringLiteral("cached_release_version"), QStringLiteral("1"));
+    preferences.setString(QStringLiteral("cached_release_checksum"),
+                          contentDigest(std::string_view(text.constData(), size_t(text.size()))));
+    preferences.setString(QStringLiteral("cached_release_published_at"),
+                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+}
+
 } // namespace
+
+TEST(HomeScreen, HeroCardSaysWhatTheBundleBroughtThisWeek)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    HomeHost host(QSize(1280, 720), cache.path(),
+                  [&](PreferencesStore &preferences) { cacheBundleFromToday(preferences, cache.path(), 3); });
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_recent_text")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("home_hero_recent_text")), QStringLiteral("3 new this week"));
+    ASSERT_NE(host.find(QStringLiteral("home_hero_vine_left")), nullptr);
+    ASSERT_NE(host.find(QStringLiteral("home_hero_vine_right")), nullptr);
+    EXPECT_TRUE(host.find(QStringLiteral("home_hero_vine_left"))->property("ready").toBool());
+    host.pictures(QStringLiteral("home_dashboard_recent"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+TEST(HomeScreen, NoRecentLineWithoutThisWeeksQuestions)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    HomeHost host(QSize(420, 820), cache.path(),
+                  [&](PreferencesStore &preferences) { cacheBundleFromToday(preferences, cache.path(), 0); });
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
+    auto *card = host.harness.root()->findChild<HomeHeroCardState *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return card->recentFinished(); }));
+    EXPECT_EQ(host.find(QStringLiteral("home_hero_recent")), nullptr);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
 
 TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
 {
@@ -100,8 +104,10 @@ TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
     ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_list_layout")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("home_desktop_dashboard")), nullptr);
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
+    // Pictured from the top, before a click scrolls the list.
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
     host.pictures(QStringLiteral("home_list"));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_all")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_length_5")), nullptr);

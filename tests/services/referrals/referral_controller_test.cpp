@@ -51,6 +51,14 @@ public:
         controller.reset();
     }
 
+    // For the tests whose answers stall: the controller gives up first.
+    void useShortLimit()
+    {
+        spy.reset();
+        controller = makeController(kShortLimit);
+        spy = std::make_unique<QSignalSpy>(controller.get(), &ReferralController::changed);
+    }
+
     void load()
     {
         waitForTask(controller->refresh());
@@ -150,6 +158,7 @@ TEST_F(ReferralControllerTest, SendsEachChangeWithItsFieldsInOrderAndReloadsOnce
 
 TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsSent)
 {
+    useShortLimit();
     load();
     const ReferralSlot first = controller->snapshot()->slotList()[0];
     const ReferralSlot second = controller->snapshot()->slotList()[1];
@@ -186,6 +195,7 @@ TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsS
 
 TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
 {
+    useShortLimit();
     load();
     rpcs.queue(RpcReply::stalled());
     waitForTask(controller->refresh());

@@ -75,7 +75,7 @@ constexpr std::chrono::milliseconds kStartupTasksLatest{1000};
 // Each step finishes before the next; a failing step prints one debug line
 // naming it and the app goes on with that step's defaults. (A function of
 // its own: g++ 12 gives lambdas inside an extern "C" function clashing names.)
-int startApp(EngineContext *context)
+int startApp(EngineContext *context, const std::function<void(AppServices::RootOptions &)> &adjust)
 {
 
     runGuarded("start-up step orientations",
@@ -117,6 +117,8 @@ int startApp(EngineContext *context)
         auto *services = new AppServices(std::move(foundation), context->engine);
         AppServices::RootOptions options = AppServices::rootOptionsForApp();
         options.firstQuizIds = captureFirstQuizQuestionIds;
+        if (adjust)
+            adjust(options);
         services->compose({.deviceIds = deviceIds, .analytics = analytics, .onboarding = onboarding},
                           std::move(options));
         services->attachTo(context->engine);
@@ -148,5 +150,13 @@ extern "C" Q_DECL_EXPORT int app_main(EngineContext *context)
     if (!context || !context->view || !context->engine || !context->channels)
         return 1;
     app_qml_init(context->engine);
-    return startApp(context);
+    return startApp(context, {});
+}
+
+int app_main_with(EngineContext *context, const std::function<void(AppServices::RootOptions &)> &adjust)
+{
+    if (!context || !context->view || !context->engine || !context->channels)
+        return 1;
+    app_qml_init(context->engine);
+    return startApp(context, adjust);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "services/app_services.h"
+
 #include <QtGlobal>
+
+#include <functional>
 
 class QQmlEngine;
 struct EngineContext;
@@ -11,3 +15,7 @@ extern "C" Q_DECL_EXPORT void app_qml_init(QQmlEngine *engine);
 
 // The entry point the engine calls once.
 extern "C" Q_DECL_EXPORT int app_main(EngineContext *context);
+
+// The entry point with the services' root options adjusted before they are
+// made: how tests point the real app at their own loopback servers.
+int app_main_with(EngineContext *context, const std::function<void(AppServices::RootOptions &)> &adjust);

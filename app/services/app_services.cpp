@@ -10,9 +10,11 @@
 #include "services/content/refs_service.h"
 #include "services/forum/forum_controller.h"
 #include "services/learning/published_learning_service.h"
-#include "services/placeholders/placeholder_services.h"
+#include "services/photo/photo_assistance_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
+#include "services/referrals/public_referral_consent.h"
+#include "services/referrals/referral_controller.h"
 #include "services/qml_services.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/progress/score_service.h"
@@ -186,13 +188,32 @@ void AppServices::compose(Started started, RootOptions options)
                                                                           std::move(transport), std::move(forum));
                              });
     m_locator.setDisposer<ForumController>([](auto &controller) { controller.dispose(); });
-    publish<PublicReferralConsentControllerPlaceholder>(
-        "PublicReferralConsentController", Kind::onFirstLookup, true, true, {},
-        [] { return std::make_shared<PublicReferralConsentControllerPlaceholder>(); });
-    m_locator.setDisposer<PublicReferralConsentControllerPlaceholder>([](auto &controller) { controller.dispose(); });
-    publish<ReferralControllerPlaceholder>("ReferralController", Kind::onFirstLookup, true, true, {},
-                                           [] { return std::make_shared<ReferralControllerPlaceholder>(); });
-    m_locator.setDisposer<ReferralControllerPlaceholder>([](auto &controller) { controller.dispose(); });
+    // The scan screens install their photo assistance from it.
+    const auto channels = get<ChannelRegistry>();
+    const auto photoOrigins = options.photoOrigins;
+    m_locator.registerFactory<PhotoAssistanceService>(
+        [account, session, channels, lifecycle, photoOrigins] {
+            auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle);
+            if (photoOrigins) {
+                environment.backendOrigin = photoOrigins->backend;
+                environment.photoReadingOrigin = photoOrigins->reading;
+            }
+            return std::make_shared<PhotoAssistanceService>(account, session, std::move(environment));
+        },
+        true);
+    publish<PublicReferralConsentController>(
+        "PublicReferralConsentController", Kind::onFirstLookup, true, true, {}, [account, session] {
+            return std::make_shared<PublicReferralConsentController>(
+                true, std::make_shared<NativePublicReferralConsentTransport>(
+                          std::make_shared<AccountServicePort>(account), std::make_shared<NakamaSessionPort>(session)));
+        });
+    m_locator.setDisposer<PublicReferralConsentController>([](auto &controller) { controller.dispose(); });
+    publish<ReferralController>("ReferralController", Kind::onFirstLookup, true, true, {}, [account, session] {
+        return std::make_shared<ReferralController>(
+            true, std::make_shared<NativeReferralTransport>(std::make_shared<AccountServicePort>(account), session),
+            ReferralController::Options{.clock = Clock::system(), .random = RandomSource::secure()});
+    });
+    m_locator.setDisposer<ReferralController>([](auto &controller) { controller.dispose(); });
     publish<NotificationService>("NotificationService", Kind::onFirstLookup, false, false, notifications);
     publish<QuestionService>("QuestionService", Kind::onFirstLookup, false, false, questions);
     publish<ScoreService>("ScoreService", Kind::existing, false, false, scores);

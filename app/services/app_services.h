@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AnalyticsService;
 class AppLifecycle;
@@ -65,6 +66,13 @@ public:
         // Where the start-up task gets a new question bundle; empty: the
         // content sync service's syncIfNewer. True when one was stored.
         std::function<QCoro::Task<bool>()> syncContent;
+        // Where the photo features reserve readings (the game server's HTTPS
+        // origin) and send photos; none: the build's.
+        struct PhotoOrigins {
+            QString backend;
+            QString reading;
+        };
+        std::optional<PhotoOrigins> photoOrigins;
     };
     // The shipped configuration: the build's game server.
     static RootOptions rootOptionsForApp();

@@ -104,9 +104,9 @@ StatsProvider *QmlServices::statsProvider()
     return lookUp<StatsProvider>();
 }
 
-ReferralControllerPlaceholder *QmlServices::referrals()
+ReferralController *QmlServices::referrals()
 {
-    return lookUp<ReferralControllerPlaceholder>();
+    return lookUp<ReferralController>();
 }
 
 AccountService *QmlServices::account()
@@ -191,10 +191,16 @@ DailyChallengeLink *QmlServices::daily()
             .analytics = m_services.get<AnalyticsService>(),
             .clock = Clock::system(),
             .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
+            .shareCards = locator.contains<ShareCardService>() ? m_services.get<ShareCardService>() : nullptr,
         });
         handOut(m_daily.get());
     }
     return m_daily.get();
+}
+
+PhotoAssistanceService *QmlServices::photoAssistance()
+{
+    return lookUp<PhotoAssistanceService>();
 }
 
 QList<QObject *> QmlServices::exposedObjects()

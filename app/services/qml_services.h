@@ -8,9 +8,10 @@
 #include "services/analytics/analytics_link.h"
 #include "screens/home/play_data.h"
 #include "services/content/question_feedback_link.h"
-#include "services/placeholders/placeholder_services.h"
+#include "services/photo/photo_assistance_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
+#include "services/referrals/referral_controller.h"
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"
@@ -49,7 +50,7 @@ class QmlServices : public QObject {
     Q_PROPERTY(TabControllerService *tabs READ tabs CONSTANT)
     Q_PROPERTY(QuizProvider *quizProvider READ quizProvider CONSTANT)
     Q_PROPERTY(StatsProvider *statsProvider READ statsProvider CONSTANT)
-    Q_PROPERTY(ReferralControllerPlaceholder *referrals READ referrals CONSTANT)
+    Q_PROPERTY(ReferralController *referrals READ referrals CONSTANT)
     Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
     Q_PROPERTY(AccountService *account READ account CONSTANT)
     Q_PROPERTY(ShareCardService *shareCards READ shareCards CONSTANT)
@@ -57,6 +58,7 @@ class QmlServices : public QObject {
     Q_PROPERTY(PlayDataLink *play READ play CONSTANT)
     Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
     Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
+    Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -73,7 +75,7 @@ public:
     TabControllerService *tabs();
     QuizProvider *quizProvider();
     StatsProvider *statsProvider();
-    ReferralControllerPlaceholder *referrals();
+    ReferralController *referrals();
     QuestionFeedbackLink *questionFeedback();
     AccountService *account();
     ShareCardService *shareCards();
@@ -82,6 +84,7 @@ public:
     PlayDataLink *play();
     SettingsLink *settings();
     DailyChallengeLink *daily();
+    PhotoAssistanceService *photoAssistance();
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();

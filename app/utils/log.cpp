@@ -12,6 +12,7 @@ Q_LOGGING_CATEGORY(lcQuiz, "tamsel.quiz")
 Q_LOGGING_CATEGORY(lcRooms, "tamsel.rooms")
 // The realtime socket client's own logger; switched off before every connection.
 Q_LOGGING_CATEGORY(lcRealtimeSocket, "tamsel.rooms.socket")
+Q_LOGGING_CATEGORY(lcReferrals, "tamsel.referrals")
 Q_LOGGING_CATEGORY(lcShare, "tamsel.share")
 Q_LOGGING_CATEGORY(lcShell, "tamsel.shell")
 Q_LOGGING_CATEGORY(lcStorage, "tamsel.storage")

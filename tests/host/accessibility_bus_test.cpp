@@ -92,6 +92,12 @@ TEST(AccessibilityBus, WelcomeScreenThenTheTabsAfterSkipping)
         EXPECT_TRUE(has(tabs, QStringLiteral("page tab \"%1\" []").arg(QLatin1String(tab)))) << tab << qPrintable(tabs);
     EXPECT_FALSE(tabs.contains(QStringLiteral("-day streak"))) << "no streak yet";
     EXPECT_FALSE(tabs.contains(QStringLiteral("Skip to categories"))) << qPrintable(tabs);
+
+    // A screen reader user switches tabs with the tab's own action.
+    ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
+    const QString you = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"You\" [selected]")); });
+    EXPECT_TRUE(has(you, QStringLiteral("page tab \"You\" [selected]"))) << qPrintable(you);
+    EXPECT_TRUE(has(you, QStringLiteral("page tab \"Play\" []"))) << qPrintable(you);
 }
 
 TEST(AccessibilityBus, StreakOfFiveIsReadOnThePlayTab)
@@ -141,6 +147,77 @@ TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
     const QString back = tamsel.treeWhen([&](const QString &t) { return has(t, start) && !has(t, leave); });
     EXPECT_TRUE(has(back, start)) << qPrintable(back);
     EXPECT_FALSE(has(back, leave)) << qPrintable(back);
+}
+
+// The daily card on the Play tab: offline, today's practice question.
+TEST(AccessibilityBus, TheDailyCardOffersTodaysPractice)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString heading = QStringLiteral("heading \"DAILY PRACTICE\" []");
+    const QString tree = tamsel.treeWhen([&](const QString &t) { return has(t, heading); });
+    ASSERT_TRUE(has(tree, heading)) << qPrintable(tree) << tamsel.output().constData();
+    EXPECT_TRUE(has(tree, QStringLiteral(
+        "label \"Offline practice from the quiz library. Community results are unavailable.\" []")))
+        << qPrintable(tree);
+}
+
+// The settings page from the Play tab's settings button: its sections, the
+// choices with their state, and a switch turned off.
+TEST(AccessibilityBus, TheSettingsPage)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString button = QStringLiteral("push button \"Settings\" []");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, button); });
+    ASSERT_TRUE(has(home, button)) << qPrintable(home) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Settings")));
+
+    const QString sound = QStringLiteral("check box \"Sound Effects\" [checked]");
+    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, sound); });
+    ASSERT_TRUE(has(page, sound)) << qPrintable(page);
+    // What the first screen of the page holds (the rest lies below the fold).
+    for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
+                             "radio button \"System\" [checked]", "radio button \"Dark\" []",
+                             "radio button \"Light\" []", "heading \"Color theme\" []",
+                             "check box \"Fresh\" [checked]", "check box \"Earth\" []", "heading \"Feedback\" []",
+                             "push button \"Send app feedback\" []", "check box \"Haptics\" [checked]",
+                             "heading \"Account\" []"})
+        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+    // A row reads as one line, not once more per text inside it.
+    EXPECT_FALSE(has(page, QStringLiteral("label \"Answer chimes, taps, swipes\" []"))) << qPrintable(page);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("Sound Effects")));
+    const QString off = QStringLiteral("check box \"Sound Effects\" []");
+    const QString after = tamsel.treeWhen([&](const QString &t) { return has(t, off); });
+    EXPECT_TRUE(has(after, off)) << qPrintable(after);
+}
+
+// "Your Stats", the scaffold's statistics page, opened from the Play tab's
+// hero card: each number reads as one line.
+TEST(AccessibilityBus, TheStatisticsPage)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return has(t, hero); });
+    ASSERT_TRUE(has(home, hero)) << qPrintable(home) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Curious Sprout, No streak")));
+
+    const QString questions = QStringLiteral("label \"Questions: 0\" []");
+    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, questions); });
+    ASSERT_TRUE(has(page, questions)) << qPrintable(page);
+    // The first screen of the page: the title card and the four numbers.
+    for (const char *line : {"label \"Your Stats\" []", "heading \"Curious Sprout\" []",
+                             "label \"Curious Sprout  →  Seedling Scholar\" []", "progress bar \"0 / 25 correct to next rank\" []",
+                             "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
+                             "label \"Best Streak: 0 days\" []"})
+        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+    // A card reads as one line, not once more per text inside it.
+    EXPECT_FALSE(has(page, QStringLiteral("label \"Questions\" []"))) << qPrintable(page);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "services/app_services.h"
 
+#include "entry.h"
+
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
@@ -9,7 +11,10 @@
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
 #include "services/learning/published_learning_service.h"
-#include "services/placeholders/placeholder_services.h"
+#include "services/referrals/public_referral_consent.h"
+#include "services/referrals/referral_controller.h"
+#include "services/food/food_input_review.h"
+#include "services/photo/photo_assistance_service.h"
 #include "services/progress/stats_service.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/shell/engagement_gate.h"
@@ -28,6 +33,7 @@
 #include "theme/theme_provider.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <gtest/gtest.h>
@@ -252,7 +258,7 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
 {
     auto services = composedRoot();
     EXPECT_FALSE(services->isCreated<ForumController>());
-    EXPECT_FALSE(services->isCreated<ReferralControllerPlaceholder>());
+    EXPECT_FALSE(services->isCreated<ReferralController>());
     EXPECT_FALSE(services->isCreated<PublishedLearningService>());
     EXPECT_FALSE(services->isCreated<QuizProvider>());
     EXPECT_FALSE(services->isCreated<StatsProvider>());
@@ -264,6 +270,13 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
     EXPECT_FALSE(forum->signedIn());
     waitForTask(forum->initialize());
     EXPECT_EQ(forum->reader()->errorCode(), QStringLiteral("public_reader_unavailable"));
+    // Signed out, the referral programme loads nothing.
+    const auto referrals = services->get<ReferralController>();
+    EXPECT_TRUE(services->isCreated<ReferralController>());
+    EXPECT_FALSE(referrals->signedIn());
+    waitForTask(referrals->initialize());
+    EXPECT_FALSE(referrals->snapshot().has_value());
+    EXPECT_FALSE(referrals->busy());
 }
 
 // A dependency published again leaves the provider made first in use.
@@ -287,6 +300,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
 {
     auto services = composedRoot();
     const auto forum = services->get<ForumController>();
+    const auto referrals = services->get<ReferralController>();
+    const auto consent = services->get<PublicReferralConsentController>();
     const auto transport = std::dynamic_pointer_cast<NakamaRelayedTransport>(services->get<QuizRoomTransport>());
     ASSERT_TRUE(transport);
     const auto account = services->get<AccountService>();
@@ -297,6 +312,8 @@ TEST(CompositionRoot, TheViewTreeTakesOnlyTheServicesReleasedWithIt)
     const std::weak_ptr<QuestionService> questions = services->get<QuestionService>();
     services->releaseViewTree();
     EXPECT_TRUE(forum->isDisposed());
+    EXPECT_TRUE(referrals->isDisposed());
+    EXPECT_TRUE(consent->isDisposed());
     // With no room open, its leave and dispose end at once.
     EXPECT_TRUE(spinUntil([&] { return transport->state() == QuizRoomTransportState::disposed; }));
     EXPECT_TRUE(account->isDisposed());
@@ -359,4 +376,44 @@ TEST(CompositionRoot, AFailingStartUpTaskDoesNotStopTheOthers)
     const auto refs = services->get<RefsService>();
     const auto notifications = services->get<NotificationService>();
     EXPECT_TRUE(spinUntil([&] { return notifications->isInitialized() && refs->loaded(); }));
+}
+
+// The scan screens install their photo assistance from the root; the
+// offline build offers both features but reaches no service to read with.
+TEST(CompositionRoot, MakesThePhotoAssistanceOnFirstLookupForQmlAndTheScanScreens)
+{
+    auto services = composedRoot();
+    EXPECT_FALSE(services->isCreated<PhotoAssistanceService>());
+    const auto photo = services->get<PhotoAssistanceService>();
+    EXPECT_TRUE(photo->admits(QStringLiteral("label_text_read")));
+    EXPECT_TRUE(photo->admits(QStringLiteral("fridge_ingredient_read")));
+    EXPECT_FALSE(photo->admits(QStringLiteral("barcode_read")));
+
+    FoodInputReviewController review;
+    const auto assistance = photo->install([] { return true; }, &review);
+    EXPECT_FALSE(assistance->disclosure().isEmpty());
+    EXPECT_FALSE(assistance->labelPort());
+    EXPECT_FALSE(assistance->fridgePort());
+    waitForTask(assistance->label()->start());
+    waitForTask(assistance->fridge()->start());
+    EXPECT_EQ(assistance->label()->status(), PhotoTextReviewStatus::unavailable);
+    EXPECT_EQ(assistance->fridge()->status(), IngredientReviewStatus::unavailable);
+    assistance->dispose();
+
+    QQmlEngine engine;
+    app_qml_init(&engine);
+    services->attachTo(&engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Tamsel\nQtObject {\n"
+                      "  property bool label: Services.photoAssistance.admits(\"label_text_read\")\n"
+                      "  property bool other: Services.photoAssistance.admits(\"Label_text_read\")\n}\n",
+                      QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/InlineTest.qml")));
+    std::unique_ptr<QObject> page(component.create());
+    ASSERT_TRUE(page) << component.errorString().toStdString();
+    EXPECT_TRUE(page->property("label").toBool());
+    EXPECT_FALSE(page->property("other").toBool());
+    page.reset();
+
+    services->releaseViewTree();
+    EXPECT_FALSE(services->isCreated<PhotoAssistanceService>());
 }

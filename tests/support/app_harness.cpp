@@ -5,6 +5,7 @@
 #include "message_channel.h"
 #include "services/app_services.h"
 #include "services/storage/asset_store.h"
+#include "support/quick_items.h"
 #include "support/test_util.h"
 #include "theme/tamsel_palette.h"
 #include "theme/theme_provider.h"
@@ -18,19 +19,6 @@
 namespace {
 
 const char *const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
-
-QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
 
 // Visible all the way up and not cut to nothing.
 bool shows(QQuickItem *item)
@@ -82,7 +70,7 @@ bool AppHarness::start()
     context.engine = m_engine.get();
     context.channels = m_channels;
     context.assetsPath = AssetStore::libraryAssetsFolder();
-    if (app_main(&context) != 0) {
+    if (app_main_with(&context, m_configure) != 0) {
         for (const QQmlError &error : m_view->errors())
             m_warnings << error.toString();
         return false;
@@ -104,15 +92,15 @@ AppServices *AppHarness::services() const
 
 QQuickItem *AppHarness::find(const QString &objectName) const
 {
-    return m_view ? findVisible(m_view->contentItem(), objectName) : nullptr;
+    return m_view ? findVisibleItem(m_view->contentItem(), objectName) : nullptr;
 }
 
 bool AppHarness::settled() const
 {
-    if (!m_view || findVisible(m_view->contentItem(), QStringLiteral("brandLaunchOverlay")))
+    if (!m_view || findVisibleItem(m_view->contentItem(), QStringLiteral("brandLaunchOverlay")))
         return false;
     // A page stack in a transition takes no input.
-    QQuickItem *pages = findVisible(m_view->contentItem(), QStringLiteral("pages"));
+    QQuickItem *pages = findVisibleItem(m_view->contentItem(), QStringLiteral("pages"));
     return !pages || !pages->property("busy").toBool();
 }
 
@@ -133,6 +121,7 @@ bool AppHarness::click(const QString &objectName)
     QQuickItem *item = waitFor(objectName);
     if (!item)
         return false;
+    ::scrollIntoView(item);
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
     return true;

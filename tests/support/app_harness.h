@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/app_services.h"
 #include "support/memory_secure_storage.h"
 #include "support/recording_audio_channel.h"
 
@@ -8,9 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
-class AppServices;
 class ChannelRegistry;
 class QQmlEngine;
 
@@ -27,6 +28,9 @@ public:
 
     // Runs the entry point; false when it did not set up its view.
     bool start();
+    // Before start: changes the services' root options, as a test
+    // configuration would (a loopback game server, say).
+    void configure(std::function<void(AppServices::RootOptions &)> adjust) { m_configure = std::move(adjust); }
     // Tears the view and its engine down, as the host does at exit.
     void stop();
 
@@ -42,7 +46,8 @@ public:
     // item shows.
     QQuickItem *waitFor(const QString &objectName, int timeoutMs = 15000);
     bool waitUntilGone(const QString &objectName, int timeoutMs = 15000);
-    // Clicks the middle of the item once it shows; false when it never did.
+    // Clicks the middle of the item once it shows, scrolled into view;
+    // false when it never did.
     bool click(const QString &objectName);
     void pressKey(Qt::Key key);
     // Light or dark in a palette ("current", "earth"), as the settings would.
@@ -63,4 +68,5 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickView> m_view;
     QStringList m_warnings;
+    std::function<void(AppServices::RootOptions &)> m_configure;
 };

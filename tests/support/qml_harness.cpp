@@ -22,10 +22,14 @@ AppServices::Foundation QmlHarness::testFoundation(std::shared_ptr<ChannelRegist
     };
 }
 
-QmlHarness::QmlHarness(QSize size)
+QmlHarness::QmlHarness(QSize size, std::shared_ptr<AssetStore> assets)
     : m_channels(std::make_shared<ChannelRegistry>()), m_audio(m_channels), m_secureStorage(m_channels),
-      m_services(std::make_unique<AppServices>(testFoundation(m_channels))), m_view(std::make_unique<QQuickView>())
+      m_view(std::make_unique<QQuickView>())
 {
+    AppServices::Foundation foundation = testFoundation(m_channels);
+    if (assets)
+        foundation.assets = std::move(assets);
+    m_services = std::make_unique<AppServices>(std::move(foundation));
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->resize(size);
     app_qml_init(m_view->engine());

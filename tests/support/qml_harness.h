@@ -25,8 +25,8 @@ public:
     static AppServices::Foundation testFoundation(std::shared_ptr<ChannelRegistry> channels);
 
     // Over a channel registry of its own with the fake audio and secure
-    // storage plug-ins.
-    explicit QmlHarness(QSize size = QSize(800, 600));
+    // storage plug-ins; `assets` replaces the shipped assets when given.
+    explicit QmlHarness(QSize size = QSize(800, 600), std::shared_ptr<AssetStore> assets = {});
     ~QmlHarness();
 
     QQuickView &view() { return *m_view; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
+#include "support/quick_items.h"
 #include "support/test_util.h"
 #include "widgets/question/two_truths_lie_state.h"
 
@@ -103,23 +104,6 @@ private:
         for (int i = 1; i <= 12; ++i)
             QTest::mouseMove(m_window, from + by * i / 12, 5);
         QTest::mouseRelease(m_window, Qt::LeftButton, {}, from + by, 5);
-    }
-
-    // Moves the nearest scrolling pane so the item stands inside the window.
-    void scrollIntoView(QQuickItem *item)
-    {
-        for (QQuickItem *pane = item->parentItem(); pane; pane = pane->parentItem()) {
-            if (!pane->inherits("QQuickFlickable"))
-                continue;
-            const QRectF inPane = item->mapRectToItem(pane, QRectF(0, 0, item->width(), item->height()));
-            const qreal contentY = pane->property("contentY").toReal();
-            if (inPane.bottom() > pane->height())
-                pane->setProperty("contentY", contentY + inPane.bottom() - pane->height() + 8);
-            else if (inPane.top() < 0)
-                pane->setProperty("contentY", contentY + inPane.top() - 8);
-            QCoreApplication::processEvents();
-            return;
-        }
     }
 
     QQuickWindow *m_window;

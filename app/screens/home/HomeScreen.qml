@@ -168,9 +168,7 @@ Rectangle {
             Accessible.onPressAction: settingsButton.clicked()
             contentItem: Icon { name: "settings"; color: TamselTheme.tms.text }
             background: Item {}
-            // The settings page comes with its own part of the app.
-            onClicked: AppPages.openAppPageFile(screen, Qt.resolvedUrl("../shell/TabPlaceholderPage.qml"),
-                                                { title: "Settings" })
+            onClicked: AppPages.openAppPageFile(screen, Qt.resolvedUrl("../settings/SettingsScreen.qml"))
         }
     }
     component DailyPreview: DailyPreviewTile {
@@ -243,9 +241,18 @@ Rectangle {
         objectName: "home_latest_discoveries_slot"
         implicitHeight: childrenRect.height
     }
+    // Today's challenge, compact on the dashboard.
     component DailyCardSlot: Item {
+        id: dailySlot
         objectName: "home_daily_card_slot"
-        implicitHeight: childrenRect.height
+        implicitHeight: dailyCard.implicitHeight
+        readonly property SnackBarQueue queue: snacks
+        DailyChallengeCard {
+            id: dailyCard
+            width: dailySlot.width
+            compact: screen.dashboard
+            snacks: dailySlot.queue
+        }
     }
     component ScanEntrySlot: Item {
         objectName: "home_scan_entry_slot"
@@ -378,7 +385,6 @@ Rectangle {
                         Header { width: parent.width; markHeight: 52 }
                         Item { width: 1; height: 4 }
                         DailyPreview { width: parent.width }
-                        DailyCardSlot { width: parent.width }
                         Item { width: 1; height: 12 }
                     }
                     Flickable {
@@ -484,6 +490,9 @@ Rectangle {
                                     }
                                 }
                             }
+                            Item { width: 1; height: 12 }
+                            // Below the categories: the board's top keeps its height.
+                            DailyCardSlot { width: parent.width }
                             Item { width: 1; height: 12 }
                             LatestDiscoveriesSlot { width: parent.width }
                             Item { width: 1; height: 12 }

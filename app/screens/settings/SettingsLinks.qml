@@ -35,6 +35,7 @@ Column {
                 strong: true
                 color: TamselTheme.tms.accent
                 text: linkRow.label
+                Accessible.ignored: true
             }
             Icon {
                 anchors.verticalCenter: parent.verticalCenter

@@ -115,7 +115,8 @@ Rectangle {
                         model: [{ label: "System", icon: "settings_brightness", mode: 0 },
                                 { label: "Dark", icon: "dark_mode", mode: 2 },
                                 { label: "Light", icon: "light_mode", mode: 1 }]
-                        delegate: AbstractButton {
+                        // A radio button, so a screen reader reads one choice of three.
+                        delegate: RadioButton {
                             id: segment
                             required property var modelData
                             required property int index
@@ -125,15 +126,20 @@ Rectangle {
                             width: (parent ? parent.width : 0) / 3
                             height: TamselTheme.metrics.touchTarget
                             focusPolicy: Qt.StrongFocus
-                            Accessible.role: Accessible.RadioButton
+                            autoExclusive: false
+                            checked: selected
+                            indicator: null
+                            padding: 0
                             Accessible.name: modelData.label
-                            Accessible.checkable: true
-                            Accessible.checked: selected
-                            onClicked: Services.themeProvider.setMode(modelData.mode)
+                            onClicked: {
+                                checked = Qt.binding(() => segment.selected)
+                                Services.themeProvider.setMode(modelData.mode)
+                            }
                             background: Rectangle {
                                 radius: TamselTheme.metrics.radiusM
-                                color: segment.selected ? TamselTheme.tms.accentSoft : TamselTheme.tms.card
-                                border.width: 1
+                                // Tinted, not filled: the text keeps its contrast in every palette.
+                                color: segment.selected ? TamselTheme.tms.track : TamselTheme.tms.card
+                                border.width: segment.selected ? 2 : 1
                                 border.color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.track
                             }
                             contentItem: Row {
@@ -149,7 +155,9 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     role: TamselText.Label
                                     text: segment.modelData.label
+                                    strong: segment.selected
                                     color: segment.selected ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                    Accessible.ignored: true
                                 }
                             }
                         }
@@ -220,6 +228,7 @@ Rectangle {
                             role: TamselText.Body
                             strong: true
                             text: "Send app feedback"
+                            Accessible.ignored: true
                         }
                         TamselText {
                             width: parent.width
@@ -227,6 +236,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                             color: TamselTheme.tms.textSecondary
                             text: "Tell us what you like or what we should improve"
+                            Accessible.ignored: true
                         }
                     }
                     Icon {
@@ -347,6 +357,7 @@ Rectangle {
                             role: TamselText.Label
                             text: deleteData.text
                             color: TamselTheme.tms.danger
+                            Accessible.ignored: true
                         }
                     }
                 }

@@ -30,6 +30,8 @@ AbstractButton {
             role: TamselText.Body
             strong: true
             text: row.title
+            // The row reads its title and subtitle itself.
+            Accessible.ignored: true
         }
         TamselText {
             width: parent.width
@@ -37,6 +39,7 @@ AbstractButton {
             wrapMode: Text.WordWrap
             color: TamselTheme.tms.textSecondary
             text: row.subtitle
+            Accessible.ignored: true
         }
     }
     Rectangle {
@@ -53,7 +56,10 @@ AbstractButton {
             radius: 9
             y: 3
             x: row.checked ? track.width - width - 3 : 3
-            color: row.checked ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card) : TamselTheme.tms.surface
+            // The knob stands out from the accent track it sits on.
+            color: row.checked ? TamselTheme.tms.card : TamselTheme.tms.surface
+            border.width: row.checked ? 0 : 1
+            border.color: TamselTheme.tms.textTertiary
         }
     }
 }

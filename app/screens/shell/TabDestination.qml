@@ -22,6 +22,8 @@ TabButton {
     // The streak is read out on the unselected icon.
     Accessible.description: showsBadge && !isSelected ? streakLabel : ""
     Accessible.selected: isSelected
+    // A page tab offers no press action of its own; screen readers switch tabs through it.
+    Accessible.onPressAction: destination.clicked()
 
     contentItem: Item {}
 

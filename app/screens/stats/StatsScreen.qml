@@ -157,12 +157,15 @@ Rectangle {
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 12
                             text: statCard.modelData.value
+                            // The card reads label and value together.
+                            Accessible.ignored: true
                         }
                         TamselText {
                             width: parent.width
                             role: TamselText.Caption
                             color: TamselTheme.tms.textSecondary
                             text: statCard.modelData.label
+                            Accessible.ignored: true
                         }
                     }
                 }
@@ -208,6 +211,7 @@ Rectangle {
                                     strong: mastery.modelData.unlocked
                                     color: mastery.modelData.unlocked ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
                                     text: mastery.modelData.badge
+                                    Accessible.ignored: true
                                 }
                                 Bar {
                                     width: parent.width
@@ -218,18 +222,22 @@ Rectangle {
                             }
                             Column {
                                 id: numbers
+                                // One width for every row, so the bars end in one line.
+                                width: Math.max(implicitWidth, Window.width > 600 ? 96 : 80)
                                 anchors.verticalCenter: parent.verticalCenter
                                 TamselText {
                                     anchors.right: parent.right
                                     role: TamselText.Body
                                     strong: true
                                     text: mastery.modelData.accuracy
+                                    Accessible.ignored: true
                                 }
                                 TamselText {
                                     anchors.right: parent.right
                                     role: TamselText.Caption
                                     color: TamselTheme.tms.textSecondary
                                     text: mastery.modelData.count
+                                    Accessible.ignored: true
                                 }
                             }
                         }
@@ -282,6 +290,7 @@ Rectangle {
                                 strong: chip.modelData.achieved
                                 color: chip.modelData.achieved ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
                                 text: chip.modelData.name
+                                Accessible.ignored: true
                             }
                         }
                     }

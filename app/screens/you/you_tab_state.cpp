@@ -21,7 +21,7 @@ void YouTabState::start()
     if (m_started)
         return;
     m_started = true;
-    QPointer<ReferralControllerPlaceholder> controller(m_referrals);
+    QPointer<ReferralController> controller(m_referrals);
     if (!controller)
         return;
     QTimer::singleShot(0, this, [controller] {
@@ -34,7 +34,7 @@ void YouTabState::start()
 
 void YouTabState::onLifecycle(AppLifecycleState state)
 {
-    QPointer<ReferralControllerPlaceholder> controller(m_referrals);
+    QPointer<ReferralController> controller(m_referrals);
     if (state != AppLifecycleState::resumed || !controller)
         return;
     startGuarded("referral refresh", [controller]() -> QCoro::Task<> {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/placeholders/placeholder_services.h"
+#include "services/referrals/referral_controller.h"
 #include "services/platform/app_lifecycle.h"
 
 #include <QObject>
@@ -13,7 +13,7 @@
 class YouTabState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(ReferralControllerPlaceholder *referrals MEMBER m_referrals NOTIFY servicesChanged)
+    Q_PROPERTY(ReferralController *referrals MEMBER m_referrals NOTIFY servicesChanged)
     Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY servicesChanged)
 public:
     using QObject::QObject;
@@ -30,7 +30,7 @@ signals:
 private:
     void onLifecycle(AppLifecycleState state);
 
-    QPointer<ReferralControllerPlaceholder> m_referrals;
+    QPointer<ReferralController> m_referrals;
     QPointer<AppLifecycle> m_lifecycle;
     bool m_started = false;
 };

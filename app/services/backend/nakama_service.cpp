@@ -401,8 +401,13 @@ QCoro::Task<Json> NakamaService::claimGuest(QString claimToken, QString idempote
 
 QCoro::Task<Json> NakamaService::_rpc(BackendSession session, QString id, Json payload)
 {
+    return _rpcText(std::move(session), std::move(id), payload.dump());
+}
+
+QCoro::Task<Json> NakamaService::_rpcText(BackendSession session, QString id, std::string payloadText)
+{
     // The server takes the payload as a JSON string holding the JSON text.
-    const Json body = payload.dump();
+    const Json body = std::move(payloadText);
     std::optional<QString> answer;
     try {
         answer = co_await _client().rpc(session, id, QByteArray::fromStdString(body.dump()));
@@ -426,6 +431,16 @@ bool NakamaService::_userMovedFrom(int generation, const BackendSession &used) c
 
 QCoro::Task<Json> NakamaService::rpc(QString id, Json payload)
 {
+    return _rpcCall(std::move(id), payload.dump());
+}
+
+QCoro::Task<Json> NakamaService::rpc(QString id, OrderedJson payload)
+{
+    return _rpcCall(std::move(id), payload.dump());
+}
+
+QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)
+{
     QPointer<NakamaService> self(this);
     const BackendSession used = co_await ensureGuestSession();
     if (!self)
@@ -434,7 +449,7 @@ QCoro::Task<Json> NakamaService::rpc(QString id, Json payload)
     std::optional<Json> answer;
     std::exception_ptr failure;
     try {
-        answer = co_await _rpc(used, id, payload);
+        answer = co_await _rpcText(used, id, payload);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -461,7 +476,7 @@ QCoro::Task<Json> NakamaService::rpc(QString id, Json payload)
         throw NakamaSessionChangedException();
     if (renewed.userId != used.userId || !m_current || m_current->userId != used.userId)
         throw NakamaSessionChangedException();
-    Json second = co_await _rpc(renewed, id, std::move(payload));
+    Json second = co_await _rpcText(renewed, id, std::move(payload));
     if (!self || _userMovedFrom(generation, renewed))
         throw NakamaSessionChangedException();
     co_return second;

@@ -65,6 +65,8 @@ public:
     const std::optional<BackendSession> &currentSession() const { return m_current; }
 
     QCoro::Task<Json> rpc(QString id, Json payload = Json::object());
+    // The same, with the payload's members sent in their own order.
+    QCoro::Task<Json> rpc(QString id, OrderedJson payload);
 
     QCoro::Task<BackendSession> authenticateWithTicket(QString ticket, BeforeSave beforeSave,
                                                        std::function<bool()> isCurrent);
@@ -105,6 +107,8 @@ private:
     bool _attemptIsCurrent(const TicketAttempt &attempt) const;
 
     QCoro::Task<Json> _rpc(BackendSession session, QString id, Json payload);
+    QCoro::Task<Json> _rpcText(BackendSession session, QString id, std::string payloadText);
+    QCoro::Task<Json> _rpcCall(QString id, std::string payloadText);
     QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
     QCoro::Task<> _dropDeadSession(BackendSession dead);
     bool _userMovedFrom(int generation, const BackendSession &used) const;

@@ -19,7 +19,8 @@
 struct NativePhotoTextBinding {
     const void *account = nullptr;
     qint64 accountGeneration = 0;
-    const void *backendSession = nullptr;
+    // backendSessionIdentity() of the session in use.
+    QByteArray backendSession;
     std::shared_ptr<const FoodInputOwnerToken> draftOwner;
     qint64 draftGeneration = 0;
     qint64 draftRevision = 0;

@@ -9,7 +9,8 @@ Item {
     property bool compact: false
     property SnackBarQueue snacks: null
     readonly property alias cardState: daily
-    implicitHeight: daily.view === "loading" ? 96 : body.implicitHeight
+    implicitHeight: daily.view === "loading" ? 96
+                    : daily.view === "completed" ? done.height : body.implicitHeight
     implicitWidth: 360
 
     DailyChallengeCardState {
@@ -29,16 +30,22 @@ Item {
         Accessible.name: "Loading today's challenge"
     }
 
-    TamselCard {
-        id: body
+    // Completed: a card of its own, tinted.
+    Rectangle {
+        id: done
+        objectName: "dailyCompleted"
+        visible: daily.view === "completed"
         width: card.width
-        visible: daily.view !== "loading"
-
-        // Completed
+        height: doneRow.implicitHeight + 2 * TamselTheme.metrics.paddingCard
+        radius: TamselTheme.theme.cardRadius
+        color: Qt.alpha(TamselTheme.tms.track, 80 / 255)
+        border.width: 1
+        border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)
         Row {
-            objectName: "dailyCompleted"
-            visible: daily.view === "completed"
-            width: parent.width
+            id: doneRow
+            x: TamselTheme.metrics.paddingCard
+            y: TamselTheme.metrics.paddingCard
+            width: parent.width - 2 * x
             spacing: TamselTheme.metrics.spacingM
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -51,6 +58,7 @@ Item {
                 TamselText {
                     role: TamselText.Subtitle
                     strong: true
+                    color: TamselTheme.tms.text
                     text: "Daily challenge done!"
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
@@ -64,6 +72,12 @@ Item {
                 }
             }
         }
+    }
+
+    TamselCard {
+        id: body
+        width: card.width
+        visible: daily.view === "unavailable" || daily.view === "available"
 
         // Not available
         Column {
@@ -128,12 +142,15 @@ Item {
                 }
             }
             TamselText {
+                objectName: "dailyPracticeNote"
                 width: parent.width
                 visible: daily.practice
                 wrapMode: Text.WordWrap
                 role: TamselText.Caption
                 color: TamselTheme.tms.textSecondary
                 text: "Offline practice from the quiz library. Community results are unavailable."
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             QuestionView {
                 objectName: "dailyQuestion"
@@ -144,54 +161,71 @@ Item {
                 compact: card.compact
                 onAnswerReported: (outcome) => daily.answer(outcome)
             }
-            TamselText {
-                objectName: "dailyExplanation"
-                width: parent.width
+            // Compact: the explanation and the community result side by side (3 : 2).
+            Grid {
+                id: afterAnswer
                 visible: daily.answered
-                wrapMode: Text.WordWrap
-                font.italic: true
-                text: daily.explanation
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-            Row {
-                visible: daily.answered && daily.loadingStats
-                spacing: TamselTheme.metrics.spacingS
-                CircularProgress { width: 16; height: 16; Accessible.name: "Fetching stats" }
-                TamselText { text: "Fetching stats…"; color: TamselTheme.tms.textSecondary }
-            }
-            Rectangle {
-                objectName: "dailyCommunity"
-                visible: daily.answered && !daily.loadingStats
                 width: parent.width
-                height: community.implicitHeight + 2 * TamselTheme.metrics.spacingM
-                radius: TamselTheme.metrics.radiusM
-                color: Qt.alpha(TamselTheme.tms.track, 120 / 255)
-                border.width: 1
-                border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)
-                Column {
-                    id: community
-                    x: TamselTheme.metrics.spacingM
-                    y: TamselTheme.metrics.spacingM
-                    width: parent.width - 2 * x
-                    spacing: card.compact ? 6 : 10
-                    TamselText {
-                        objectName: "dailyCommunityLine"
-                        width: parent.width
-                        wrapMode: Text.WordWrap
-                        strong: true
-                        text: daily.communityLine
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                columns: card.compact ? 2 : 1
+                columnSpacing: TamselTheme.metrics.spacingM
+                rowSpacing: TamselTheme.metrics.spacingM
+                readonly property real firstWidth: card.compact ? (width - columnSpacing) * 3 / 5 : width
+                readonly property real secondWidth: card.compact ? (width - columnSpacing) * 2 / 5 : width
+                TamselText {
+                    objectName: "dailyExplanation"
+                    width: afterAnswer.firstWidth
+                    wrapMode: Text.WordWrap
+                    font.italic: true
+                    text: daily.explanation
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item {
+                    width: afterAnswer.secondWidth
+                    implicitHeight: daily.loadingStats ? fetching.implicitHeight : communityBox.height
+                    Row {
+                        id: fetching
+                        objectName: "dailyFetchingStats"
+                        visible: daily.loadingStats
+                        spacing: TamselTheme.metrics.spacingS
+                        CircularProgress { width: 16; height: 16; Accessible.name: "Fetching stats…" }
+                        TamselText { text: "Fetching stats…"; color: TamselTheme.tms.textSecondary }
                     }
-                    TamselButton {
-                        objectName: "dailySource"
-                        visible: daily.sourceUrl !== ""
-                        variant: TamselButton.Outlined
-                        iconName: "open_in_new"
-                        text: card.compact ? "Source" : "Read the source"
-                        Accessible.name: text
-                        onClicked: daily.openSource()
+                    Rectangle {
+                        id: communityBox
+                        objectName: "dailyCommunity"
+                        visible: !daily.loadingStats
+                        width: parent.width
+                        height: community.implicitHeight + 2 * TamselTheme.metrics.spacingM
+                        radius: TamselTheme.metrics.radiusM
+                        color: Qt.alpha(TamselTheme.tms.track, 120 / 255)
+                        border.width: 1
+                        border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)
+                        Column {
+                            id: community
+                            x: TamselTheme.metrics.spacingM
+                            y: TamselTheme.metrics.spacingM
+                            width: parent.width - 2 * x
+                            spacing: card.compact ? 6 : 10
+                            TamselText {
+                                objectName: "dailyCommunityLine"
+                                width: parent.width
+                                wrapMode: Text.WordWrap
+                                strong: true
+                                text: daily.communityLine
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                            TamselButton {
+                                objectName: "dailySource"
+                                visible: daily.sourceUrl !== ""
+                                variant: TamselButton.Outlined
+                                iconName: "open_in_new"
+                                text: card.compact ? "Source" : "Read the source"
+                                Accessible.name: text
+                                onClicked: daily.openSource()
+                            }
+                        }
                     }
                 }
             }

@@ -5,6 +5,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/content/question_service.h"
 #include "services/progress/stats_service.h"
+#include "services/share/share_card_service.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "utils/clock.h"
@@ -290,8 +291,14 @@ QString DailyChallengeCardState::communityLineFor(std::optional<qint64> count, b
 
 void DailyChallengeCardState::share()
 {
-    // The fact-card sharing is not part of this build yet.
-    qCDebug(lcUi) << "Daily challenge share: no share card service";
+    if (!m_question || !m_link || !m_link->parts().shareCards)
+        return;
+    std::shared_ptr<ShareCardService> cards = m_link->parts().shareCards;
+    QuestionPtr question = m_question;
+    startGuarded("daily challenge share", [cards, question]() -> QCoro::Task<> {
+        QCoro::Task<> sharing = cards->shareFactCard(question);
+        co_await std::move(sharing);
+    });
 }
 
 void DailyChallengeCardState::openSource()

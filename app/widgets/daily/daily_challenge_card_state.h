@@ -21,6 +21,7 @@ class ContentSyncService;
 class DeviceIdService;
 class FeedbackService;
 class QuestionService;
+class ShareCardService;
 class StatsProvider;
 class StatsService;
 class UserFeedbackLauncher;
@@ -41,6 +42,7 @@ public:
         std::shared_ptr<AnalyticsService> analytics;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<UserFeedbackLauncher> launcher;
+        std::shared_ptr<ShareCardService> shareCards;
     };
     explicit DailyChallengeLink(Parts parts, QObject *parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
     const Parts &parts() const { return m_parts; }

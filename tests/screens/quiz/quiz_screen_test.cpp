@@ -4,101 +4,23 @@
 // pictures of every kind and of the sheet right and wrong, in "current"
 // light and "earth" dark.
 #include "providers/quiz_provider.h"
-#include "services/analytics/analytics_service.h"
-#include "services/backend/device_id_service.h"
-#include "services/shell/onboarding_service.h"
-#include "services/storage/preferences_store.h"
-#include "support/qml_harness.h"
-#include "support/quiz_clicks.h"
-#include "support/task_wait.h"
-#include "support/test_util.h"
-#include "theme/theme_provider.h"
+#include "support/screen_host.h"
 
-#include <QDir>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
-                          "NavigatorView { id: pages; objectName: \"pages\"\n"
-                          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
-                          "  initialItem: Rectangle { objectName: \"firstPage\"; color: TamselTheme.tms.background }\n"
-                          "  function openQuiz() { pages.push(Qt.resolvedUrl(\"screens/quiz/QuizScreen.qml\")) } }\n";
-
 // A page stack over composed services whose first quiz is `ids`.
-struct QuizHost {
-    QmlHarness harness{QSize(1280, 720)};
-    std::shared_ptr<PreferencesStore> preferences;
-    std::shared_ptr<OnboardingService> onboarding;
-    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
-
+struct QuizHost : ScreenHost {
     explicit QuizHost(QList<qint64> ids)
+        : ScreenHost(QSize(1280, 720), [&ids](AppServices::RootOptions &options) { options.firstQuizIds = std::move(ids); })
     {
-        AppServices &services = harness.services();
-        preferences = services.get<PreferencesStore>();
-        onboarding = std::make_shared<OnboardingService>(preferences);
-        onboarding->load();
-        AppServices::RootOptions options;
-        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
-        options.firstQuizIds = std::move(ids);
-        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
-                          .onboarding = onboarding},
-                         std::move(options));
     }
-    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
-    // Opens the quiz page and waits for its push to end: a stack in a
-    // transition takes no input.
-    bool openQuiz()
-    {
-        QMetaObject::invokeMethod(harness.root(), "openQuiz");
-        return spinUntil([&] { return find(QStringLiteral("quizScreen")) && !harness.root()->property("busy").toBool(); });
-    }
-    QString text(const QString &name) { return find(name) ? find(name)->property("text").toString() : QString(); }
+    // Waits for the push to end: a stack in a transition takes no input.
+    bool openQuiz() { return openPage(QStringLiteral("screens/quiz/QuizScreen.qml"), QStringLiteral("quizScreen")); }
     std::shared_ptr<QuizProvider> provider() { return harness.services().get<QuizProvider>(); }
-    // Both themes, then back to "current" light.
-    void pictures(const QString &name)
-    {
-        const auto theme = harness.services().get<ThemeProvider>();
-        for (const auto &[palette, mode, suffix] :
-             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
-              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
-            theme->setPalette(palette);
-            theme->setMode(mode);
-            // Taken once two looks agree: a theme change animates its colours.
-            QImage image;
-            QImage previous;
-            pollUntil([&] {
-                previous = std::exchange(image, harness.grab());
-                return !image.isNull() && image == previous;
-            }, 5000, 120);
-            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
-        }
-        theme->setPalette(TamselPalette::current);
-        theme->setMode(ThemeMode::light);
-    }
 };
 
 } // namespace
@@ -112,7 +34,7 @@ TEST(QuizScreen, EveryKindIsPlayedByMouseAndPictured)
     bool wrongShown = false;
     for (const QList<qint64> &ids : quizzes) {
         QuizHost host(ids);
-        ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+        ASSERT_TRUE(host.loadPages()) << host.harness.warnings().join('\n').toStdString();
         waitForTask(host.provider()->startFirstQuiz());
         ASSERT_TRUE(host.openQuiz());
         ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizPlaying")), nullptr);
@@ -169,7 +91,7 @@ TEST(QuizScreen, EveryKindIsPlayedByMouseAndPictured)
 TEST(QuizScreen, AnEmptyQuizOffersGoBack)
 {
     QuizHost host({});
-    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_TRUE(host.loadPages());
     waitForTask(host.provider()->startQuiz(QStringLiteral("no_such_category"), 10));
     ASSERT_TRUE(host.openQuiz());
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizGoBack")), nullptr);

@@ -8,12 +8,17 @@
 #include "services/backend/device_id_service.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
+#include "services/shell/feedback_service.h"
+#include "services/shell/haptics.h"
 #include "services/shell/notification_service.h"
 #include "services/shell/user_feedback_launcher.h"
+#include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "support/account_world.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/memory_secure_storage.h"
+#include "support/recording_audio_channel.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 #include "utils/clock.h"
@@ -177,6 +182,128 @@ TEST_F(SettingsStateTest, VersionLineAndAccountViewWithoutAccount)
     EXPECT_EQ(fresh.version(), AppPlatformConfig::appVersion());
     EXPECT_EQ(fresh.accountView(), QStringLiteral("unavailable"));
     EXPECT_EQ(SettingsScreenState::paletteLabels().size(), 4);
+}
+
+// The account section follows the account service: sign-in offered to a
+// guest, the signed-in column after a sign-in, back after a sign-out, each
+// step said in a snack bar; a cancelled sign-in says nothing.
+TEST(SettingsAccountSection, SignInAndSignOutFollowTheAccount)
+{
+    AccountWorld world;
+    AccountService &account = world.start();
+    world.signInAsGuest();
+    waitForTask(account.initialize());
+    SnackBarQueue snacks;
+    SettingsScreenState state;
+    state.setAccount(&account);
+    state.setProperty("snackBars", QVariant::fromValue(&snacks));
+    ASSERT_EQ(account.snapshot().kind, PlatformAccountKind::guest);
+    EXPECT_EQ(state.accountView(), QStringLiteral("signIn"));
+
+    state.signIn();
+    EXPECT_TRUE(spinUntil([&] { return state.accountBusy(); }));
+    ASSERT_TRUE(spinUntil([&] { return snacks.isShowing(); }, 15000));
+    EXPECT_EQ(snacks.message(), QStringLiteral("Signed in."));
+    EXPECT_EQ(state.accountView(), QStringLiteral("signedIn"));
+    EXPECT_FALSE(state.accountBusy());
+
+    snacks.dismiss();
+    state.signOut();
+    ASSERT_TRUE(spinUntil([&] { return snacks.isShowing(); }, 15000));
+    EXPECT_EQ(snacks.message(), QStringLiteral("Signed out."));
+    EXPECT_EQ(state.accountView(), QStringLiteral("signIn"));
+
+    // Abandoned in the browser and cancelled: no message.
+    snacks.dismiss();
+    world.browser.mode = ScriptedBrowser::Mode::Nothing;
+    state.signIn();
+    ASSERT_TRUE(spinUntil([&] { return !world.browser.opened.isEmpty() && state.accountBusy(); }, 15000));
+    account.cancelSignIn();
+    ASSERT_TRUE(spinUntil([&] { return !state.accountBusy(); }, 15000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(snacks.isShowing());
+    EXPECT_EQ(state.accountView(), QStringLiteral("signIn"));
+}
+
+TEST(SettingsAccountSection, ABrowserThatDoesNotOpenSaysTheSignInFailed)
+{
+    AccountWorld world;
+    AccountService &account = world.start();
+    world.signInAsGuest();
+    waitForTask(account.initialize());
+    SnackBarQueue snacks;
+    SettingsScreenState state;
+    state.setAccount(&account);
+    state.setProperty("snackBars", QVariant::fromValue(&snacks));
+    world.browser.mode = ScriptedBrowser::Mode::Refuse;
+    state.signIn();
+    ASSERT_TRUE(spinUntil([&] { return snacks.isShowing(); }, 15000));
+    const QString expected = account.errorText().isEmpty()
+        ? QStringLiteral("Sign-in did not complete. Please try again.") : account.errorText();
+    EXPECT_EQ(snacks.message(), expected);
+    EXPECT_EQ(state.accountView(), QStringLiteral("signIn"));
+}
+
+TEST(SettingsAccountSection, ABuildWithoutSignInSaysItIsNotAvailable)
+{
+    AccountWorld world;
+    world.start();
+    AccountServiceOptions options = world.accountOptions();
+    options.redirectUri.clear();
+    AccountService account(world.session, options);
+    world.signInAsGuest();
+    waitForTask(account.initialize());
+    SettingsScreenState state;
+    state.setAccount(&account);
+    EXPECT_EQ(account.snapshot().kind, PlatformAccountKind::unavailable);
+    EXPECT_EQ(state.accountView(), QStringLiteral("unavailable"));
+    account.dispose();
+}
+
+// The switches go to the feedback service, which stores them and stays
+// silent and still while they are off; a new page reads them back.
+TEST(SettingsSwitches, StoredAndApplied)
+{
+    struct Haptics : HapticsPort {
+        void perform(HapticKind kind) override { kinds.push_back(kind); }
+        std::vector<HapticKind> kinds;
+    };
+    const QString source = qEnvironmentVariable("TAMSEL_SOURCE_DIR");
+    auto channels = std::make_shared<ChannelRegistry>();
+    RecordingAudioChannel audio(channels, source);
+    auto preferences = PreferencesStore::inMemory();
+    auto haptics = std::make_shared<Haptics>();
+    auto assets = std::make_shared<AssetStore>(source);
+    FeedbackService feedback(preferences, std::make_shared<SeededRandom>(1), haptics, assets, channels);
+    feedback.loadSwitches();
+    SettingsScreenState state;
+    state.setFeedback(&feedback);
+    ASSERT_TRUE(state.sfxEnabled());
+    ASSERT_TRUE(state.hapticsEnabled());
+
+    state.setSfxEnabled(false);
+    state.setHapticsEnabled(false);
+    EXPECT_FALSE(state.sfxEnabled());
+    EXPECT_FALSE(state.hapticsEnabled());
+    feedback.correct();
+    EXPECT_TRUE(haptics->kinds.empty());
+    // Sounds back on: the next cue is the first and only one heard.
+    state.setSfxEnabled(true);
+    feedback.tap();
+    ASSERT_TRUE(spinUntil([&] { return !audio.plays().isEmpty(); }));
+    ASSERT_EQ(audio.plays().size(), 1);
+    EXPECT_EQ(audio.plays().first().arguments.value(QStringLiteral("asset")).toString(), QStringLiteral("sfx/tap.wav"));
+    EXPECT_TRUE(haptics->kinds.empty());
+
+    state.setSfxEnabled(false);
+    EXPECT_TRUE(spinUntil([&] { return preferences->getBool(QStringLiteral("sfx_enabled")) == false; }));
+    EXPECT_TRUE(spinUntil([&] { return preferences->getBool(QStringLiteral("haptics_enabled")) == false; }));
+    FeedbackService reopened(preferences, std::make_shared<SeededRandom>(2), haptics, assets, channels);
+    reopened.loadSwitches();
+    SettingsScreenState again;
+    again.setFeedback(&reopened);
+    EXPECT_FALSE(again.sfxEnabled());
+    EXPECT_FALSE(again.hapticsEnabled());
 }
 
 } // namespace

@@ -4,18 +4,9 @@
 // Also the streak banner in its two layouts.
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "services/analytics/analytics_service.h"
-#include "services/backend/device_id_service.h"
-#include "services/shell/onboarding_service.h"
-#include "services/storage/preferences_store.h"
-#include "support/qml_harness.h"
-#include "support/quiz_clicks.h"
-#include "support/task_wait.h"
-#include "support/test_util.h"
-#include "theme/theme_provider.h"
+#include "support/screen_host.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
 
@@ -23,53 +14,9 @@
 
 namespace {
 
-QQuickItem *findVisible(QQuickItem *item, const QString &objectName)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-QString screenshotDir()
-{
-    const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
-                          "NavigatorView { id: pages; objectName: \"pages\"\n"
-                          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
-                          "  initialItem: Rectangle { objectName: \"firstPage\"; color: TamselTheme.tms.background }\n"
-                          "  function openSummary() { pages.push(Qt.resolvedUrl(\"screens/summary/SummaryScreen.qml\")) } }\n";
-
-struct SummaryHost {
-    QmlHarness harness;
-    std::shared_ptr<PreferencesStore> preferences;
-    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
-
-    explicit SummaryHost(QSize size) : harness(size)
-    {
-        AppServices &services = harness.services();
-        preferences = services.get<PreferencesStore>();
-        auto onboarding = std::make_shared<OnboardingService>(preferences);
-        onboarding->load();
-        AppServices::RootOptions options;
-        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
-        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
-                          .onboarding = onboarding},
-                         std::move(options));
-    }
-    QQuickItem *find(const QString &name) { return findVisible(harness.view().contentItem(), name); }
+struct SummaryHost : ScreenHost {
+    explicit SummaryHost(QSize size) : ScreenHost(size) {}
     std::shared_ptr<QuizProvider> provider() { return harness.services().get<QuizProvider>(); }
-    QString text(const QString &name) { return find(name) ? find(name)->property("text").toString() : QString(); }
 
     // Plays a round of `answers` through the provider and saves it, as the quiz page does.
     void play(const QList<bool> &answers)
@@ -96,30 +43,7 @@ struct SummaryHost {
         waitForTask(quiz->saveScore());
         waitForTask(harness.services().get<StatsProvider>()->refresh(!answers.contains(false)));
     }
-    bool openSummary()
-    {
-        QMetaObject::invokeMethod(harness.root(), "openSummary");
-        return spinUntil([&] { return find(QStringLiteral("summaryScreen")) && !harness.root()->property("busy").toBool(); });
-    }
-    void pictures(const QString &name)
-    {
-        const auto theme = harness.services().get<ThemeProvider>();
-        for (const auto &[palette, mode, suffix] :
-             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
-              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
-            theme->setPalette(palette);
-            theme->setMode(mode);
-            QImage image;
-            QImage previous;
-            pollUntil([&] {
-                previous = std::exchange(image, harness.grab());
-                return !image.isNull() && image == previous;
-            }, 5000, 120);
-            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
-        }
-        theme->setPalette(TamselPalette::current);
-        theme->setMode(ThemeMode::light);
-    }
+    bool openSummary() { return openPage(QStringLiteral("screens/summary/SummaryScreen.qml"), QStringLiteral("summaryScreen")); }
 };
 
 } // namespace
@@ -139,7 +63,7 @@ TEST(SummaryScreen, APerfectRoundAndAPoorOneArePictured)
     for (const auto &round : rounds) {
         SCOPED_TRACE(round.name);
         SummaryHost host(round.size);
-        ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+        ASSERT_TRUE(host.loadPages()) << host.harness.warnings().join('\n').toStdString();
         host.play(round.answers);
         ASSERT_TRUE(host.openSummary());
         EXPECT_EQ(host.text(QStringLiteral("summaryPercent")), QString::fromLatin1(round.percent));
@@ -158,7 +82,7 @@ TEST(SummaryScreen, APerfectRoundAndAPoorOneArePictured)
 TEST(SummaryScreen, CopyAsTextThenBackToHome)
 {
     SummaryHost host(QSize(800, 900));
-    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_TRUE(host.loadPages());
     host.play({true, false, true});
     ASSERT_TRUE(host.openSummary());
     ASSERT_TRUE(host.clicks.click(QStringLiteral("summary-share")));
@@ -200,6 +124,6 @@ TEST(StreakBanner, ShowsTheStreakTitleAndFreezesOnceLoaded)
         EXPECT_EQ(host.text(QStringLiteral("streakBannerFreezeCount")), QString::number(freezes));
     }
     EXPECT_EQ(host.text(QStringLiteral("streakBannerTitle")), stats->currentTitle());
-    EXPECT_TRUE(host.harness.savePng(screenshotDir() + QStringLiteral("/streak_banner_current_light.png")));
+    EXPECT_TRUE(host.harness.savePng(ScreenHost::screenshotDir() + QStringLiteral("/streak_banner_current_light.png")));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }

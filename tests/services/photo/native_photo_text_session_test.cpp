@@ -81,7 +81,7 @@ public:
     NativePhotoTextSessionTest()
     {
         binding.account = &account;
-        binding.backendSession = &backendSession;
+        binding.backendSession = QByteArrayLiteral("session-1");
         binding.draftOwner = std::make_shared<FoodInputOwnerToken>();
         binding.policyRevision = kPolicy;
         binding.activeScan = true;
@@ -98,8 +98,6 @@ public:
     }
 
     int account = 0;
-    int backendSession = 0;
-    int otherSession = 0;
     NativePhotoTextBinding binding;
     bool signedIn = true;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -161,7 +159,7 @@ TEST_F(NativePhotoTextSessionTest, ChangesBetweenReservationAndUploadDropTheRead
 {
     const QList<std::pair<const char *, std::function<void(NativePhotoTextSessionTest &)>>> cases = {
         { "signed out", [](auto &t) { t.signedIn = false; } },
-        { "new backend session", [](auto &t) { t.binding.backendSession = &t.otherSession; } },
+        { "new backend session", [](auto &t) { t.binding.backendSession = QByteArrayLiteral("session-2"); } },
         { "new draft revision", [](auto &t) { ++t.binding.draftRevision; } },
         { "gameplay erased", [](auto &t) { ++t.binding.erasureGeneration; } },
         { "account generation", [](auto &t) { ++t.binding.accountGeneration; } },

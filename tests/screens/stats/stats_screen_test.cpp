@@ -1,0 +1,109 @@
+// "Your Stats" offscreen over the composed services: a new player's zeros
+// on a narrow window, and a rich history on a wide one, pictured in
+// "current" light and "earth" dark.
+#include "models/progress/progress_records.h"
+#include "providers/stats_provider.h"
+#include "services/progress/stats_service.h"
+#include "support/screen_host.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kStatsFile = QStringLiteral("screens/stats/StatsScreen.qml");
+
+// What a person reads on a card or row: every text inside it, in order.
+QStringList textsIn(QQuickItem *item)
+{
+    QStringList texts;
+    if (!item || !item->isVisible())
+        return texts;
+    const QVariant text = item->property("text");
+    // Icons are glyphs of an icon font, not words.
+    const bool icon = QString::fromLatin1(item->metaObject()->className()).startsWith(QLatin1String("Icon"));
+    if (text.isValid() && !text.toString().isEmpty() && item->inherits("QQuickText") && !icon)
+        texts << text.toString();
+    for (QQuickItem *child : item->childItems())
+        texts << textsIn(child);
+    return texts;
+}
+
+void seedRichHistory(AppServices &services)
+{
+    const auto stats = services.get<StatsService>();
+    const auto preferences = services.get<PreferencesStore>();
+    CategoryStats categories = waitForTask(stats->getCategoryStats());
+    categories[QStringLiteral("nutrition")] = CategoryRecord{120, 100};
+    categories[QStringLiteral("environment")] = CategoryRecord{50, 35};
+    categories[QStringLiteral("ingredients")] = CategoryRecord{30, 20};
+    categories[QStringLiteral("history")] = CategoryRecord{12, 5};
+    preferences->setString(QStringLiteral("category_stats"), QString::fromStdString(categories.toJson().dump()));
+    StreakData streak;
+    streak.currentStreak = 6;
+    streak.longestStreak = 31;
+    streak.lastPlayDate = QDateTime::currentDateTime();
+    streak.lastMonthlyFreezeAwarded = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    preferences->setString(QStringLiteral("streak_data"), QString::fromStdString(streak.toJson().dump()));
+    waitForTask(stats->markMilestonesSeen({QStringLiteral("first_quiz"), QStringLiteral("first_perfect"),
+                                           QStringLiteral("q_100"), QStringLiteral("q_500"),
+                                           QStringLiteral("streak_7"), QStringLiteral("streak_30")}));
+    // Read as at a start: the provider takes seen milestones only then.
+    waitForTask(services.get<StatsProvider>()->initialize());
+}
+
+// Answers played while the page shows.
+void playAnswers(AppServices &services, qint64 answered, qint64 correct)
+{
+    waitForTask(services.get<StatsService>()->updateLifetimeStats(answered, correct));
+    waitForTask(services.get<StatsProvider>()->refresh());
+}
+
+} // namespace
+
+TEST(StatsScreen, ANewPlayerSeesZerosOnANarrowWindow)
+{
+    ScreenHost host(QSize(420, 1500));
+    waitForTask(host.harness.services().get<StatsProvider>()->initialize());
+    ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
+    ASSERT_TRUE(host.openPage(kStatsFile, QStringLiteral("statsScreen")));
+
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_0"))), (QStringList{"0", "Questions"}));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_1"))), (QStringList{"--", "Accuracy"}));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_2"))), (QStringList{"0 days", "Current Streak"}));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_3"))), (QStringList{"0 days", "Best Streak"}));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_nutrition"))),
+              (QStringList{"Nutrition Nerd", "--", "0 / 50 Qs"}));
+    EXPECT_NE(host.find(QStringLiteral("statsNextTitle")), nullptr);
+    host.pictures(QStringLiteral("stats_new_player"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
+{
+    ScreenHost host(QSize(900, 1900));
+    seedRichHistory(host.harness.services());
+    ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
+    ASSERT_TRUE(host.openPage(kStatsFile, QStringLiteral("statsScreen")));
+    // The page follows the provider's notice.
+    playAnswers(host.harness.services(), 640, 520);
+
+    ASSERT_TRUE(spinUntil([&] { return textsIn(host.find(QStringLiteral("statsCard_0"))).value(0) == "640"; }));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_1"))).value(0), QStringLiteral("81%"));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_2"))).value(0), QStringLiteral("6 days"));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_3"))).value(0), QStringLiteral("31 days"));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_nutrition"))),
+              (QStringList{"Nutrition Nerd", "83%", "120 / 50 Qs"}));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_environment"))),
+              (QStringList{"Eco-Warrior", "70%", "50 / 50 Qs"}));
+    EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_history"))),
+              (QStringList{"History Buff", "42%", "12 / 50 Qs"}));
+    QQuickItem *perfect = host.find(QStringLiteral("statsMilestone_first_perfect"));
+    ASSERT_NE(perfect, nullptr);
+    EXPECT_TRUE(perfect->property("modelData").toMap().value(QStringLiteral("achieved")).toBool());
+    EXPECT_FALSE(host.find(QStringLiteral("statsMilestone_q_1000"))
+                     ->property("modelData").toMap().value(QStringLiteral("achieved")).toBool());
+    host.pictures(QStringLiteral("stats_rich_history"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "services/referrals/referral_controller.h"
+#include "services/referrals/referral_transport.h"
+
+#include "support/fake_account.h"
+#include "support/fake_referral_rpcs.h"
+#include "support/nakama_service_fixture.h"
+
+#include <QSignalSpy>
+
+#include <chrono>
+#include <memory>
+
+// The referral programme over a loopback game server: the real session
+// service, an account whose sign-ins are ticket sign-ins on that server,
+// the real referral transport, and the server's referral RPC answering
+// from its model. The exchange limit is short so a stalled answer times
+// out at once; the session service's own limit is a little longer.
+class ReferralFixture : public NakamaServiceFixture {
+public:
+    void SetUp() override
+    {
+        NakamaServiceFixture::SetUp();
+        NakamaServiceOptions o = options();
+        o.requestTimeout = kSessionLimit;
+        service = std::make_unique<NakamaService>(deviceIds, o);
+        spy = std::make_unique<QSignalSpy>(service.get(), &NakamaService::changed);
+        nakama = std::shared_ptr<NakamaService>(service.get(), [](NakamaService *) {});
+        account = std::make_shared<FakeAccount>(service.get());
+        transport = std::make_shared<NativeReferralTransport>(account, nakama);
+    }
+
+    void signIn() { waitForTask(account->signIn()); }
+
+    // Waits until every stalled request sent so far has ended: a request of
+    // the same length sent now ends after them, so none is still waiting
+    // when the services go.
+    void drainStalledRequests()
+    {
+        rpcs.queue(RpcReply::stalled());
+        EXPECT_TRUE(failureOf(service->rpc(QString::fromLatin1(FakeReferralRpcs::kId))));
+    }
+
+    static constexpr std::chrono::milliseconds kSessionLimit{800};
+
+    // A controller over the fixture's transport, owning it.
+    std::unique_ptr<ReferralController> makeController(std::chrono::milliseconds limit = std::chrono::milliseconds(300))
+    {
+        ReferralController::Options options;
+        options.clock = clock;
+        options.random = std::make_shared<SeededRandom>(++seed);
+        options.requestLimit = limit;
+        return std::make_unique<ReferralController>(true, transport, options);
+    }
+
+    std::shared_ptr<NakamaService> nakama;
+    std::shared_ptr<FakeAccount> account;
+    std::shared_ptr<NativeReferralTransport> transport;
+    FakeReferralRpcs rpcs{server, clock};
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "services/analytics/analytics_service.h"
+#include "services/backend/device_id_service.h"
+#include "services/shell/onboarding_service.h"
+#include "services/storage/preferences_store.h"
+#include "support/qml_harness.h"
+#include "support/quick_items.h"
+#include "support/quiz_clicks.h"
+#include "support/task_wait.h"
+#include "support/test_util.h"
+#include "theme/theme_provider.h"
+
+#include <QDir>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+// A page stack offscreen over the composed services (the root options may be
+// changed first), found and clicked by objectName, pictured in "current"
+// light and "earth" dark.
+struct ScreenHost {
+    // A page stack whose first page is empty; openPage(file) pushes a page.
+    static constexpr const char *kPages
+        = "import QtQuick\nimport Tamsel\n"
+          "NavigatorView { id: pages; objectName: \"pages\"\n"
+          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
+          "  initialItem: Rectangle { objectName: \"firstPage\"; color: TamselTheme.tms.background }\n"
+          "  function openPage(file) { pages.push(Qt.resolvedUrl(file)) } }\n";
+
+    QmlHarness harness;
+    std::shared_ptr<PreferencesStore> preferences;
+    std::shared_ptr<OnboardingService> onboarding;
+    QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
+
+    explicit ScreenHost(QSize size, const std::function<void(AppServices::RootOptions &)> &adjust = {},
+                        std::shared_ptr<AssetStore> assets = {})
+        : harness(size, std::move(assets))
+    {
+        AppServices &services = harness.services();
+        preferences = services.get<PreferencesStore>();
+        onboarding = std::make_shared<OnboardingService>(preferences);
+        onboarding->load();
+        AppServices::RootOptions options;
+        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
+        if (adjust)
+            adjust(options);
+        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
+                          .onboarding = onboarding},
+                         std::move(options));
+    }
+
+    QQuickItem *find(const QString &name) { return findVisibleItem(harness.view().contentItem(), name); }
+    QString text(const QString &name)
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    bool loadPages() { return harness.loadInline(kPages); }
+    // Pushes a page of the app's module and waits until the stack is still.
+    bool openPage(const QString &file, const QString &objectName)
+    {
+        QMetaObject::invokeMethod(harness.root(), "openPage", Q_ARG(QVariant, QVariant(file)));
+        return spinUntil([&] { return find(objectName) && !harness.root()->property("busy").toBool(); });
+    }
+    // The snack bar's text once one shows.
+    QString snack()
+    {
+        QQuickItem *bar = nullptr;
+        spinUntil([&] { return (bar = find(QStringLiteral("snackBar"))) != nullptr; });
+        QObject *queue = bar && bar->parentItem() ? bar->parentItem()->property("queue").value<QObject *>() : nullptr;
+        return queue ? queue->property("message").toString() : QString();
+    }
+    QString warnings() const { return harness.warnings().join(QLatin1Char('\n')); }
+
+    static QString screenshotDir()
+    {
+        const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
+        QDir().mkpath(dir);
+        return dir;
+    }
+    // <name>_current_light.png and <name>_earth_dark.png, then back to "current" light.
+    void pictures(const QString &name)
+    {
+        const auto theme = harness.services().get<ThemeProvider>();
+        for (const auto &[palette, mode, suffix] :
+             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
+              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
+            theme->setPalette(palette);
+            theme->setMode(mode);
+            QImage image;
+            QImage previous;
+            pollUntil(
+                [&] {
+                    previous = std::exchange(image, harness.grab());
+                    return !image.isNull() && image == previous;
+                },
+                5000, 120);
+            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
+        }
+        theme->setPalette(TamselPalette::current);
+        theme->setMode(ThemeMode::light);
+    }
+};

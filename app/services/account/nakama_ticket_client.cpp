@@ -1,7 +1,5 @@
 #include "services/account/nakama_ticket_client.h"
 
-#include <utility>
-
 #include "services/account/system_browser_oidc_client.h"
 #include "services/backend/nakama_exceptions.h"
 #include "utils/json_util.h"

@@ -87,13 +87,16 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
 
     std::shared_ptr<AnalyticsService> analytics;
     awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {
-        analytics = co_await AnalyticsService::create({.preferences = preferences});
+        // The options bound first: g++ 12 destroys a temporary inside co_await twice.
+        AnalyticsService::Options options{.preferences = preferences};
+        analytics = co_await AnalyticsService::create(std::move(options));
     });
     if (!analytics) {
         // Events of this run are assembled and dropped as always; only the
         // install's marks are not kept.
         awaitGuarded("start-up step analytics in memory", [&]() -> QCoro::Task<> {
-            analytics = co_await AnalyticsService::create({.preferences = PreferencesStore::inMemory()});
+            AnalyticsService::Options options{.preferences = PreferencesStore::inMemory()};
+            analytics = co_await AnalyticsService::create(std::move(options));
         });
     }
     if (analytics) {

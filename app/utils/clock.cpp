@@ -1,5 +1,7 @@
 #include "utils/clock.h"
 
+#include "utils/completion.h"
+
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
@@ -34,6 +36,19 @@ QCoro::Task<> Clock::delay(std::chrono::milliseconds duration)
     co_await timer;
 }
 
+QCoro::Task<> Clock::delay(std::chrono::milliseconds duration, const QObject *context)
+{
+    Completion<void> ended;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [ended]() mutable { ended.setValue(); });
+    if (context)
+        QObject::connect(context, &QObject::destroyed, &timer, [ended]() mutable { ended.setValue(); });
+    timer.start(duration);
+    co_await ended.wait();
+}
+
 std::shared_ptr<Clock> Clock::system()
 {
     return std::make_shared<Clock>();
@@ -66,6 +81,12 @@ QCoro::Task<> FakeClock::delay(std::chrono::milliseconds duration)
     timer.setSingleShot(true);
     timer.start(0);
     co_await timer;
+}
+
+QCoro::Task<> FakeClock::delay(std::chrono::milliseconds duration, const QObject *)
+{
+    // Over on the next turn of the event loop anyway.
+    return delay(duration);
 }
 
 void FakeClock::setNow(const QDateTime &utc)

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QObject>
 
 #include <chrono>
 #include <memory>
@@ -18,6 +19,9 @@ public:
     virtual qint64 monotonicMs() const;
     // Resumes after `duration`.
     virtual QCoro::Task<> delay(std::chrono::milliseconds duration);
+    // Resumes after `duration`, or, from the event loop, as soon as `context`
+    // is destroyed: a wait its owner gave up ends and frees its frame.
+    virtual QCoro::Task<> delay(std::chrono::milliseconds duration, const QObject *context);
 
     // A new clock on the system's time; it holds no state of its own.
     static std::shared_ptr<Clock> system();
@@ -33,6 +37,7 @@ public:
     QDateTime nowLocal() const override;
     qint64 monotonicMs() const override;
     QCoro::Task<> delay(std::chrono::milliseconds duration) override;
+    QCoro::Task<> delay(std::chrono::milliseconds duration, const QObject *context) override;
 
     void setNow(const QDateTime &utc);
     void advance(std::chrono::milliseconds by);

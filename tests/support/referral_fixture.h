@@ -15,8 +15,8 @@
 // The referral programme over a loopback game server: the real session
 // service, an account whose sign-ins are ticket sign-ins on that server,
 // the real referral transport, and the server's referral RPC answering
-// from its model. The exchange limit is short so a stalled answer times
-// out at once; the session service's own limit is a little longer.
+// from its model. A stalled answer ends with the session service's short
+// limit; the controller's own limit is long unless a test times it out.
 class ReferralFixture : public NakamaServiceFixture {
 public:
     void SetUp() override
@@ -45,7 +45,8 @@ public:
     static constexpr std::chrono::milliseconds kSessionLimit{800};
 
     // A controller over the fixture's transport, owning it.
-    std::unique_ptr<ReferralController> makeController(std::chrono::milliseconds limit = std::chrono::milliseconds(300))
+    static constexpr std::chrono::milliseconds kShortLimit{300};
+    std::unique_ptr<ReferralController> makeController(std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
         ReferralController::Options options;
         options.clock = clock;

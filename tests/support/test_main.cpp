@@ -32,6 +32,8 @@ int main(int argc, char **argv)
     // what it holds is freed before the process ends.
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents();
+        // Deletions asked for outside any event loop wait for one; there is none now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
     return result;

@@ -239,3 +239,23 @@ TEST(FakeClock, DelayAdvancesTimeWithoutWaiting)
     EXPECT_EQ(clock.nowUtc(), QDateTime(QDate(2026, 3, 2), QTime(1, 30), Qt::UTC));
     EXPECT_EQ(clock.monotonicMs() - before, 2 * 3600 * 1000);
 }
+
+TEST(Clock, AWaitWhoseContextGoesEndsThen)
+{
+    Clock clock;
+    bool ended = false;
+    auto context = std::make_unique<QObject>();
+    auto wait = [](Clock &clock, const QObject *context, bool &ended) -> QCoro::Task<> {
+        co_await clock.delay(std::chrono::hours(1), context);
+        ended = true;
+    };
+    wait(clock, context.get(), ended);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    context.reset();
+    EXPECT_TRUE(spinUntil([&] { return ended; }));
+
+    // With its context still there it is a plain delay.
+    QObject stays;
+    waitForTask(clock.delay(std::chrono::milliseconds(30), &stays));
+}

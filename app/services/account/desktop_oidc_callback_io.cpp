@@ -262,6 +262,7 @@ QCoro::Task<std::optional<QUrl>> BoundedDesktopOidcCallback::authorize(UrlBuilde
         throw DesktopOidcCallbackException(QStringLiteral("Desktop sign-in redirect is not assigned."));
 
     m_timerId = 1;
+    m_overallWait = std::make_unique<QObject>();
     _runTimer(m_timerId);
 
     const quint16 port = quint16(redirectUri.port());
@@ -317,7 +318,7 @@ QCoro::Task<> BoundedDesktopOidcCallback::_runTimer(quint64 timerId)
 {
     QPointer<BoundedDesktopOidcCallback> self(this);
     auto clock = m_clock;
-    co_await clock->delay(m_limits.overall);
+    co_await clock->delay(m_limits.overall, m_overallWait.get());
     if (!self || self->m_timerId != timerId)
         co_return;
     self->_finish(std::nullopt, QStringLiteral("Desktop sign-in timed out. Try again."));
@@ -336,6 +337,7 @@ void BoundedDesktopOidcCallback::_finish(std::optional<QUrl> outcome, std::optio
         emit stopGiven();
     }
     m_timerId = 0;
+    m_overallWait.reset();
     _close();
 }
 

@@ -85,6 +85,9 @@ private:
     std::shared_ptr<QTcpServer> m_server;
     std::optional<Completion<void>> m_closing;
     quint64 m_timerId = 0; // 0: no timer running
+    // The overall wait ends as soon as this goes (the step stopped, or the
+    // callback itself went), instead of holding its frame for minutes.
+    std::unique_ptr<QObject> m_overallWait;
     bool m_started = false;
     bool m_handled = false;
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -150,11 +151,13 @@ QCoro::Task<QString> HttpNakamaTicketClient::exchange(QString accessToken)
 void HttpNakamaTicketClient::close()
 {
     _closed = true;
-    for (const auto &abort : std::as_const(_aborts)) {
+    // Taken out first: an abort ends its exchange at once, and the exchange
+    // then removes itself from these sets.
+    const std::set<std::shared_ptr<HttpAbort>> aborts = std::exchange(_aborts, {});
+    // The clients end with their exchanges, which the aborts below finish.
+    _clients.clear();
+    for (const auto &abort : aborts) {
         if (!abort->isAborted())
             abort->abort();
     }
-    _aborts.clear();
-    // The clients end with their exchanges, which the aborts above finish.
-    _clients.clear();
 }

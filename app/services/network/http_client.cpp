@@ -53,16 +53,43 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 HttpError::HttpError(Kind kind, const QString &detail) : AppError(detail), m_kind(kind) {}
 
-HttpClient::HttpClient(QObject *parent) : QObject(parent)
+HttpClient::HttpClient(QObject *parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager), m_loopback(new QNetworkAccessManager)
 {
-    for (QNetworkAccessManager *manager : {&m_manager, &m_loopback}) {
+    for (QNetworkAccessManager *manager : {m_manager, m_loopback}) {
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         manager->setStrictTransportSecurityEnabled(false);
         manager->setCookieJar(nullptr);
     }
     // Loopback requests bypass any proxy through a manager of their own, so
     // the shared manager keeps the proxy for everyone else.
-    m_loopback.setProxy(QNetworkProxy::NoProxy);
+    m_loopback->setProxy(QNetworkProxy::NoProxy);
+}
+
+HttpClient::~HttpClient()
+{
+    for (QNetworkAccessManager *manager : {m_manager, m_loopback}) {
+        if (manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly).isEmpty()) {
+            delete manager;
+            continue;
+        }
+        // Not now: an exchange ends from inside its reply's own signals (an
+        // abort emits finished before it returns), and whoever owns this
+        // client may end with it right there, while Qt is still inside the
+        // reply. From the event loop, an exchange still under way ends as
+        // torn down, so that the work awaiting it ends too.
+        QMetaObject::invokeMethod(
+            manager,
+            [manager]() {
+                const auto replies = manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+                for (const QPointer<QNetworkReply> reply : replies) {
+                    if (reply && !reply->isFinished())
+                        reply->abort();
+                }
+                manager->deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bool(const HttpResponse &)> acceptHead,
@@ -78,7 +105,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
         req.setRawHeader("Accept-Encoding", "identity"); // also stops Qt from inflating
     for (const auto &[name, value] : request.headers)
         req.setRawHeader(name, value);
-    QNetworkAccessManager &manager = isLoopback(request.url) ? m_loopback : m_manager;
+    QNetworkAccessManager &manager = isLoopback(request.url) ? *m_loopback : *m_manager;
 
     if (abort && abort->isAborted())
         throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was aborted."));
@@ -189,6 +216,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
         throw HttpError(HttpError::Kind::TooLarge, QStringLiteral("The answer was larger than allowed."));
     if (state->rejected)
         throw HttpError(HttpError::Kind::Rejected, QStringLiteral("The answer was refused."));
+    // Cancelled and none of ours: the client went away with the exchange under way.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was torn down."));
 
     HttpResponse response = headOf(reply);
     // An answer whose connection failed after the head (a body cut short of its

@@ -84,6 +84,9 @@ class HttpClient : public QObject {
     Q_OBJECT
 public:
     explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
 
     // `acceptHead` sees the status and headers before any of the body; false
     // aborts with HttpError::Rejected.
@@ -91,9 +94,10 @@ public:
                                    std::function<bool(const HttpResponse &head)> acceptHead = {},
                                    std::shared_ptr<HttpAbort> abort = {});
 
-    QNetworkAccessManager *manager() { return &m_manager; }
+    QNetworkAccessManager *manager() { return m_manager; }
 
 private:
-    QNetworkAccessManager m_manager;
-    QNetworkAccessManager m_loopback;
+    // Not children: the destructor decides when they go.
+    QNetworkAccessManager *m_manager;
+    QNetworkAccessManager *m_loopback;
 };

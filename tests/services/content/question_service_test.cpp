@@ -7,7 +7,6 @@
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
@@ -257,12 +256,12 @@ TEST_F(QuestionServiceTest, ALoadBegunBeforeInvalidationDoesNotOverwriteANewerBa
 {
     setAsset(arrayOf({questionJson(1)}));
     auto s = service();
-    QObject gate;
+    Completion<void> gate;
     int calls = 0;
     s->cachedBundleReader = [&]() -> QCoro::Task<std::optional<QByteArray>> {
         if (++calls == 1) {
             // The first read stalls until the test lets it go.
-            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_await gate.wait();
             co_return jsonBytes(arrayOf({questionJson(40, {{"introduced_on", "2025-03-01"}})}));
         }
         co_return jsonBytes(arrayOf({questionJson(50, {{"introduced_on", "2025-03-02"}})}));
@@ -272,7 +271,7 @@ TEST_F(QuestionServiceTest, ALoadBegunBeforeInvalidationDoesNotOverwriteANewerBa
     s->invalidateCache();
     EXPECT_EQ(idsOf(load(*s)), QList<qint64>({1, 50}));
 
-    gate.setObjectName(QStringLiteral("go"));
+    gate.setValue();
     EXPECT_EQ(idsOf(waitForTask(std::move(older))), QList<qint64>({1, 40}));
 
     EXPECT_EQ(idsOf(load(*s)), QList<qint64>({1, 50}));

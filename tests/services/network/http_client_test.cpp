@@ -5,6 +5,8 @@
 #include "support/test_util.h"
 
 #include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -31,6 +33,36 @@ HttpError::Kind failureKind(HttpClient &client, HttpRequest request,
     }
     ADD_FAILURE() << "the request succeeded";
     return HttpError::Kind::Aborted;
+}
+
+// What an exchange whose owner holds its own client saw.
+struct OwnedExchange {
+    QPointer<QNetworkReply> reply;
+    bool replyAliveAtClientEnd = false;
+    std::optional<HttpError::Kind> failure;
+    bool ended = false;
+};
+
+// Holds its client for one exchange, as a one-shot exchange does: the
+// client goes the moment the exchange ends. The request goes through a
+// proxy so that its reply hangs under the client's shared manager.
+QCoro::Task<> exchangeOwningItsClient(std::shared_ptr<OwnedExchange> seen, quint16 proxyPort, HttpRequest request,
+                                      std::function<bool(const HttpResponse &)> acceptHead,
+                                      std::shared_ptr<HttpAbort> abort)
+{
+    HttpClient client;
+    client.manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort));
+    QObject::connect(&client, &QObject::destroyed, [seen]() { seen->replyAliveAtClientEnd = !seen->reply.isNull(); });
+    QCoro::Task<HttpResponse> sent = client.send(std::move(request), std::move(acceptHead), std::move(abort));
+    const auto replies = client.manager()->findChildren<QNetworkReply *>();
+    if (replies.size() == 1)
+        seen->reply = replies.front();
+    try {
+        co_await std::move(sent);
+    } catch (const HttpError &error) {
+        seen->failure = error.kind();
+    }
+    seen->ended = true;
 }
 
 } // namespace
@@ -219,4 +251,73 @@ TEST(HttpClient, ABodyCutShortOfItsLengthIsNoAnswer)
     });
     HttpClient client;
     EXPECT_EQ(failureKind(client, get(server.url())), HttpError::Kind::Connection);
+}
+
+// An abort ends the exchange from inside QNetworkReply::abort(), which goes
+// on using the reply after its finished signal; an owner that drops the
+// client right there must not take the reply with it.
+TEST(HttpClient, AClientDroppedAsItsExchangeEndsLeavesTheReplyToTheEventLoop)
+{
+    enum class End { Deadline, CallerAbort, RefusedHead };
+    struct Row {
+        const char *name;
+        End end;
+        HttpError::Kind kind;
+    };
+    const Row rows[] = {
+        {"the deadline", End::Deadline, HttpError::Kind::Timeout},
+        {"the caller's abort", End::CallerAbort, HttpError::Kind::Aborted},
+        {"a refused head", End::RefusedHead, HttpError::Kind::Rejected},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto abort = std::make_shared<HttpAbort>();
+        LoopbackHttpServer proxy([&row](const RecordedRequest &) {
+            if (row.end == End::RefusedHead)
+                return LoopbackHttpServer::text(200, "<html>", "text/html");
+            LoopbackHttpServer::Reply reply;
+            reply.stall = true;
+            return reply;
+        });
+        HttpRequest request = get(QUrl(QStringLiteral("http://proxied.invalid/x")), row.end == End::Deadline ? 100 : 5000);
+        auto seen = std::make_shared<OwnedExchange>();
+        exchangeOwningItsClient(seen, proxy.port(), request,
+                                [](const HttpResponse &head) { return head.header("Content-Type") == "application/json"; },
+                                abort);
+        ASSERT_FALSE(seen->reply.isNull());
+        if (row.end == End::CallerAbort) {
+            ASSERT_TRUE(spinUntil([&] { return !proxy.requests().isEmpty(); }));
+            abort->abort();
+            EXPECT_TRUE(seen->ended) << "an abort ends the exchange at once";
+        }
+        ASSERT_TRUE(spinUntil([&] { return seen->ended; }));
+        EXPECT_EQ(seen->failure, row.kind);
+        EXPECT_TRUE(seen->replyAliveAtClientEnd);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(seen->reply.isNull()) << "the reply is freed once the event loop runs";
+    }
+}
+
+// Work awaiting an exchange of a client that went away ends instead of
+// waiting for ever.
+TEST(HttpClient, AnExchangeUnderWayWhenItsClientGoesEndsAsTornDown)
+{
+    LoopbackHttpServer stalled([](const RecordedRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.stall = true;
+        return reply;
+    });
+    auto client = std::make_unique<HttpClient>();
+    Completion<HttpResponse> outcome;
+    completeFrom(client->send(get(stalled.url(), 30000)), outcome);
+    ASSERT_TRUE(spinUntil([&] { return !stalled.requests().isEmpty(); }));
+    client.reset();
+    EXPECT_FALSE(outcome.isDone()) << "it ends from the event loop, not inside the destructor";
+    ASSERT_TRUE(spinUntil([&] { return outcome.isDone(); }));
+    try {
+        outcome.get();
+        ADD_FAILURE() << "the exchange went on";
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::Aborted);
+    }
 }

@@ -2,7 +2,10 @@
 
 #include "services/referrals/referral_protocol.h"
 #include "support/referral_fixture.h"
+#include "utils/clock.h"
+#include "utils/completion.h"
 #include "utils/guarded_start.h"
+#include "utils/random_source.h"
 
 #include <QRegularExpression>
 
@@ -46,6 +49,14 @@ public:
     {
         spy.reset();
         controller.reset();
+    }
+
+    // For the tests whose answers stall: the controller gives up first.
+    void useShortLimit()
+    {
+        spy.reset();
+        controller = makeController(kShortLimit);
+        spy = std::make_unique<QSignalSpy>(controller.get(), &ReferralController::changed);
     }
 
     void load()
@@ -147,6 +158,7 @@ TEST_F(ReferralControllerTest, SendsEachChangeWithItsFieldsInOrderAndReloadsOnce
 
 TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsSent)
 {
+    useShortLimit();
     load();
     const ReferralSlot first = controller->snapshot()->slotList()[0];
     const ReferralSlot second = controller->snapshot()->slotList()[1];
@@ -183,6 +195,7 @@ TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsS
 
 TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
 {
+    useShortLimit();
     load();
     rpcs.queue(RpcReply::stalled());
     waitForTask(controller->refresh());
@@ -200,6 +213,47 @@ TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
     EXPECT_FALSE(controller->busy());
     rpcs.onCall = {};
     drainStalledRequests();
+}
+
+// The change was confirmed; only the state read after it is refused. Its
+// cause names the text, and its "available" is not read.
+TEST_F(ReferralControllerTest, ARefusedReadAfterAConfirmedChangeShowsItsCause)
+{
+    const struct {
+        const char *name;
+        Json refusal;
+        QString text;
+    } cases[] = {
+        {"a known cause", FakeReferralRpcs::refusal(QStringLiteral("stale_generation")),
+         referralFailure(QStringLiteral("stale_generation"))},
+        {"the programme switched off", FakeReferralRpcs::refusal(QStringLiteral("activation_disabled"), false),
+         QStringLiteral("Referrals are not available in this deployment.")},
+        {"a numeric cause", [] {
+             Json out = FakeReferralRpcs::envelope(false);
+             out["cause"] = 7;
+             return out;
+         }(),
+         QStringLiteral("The server could not complete this referral action. Refresh its status and try again.")},
+        {"no cause", FakeReferralRpcs::envelope(false),
+         QStringLiteral("The server could not complete this referral action. Refresh its status and try again.")},
+    };
+    load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ReferralSnapshot> before = controller->snapshot();
+        rpcs.edit = [&](Json &answer, const Json &request) {
+            if (request["action"] == "state")
+                answer = c.refusal;
+        };
+        waitForTask(controller->consent(!controller->snapshot()->activityOptIn()));
+        rpcs.edit = {};
+        EXPECT_EQ(rpcs.actions().mid(rpcs.calls() - 2), (QStringList{"consent", "state"}));
+        EXPECT_EQ(errorOf(*controller), c.text);
+        EXPECT_EQ(pendingText(*controller), "<none>") << "the change was confirmed";
+        EXPECT_TRUE(controller->available());
+        EXPECT_EQ(controller->snapshot(), before);
+        EXPECT_FALSE(controller->busy());
+    }
 }
 
 TEST_F(ReferralControllerTest, AnAccountSwitchDropsTheAnswerEmptiesEverythingAndLoadsAgain)
@@ -627,5 +681,69 @@ TEST(ReferralShareText, NamesTheBrowserLinkAndTheCode)
         } catch (const ReferralArgumentError &e) {
             EXPECT_EQ(e.userMessage(), QStringLiteral("Invalid invitation code."));
         }
+    }
+}
+
+namespace {
+
+// A transport whose sign-ins end when the test says; everything else idle.
+class HeldSignInTransport : public ReferralTransport {
+public:
+    QCoro::Task<> initialize() override { co_return; }
+    QCoro::Task<Json> referralRequest(OrderedJson) override
+    {
+        ++requests;
+        co_return Json::object();
+    }
+    bool isSignedIn() const override { return false; }
+    bool canSignIn() const override { return true; }
+    AccountStamp identity() const override { return {}; }
+    QCoro::Task<bool> beginForumSignIn() override
+    {
+        ++attempt;
+        Completion<bool> done;
+        signIns.append(done);
+        co_return co_await done.wait();
+    }
+    qint64 forumSignInIdentity() const override { return attempt; }
+    void dispose() override {}
+
+    qint64 attempt = 0;
+    int requests = 0;
+    QList<Completion<bool>> signIns;
+};
+
+} // namespace
+
+// Only the newest sign-in call of the newest account sign-in attempt
+// reports how it ended.
+TEST(ReferralControllerSignIn, OnlyTheNewestSignInReportsItsFailure)
+{
+    const QString failed = QStringLiteral("Sign-in did not complete. Your invitation code was kept.");
+    const struct {
+        const char *name;
+        std::function<void(ReferralController &, HeldSignInTransport &)> meanwhile;
+        bool reported;
+    } cases[] = {
+        {"nothing else happens", [](auto &, auto &) {}, true},
+        {"a newer call of the controller", [](ReferralController &c, auto &) { startGuarded("newer sign-in", [&c] { return c.signIn(); }); }, false},
+        {"a newer sign-in attempt of the account", [](auto &, HeldSignInTransport &t) { ++t.attempt; }, false},
+        {"the controller is disposed", [](ReferralController &c, auto &) { c.dispose(); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto transport = std::make_shared<HeldSignInTransport>();
+        ReferralController controller(false, transport,
+                                      {.clock = std::make_shared<FakeClock>(), .random = std::make_shared<SeededRandom>(1)});
+        QSignalSpy spy(&controller, &ReferralController::changed);
+        auto signing = controller.signIn();
+        c.meanwhile(controller, *transport);
+        transport->signIns.first().setError(std::make_exception_ptr(std::runtime_error("browser closed")));
+        waitForTask(std::move(signing));
+        EXPECT_EQ(controller.error(), c.reported ? std::optional<QString>(failed) : std::nullopt);
+        EXPECT_EQ(spy.count(), c.reported ? 1 : 0);
+        EXPECT_EQ(transport->requests, 0) << "signed out, nothing loads";
+        for (int i = 1; i < transport->signIns.size(); ++i)
+            transport->signIns[i].setValue(false);
     }
 }

@@ -3,8 +3,10 @@
 #include "entry.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -24,9 +26,12 @@ public:
 } // namespace
 
 int runBenchmarksWithRatios(int argc, char **argv,
-                            const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> &ratios)
+                            const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> &ratios,
+                            BenchApp kind)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = kind == BenchApp::gui
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
     (void)&app_qml_init; // keep app.so linked
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;

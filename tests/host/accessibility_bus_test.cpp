@@ -2,9 +2,15 @@
 // (run under run-with-accessibility-bus.sh). Each screen adds its tree here.
 #include "support/accessibility_tree.h"
 
+#include "models/progress/score_record.h"
+#include "utils/compact_json.h"
+
 #include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +153,106 @@ TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
     const QString back = tamsel.treeWhen([&](const QString &t) { return has(t, start) && !has(t, leave); });
     EXPECT_TRUE(has(back, start)) << qPrintable(back);
     EXPECT_FALSE(has(back, leave)) << qPrintable(back);
+}
+
+// Whether the tree holds an object ("role \"name\""), on screen or scrolled away.
+bool holds(const QString &tree, const QString &object)
+{
+    for (const QString &line : tree.split(QLatin1Char('\n'))) {
+        if (line.trimmed().startsWith(object + QStringLiteral(" [")))
+            return true;
+    }
+    return false;
+}
+
+// The home screen as the window's size shows it (the dashboard): the brand
+// mark, the settings button, the daily preview, the hero card, the play
+// modes, the category tiles and, below the fold of its column, the latest
+// score; the sprout of the pull to refresh is no object of its own. Then
+// the quick modes' pages, each left by its close button.
+TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
+{
+    AccessibleTamsel tamsel;
+    ScoreRecord round;
+    round.category = QStringLiteral("nutrition");
+    round.score = 7;
+    round.total = 10;
+    round.playedAt = QDateTime::currentDateTime().addSecs(-2 * 3600 - 60);
+    ASSERT_TRUE(tamsel.seedPreferences(
+        {{QStringLiteral("onboarding_complete"), true},
+         {QStringLiteral("score_history"),
+          QJsonArray{QString::fromStdString(compactJson(round.toJson()))}}}));
+    ASSERT_TRUE(tamsel.start());
+    const QString allQuestions = QStringLiteral("push button \"All Questions\" []");
+    const QString score = QStringLiteral("list item \"70%, Nutrition: 7/10, 2h ago\"");
+    const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
+    const QString home
+        = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && holds(t, score) && has(t, hero); });
+    ASSERT_TRUE(has(home, allQuestions)) << qPrintable(home) << tamsel.output().constData();
+
+    for (const char *line : {
+             "image \"Tamsel\" []",
+             "push button \"Settings\" []",
+             "push button \"Today’s Daily\" []",
+             "push button \"Quick-fire, 30s\" []",
+             "push button \"Survival\" []",
+             "push button \"Shopping Trainer\" []",
+             "heading \"Choose a quiz\" []",
+             "push button \"Reasons to Be Vegan\" []",
+             "push button \"Nutritional Basics\" []",
+             "push button \"More quiz categories\" []",
+         }) {
+        EXPECT_TRUE(has(home, QString::fromUtf8(line))) << line << qPrintable(home);
+    }
+    for (const char *object : {"heading \"Latest score\"", "list \"Recent Scores\""})
+        EXPECT_TRUE(holds(home, QString::fromUtf8(object))) << object << qPrintable(home);
+    EXPECT_TRUE(holds(home, score)) << qPrintable(home);
+    EXPECT_TRUE(has(home, hero)) << qPrintable(home);
+    // Nothing missed yet: no Weak Spots tile; the other categories wait
+    // behind "More quiz categories".
+    EXPECT_FALSE(named(home).join(QLatin1Char('\n')).contains(QStringLiteral("Weak Spots"))) << qPrintable(home);
+    EXPECT_FALSE(has(home, QStringLiteral("push button \"Nutrition\" []"))) << qPrintable(home);
+    // Every object on screen inside the page carries a name; the unnamed
+    // lines are the window's own containers.
+    for (const QString &line : showing(home)) {
+        if (line.contains(QStringLiteral("\"\""))) {
+            EXPECT_TRUE(line.startsWith(QStringLiteral("frame ")) || line.startsWith(QStringLiteral("filler "))
+                        || line.startsWith(QStringLiteral("layered pane ")))
+                << qPrintable(line) << qPrintable(home);
+        }
+    }
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("More quiz categories")));
+    const QString nutrition = QStringLiteral("push button \"Nutrition\" []");
+    const QString more = tamsel.treeWhen([&](const QString &t) { return has(t, nutrition); });
+    EXPECT_TRUE(has(more, nutrition)) << qPrintable(more);
+    EXPECT_TRUE(has(more, QStringLiteral("push button \"Environment\" []"))) << qPrintable(more);
+
+    // Quick-fire: its page alone, with the way out, the score and the time
+    // left; home again after leaving.
+    const QString leave = QStringLiteral("push button \"Leave this run\" []");
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Quick-fire, 30s")));
+    const QString quickfire = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, allQuestions); });
+    ASSERT_TRUE(has(quickfire, leave)) << qPrintable(quickfire);
+    EXPECT_TRUE(has(quickfire, QStringLiteral("panel \"Quick-fire\" [focused]"))) << qPrintable(quickfire);
+    EXPECT_TRUE(has(quickfire, QStringLiteral("label \"Score: 0\" []"))) << qPrintable(quickfire);
+    const QRegularExpression timeLeft(QStringLiteral("^label \"\\d+\\.\\d seconds left\" \\[\\]$"));
+    EXPECT_EQ(showing(quickfire).filter(timeLeft).size(), 1) << qPrintable(quickfire);
+    EXPECT_FALSE(has(quickfire, allQuestions)) << "the home screen lies hidden under the run" << qPrintable(quickfire);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave this run")));
+    const QString back = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && !has(t, leave); });
+    EXPECT_TRUE(has(back, allQuestions)) << qPrintable(back);
+
+    // Survival: the way out and the run; no best line before there is a best.
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Survival")));
+    const QString survival = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, allQuestions); });
+    ASSERT_TRUE(has(survival, leave)) << qPrintable(survival);
+    EXPECT_TRUE(has(survival, QStringLiteral("panel \"Survival\" [focused]"))) << qPrintable(survival);
+    EXPECT_TRUE(has(survival, QStringLiteral("label \"Run: 0\" []"))) << qPrintable(survival);
+    EXPECT_FALSE(has(survival, QStringLiteral("label \"\" []"))) << qPrintable(survival);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave this run")));
+    const QString home2 = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && !has(t, leave); });
+    EXPECT_TRUE(has(home2, allQuestions)) << qPrintable(home2);
 }
 
 // The daily card on the Play tab: offline, today's practice question.

@@ -1,11 +1,13 @@
 import QtQuick
 import Tamsel
 
-// The player's title, streak and progress to the next title; a tap opens
-// the statistics tab. A blank of 124 until the statistics are loaded.
+// The player's title, streak and progress to the next title, and what the
+// synced bundle brought this week; a tap opens the statistics tab. A blank
+// of 124 until the statistics are loaded.
 Item {
     id: hero
     property var info: ({})
+    property alias playData: card.data
     signal tapped()
     readonly property bool loaded: info.title !== undefined
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
@@ -15,121 +17,188 @@ Item {
     implicitHeight: loaded ? content.implicitHeight + 2 * inset : 124
     Accessible.role: Accessible.Button
     Accessible.name: loaded ? info.title + ", " + info.streakLabel : ""
-    Accessible.description: loaded ? info.nextText : ""
+    Accessible.description: !loaded ? "" : card.recentText.length > 0 ? info.nextText + ", " + card.recentText
+                                                                      : info.nextText
     Accessible.onPressAction: hero.tapped()
 
-    Rectangle {
-        visible: hero.loaded
-        anchors.fill: parent
-        radius: 20
-        color: TamselTheme.withAlpha(TamselTheme.tms.card, 220)
-        border.width: 1
-        border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
+    HomeHeroCardState { id: card }
+    Component.onCompleted: {
+        card.start()
+        if (hero.loaded)
+            appear.start()
     }
-    Column {
-        id: content
+    onLoadedChanged: if (hero.loaded && !appear.running && face.opacity === 0) appear.start()
+
+    // Everything drawn, so the whole card fades and slides in when first shown.
+    Item {
+        id: face
         visible: hero.loaded
-        x: hero.inset
-        y: hero.inset
-        width: hero.width - 2 * hero.inset
-        spacing: 0
-        Row {
-            width: parent.width
-            spacing: TamselTheme.metrics.spacingM
-            Rectangle {
-                id: award
-                width: hero.wide ? 72 : 56
-                height: width
-                radius: width / 2
-                color: TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
+        width: hero.width
+        height: hero.height
+        opacity: 0
+        transform: Translate { id: slide; y: hero.height * 0.06 }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 20
+            color: TamselTheme.withAlpha(TamselTheme.tms.card, 220)
+            border.width: 1
+            border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
+            clip: true
+            // The vine along the left edge and, mirrored, along the right.
+            TintedSvg {
+                objectName: "home_hero_vine_left"
+                x: 2
+                y: 1
+                height: parent.height - 2
+                width: height / 6
+                source: TamselTheme.assetUrl("assets/decorative/vine.svg")
+                color: TamselTheme.withAlpha(TamselTheme.tms.accent, 70)
+            }
+            TintedSvg {
+                id: rightVine
+                objectName: "home_hero_vine_right"
+                x: parent.width - width - 2
+                y: 1
+                height: parent.height - 2
+                width: height / 6
+                source: TamselTheme.assetUrl("assets/decorative/vine.svg")
+                color: TamselTheme.withAlpha(TamselTheme.tms.accent, 70)
+                transform: Scale { xScale: -1; origin.x: rightVine.width / 2 }
+            }
+        }
+        Column {
+            id: content
+            x: hero.inset
+            y: hero.inset
+            width: hero.width - 2 * hero.inset
+            spacing: 0
+            Row {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingM
+                Rectangle {
+                    id: award
+                    width: hero.wide ? 72 : 56
+                    height: width
+                    radius: width / 2
+                    color: TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "workspace_premium"
+                        size: award.width * 0.7
+                        color: TamselTheme.tms.accent
+                    }
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - award.width - 24 - 2 * parent.spacing
+                    TamselText {
+                        objectName: "home_hero_title"
+                        width: parent.width
+                        role: TamselText.Title
+                        strong: true
+                        text: hero.loaded ? hero.info.title : ""
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                    Row {
+                        spacing: 6
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "local_fire_department"
+                            size: hero.streak >= 30 ? 26 : hero.streak >= 7 ? 22 : 18
+                            color: hero.streak >= 1 ? TamselTheme.tms.streak
+                                                    : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                        }
+                        TamselText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: hero.loaded ? hero.info.streakLabel : ""
+                            font.pixelSize: hero.streak >= 30 ? 14 : 13
+                            font.weight: hero.streak >= 7 ? Font.ExtraBold : Font.DemiBold
+                            color: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
+                                                    : TamselTheme.tms.textSecondary
+                        }
+                        Icon {
+                            visible: hero.loaded && hero.info.freezes > 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "ac_unit"
+                            size: 14
+                            color: TamselTheme.tms.infoText
+                        }
+                        TamselText {
+                            visible: hero.loaded && hero.info.freezes > 0
+                            anchors.verticalCenter: parent.verticalCenter
+                            role: TamselText.Caption
+                            text: hero.loaded ? String(hero.info.freezes) : ""
+                            color: TamselTheme.tms.infoText
+                        }
+                    }
+                }
                 Icon {
-                    anchors.centerIn: parent
-                    name: "workspace_premium"
-                    size: award.width * 0.7
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "chevron_right"
+                    color: TamselTheme.tms.textSecondary
+                }
+            }
+            Item { width: 1; height: 14 }
+            Rectangle {
+                width: parent.width
+                height: 6
+                radius: 4
+                color: TamselTheme.tms.textEmphasis
+                Rectangle {
+                    width: parent.width * (hero.loaded ? hero.info.progress : 0)
+                    height: parent.height
+                    radius: 4
                     color: TamselTheme.tms.accent
                 }
             }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - award.width - 24 - 2 * parent.spacing
+            Item { width: 1; height: 6 }
+            Item {
+                width: parent.width
+                height: next.implicitHeight
                 TamselText {
-                    objectName: "home_hero_title"
-                    width: parent.width
-                    role: TamselText.Title
+                    id: next
+                    role: TamselText.Caption
+                    text: hero.loaded ? hero.info.nextText : ""
+                    color: TamselTheme.tms.textSecondary
+                }
+                TamselText {
+                    anchors.right: parent.right
+                    role: TamselText.Caption
+                    text: hero.loaded ? hero.info.countText : ""
+                    color: TamselTheme.tms.textSecondary
+                }
+            }
+            Row {
+                objectName: "home_hero_recent"
+                visible: card.recentText.length > 0
+                topPadding: 6
+                spacing: 6
+                TintedSvg {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    source: TamselTheme.assetUrl("assets/award_badges/curious_sprout.svg")
+                    color: TamselTheme.tms.accent
+                }
+                TamselText {
+                    objectName: "home_hero_recent_text"
+                    anchors.verticalCenter: parent.verticalCenter
+                    role: TamselText.Caption
                     strong: true
-                    text: hero.loaded ? hero.info.title : ""
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                Row {
-                    spacing: 6
-                    Icon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "local_fire_department"
-                        size: hero.streak >= 30 ? 26 : hero.streak >= 7 ? 22 : 18
-                        color: hero.streak >= 1 ? TamselTheme.tms.streak
-                                                : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
-                    }
-                    TamselText {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: hero.loaded ? hero.info.streakLabel : ""
-                        font.pixelSize: hero.streak >= 30 ? 14 : 13
-                        font.weight: hero.streak >= 7 ? Font.ExtraBold : Font.DemiBold
-                        color: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
-                                                : TamselTheme.tms.textSecondary
-                    }
-                    Icon {
-                        visible: hero.loaded && hero.info.freezes > 0
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "ac_unit"
-                        size: 14
-                        color: TamselTheme.tms.infoText
-                    }
-                    TamselText {
-                        visible: hero.loaded && hero.info.freezes > 0
-                        anchors.verticalCenter: parent.verticalCenter
-                        role: TamselText.Caption
-                        text: hero.loaded ? String(hero.info.freezes) : ""
-                        color: TamselTheme.tms.infoText
-                    }
+                    text: card.recentText
+                    color: TamselTheme.tms.accent
                 }
             }
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: "chevron_right"
-                color: TamselTheme.tms.textSecondary
-            }
         }
-        Item { width: 1; height: 14 }
-        Rectangle {
-            width: parent.width
-            height: 6
-            radius: 4
-            color: TamselTheme.tms.textEmphasis
-            Rectangle {
-                width: parent.width * (hero.loaded ? hero.info.progress : 0)
-                height: parent.height
-                radius: 4
-                color: TamselTheme.tms.accent
-            }
-        }
-        Item { width: 1; height: 6 }
-        Item {
-            width: parent.width
-            height: next.implicitHeight
-            TamselText {
-                id: next
-                role: TamselText.Caption
-                text: hero.loaded ? hero.info.nextText : ""
-                color: TamselTheme.tms.textSecondary
-            }
-            TamselText {
-                anchors.right: parent.right
-                role: TamselText.Caption
-                text: hero.loaded ? hero.info.countText : ""
-                color: TamselTheme.tms.textSecondary
-            }
-        }
+    }
+    ParallelAnimation {
+        id: appear
+        NumberAnimation { target: face; property: "opacity"; from: 0; to: 1
+            duration: TamselTheme.animationsEnabled ? 350 : 0; easing.type: Easing.OutCubic }
+        NumberAnimation { target: slide; property: "y"; to: 0
+            duration: TamselTheme.animationsEnabled ? 450 : 0; easing.type: Easing.OutCubic }
     }
     MouseArea {
         anchors.fill: parent

@@ -180,6 +180,7 @@ Rectangle {
     component Hero: HomeHeroCard {
         objectName: "home_hero"
         info: home.hero
+        playData: Services.play
         onTapped: screen.openStats()
     }
     component QuickfireTile: HomeModeTile {
@@ -454,11 +455,12 @@ Rectangle {
                                     }
                                 }
                             }
-                            ItemDelegate {
+                            AbstractButton {
                                 id: moreToggle
                                 objectName: "home_category_expansion"
                                 property bool expanded: false
                                 width: parent.width
+                                padding: TamselTheme.metrics.spacingM
                                 text: "More quiz categories"
                                 Accessible.name: text
                                 Accessible.role: Accessible.Button
@@ -496,7 +498,7 @@ Rectangle {
                             Item { width: 1; height: 12 }
                             LatestDiscoveriesSlot { width: parent.width }
                             Item { width: 1; height: 12 }
-                            TamselText { role: TamselText.Subtitle; strong: true; text: "Latest score" }
+                            SectionTitle { role: TamselText.Subtitle; text: "Latest score" }
                             ScoreHistoryList {
                                 objectName: "home_latest_score"
                                 width: parent.width

@@ -35,5 +35,8 @@ PlayData PlayData::fromServices(std::shared_ptr<QuestionService> questions, std:
     data.recordSurvivalRun = [stats](qint64 run) {
         return callHolding(stats, &StatsService::recordSurvivalRun, run);
     };
+    data.recentContentInfo = [contentSync]() {
+        return callHolding(contentSync, &ContentSyncService::recentContentInfo);
+    };
     return data;
 }

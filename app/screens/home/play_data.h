@@ -2,6 +2,7 @@
 
 #include "models/progress/score_record.h"
 #include "models/quiz/question.h"
+#include "services/content/content_sync_service.h"
 #include "services/content/question_service.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class ContentSyncService;
 class ScoreService;
 class StatsService;
 
@@ -30,6 +30,8 @@ struct PlayData {
     std::function<QCoro::Task<QList<qint64>>(int)> getWeakSpotIds;
     std::function<QCoro::Task<qint64>()> getBestSurvivalRun;
     std::function<QCoro::Task<bool>(qint64)> recordSurvivalRun;
+    // How many questions the synced bundle brought this week; none when unknown.
+    std::function<QCoro::Task<std::optional<RecentContentInfo>>()> recentContentInfo;
 
     static PlayData fromServices(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
         std::shared_ptr<StatsService> stats, std::shared_ptr<ContentSyncService> contentSync);

@@ -133,6 +133,8 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 role: page.wide ? TamselText.Title : TamselText.Subtitle
+                // Nothing at all, for a screen reader too, until there is a best.
+                visible: run.best >= 1
                 text: run.best >= 1 ? "Best " + run.best : ""
             }
         }

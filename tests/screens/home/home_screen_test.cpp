@@ -2,6 +2,7 @@
 // length picker starting a quiz, quickfire and survival started from their
 // tiles and pictured mid-run and at their results, in "current" light and
 // "earth" dark.
+#include "screens/home/home_hero_card_state.h"
 #include "screens/quick/quickfire_state.h"
 #include "screens/quick/survival_state.h"
 #include "providers/quiz_provider.h"
@@ -10,12 +11,18 @@
 #include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/qml_harness.h"
+#include "support/question_fixtures.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 #include "theme/theme_provider.h"
+#include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -52,14 +59,18 @@ struct HomeHost {
     std::shared_ptr<PreferencesStore> preferences;
     QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
 
-    explicit HomeHost(QSize size) : harness(size)
+    explicit HomeHost(QSize size, const QString &cacheFolder = QStringLiteral("/nonexistent/tamsel-cache"),
+                      const std::function<void(PreferencesStore &)> &seed = {})
+        : harness(size)
     {
         AppServices &services = harness.services();
         preferences = services.get<PreferencesStore>();
+        if (seed)
+            seed(*preferences);
         auto onboarding = std::make_shared<OnboardingService>(preferences);
         onboarding->load();
         AppServices::RootOptions options;
-        options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
+        options.contentSync.cacheFolder = cacheFolder;
         services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
                           .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
                           .onboarding = onboarding},
@@ -92,7 +103,60 @@ struct HomeHost {
     }
 };
 
+// A synced bundle as the content sync leaves it, published today, with
+// `fresh` of its questions introduced today.
+void cacheBundleFromToday(PreferencesStore &preferences, const QString &folder, int fresh)
+{
+    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    OrderedJson bundle = OrderedJson::array();
+    for (int i = 0; i < fresh + 2; ++i) {
+        const std::string introduced = i < fresh ? today.toStdString() : std::string("2020-01-01");
+        bundle.push_back(questionJson(880000 + i, {{"category", "nutrition"}, {"introduced_on", introduced}}));
+    }
+    const QByteArray text = QByteArray::fromStdString(compactJson(bundle));
+    QFile file(folder + QStringLiteral("/questions_cache.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    preferences.setString(QStringLiteral("cached_release_version"), QStringLiteral("1"));
+    preferences.setString(QStringLiteral("cached_release_checksum"),
+                          contentDigest(std::string_view(text.constData(), size_t(text.size()))));
+    preferences.setString(QStringLiteral("cached_release_published_at"),
+                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+}
+
 } // namespace
+
+TEST(HomeScreen, HeroCardSaysWhatTheBundleBroughtThisWeek)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    HomeHost host(QSize(1280, 720), cache.path(),
+                  [&](PreferencesStore &preferences) { cacheBundleFromToday(preferences, cache.path(), 3); });
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_recent_text")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("home_hero_recent_text")), QStringLiteral("3 new this week"));
+    ASSERT_NE(host.find(QStringLiteral("home_hero_vine_left")), nullptr);
+    ASSERT_NE(host.find(QStringLiteral("home_hero_vine_right")), nullptr);
+    EXPECT_TRUE(host.find(QStringLiteral("home_hero_vine_left"))->property("ready").toBool());
+    host.pictures(QStringLiteral("home_dashboard_recent"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+TEST(HomeScreen, NoRecentLineWithoutThisWeeksQuestions)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    HomeHost host(QSize(420, 820), cache.path(),
+                  [&](PreferencesStore &preferences) { cacheBundleFromToday(preferences, cache.path(), 0); });
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
+    auto *card = host.harness.root()->findChild<HomeHeroCardState *>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return card->recentFinished(); }));
+    EXPECT_EQ(host.find(QStringLiteral("home_hero_recent")), nullptr);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
 
 TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
 {
@@ -100,8 +164,10 @@ TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
     ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_list_layout")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("home_desktop_dashboard")), nullptr);
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
+    // Pictured from the top, before a click scrolls the list.
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
     host.pictures(QStringLiteral("home_list"));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_all")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_length_5")), nullptr);

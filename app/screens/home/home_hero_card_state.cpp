@@ -1,0 +1,49 @@
+#include "screens/home/home_hero_card_state.h"
+
+#include "utils/guarded_start.h"
+
+HomeHeroCardState::HomeHeroCardState(QObject *parent) : QObject(parent)
+{
+}
+
+void HomeHeroCardState::setData(PlayDataLink *link)
+{
+    if (m_link == link)
+        return;
+    m_link = link;
+    m_data = link ? std::optional<PlayData>(link->data()) : std::nullopt;
+    emit dataChanged();
+}
+
+QString HomeHeroCardState::recentTextFor(const std::optional<RecentContentInfo> &info)
+{
+    if (!info || info->count <= 0)
+        return {};
+    return QStringLiteral("%1 new this week").arg(info->count);
+}
+
+void HomeHeroCardState::start()
+{
+    if (m_asked || !m_data || !m_data->recentContentInfo)
+        return;
+    m_asked = true;
+    QPointer<HomeHeroCardState> self(this);
+    startGuarded("hero recent content", [self]() -> QCoro::Task<> {
+        if (self) {
+            QCoro::Task<> awaited = self->_askRecentContent();
+            co_await std::move(awaited);
+        }
+    });
+}
+
+QCoro::Task<> HomeHeroCardState::_askRecentContent()
+{
+    QPointer<HomeHeroCardState> self(this);
+    QCoro::Task<std::optional<RecentContentInfo>> asked = m_data->recentContentInfo();
+    const std::optional<RecentContentInfo> info = co_await std::move(asked);
+    if (!self)
+        co_return;
+    m_recentFinished = true;
+    m_recentText = recentTextFor(info);
+    emit recentChanged();
+}

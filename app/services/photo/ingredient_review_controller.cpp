@@ -130,6 +130,17 @@ void IngredientReviewController::_finish(const Attempt &attempt, Status status)
     emit changed();
 }
 
+void IngredientReviewController::_abandonCapture(const Attempt &attempt)
+{
+    // No deadline runs while the file dialog is open, so an attempt that died
+    // there would otherwise stay capturing: a photo over the profile's limits
+    // (its token cancelled) is refused, anything else ends as out of time.
+    if (m_disposed || !attempt || m_attempt != attempt || attempt->deadline)
+        return;
+    _clear(attempt->cancellation.isCancelled() ? Status::inputRefused : Status::expired);
+    emit changed();
+}
+
 std::shared_ptr<const FridgeImportOffer> IngredientReviewController::offer() const
 {
     return _live(m_attempt) ? m_offer : nullptr;
@@ -171,6 +182,8 @@ QCoro::Task<> IngredientReviewController::run(Attempt attempt)
         if (!self || !_live(attempt)) {
             if (image)
                 image->release();
+            if (self)
+                _abandonCapture(attempt);
             co_return;
         }
         m_image = image;
@@ -241,6 +254,8 @@ QCoro::Task<> IngredientReviewController::run(Attempt attempt)
         if (self && _live(attempt))
             _finish(attempt, Status::failed);
     }
+    if (self)
+        _abandonCapture(attempt);
     wipeTextObservationBuffer(answer ? &*answer : nullptr);
     wipeTextObservationBuffer(copy ? &*copy : nullptr);
     if (image)

@@ -104,6 +104,7 @@ private:
     void _clear(Status status);
     bool _live(const Attempt &attempt) const;
     void _finish(const Attempt &attempt, Status status);
+    void _abandonCapture(const Attempt &attempt);
     void _reviewChanged();
 
     bool m_enabled;

@@ -135,6 +135,17 @@ void PhotoTextReviewController::_expire(const std::shared_ptr<Binding> &binding)
     emit changed();
 }
 
+void PhotoTextReviewController::_abandonCapture(const std::shared_ptr<Binding> &binding)
+{
+    // No deadline runs while the file dialog is open, so an attempt that died
+    // there would otherwise stay capturing: a photo over the profile's limits
+    // (its token cancelled) is refused, anything else ends as out of time.
+    if (m_disposed || !binding || m_binding != binding || binding->deadline)
+        return;
+    _clear(binding->cancellation.isCancelled() ? Status::inputRefused : Status::expired);
+    emit changed();
+}
+
 QCoro::Task<> PhotoTextReviewController::start()
 {
     if (m_disposed)
@@ -172,6 +183,8 @@ QCoro::Task<> PhotoTextReviewController::run(std::shared_ptr<Binding> binding)
         if (!self || !_live(binding)) {
             if (image)
                 image->release();
+            if (self)
+                _abandonCapture(binding);
             co_return;
         }
         m_image = image;
@@ -249,6 +262,8 @@ QCoro::Task<> PhotoTextReviewController::run(std::shared_ptr<Binding> binding)
         if (self)
             _finish(binding, Status::failed);
     }
+    if (self)
+        _abandonCapture(binding);
     wipeTextObservationBuffer(answer ? &*answer : nullptr);
     wipeTextObservationBuffer(copy ? &*copy : nullptr);
     if (image)

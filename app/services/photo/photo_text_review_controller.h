@@ -112,6 +112,7 @@ private:
     bool _live(const std::shared_ptr<Binding> &binding) const;
     void _finish(const std::shared_ptr<Binding> &binding, Status status);
     void _expire(const std::shared_ptr<Binding> &binding);
+    void _abandonCapture(const std::shared_ptr<Binding> &binding);
     void _draftChanged();
     void _gameplayErased();
 

@@ -162,6 +162,49 @@ TEST_F(IngredientReviewControllerTest, CaptureOutcomes)
     }
 }
 
+// No deadline runs while the file dialog is open, so an attempt that died
+// there must still end instead of staying capturing.
+TEST_F(IngredientReviewControllerTest, AnAttemptThatDiesInTheFileDialogEnds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(IngredientReviewControllerTest &, scripted_photo::Capture::Call &)> answer;
+        Status expected;
+    };
+    const QList<Case> cases = {
+        { "signed out while choosing",
+          [](auto &t, auto &call) {
+              t.current = false;
+              call.answer.setValue(scripted_photo::image());
+          },
+          Status::expired },
+        { "a usage refusal after signing out",
+          [](auto &t, auto &call) {
+              t.current = false;
+              call.answer.setError(
+                  std::make_exception_ptr(PhotoAssistanceRefused(PhotoAssistanceRefusal::reservationActive)));
+          },
+          Status::expired },
+        { "photo over the port's limits",
+          [](auto &, auto &call) {
+              call.cancellation.cancel();
+              call.answer.setValue(nullptr);
+          },
+          Status::inputRefused },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        current = true;
+        begin();
+        QSignalSpy spy(controller.get(), &IngredientReviewController::changed);
+        c.answer(*this, capture->calls.last());
+        settle();
+        EXPECT_EQ(controller->status(), c.expected);
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_TRUE(observation->calls.isEmpty());
+    }
+}
+
 TEST_F(IngredientReviewControllerTest, OffersTheFoodsAndImportsThemIntoACookingDraft)
 {
     const auto photo = reading();

@@ -229,6 +229,48 @@ TEST_F(PhotoTextReviewControllerTest, CaptureOutcomes)
     }
 }
 
+// No deadline runs while the file dialog is open, so an attempt that died
+// there must still end instead of staying capturing.
+TEST_F(PhotoTextReviewControllerTest, AnAttemptThatDiesInTheFileDialogEnds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PhotoTextReviewControllerTest &, scripted_photo::Capture::Call &)> answer;
+        Status expected;
+    };
+    const QList<Case> cases = {
+        { "signed out while choosing",
+          [](auto &t, auto &call) {
+              t.current = false;
+              call.answer.setValue(scripted_photo::image());
+          },
+          Status::expired },
+        { "refused by preparation after signing out",
+          [](auto &t, auto &call) {
+              t.current = false;
+              call.answer.setError(std::make_exception_ptr(PhotoInputRefused(QStringLiteral("too large"))));
+          },
+          Status::expired },
+        { "photo over the port's limits",
+          [](auto &, auto &call) {
+              call.cancellation.cancel();
+              call.answer.setValue(nullptr);
+          },
+          Status::inputRefused },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        current = true;
+        begin();
+        spy->clear();
+        c.answer(*this, capture->calls.last());
+        settle();
+        EXPECT_EQ(controller->status(), c.expected);
+        EXPECT_EQ(spy->count(), 1);
+        EXPECT_TRUE(observation->calls.isEmpty());
+    }
+}
+
 TEST_F(PhotoTextReviewControllerTest, ReadsACandidateAndImportsItIntoTheDraft)
 {
     const auto photo = reading();

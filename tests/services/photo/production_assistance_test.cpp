@@ -566,3 +566,31 @@ TEST_F(ProductionAssistanceTest, AReadingWaitingForItsReservationEndsWithoutUplo
         EXPECT_EQ(photo->bytes().view(), QByteArray(64, '\0')) << erased;
     }
 }
+
+TEST_F(ProductionAssistanceTest, APhotoBeyondTheProfilesLimitsEndsTheScanAsARefusedPhoto)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>(ProductionAssistance &)> start;
+        std::function<QString(ProductionAssistance &)> status;
+        QString refused;
+    };
+    const std::vector<Case> cases{
+        {"label", [](auto &a) { return a.label()->start(); }, [](auto &a) { return toString(a.label()->status()); },
+         toString(PhotoTextReviewStatus::inputRefused)},
+        {"fridge", [](auto &a) { return a.fridge()->start(); }, [](auto &a) { return toString(a.fridge()->status()); },
+         toString(IngredientReviewStatus::inputRefused)},
+    };
+    for (const Case &c : cases) {
+        ProductionAssistance::Environment e = environment();
+        e.profile["image"]["max_image_side"] = 600;
+        install(std::move(e));
+        QCoro::Task<> started = c.start(*assistance);
+        ASSERT_FALSE(capture->calls.isEmpty()) << c.name;
+        auto photo = scripted_photo::image(640, 480);
+        capture->calls.last().answer.setValue(photo);
+        waitForTask(std::move(started));
+        EXPECT_EQ(c.status(*assistance).toStdString(), c.refused.toStdString()) << c.name;
+        EXPECT_EQ(photo->bytes().view(), QByteArray(64, '\0')) << c.name;
+    }
+}

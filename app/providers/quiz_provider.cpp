@@ -260,14 +260,13 @@ QCoro::Task<> QuizProvider::saveScore()
     const bool earnsFreeze
         = state->totalQuestions() > 0 && qint64(state->score()) * 100 >= 80LL * state->totalQuestions();
     try {
-        co_await scores->saveScore(record);
-        co_await stats->updateLifetimeStats(results.size(), correct);
-        co_await stats->updateCategoryStats(results);
-        co_await stats->recordMissedQuestions(results);
-        co_await stats->recordPlay();
-        if (earnsFreeze)
-            co_await stats->awardStreakFreeze();
-        co_await stats->removeFromMissedPool(reviewAnsweredRight);
+        // One batch: the round reaches the file in one write, whole or not at all.
+        scores->preferences().batch([&] {
+            stats->preferences().batch([&] {
+                scores->appendScore(record);
+                stats->recordRound(results, correct, earnsFreeze, reviewAnsweredRight);
+            });
+        });
     } catch (...) {
         if (self)
             self->_report(std::current_exception(),

@@ -63,7 +63,8 @@ public:
     Q_INVOKABLE void reset();
 
     // Records the finished quiz: score history, then the statistics steps in
-    // order. A failed step skips the rest and is only reported.
+    // order, stored together. A failure stores none of them and is only
+    // reported.
     QCoro::Task<> saveScore();
 
     DiagnosticsReporter diagnosticsReporter;

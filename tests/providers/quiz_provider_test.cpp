@@ -1,11 +1,15 @@
 #include "providers/quiz_provider.h"
 
+#include "support/file_size_limit.h"
+#include "support/log_capture.h"
 #include "support/question_fixtures.h"
 #include "support/task_wait.h"
 #include "services/storage/asset_store.h"
 #include "utils/completion.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -234,7 +238,7 @@ TEST_F(QuizProviderTest, ReviewQuestionsAnsweredRightLeaveThePool)
     EXPECT_EQ(left, QList<qint64> { firstId == 2 ? 4 : 2 });
 }
 
-TEST_F(QuizProviderTest, AFailedStepKeepsTheEarlierOnesAndIsOnlyReported)
+TEST_F(QuizProviderTest, AFailedStepStoresNoneOfTheRoundAndIsOnlyReported)
 {
     setBank(1, 3);
     auto statsStore = PreferencesStore::inMemory();
@@ -244,8 +248,8 @@ TEST_F(QuizProviderTest, AFailedStepKeepsTheEarlierOnesAndIsOnlyReported)
     answer(*p, true);
     statsStore->setFailWrites(true);
     waitForTask(p->saveScore());
-    EXPECT_EQ(waitForTask(scores->getScores()).size(), 1); // the history entry stays
     statsStore->setFailWrites(false);
+    EXPECT_TRUE(waitForTask(scores->getScores()).isEmpty()); // the history entry went with the rest
     EXPECT_EQ(waitForTask(stats->getLifetimeStats()), LifetimeStats {});
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].startsWith(QStringLiteral("saveScore partial failure (category=history) | ")));
@@ -256,7 +260,90 @@ TEST_F(QuizProviderTest, AFailedStepKeepsTheEarlierOnesAndIsOnlyReported)
     EXPECT_EQ(waitForTask(stats->getStreakData()).streakFreezes, 0);
     p->reset();
     waitForTask(p->saveScore()); // nothing to save
-    EXPECT_EQ(waitForTask(scores->getScores()).size(), 2);
+    EXPECT_EQ(waitForTask(scores->getScores()).size(), 1);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every record a round writes, as stored.
+QString progressOf(const PreferencesStore &store)
+{
+    QStringList parts;
+    for (const char *name : { ScoreService::kKey, StatsService::kLifetimeKey, StatsService::kCategoryKey,
+             StatsService::kMissedKey, StatsService::kStreakKey }) {
+        const QString key = QString::fromLatin1(name);
+        parts << store.getString(key).value_or(QString()) + store.getStringList(key).value_or(QStringList()).join('|');
+    }
+    return parts.join('\n');
+}
+
+} // namespace
+
+// The disk fills up while the round's file is being written: wherever that
+// happens, the file and the values stay as before the round, the debug line
+// is printed, and the next round is stored as usual.
+TEST_F(QuizProviderTest, ARoundCutShortByAFullDiskStoresNoneOfIt)
+{
+    setBank(1, 6);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    const auto openServices = [&] {
+        store = PreferencesStore::openFile(path);
+        questions = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
+        scores = std::make_shared<ScoreService>(store, clock);
+        stats = std::make_shared<StatsService>(store, clock);
+    };
+    const auto playRound = [&] {
+        auto p = provider();
+        p->diagnosticsReporter = nullptr; // reports go to the debug log
+        waitForTask(p->startQuiz(QStringLiteral("history"), 4));
+        for (int i = 0; i < 4; ++i)
+            answer(*p, i != 1);
+        return p;
+    };
+    // Each replay starts from no file: the round is the first one stored, so
+    // every record it writes adds to the file.
+    const auto replay = [&] {
+        QFile::remove(path);
+        openServices();
+        return playRound();
+    };
+    waitForTask(replay()->saveScore());
+    const qsizetype full = fileBytes(path).size();
+
+    // The file may grow by this share of what the round adds to it.
+    for (const double share : { 0.0, 0.5, 0.9 }) {
+        SCOPED_TRACE(share);
+        auto p = replay();
+        const QByteArray before = fileBytes(path);
+        const QString progress = progressOf(*store);
+        LogCapture log;
+        {
+            FileSizeLimit limit(rlim_t(before.size() + (full - before.size()) * share));
+            waitForTask(p->saveScore());
+        }
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(progressOf(*store), progress);
+        EXPECT_EQ(progressOf(*PreferencesStore::openFile(path)), progress);
+        EXPECT_TRUE(waitForTask(scores->getScores()).isEmpty());
+        EXPECT_EQ(log.linesWith(QStringLiteral("saveScore partial failure (category=history): ")).size(), 1);
+    }
+
+    // The next round is stored whole.
+    auto p = playRound();
+    LogCapture log;
+    waitForTask(p->saveScore());
+    EXPECT_TRUE(log.linesWith(QStringLiteral("saveScore")).isEmpty());
+    auto reopened = PreferencesStore::openFile(path);
+    EXPECT_EQ(progressOf(*reopened), progressOf(*store));
+    EXPECT_EQ(waitForTask(ScoreService(reopened, clock).getScores()).size(), 1);
+    EXPECT_EQ(waitForTask(StatsService(reopened, clock).getLifetimeStats()).totalQuizzes, 1);
 }
 
 TEST_F(QuizProviderTest, WeakSpots)

@@ -99,6 +99,8 @@ ContentSyncService::ContentSyncService(
     , m_options(std::move(options))
 {
     requireService(m_options.preferences, "PreferencesStore");
+    // A bundle an earlier version stored as a preference can reach megabytes.
+    m_options.preferences->keepInOwnFile(key(kLegacyBundleKey));
     if (!m_options.clock)
         m_options.clock = Clock::system();
     if (m_options.cacheFolder.isEmpty())

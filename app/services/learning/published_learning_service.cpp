@@ -120,6 +120,8 @@ PublishedLearningService::PublishedLearningService(std::shared_ptr<ContentSyncSe
     : QObject(parent)
     , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
 {
+    // A release runs to megabytes: in a file of its own, a flag write never rewrites it.
+    m_preferences->keepInOwnFile(QString::fromLatin1(kCacheKey));
     // The fetchers keep the sync service alive for as long as a call runs.
     std::shared_ptr<ContentSyncService> sync = requireService(std::move(contentSync), "ContentSyncService");
     m_fetchManifest = [sync]() { return sync->fetchLearningManifest(); };
@@ -133,6 +135,7 @@ PublishedLearningService::PublishedLearningService(ManifestFetcher manifestFetch
     , m_fetchBundle(std::move(bundleFetcher))
     , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
 {
+    m_preferences->keepInOwnFile(QString::fromLatin1(kCacheKey));
     if (!m_fetchManifest || !m_fetchBundle)
         throw ServiceNotFound("ContentSyncService");
 }

@@ -13,13 +13,18 @@ ScoreService::ScoreService(std::shared_ptr<PreferencesStore> preferences, std::s
 
 QCoro::Task<> ScoreService::saveScore(ScoreRecord record)
 {
+    appendScore(record);
+    co_return;
+}
+
+void ScoreService::appendScore(const ScoreRecord &record)
+{
     QStringList entries = m_preferences->getStringList(QString::fromLatin1(kKey)).value_or(QStringList());
     entries.append(QString::fromStdString(record.toJson().dump()));
     if (entries.size() > kMaxEntries)
         entries.remove(0, entries.size() - kMaxEntries);
     m_preferences->setStringList(QString::fromLatin1(kKey), entries);
-    emit changed();
-    co_return;
+    m_preferences->whenStored(this, [this] { emit changed(); });
 }
 
 QCoro::Task<QList<ScoreRecord>> ScoreService::getScores()

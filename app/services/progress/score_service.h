@@ -21,9 +21,14 @@ public:
     // Appends one record, dropping the oldest beyond 50. Stored entries are
     // not decoded, so an unreadable one never blocks a new record.
     QCoro::Task<> saveScore(ScoreRecord record);
+    // The same, done at once: for a batch of the preferences store, whose
+    // commit then stores it.
+    void appendScore(const ScoreRecord &record);
     // Every record, latest first. All or nothing: one unreadable entry fails
     // the whole read with JsonFormatError.
     QCoro::Task<QList<ScoreRecord>> getScores();
+
+    PreferencesStore &preferences() const { return *m_preferences; }
 
     static constexpr const char *kKey = "score_history";
     static constexpr int kMaxEntries = 50;

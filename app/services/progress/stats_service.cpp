@@ -81,10 +81,15 @@ QDateTime StatsService::_dateOnly(const QDateTime &local) const
     return _zone().at(_zone().toLocal(local).date());
 }
 
+void StatsService::_notifyWhenStored()
+{
+    m_preferences->whenStored(this, [this] { emit changed(); });
+}
+
 void StatsService::_writeJson(const char *name, const OrderedJson &json)
 {
     m_preferences->setString(key(name), QString::fromStdString(json.dump()));
-    emit changed();
+    _notifyWhenStored();
 }
 
 // ---- reads
@@ -127,7 +132,7 @@ void StatsService::_writePool(const QList<MissedQuestion> &pool)
     for (const MissedQuestion &entry : pool)
         texts.append(QString::fromStdString(entry.toJson().dump()));
     m_preferences->setStringList(key(kMissedKey), texts);
-    emit changed();
+    _notifyWhenStored();
 }
 
 QCoro::Task<QList<MissedQuestion>> StatsService::getMissedQuestions()
@@ -201,13 +206,19 @@ QCoro::Task<QList<qint64>> StatsService::getReviewEligibleIds(QString category)
 
 QCoro::Task<> StatsService::recordMissedQuestions(QList<QuestionResult> results)
 {
+    _recordMissedQuestions(results);
+    co_return;
+}
+
+void StatsService::_recordMissedQuestions(const QList<QuestionResult> &results)
+{
     QList<QuestionResult> wrong;
     for (const QuestionResult &r : results) {
         if (!r.correct)
             wrong.append(r);
     }
     if (wrong.isEmpty())
-        co_return;
+        return;
     QList<MissedQuestion> pool = _readPool();
     QHash<qint64, qsizetype> index;
     for (qsizetype i = 0; i < pool.size(); ++i)
@@ -233,8 +244,14 @@ QCoro::Task<> StatsService::recordMissedQuestions(QList<QuestionResult> results)
 
 QCoro::Task<> StatsService::removeFromMissedPool(QList<qint64> ids)
 {
+    _removeFromMissedPool(ids);
+    co_return;
+}
+
+void StatsService::_removeFromMissedPool(const QList<qint64> &ids)
+{
     if (ids.isEmpty())
-        co_return;
+        return;
     const QSet<qint64> drop(ids.begin(), ids.end());
     QList<MissedQuestion> pool = _readPool();
     pool.removeIf([&drop](const MissedQuestion &entry) { return drop.contains(entry.questionId); });
@@ -245,6 +262,12 @@ QCoro::Task<> StatsService::removeFromMissedPool(QList<qint64> ids)
 
 QCoro::Task<> StatsService::updateLifetimeStats(qint64 answered, qint64 correct)
 {
+    _updateLifetimeStats(answered, correct);
+    co_return;
+}
+
+void StatsService::_updateLifetimeStats(qint64 answered, qint64 correct)
+{
     LifetimeStats stats = LifetimeStats::fromText(m_preferences->getString(key(kLifetimeKey)), _zone());
     stats.totalAnswered += answered;
     stats.totalCorrect += correct;
@@ -252,10 +275,15 @@ QCoro::Task<> StatsService::updateLifetimeStats(qint64 answered, qint64 correct)
     if (!stats.firstPlayDate)
         stats.firstPlayDate = m_clock->nowLocal();
     _writeJson(kLifetimeKey, stats.toJson());
-    co_return;
 }
 
 QCoro::Task<> StatsService::updateCategoryStats(QList<QuestionResult> results)
+{
+    _updateCategoryStats(results);
+    co_return;
+}
+
+void StatsService::_updateCategoryStats(const QList<QuestionResult> &results)
 {
     CategoryStats stats = CategoryStats::fromText(m_preferences->getString(key(kCategoryKey)));
     for (const QuestionResult &r : results) {
@@ -265,7 +293,6 @@ QCoro::Task<> StatsService::updateCategoryStats(QList<QuestionResult> results)
             record.correct += 1;
     }
     _writeJson(kCategoryKey, stats.toJson());
-    co_return;
 }
 
 // ---- streak
@@ -277,6 +304,12 @@ void StatsService::_saveStreakData(const StreakData &data)
 
 QCoro::Task<> StatsService::recordPlay()
 {
+    _recordPlay();
+    co_return;
+}
+
+void StatsService::_recordPlay()
+{
     StreakData data = _readStreak();
     const LocalZone zone = _zone();
     const QDate today = m_clock->nowLocal().date();
@@ -284,7 +317,7 @@ QCoro::Task<> StatsService::recordPlay()
         // A last play day after today means the clock went back: that day
         // was counted already, so nothing is counted twice.
         if (zone.toLocal(*data.lastPlayDate).date() >= today)
-            co_return;
+            return;
     }
     data.currentStreak += 1;
     data.longestStreak = std::max(data.longestStreak, data.currentStreak);
@@ -316,11 +349,31 @@ QCoro::Task<StreakData> StatsService::checkAndUpdateStreak()
 
 QCoro::Task<> StatsService::awardStreakFreeze()
 {
+    _awardStreakFreeze();
+    co_return;
+}
+
+void StatsService::_awardStreakFreeze()
+{
     StreakData data = _readStreak();
     if (data.streakFreezes >= kMaxFreezes)
-        co_return;
+        return;
     data.streakFreezes += 1;
     _saveStreakData(data);
+}
+
+// ---- a finished round
+
+void StatsService::recordRound(const QList<QuestionResult> &results, qint64 correct, bool earnsFreeze,
+    const QList<qint64> &reviewAnsweredRight)
+{
+    _updateLifetimeStats(results.size(), correct);
+    _updateCategoryStats(results);
+    _recordMissedQuestions(results);
+    _recordPlay();
+    if (earnsFreeze)
+        _awardStreakFreeze();
+    _removeFromMissedPool(reviewAnsweredRight);
 }
 
 QCoro::Task<StreakData> StatsService::awardMonthlyFreezeIfDue()
@@ -384,7 +437,7 @@ QCoro::Task<> StatsService::markMilestonesSeen(QStringList ids)
     if (seen.size() == before)
         co_return;
     m_preferences->setStringList(key(kMilestonesKey), seen);
-    emit changed();
+    _notifyWhenStored();
 }
 
 // ---- daily challenge and survival
@@ -415,6 +468,6 @@ QCoro::Task<bool> StatsService::recordSurvivalRun(qint64 length)
     if (length <= 0 || length <= best)
         co_return false;
     m_preferences->setInt(key(kSurvivalKey), length);
-    emit changed();
+    _notifyWhenStored();
     co_return true;
 }

@@ -53,6 +53,13 @@ public:
     QCoro::Task<QStringList> checkNewMilestones(bool hadPerfectScore);
     QCoro::Task<> markMilestonesSeen(QStringList ids);
 
+    // The statistics steps of a finished round, in order, done at once: for
+    // a batch of the preferences store, whose commit then stores them.
+    void recordRound(const QList<QuestionResult> &results, qint64 correct, bool earnsFreeze,
+        const QList<qint64> &reviewAnsweredRight);
+
+    PreferencesStore &preferences() const { return *m_preferences; }
+
     QCoro::Task<DailyChallengeData> completeDailyChallenge(std::optional<QString> challengeDate, bool correct);
     QCoro::Task<bool> recordSurvivalRun(qint64 length);
 
@@ -83,6 +90,13 @@ private:
     void _writePool(const QList<MissedQuestion> &pool);
     QStringList _readSeenList() const;
     void _writeJson(const char *key, const OrderedJson &json);
+    void _notifyWhenStored();
+    void _updateLifetimeStats(qint64 answered, qint64 correct);
+    void _updateCategoryStats(const QList<QuestionResult> &results);
+    void _recordMissedQuestions(const QList<QuestionResult> &results);
+    void _removeFromMissedPool(const QList<qint64> &ids);
+    void _recordPlay();
+    void _awardStreakFreeze();
 
     std::shared_ptr<PreferencesStore> m_preferences;
     std::shared_ptr<Clock> m_clock;

@@ -10,14 +10,186 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+QString savedError(const QString &why)
+{
+    return QStringLiteral("The preferences could not be saved: %1").arg(why);
+}
+
+// JSON text of a string, written in one pass over its UTF-8 bytes.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    const char *run = utf8.constData();
+    const char *const end = run + utf8.size();
+    out += '"';
+    for (const char *p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            break;
+        }
+    }
+    out.append(run, end - run);
+    out += '"';
+}
+
+bool isStorable(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::QStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendJsonValue(QByteArray &out, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        appendJsonString(out, value.toString());
+        break;
+    case QMetaType::Bool:
+        out += value.toBool() ? "true" : "false";
+        break;
+    case QMetaType::LongLong:
+        // Stored as text: a JSON double would lose integers above 2^53.
+        out += "{\"int\":\"";
+        out += QByteArray::number(value.toLongLong());
+        out += "\"}";
+        break;
+    case QMetaType::QStringList: {
+        out += '[';
+        bool first = true;
+        for (const QString &item : value.toStringList()) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendJsonString(out, item);
+        }
+        out += ']';
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// One JSON object of the values, in time linear in their size.
+QByteArray encodeValues(const QHash<QString, QVariant> &values)
+{
+    QByteArray out;
+    out += '{';
+    bool first = true;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (!isStorable(it.value()))
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonString(out, it.key());
+        out += ':';
+        appendJsonValue(out, it.value());
+    }
+    out += '}';
+    return out;
+}
+
+std::optional<QVariant> decodeValue(const QJsonValue &v)
+{
+    if (v.isString())
+        return QVariant(v.toString());
+    if (v.isBool())
+        return QVariant(v.toBool());
+    if (v.isObject() && v.toObject().value(QStringLiteral("int")).isString()) {
+        bool ok = false;
+        const qlonglong n = v.toObject().value(QStringLiteral("int")).toString().toLongLong(&ok);
+        if (ok)
+            return QVariant(n);
+        return std::nullopt;
+    }
+    if (v.isArray()) {
+        QStringList list;
+        for (const QJsonValue &item : v.toArray()) {
+            if (!item.isString())
+                return std::nullopt;
+            list << item.toString();
+        }
+        return QVariant(list);
+    }
+    return std::nullopt;
+}
+
+// Replaces `target` with `bytes`: they go to a file of a fixed name beside it
+// first, which is synced and then renamed over the target, so the target
+// holds the old bytes or the new ones, and a leftover has a name we know.
+void writeAtomically(const QString &target, const QByteArray &bytes)
+{
+    if (!makePrivateFolder(QFileInfo(target).absolutePath()))
+        throw PreferencesError(QStringLiteral("The preferences folder could not be created."));
+    const QString partial = target + QLatin1String(PreferencesStore::kPartialSuffix);
+    QFile file(partial);
+    const auto fail = [&](const QString &why) {
+        file.close();
+        QFile::remove(partial);
+        throw PreferencesError(savedError(why));
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail(file.errorString());
+    file.setPermissions(kPrivateFileMode);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    file.close();
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
 
 PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openFile(const QString &path)
 {
     std::shared_ptr<PreferencesStore> store(new PreferencesStore(path));
+    QFile::remove(path + QLatin1String(kPartialSuffix)); // a write cut short
     store->loadFromFile();
     return store;
 }
@@ -38,52 +210,77 @@ void PreferencesStore::checkReadable() const
         throw PreferencesError(QStringLiteral("The preferences could not be read."));
 }
 
+const QVariant *PreferencesStore::find(const QString &key) const
+{
+    if (m_ownFileKeys.contains(key)) {
+        if (m_unread.remove(key)) {
+            if (std::optional<QVariant> value = readOwnFile(key))
+                m_ownValues.insert(key, *value);
+        }
+        const auto it = m_ownValues.constFind(key);
+        return it == m_ownValues.constEnd() ? nullptr : &*it;
+    }
+    const auto it = m_values.constFind(key);
+    return it == m_values.constEnd() ? nullptr : &*it;
+}
+
+std::optional<QVariant> PreferencesStore::current(const QString &key) const
+{
+    const QVariant *value = find(key);
+    return value ? std::optional<QVariant>(*value) : std::nullopt;
+}
+
 std::optional<QString> PreferencesStore::getString(const QString &key) const
 {
     checkReadable();
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd() || it->typeId() != QMetaType::QString)
+    const QVariant *v = find(key);
+    if (!v || v->typeId() != QMetaType::QString)
         return std::nullopt;
-    return it->toString();
+    return v->toString();
 }
 
 std::optional<bool> PreferencesStore::getBool(const QString &key) const
 {
     checkReadable();
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd() || it->typeId() != QMetaType::Bool)
+    const QVariant *v = find(key);
+    if (!v || v->typeId() != QMetaType::Bool)
         return std::nullopt;
-    return it->toBool();
+    return v->toBool();
 }
 
 std::optional<qint64> PreferencesStore::getInt(const QString &key) const
 {
     checkReadable();
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd() || it->typeId() != QMetaType::LongLong)
+    const QVariant *v = find(key);
+    if (!v || v->typeId() != QMetaType::LongLong)
         return std::nullopt;
-    return it->toLongLong();
+    return v->toLongLong();
 }
 
 std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
 {
     checkReadable();
-    const auto it = m_values.constFind(key);
-    if (it == m_values.constEnd() || it->typeId() != QMetaType::QStringList)
+    const QVariant *v = find(key);
+    if (!v || v->typeId() != QMetaType::QStringList)
         return std::nullopt;
-    return it->toStringList();
+    return v->toStringList();
 }
 
 bool PreferencesStore::contains(const QString &key) const
 {
     checkReadable();
-    return m_values.contains(key);
+    return find(key) != nullptr;
 }
 
 QStringList PreferencesStore::keys() const
 {
     checkReadable();
-    return m_values.keys();
+    QStringList all = m_values.keys();
+    for (const QString &key : m_ownFileKeys) {
+        if (find(key))
+            all.append(key);
+    }
+    return all;
 }
 
 void PreferencesStore::setString(const QString &key, const QString &value)
@@ -111,54 +308,159 @@ void PreferencesStore::remove(const QString &key)
     write(key, std::nullopt);
 }
 
+void PreferencesStore::apply(const QString &key, const std::optional<QVariant> &value)
+{
+    QHash<QString, QVariant> &values = m_ownFileKeys.contains(key) ? m_ownValues : m_values;
+    if (value)
+        values.insert(key, *value);
+    else
+        values.remove(key);
+}
+
 void PreferencesStore::write(const QString &key, std::optional<QVariant> value)
+{
+    // A single write is a batch of one.
+    batch([&] {
+        Frame &frame = m_frames.back();
+        if (!frame.before.contains(key)) {
+            frame.before.insert(key, current(key));
+            frame.order.append(key);
+        }
+        apply(key, value);
+    });
+}
+
+void PreferencesStore::batch(const std::function<void()> &body)
+{
+    m_frames.emplace_back();
+    try {
+        body();
+    } catch (...) {
+        const Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        rollBack(frame);
+        throw;
+    }
+    Frame frame = std::move(m_frames.back());
+    m_frames.pop_back();
+
+    if (!m_frames.empty()) {
+        // Joins the enclosing batch, which keeps the oldest value of each key.
+        Frame &outer = m_frames.back();
+        for (const QString &key : std::as_const(frame.order)) {
+            if (!outer.before.contains(key)) {
+                outer.before.insert(key, frame.before.value(key));
+                outer.order.append(key);
+            }
+        }
+        for (auto &notice : frame.notices)
+            outer.notices.push_back(std::move(notice));
+        return;
+    }
+
+    try {
+        store(frame);
+    } catch (...) {
+        rollBack(frame);
+        throw;
+    }
+    for (const QString &key : std::as_const(frame.order)) {
+        // Removing a key that was never there changed nothing.
+        if (frame.before.value(key) || find(key))
+            emit changed(key);
+    }
+    for (const auto &[context, notify] : frame.notices) {
+        if (context)
+            notify();
+    }
+}
+
+void PreferencesStore::whenStored(QObject *context, std::function<void()> notify)
+{
+    if (m_frames.empty()) {
+        notify();
+        return;
+    }
+    m_frames.back().notices.emplace_back(QPointer<QObject>(context), std::move(notify));
+}
+
+void PreferencesStore::rollBack(const Frame &frame)
+{
+    for (const QString &key : frame.order)
+        apply(key, frame.before.value(key));
+}
+
+void PreferencesStore::store(const Frame &frame)
 {
     if (m_failWrites)
         throw PreferencesError(QStringLiteral("The preferences could not be saved."));
-    QHash<QString, QVariant> next = m_values;
-    if (value)
-        next.insert(key, *value);
-    else if (!next.remove(key))
+    if (m_path.isEmpty())
         return;
-    if (!m_path.isEmpty())
-        persist(next); // throws before the change is visible
-    m_values = std::move(next);
-    emit changed(key);
+    bool touchesFile = false;
+    QStringList ownWritten;
+    try {
+        for (const QString &key : frame.order) {
+            const std::optional<QVariant> before = frame.before.value(key);
+            const QVariant *now = find(key);
+            if (!before && !now)
+                continue;
+            if (!m_ownFileKeys.contains(key)) {
+                touchesFile = true;
+                continue;
+            }
+            writeOwnFile(key, now ? std::optional<QVariant>(*now) : std::nullopt);
+            ownWritten.append(key);
+        }
+        if (touchesFile)
+            persist();
+    } catch (...) {
+        // Own files written before the failure get their old values back.
+        for (const QString &key : std::as_const(ownWritten)) {
+            try {
+                writeOwnFile(key, frame.before.value(key));
+            } catch (const PreferencesError &e) {
+                qCDebug(lcStorage).noquote() << "preferences: could not restore" << key << e.userMessage();
+            }
+        }
+        throw;
+    }
 }
 
-void PreferencesStore::persist(const QHash<QString, QVariant> &values) const
+QString PreferencesStore::ownFilePath(const QString &key) const
 {
-    QJsonObject root;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const QVariant &v = it.value();
-        switch (v.typeId()) {
-        case QMetaType::QString:
-            root.insert(it.key(), v.toString());
-            break;
-        case QMetaType::Bool:
-            root.insert(it.key(), v.toBool());
-            break;
-        case QMetaType::LongLong:
-            // Stored as text: a JSON double would lose integers above 2^53.
-            root.insert(it.key(), QJsonObject{{QStringLiteral("int"), QString::number(v.toLongLong())}});
-            break;
-        case QMetaType::QStringList:
-            root.insert(it.key(), QJsonArray::fromStringList(v.toStringList()));
-            break;
-        default:
-            break;
-        }
-    }
     const QFileInfo info(m_path);
-    if (!makePrivateFolder(info.absolutePath()))
-        throw PreferencesError(QStringLiteral("The preferences folder could not be created."));
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw PreferencesError(QStringLiteral("The preferences could not be saved: %1").arg(file.errorString()));
-    file.setPermissions(kPrivateFileMode);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        throw PreferencesError(QStringLiteral("The preferences could not be saved: %1").arg(file.errorString()));
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+        + QString::fromLatin1(QUrl::toPercentEncoding(key)) + QStringLiteral(".json");
+}
+
+void PreferencesStore::writeOwnFile(const QString &key, const std::optional<QVariant> &value) const
+{
+    const QString path = ownFilePath(key);
+    if (!value) {
+        if (!QFile::remove(path) && QFile::exists(path))
+            throw PreferencesError(savedError(QStringLiteral("%1 could not be removed").arg(path)));
+        return;
+    }
+    writeAtomically(path, encodeValues({{key, *value}}));
+}
+
+std::optional<QVariant> PreferencesStore::readOwnFile(const QString &key) const
+{
+    QFile file(ownFilePath(key));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    std::optional<QVariant> value;
+    if (doc.isObject())
+        value = decodeValue(doc.object().value(key));
+    if (!value)
+        qCDebug(lcStorage).noquote() << "preferences: unreadable value file" << file.fileName();
+    return value;
+}
+
+void PreferencesStore::persist() const
+{
+    writeAtomically(m_path, encodeValues(m_values));
 }
 
 void PreferencesStore::loadFromFile()
@@ -182,33 +484,71 @@ void PreferencesStore::loadFromFile()
         return;
     }
     const QJsonObject root = doc.object();
+    m_values.reserve(root.size());
     for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-        const QJsonValue v = it.value();
-        if (v.isString()) {
-            m_values.insert(it.key(), v.toString());
-        } else if (v.isBool()) {
-            m_values.insert(it.key(), v.toBool());
-        } else if (v.isObject() && v.toObject().value(QStringLiteral("int")).isString()) {
-            bool ok = false;
-            const qlonglong n = v.toObject().value(QStringLiteral("int")).toString().toLongLong(&ok);
-            if (ok)
-                m_values.insert(it.key(), QVariant(n));
-        } else if (v.isArray()) {
-            QStringList list;
-            bool allStrings = true;
-            for (const QJsonValue &item : v.toArray()) {
-                allStrings = allStrings && item.isString();
-                list << item.toString();
-            }
-            if (allStrings)
-                m_values.insert(it.key(), QVariant(list));
+        if (std::optional<QVariant> value = decodeValue(it.value()))
+            m_values.insert(it.key(), std::move(*value));
+    }
+}
+
+void PreferencesStore::keepInOwnFile(const QString &key)
+{
+    if (m_ownFileKeys.contains(key))
+        return;
+    Q_ASSERT(m_frames.empty());
+    m_ownFileKeys.insert(key);
+    if (m_path.isEmpty()) {
+        if (m_values.contains(key))
+            m_ownValues.insert(key, m_values.take(key));
+        return;
+    }
+    QFile::remove(ownFilePath(key) + QLatin1String(kPartialSuffix)); // a write cut short
+    m_unread.insert(key);
+    if (m_values.contains(key))
+        moveToOwnFile(key);
+}
+
+// A value stored inside the preferences file by an earlier version moves to
+// its own file. Should both exist (the move was cut short), the own file is
+// the newer one.
+void PreferencesStore::moveToOwnFile(const QString &key)
+{
+    const QVariant inside = m_values.take(key);
+    m_unread.remove(key);
+    if (std::optional<QVariant> own = readOwnFile(key)) {
+        m_ownValues.insert(key, *own);
+    } else {
+        try {
+            writeOwnFile(key, inside);
+        } catch (const PreferencesError &e) {
+            // Stays inside the preferences file until a later start.
+            qCDebug(lcStorage).noquote() << "preferences: could not move" << key << "to its own file:" << e.userMessage();
+            m_ownFileKeys.remove(key);
+            m_values.insert(key, inside);
+            return;
         }
+        m_ownValues.insert(key, inside);
+    }
+    try {
+        persist();
+    } catch (const PreferencesError &e) {
+        // The stale copy goes with the next write.
+        qCDebug(lcStorage).noquote() << "preferences: could not drop the moved" << key << e.userMessage();
     }
 }
 
 void PreferencesStore::reload()
 {
     checkReadable();
-    if (!m_path.isEmpty())
-        loadFromFile();
+    if (m_path.isEmpty())
+        return;
+    Q_ASSERT(m_frames.empty());
+    loadFromFile();
+    m_ownValues.clear();
+    m_unread = m_ownFileKeys;
+    const QSet<QString> ownKeys = m_ownFileKeys; // a failed move takes its key out
+    for (const QString &key : ownKeys) {
+        if (m_values.contains(key))
+            moveToOwnFile(key);
+    }
 }

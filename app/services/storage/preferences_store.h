@@ -4,13 +4,17 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 class PreferencesError : public AppError {
 public:
@@ -18,10 +22,15 @@ public:
 };
 
 // The key-value preferences store: strings, booleans, integers and string
-// lists. The file form keeps one JSON file, rewritten atomically with mode
+// lists. The file form keeps one JSON file, replaced atomically with mode
 // 0600 on every change; the memory form serves tests and can be told to fail.
 // Writes throw PreferencesError when they could not be stored, and then
 // change nothing.
+//
+// Values that can reach megabytes (release caches) are kept each in a file
+// of its own beside the preferences file, under the same key, so that
+// writing a flag never rewrites them. Their owners name those keys with
+// keepInOwnFile().
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +53,29 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void remove(const QString &key);
 
-    // Reads the backing file again (the memory form keeps what it has).
+    // Runs `body` with its writes held back: reads inside it see them, and
+    // they are stored together when it returns, in one write of the file, so
+    // the file holds all of them or none. The body is synchronous, so no
+    // other work on the event loop runs between its writes. A batch opened
+    // inside a batch joins it. When the body throws or the store fails, the
+    // batch's keys get back their values from before it and the error is
+    // thrown on; `changed` fires for each key only once the batch is stored.
+    void batch(const std::function<void()> &body);
+
+    // Runs `notify` once the writes made so far are stored: at once outside a
+    // batch, after the outermost batch is stored inside one, never when that
+    // fails, and not after `context` is gone.
+    void whenStored(QObject *context, std::function<void()> notify);
+
+    // Keeps the value of `key` in a file of its own beside the preferences
+    // file, written atomically with mode 0600; the key reads and writes as
+    // any other. A missing or unreadable own file reads as absent. A value of
+    // that key still inside the preferences file moves to its own file now.
+    void keepInOwnFile(const QString &key);
+    // Where the value of such a key is kept (file form).
+    QString ownFilePath(const QString &key) const;
+
+    // Reads the backing files again (the memory form keeps what it has).
     void reload();
 
     // Memory form only: make the next reads or writes fail.
@@ -53,18 +84,41 @@ public:
 
     QString path() const { return m_path; }
 
+    // Added to a file's name while it is being written; a leftover of an
+    // interrupted write is removed when the store next opens that file.
+    static constexpr const char *kPartialSuffix = ".partial";
+
 signals:
     void changed(const QString &key);
 
 private:
+    // The writes of one open batch.
+    struct Frame {
+        QHash<QString, std::optional<QVariant>> before; // each key's value before the batch
+        QStringList order;                               // keys in the order first written
+        std::vector<std::pair<QPointer<QObject>, std::function<void()>>> notices;
+    };
+
     explicit PreferencesStore(QString path);
     void checkReadable() const;
+    const QVariant *find(const QString &key) const;
+    std::optional<QVariant> current(const QString &key) const;
+    void apply(const QString &key, const std::optional<QVariant> &value);
     void write(const QString &key, std::optional<QVariant> value);
-    void persist(const QHash<QString, QVariant> &values) const;
+    void rollBack(const Frame &frame);
+    void store(const Frame &frame);
+    void writeOwnFile(const QString &key, const std::optional<QVariant> &value) const;
+    std::optional<QVariant> readOwnFile(const QString &key) const;
+    void persist() const;
     void loadFromFile();
+    void moveToOwnFile(const QString &key);
 
     QString m_path; // empty for the memory form
-    QHash<QString, QVariant> m_values;
+    QHash<QString, QVariant> m_values;               // what the preferences file holds
+    QSet<QString> m_ownFileKeys;
+    mutable QHash<QString, QVariant> m_ownValues;    // own-file values read so far
+    mutable QSet<QString> m_unread;                  // own-file keys not read yet
+    std::vector<Frame> m_frames;                     // open batches, innermost last
     bool m_failReads = false;
     bool m_failWrites = false;
 };

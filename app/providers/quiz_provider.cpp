@@ -190,36 +190,12 @@ bool QuizProvider::_canAnswer() const
     return m_state && !m_state->answered() && !m_state->isFinished();
 }
 
-void QuizProvider::answerQuestion(int selectedIndex)
+void QuizProvider::answer(const QuestionOutcome &outcome)
 {
     if (!_canAnswer())
         return;
-    m_state->_recordResult(selectedIndex == m_state->currentQuestion()->correctIndex, selectedIndex);
-    emit changed();
-}
-
-void QuizProvider::answerTwoTruthsLieQuestion(bool correct, int selectedIndex)
-{
-    if (!_canAnswer())
-        return;
-    m_state->_recordResult(correct, selectedIndex);
-    emit changed();
-}
-
-void QuizProvider::answerMatchQuestion(int correctCount, int total)
-{
-    if (!_canAnswer())
-        return;
-    const bool correct = total > 0 && correctCount == total;
-    m_state->_recordResult(correct, correct ? 1 : 0);
-    emit changed();
-}
-
-void QuizProvider::answerSliderQuestion(bool correct)
-{
-    if (!_canAnswer())
-        return;
-    m_state->_recordResult(correct, correct ? 1 : 0);
+    // Kinds without a chosen option keep 1 for right and 0 for wrong.
+    m_state->_recordResult(outcome.correct(), outcome.selectedIndex().value_or(outcome.correct() ? 1 : 0));
     emit changed();
 }
 

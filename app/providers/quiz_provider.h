@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/quiz/question_outcome.h"
 #include "models/quiz/quiz_state.h"
 #include "services/content/question_service.h"
 #include "services/progress/score_service.h"
@@ -51,14 +52,9 @@ public:
     QCoro::Task<> startFirstQuiz();
     QCoro::Task<> startWeakSpotsQuiz();
 
-    // Ignored without a quiz, once the current question is answered, or
-    // after the last question.
-    Q_INVOKABLE void answerQuestion(int selectedIndex);
-    Q_INVOKABLE void answerTwoTruthsLieQuestion(bool correct, int selectedIndex);
-    // A match or rank answer is right exactly when every pair or position is
-    // (`correctCount` equals `total`, and there is at least one).
-    Q_INVOKABLE void answerMatchQuestion(int correctCount, int total);
-    Q_INVOKABLE void answerSliderQuestion(bool correct);
+    // Records the judged answer to the current question. Ignored without a
+    // quiz, once the current question is answered, or after the last question.
+    Q_INVOKABLE void answer(const QuestionOutcome &outcome);
     Q_INVOKABLE void nextQuestion();
     Q_INVOKABLE void reset();
 

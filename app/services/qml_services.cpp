@@ -145,8 +145,11 @@ PlayDataLink *QmlServices::play()
     auto &locator = m_services.locator();
     if (!m_play && locator.contains<QuestionService>() && locator.contains<ScoreService>()
         && locator.contains<StatsService>() && locator.contains<ContentSyncService>()) {
-        m_play = std::make_unique<PlayDataLink>(PlayData::fromServices(m_services.get<QuestionService>(),
-            m_services.get<ScoreService>(), m_services.get<StatsService>(), m_services.get<ContentSyncService>()));
+        PlayData data = PlayData::fromServices(m_services.get<QuestionService>(), m_services.get<ScoreService>(),
+            m_services.get<StatsService>(), m_services.get<ContentSyncService>());
+        data.clock = Clock::system();
+        data.random = RandomSource::secure();
+        m_play = std::make_unique<PlayDataLink>(std::move(data));
         handOut(m_play.get());
     }
     return m_play.get();

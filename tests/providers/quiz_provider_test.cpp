@@ -49,8 +49,7 @@ protected:
     // Answers the current question right or wrong and moves on.
     static void answer(QuizProvider &p, bool right)
     {
-        const qint64 correct = p.state()->currentQuestion()->correctIndex;
-        p.answerQuestion(int(right ? correct : (correct + 1) % 3));
+        p.answer(answerTo(*p.state()->currentQuestion(), right));
         p.nextQuestion();
     }
 };
@@ -122,13 +121,13 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     QSignalSpy changed(p.get(), &QuizProvider::changed);
     QuizState &state = *p->state();
 
-    const qint64 right = state.currentQuestion()->correctIndex;
-    p->answerQuestion(int(right));
+    const QuestionPtr first = state.currentQuestion();
+    p->answer(answerTo(*first, true));
     EXPECT_TRUE(state.answered());
     EXPECT_TRUE(state.isCorrect());
-    EXPECT_EQ(state.selectedAnswer(), int(right));
-    p->answerQuestion(int(right + 1) % 3); // a second answer
-    p->answerSliderQuestion(false);
+    EXPECT_EQ(state.selectedAnswer(), int(first->correctIndex));
+    p->answer(answerTo(*first, false)); // a second answer
+    p->answer(QuestionOutcome());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(state.score(), 1);
 
@@ -143,9 +142,8 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     EXPECT_EQ(state.progress(), 1.0); // never beyond the end
 
     changed.clear();
-    p->answerQuestion(0);
-    p->answerTwoTruthsLieQuestion(true, 1);
-    p->answerMatchQuestion(4, 4);
+    p->answer(answerTo(*state.questions().last(), true));
+    p->answer(QuestionOutcome());
     p->nextQuestion();
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(state.currentIndex(), 3);
@@ -158,29 +156,35 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
         QStringLiteral("QuizState bounds clamp activated | currentQuestion called with out-of-bounds index: 3 / 3"));
 }
 
-TEST_F(QuizProviderTest, MatchAndRankAnswersAreRightWhenEveryPairIs)
+// The provider keeps the judge's verdict; a kind without a chosen option
+// records 1 for right and 0 for wrong.
+TEST_F(QuizProviderTest, RecordsTheJudgedOutcome)
 {
+    const QuestionPtr match = makeQuestion(90, { { "type", "match" },
+        { "match_pairs", { { { "left", "a" }, { "right", "x" } }, { { "left", "b" }, { "right", "y" } } } } });
+    const QuestionPtr lie = makeQuestion(91, { { "type", "two_truths_lie" }, { "statements", { "a", "b", "c" } },
+        { "lie_index", 0 } });
     struct Case {
-        int count;
-        int total;
+        const char *name;
+        QuestionOutcome outcome;
         bool correct;
+        int selected;
     };
-    const Case cases[] = { { 4, 4, true }, { 3, 3, true }, { 5, 5, true }, { 3, 4, false }, { 5, 4, false },
-        { 4, 5, false }, { 0, 0, false }, { -1, -1, false } };
+    const Case cases[] = {
+        { "match all right", AnswerJudge::judge(*match, GivenAnswer::count(2)), true, 1 },
+        { "match one wrong", AnswerJudge::judge(*match, GivenAnswer::count(1)), false, 0 },
+        { "two truths fooled", AnswerJudge::judge(*lie, GivenAnswer::choice(2)), false, 2 },
+    };
     setBank(1, 3);
     auto p = provider();
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << "/" << c.total);
+        SCOPED_TRACE(c.name);
         waitForTask(p->startQuiz(QStringLiteral("history"), 1));
-        p->answerMatchQuestion(c.count, c.total);
+        p->answer(c.outcome);
         EXPECT_EQ(p->state()->results().last().correct, c.correct);
-        EXPECT_EQ(p->state()->selectedAnswer(), c.correct ? 1 : 0);
+        EXPECT_EQ(p->state()->selectedAnswer(), c.selected);
         EXPECT_EQ(p->state()->score(), c.correct ? 1 : 0);
     }
-    waitForTask(p->startQuiz(QStringLiteral("history"), 1));
-    p->answerTwoTruthsLieQuestion(false, 2);
-    EXPECT_EQ(p->state()->selectedAnswer(), 2);
-    EXPECT_FALSE(p->state()->isCorrect());
 }
 
 TEST_F(QuizProviderTest, SavingRecordsEveryStepAndTheFreezeFromEightyPercent)

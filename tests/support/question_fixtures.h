@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/quiz/answer_judge.h"
 #include "models/quiz/question.h"
 
 #include <QByteArray>
@@ -43,4 +44,30 @@ inline QuestionPtr makeQuestion(qint64 id, const OrderedJson &extra = OrderedJso
 inline QByteArray jsonBytes(const OrderedJson &json)
 {
     return QByteArray::fromStdString(json.dump());
+}
+
+// A judged answer to `question` that is right or wrong as asked, whatever its kind.
+inline QuestionOutcome answerTo(const Question &question, bool right)
+{
+    switch (question.type) {
+    case QuestionType::match:
+    case QuestionType::rank: {
+        const int total = int(question.type == QuestionType::match ? question.matchPairs.value_or(QList<MatchPair>()).size()
+                                                                   : question.rankItems.value_or(QList<RankItem>()).size());
+        return AnswerJudge::judge(question, GivenAnswer::count(right ? total : total - 1));
+    }
+    case QuestionType::slider: {
+        const SliderScale scale = SliderScale::of(question);
+        return AnswerJudge::judge(question, GivenAnswer::slider(right ? scale.target : scale.target + 2 * scale.tolerance + 1));
+    }
+    case QuestionType::twoTruthsLie: {
+        const int lie = int(question.lieIndex.value_or(0));
+        return AnswerJudge::judge(question, GivenAnswer::choice(right ? lie : lie + 1));
+    }
+    case QuestionType::mcq:
+    case QuestionType::binary:
+        break;
+    }
+    const int options = std::max(2, int(question.options.size()));
+    return AnswerJudge::judge(question, GivenAnswer::choice(int(right ? question.correctIndex : (question.correctIndex + 1) % options)));
 }

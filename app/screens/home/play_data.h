@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+class Clock;
+class RandomSource;
 class ScoreService;
 class StatsService;
 
@@ -32,6 +34,9 @@ struct PlayData {
     std::function<QCoro::Task<bool>(qint64)> recordSurvivalRun;
     // How many questions the synced bundle brought this week; none when unknown.
     std::function<QCoro::Task<std::optional<RecentContentInfo>>()> recentContentInfo;
+    // What the quick modes time and shuffle their runs with.
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<RandomSource> random;
 
     static PlayData fromServices(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
         std::shared_ptr<StatsService> stats, std::shared_ptr<ContentSyncService> contentSync);

@@ -7,7 +7,7 @@ Rectangle {
     id: page
     objectName: "quickfireScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
-    color: run.locked ? (run.lastVerdict ? "#1F4A2A" : "#4A1F1F") : TamselTheme.tms.background
+    color: run.locked ? (run.lastVerdict ? VerdictColors.rightFill : VerdictColors.wrongFill) : TamselTheme.tms.background
     Accessible.role: Accessible.Pane
     Accessible.name: "Quick-fire"
 
@@ -21,7 +21,8 @@ Rectangle {
     }
     Connections {
         target: run
-        function onChanged() {
+        // Once per question that opens.
+        function onQuestionChanged() {
             if (!run.loading && !run.finished && !run.locked && run.hasQuestion) {
                 const index = run.index
                 Qt.callLater(function() { run.noteShown(index) })
@@ -186,16 +187,15 @@ Rectangle {
             // Delegates reach the run by id; qmllint 6.4 cannot follow that.
             // qmllint disable unqualified
             Repeater {
-                model: run.hasQuestion ? run.options : []
+                model: run.options
                 delegate: QuickfireButton {
                     id: optionButton
-                    required property string modelData
                     required property int index
+                    required text
+                    required positive
                     objectName: "quickfire_option_" + index
-                    width: (buttons.width - buttons.spacing * (run.options.length - 1)) / run.options.length
+                    width: (buttons.width - buttons.spacing * (run.options.count - 1)) / run.options.count
                     height: buttons.height
-                    text: modelData
-                    positive: index === 0 || modelData.toLowerCase() === "true" || modelData.toLowerCase() === "yes"
                     onTapped: run.answer(run.index, optionButton.index)
                 }
             }

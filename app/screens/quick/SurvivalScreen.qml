@@ -7,7 +7,7 @@ Rectangle {
     id: page
     objectName: "survivalScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
-    color: run.locked ? (run.lastVerdict ? "#1F4A2A" : "#4A1F1F") : TamselTheme.tms.background
+    color: run.locked ? (run.lastVerdict ? VerdictColors.rightFill : VerdictColors.wrongFill) : TamselTheme.tms.background
     Accessible.role: Accessible.Pane
     Accessible.name: "Survival"
 
@@ -21,7 +21,8 @@ Rectangle {
     }
     Connections {
         target: run
-        function onChanged() {
+        // Once per question that opens.
+        function onQuestionChanged() {
             if (!run.loading && !run.ended && !run.locked && !run.empty) {
                 const index = run.index
                 Qt.callLater(function() { run.noteShown(index) })
@@ -165,12 +166,11 @@ Rectangle {
                 model: run.options
                 delegate: SurvivalButton {
                     id: optionButton
-                    required property string modelData
                     required property int index
+                    required text
+                    required positive
                     objectName: "survival_option_" + index
-                    width: (buttons.width - buttons.spacing * (run.options.length - 1)) / run.options.length
-                    text: modelData
-                    positive: index === 0 || modelData.toLowerCase() === "true" || modelData.toLowerCase() === "yes"
+                    width: (buttons.width - buttons.spacing * (run.options.count - 1)) / run.options.count
                     onTapped: run.answer(run.index, optionButton.index)
                 }
             }

@@ -182,6 +182,7 @@ Rectangle {
                 question: quiz.question
                 answered: quiz.answered
                 selectedIndex: quiz.selectedAnswer
+                feedback: quiz.feedback
                 onAnswerReported: (outcome) => quiz.reportOutcome(view.question, outcome)
             }
 

@@ -184,29 +184,13 @@ void QuizScreenState::onProviderChanged()
 void QuizScreenState::reportOutcome(const QuestionRef &question, const QuestionOutcome &outcome)
 {
     const QuestionPtr &q = question.get();
-    if (!q)
+    if (!q || !m_provider || !_recordAnswer(q, outcome))
         return;
-    switch (q->type) {
-    case QuestionType::rank:
-        _handleRankAnswer(q, outcome);
-        return;
-    case QuestionType::slider:
-        _handleSliderAnswer(q, outcome);
-        return;
-    case QuestionType::match:
-        _handleMatchAnswer(q, outcome);
-        return;
-    case QuestionType::twoTruthsLie:
-        _handleTwoTruthsLieAnswer(q, outcome);
-        return;
-    case QuestionType::mcq:
-    case QuestionType::binary:
-        break;
-    }
-    _handleAnswer(q, outcome.selectedIndex().value_or(-1));
+    m_provider->answer(outcome);
+    _runFeedbackAndExplanation(outcome.correct());
 }
 
-bool QuizScreenState::_recordAnswer(const QuestionPtr &question, bool correct, const QuestionAnswerDetails &details)
+bool QuizScreenState::_recordAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
 {
     const auto state = quiz();
     if (!state || state->totalQuestions() == 0 || state->isFinished() || state->answered())
@@ -218,58 +202,10 @@ bool QuizScreenState::_recordAnswer(const QuestionPtr &question, bool correct, c
     if (!journey)
         return true;
     journey->prepare(QuestionAnalyticsContext::fromQuestion(current), state->currentIndex());
-    return journey->answer(correct, details);
-}
-
-void QuizScreenState::_handleAnswer(const QuestionPtr &question, int index)
-{
-    if (!quiz())
-        return;
-    if (!_recordAnswer(question, index == question->correctIndex))
-        return;
-    m_provider->answerQuestion(index);
-    _runFeedbackAndExplanation(quiz() && quiz()->isCorrect());
-}
-
-void QuizScreenState::_handleRankAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
-{
-    const int count = outcome.correctPositions().value_or(0);
-    const int items = question->rankItems ? int(question->rankItems->size()) : 0;
-    // Right only when every item is in its place (and there is one).
-    const bool correct = items > 0 && count == items;
-    if (!_recordAnswer(question, correct, {.correctPositions = count}))
-        return;
-    m_provider->answerMatchQuestion(count, items);
-    _runFeedbackAndExplanation(correct);
-}
-
-void QuizScreenState::_handleMatchAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
-{
-    const int count = outcome.correctPairs().value_or(0);
-    const int pairs = question->matchPairs ? int(question->matchPairs->size()) : 0;
-    const bool correct = pairs > 0 && count == pairs;
-    if (!_recordAnswer(question, correct, {.correctPairs = count}))
-        return;
-    m_provider->answerMatchQuestion(count, pairs);
-    _runFeedbackAndExplanation(correct);
-}
-
-void QuizScreenState::_handleSliderAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
-{
-    const bool correct = outcome.correct();
-    if (!_recordAnswer(question, correct, {.proximityPct = outcome.proximityPct()}))
-        return;
-    m_provider->answerSliderQuestion(correct);
-    _runFeedbackAndExplanation(correct);
-}
-
-void QuizScreenState::_handleTwoTruthsLieAnswer(const QuestionPtr &question, const QuestionOutcome &outcome)
-{
-    const bool correct = outcome.correct();
-    if (!_recordAnswer(question, correct))
-        return;
-    m_provider->answerTwoTruthsLieQuestion(correct, outcome.selectedIndex().value_or(-1));
-    _runFeedbackAndExplanation(correct);
+    const QuestionAnswerDetails details{.correctPairs = outcome.correctPairs(),
+                                        .correctPositions = outcome.correctPositions(),
+                                        .proximityPct = outcome.proximityPct()};
+    return journey->answer(outcome.correct(), details);
 }
 
 void QuizScreenState::_runFeedbackAndExplanation(bool correct)

@@ -9,7 +9,7 @@
 #include "services/shell/feedback_service.h"
 #include "services/shell/onboarding_service.h"
 #include "utils/clock.h"
-#include "widgets/question/question_outcome.h"
+#include "models/quiz/question_outcome.h"
 #include "widgets/question/question_ref.h"
 
 #include <QCoro/QCoroTask>
@@ -93,12 +93,7 @@ public:
     // The page left the navigator, by any pop (the system back action too).
     Q_INVOKABLE void popped();
 
-    void _handleAnswer(const QuestionPtr &question, int index);
-    void _handleRankAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
-    void _handleMatchAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
-    void _handleSliderAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
-    void _handleTwoTruthsLieAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
-    bool _recordAnswer(const QuestionPtr &question, bool correct, const QuestionAnswerDetails &details = {});
+    bool _recordAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
     void _runFeedbackAndExplanation(bool correct);
     QCoro::Task<> _advanceQuiz();
 

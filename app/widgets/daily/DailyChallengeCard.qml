@@ -159,6 +159,7 @@ Item {
                 answered: daily.answered
                 selectedIndex: daily.selectedIndex
                 compact: card.compact
+                feedback: daily.feedback
                 onAnswerReported: (outcome) => daily.answer(outcome)
             }
             // Compact: the explanation and the community result side by side (3 : 2).

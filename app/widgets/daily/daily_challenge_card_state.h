@@ -2,8 +2,9 @@
 
 #include "models/progress/progress_records.h"
 #include "models/quiz/question.h"
+#include "models/quiz/question_outcome.h"
 #include "services/content/content_sync_service.h"
-#include "widgets/question/question_outcome.h"
+#include "services/shell/feedback_service.h"
 #include "widgets/question/question_ref.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +20,6 @@ class AnalyticsService;
 class Clock;
 class ContentSyncService;
 class DeviceIdService;
-class FeedbackService;
 class QuestionService;
 class ShareCardService;
 class StatsProvider;
@@ -59,6 +59,8 @@ class DailyChallengeCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DailyChallengeLink *link READ link WRITE setLink NOTIFY linkChanged)
+    // The question view's cues.
+    Q_PROPERTY(FeedbackService *feedback READ feedback NOTIFY linkChanged)
     // "loading", "completed", "unavailable" or "available".
     Q_PROPERTY(QString view READ view NOTIFY changed)
     Q_PROPERTY(bool practice READ practice NOTIFY changed)
@@ -81,6 +83,7 @@ public:
     using QObject::QObject;
 
     DailyChallengeLink *link() const { return m_link; }
+    FeedbackService *feedback() const { return m_link ? m_link->parts().feedback.get() : nullptr; }
     void setLink(DailyChallengeLink *link);
 
     QString view() const;

@@ -9,15 +9,14 @@ QuestionPane {
     readonly property alias viewState: st
     readonly property real inset: root.wide ? 32 : 16
 
-    signal answerReported(int count)
 
     MatchQuestionState {
         id: st
         objectName: "matchState"
         question: root.question
         answered: root.answered
-        feedback: Services.feedback
-        onAnswerReported: (count) => root.answerReported(count)
+        feedback: root.feedback
+        onAnswerReported: (answer) => root.answerReported(answer)
     }
 
     QuestionTitle {
@@ -47,17 +46,16 @@ QuestionPane {
             width: columns.columnWidth
             spacing: 10
             Repeater {
-                model: st.leftChips.length
+                model: st.leftChips
                 delegate: MatchChip {
                     required property int index
-                    readonly property var chip: st.leftChips[index] || ({})
+                    required label
+                    required selected
+                    required paired
+                    required verdict
+                    required hint
                     objectName: "left_" + index
                     width: columns.columnWidth
-                    label: chip.label || ""
-                    selected: chip.selected === true
-                    paired: chip.paired === true
-                    verdict: chip.verdict
-                    hint: chip.hint || ""
                     tappable: !root.answered
                     onTapped: st.tapLeft(index)
                 }
@@ -67,16 +65,15 @@ QuestionPane {
             width: columns.columnWidth
             spacing: 10
             Repeater {
-                model: st.rightChips.length
+                model: st.rightChips
                 delegate: MatchChip {
                     required property int index
-                    readonly property var chip: st.rightChips[index] || ({})
+                    required label
+                    required selected
+                    required paired
+                    required verdict
                     objectName: "right_" + index
                     width: columns.columnWidth
-                    label: chip.label || ""
-                    selected: chip.selected === true
-                    paired: chip.paired === true
-                    verdict: chip.verdict
                     tappable: !root.answered
                     onTapped: st.tapRight(index)
                 }

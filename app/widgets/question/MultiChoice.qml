@@ -11,8 +11,6 @@ QuestionPane {
     readonly property real inset: st.sideInset(root.availableWidth)
     readonly property bool sideBySide: root.compact && root.answered
 
-    signal answerReported(int index)
-
     MultiChoiceState {
         id: st
         objectName: "multiChoiceState"
@@ -20,8 +18,8 @@ QuestionPane {
         answered: root.answered
         selectedIndex: root.selectedIndex
         compact: root.compact
-        feedback: Services.feedback
-        onAnswerReported: (index) => root.answerReported(index)
+        feedback: root.feedback
+        onAnswerReported: (answer) => root.answerReported(answer)
     }
 
     body.spacing: root.answered ? TamselTheme.metrics.spacingS : TamselTheme.metrics.spacingL
@@ -55,19 +53,19 @@ QuestionPane {
             ? (width - (columns - 1) * columnSpacing) / columns : width
 
         Repeater {
-            // By count, so each tile keeps its identity (and plays its entrance once).
-            model: st.options.length
+            // Rows change in place, so each tile keeps its identity (and plays its entrance once).
+            model: st.options
             delegate: OptionTile {
                 required property int index
-                readonly property var option: st.options[index] || ({})
+                required label
+                required isCorrect
+                required isSelected
+                required property bool shown
                 objectName: "option_" + index
                 width: grid.cellWidth
-                visible: option.shown === true
-                label: option.label || ""
+                visible: shown
                 wide: root.wide
                 compact: root.compact
-                isCorrect: option.isCorrect === true
-                isSelected: option.isSelected === true
                 revealed: st.revealed
                 tappable: !root.answered
                 entranceDelay: 60 * index

@@ -14,9 +14,14 @@ Flickable {
     property var selectedIndex: undefined
     property bool compact: false
     property bool heightBounded: false
+    // Where the view's cues go; the host hands on its own.
+    property FeedbackService feedback: null
     readonly property bool wide: availableWidth > 600
     default property alias content: body.data
     property alias body: body
+
+    // What the player gave (a givenAnswer); the question view has it judged.
+    signal answerReported(var answer)
 
     contentWidth: width
     contentHeight: body.implicitHeight

@@ -2,7 +2,7 @@ import QtQuick
 import Tamsel
 
 // Shows one question in the view of its kind and reports every answer that
-// view gives as one QuestionOutcome. The host sets `answered`; a new
+// view gives, judged, as one QuestionOutcome. The host sets `answered`; a new
 // question id builds a fresh inner view.
 Item {
     id: root
@@ -14,6 +14,8 @@ Item {
     property bool compact: false
     // The host gives the question a pane of fixed height (desktop layouts).
     property bool heightBounded: false
+    // Where the views' cues go (may be null).
+    property FeedbackService feedback: null
     // Width the inner view lays out in: ours, or the window's when we have none.
     readonly property real givenWidth: width > 0 ? width : (Window.window ? Window.window.width : 0)
     readonly property alias kindSwitch: kindSwitch
@@ -59,9 +61,10 @@ Item {
     Binding { target: loader.item; property: "selectedIndex"; value: kindSwitch.shownSelectedIndex; when: root.ready }
     Binding { target: loader.item; property: "compact"; value: root.compact; when: root.ready }
     Binding { target: loader.item; property: "heightBounded"; value: root.heightBounded; when: root.ready }
+    Binding { target: loader.item; property: "feedback"; value: root.feedback; when: root.ready }
     Connections {
         target: loader.item
         ignoreUnknownSignals: true
-        function onAnswerReported(report) { kindSwitch.report(report) }
+        function onAnswerReported(answer) { kindSwitch.report(answer) }
     }
 }

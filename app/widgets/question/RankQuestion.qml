@@ -10,15 +10,14 @@ QuestionPane {
     readonly property real inset: root.wide ? 32 : 16
     readonly property real rowSpacing: 8
 
-    signal answerReported(int count)
 
     RankQuestionState {
         id: st
         objectName: "rankState"
         question: root.question
         answered: root.answered
-        feedback: Services.feedback
-        onAnswerReported: (count) => root.answerReported(count)
+        feedback: root.feedback
+        onAnswerReported: (answer) => root.answerReported(answer)
     }
 
     QuestionTitle {
@@ -58,8 +57,9 @@ QuestionPane {
             model: st.items
             delegate: Item {
                 id: slot
-                required property var modelData
                 required property int index
+                required property int position
+                required property string label
                 objectName: "rankSlot_" + index
                 width: list.width
                 height: row.height
@@ -68,8 +68,8 @@ QuestionPane {
                     id: row
                     objectName: "rankRow_" + slot.index
                     width: slot.width
-                    position: slot.modelData.position
-                    label: slot.modelData.label
+                    position: slot.position
+                    label: slot.label
                     draggable: true
                 }
                 MouseArea {
@@ -86,7 +86,7 @@ QuestionPane {
                     drag.maximumY: list.height - slot.y - row.height
                     onReleased: {
                         const pitch = row.height + root.rowSpacing
-                        const target = Math.max(0, Math.min(st.items.length - 1,
+                        const target = Math.max(0, Math.min(st.items.count - 1,
                                                             Math.round((slot.y + row.y) / pitch)))
                         row.y = 0
                         st.dropAt(slot.index, target)
@@ -104,16 +104,16 @@ QuestionPane {
         width: root.width - 2 * root.inset
         spacing: root.rowSpacing
         Repeater {
-            model: root.answered ? st.revealRows : []
+            model: root.answered ? st.revealRows : null
             delegate: RankRow {
-                required property var modelData
                 required property int index
+                required position
+                required label
+                required valueText
+                required property bool right
                 objectName: "revealRow_" + index
                 width: parent ? parent.width : 0
-                position: modelData.position
-                label: modelData.label
-                valueText: modelData.valueText
-                verdict: modelData.right
+                verdict: right
             }
         }
     }

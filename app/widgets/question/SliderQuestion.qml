@@ -11,15 +11,14 @@ QuestionPane {
     readonly property alias viewState: st
     readonly property real inset: root.wide ? 32 : 24
 
-    signal answerReported(var values)
 
     SliderQuestionState {
         id: st
         objectName: "sliderState"
         question: root.question
         answered: root.answered
-        feedback: Services.feedback
-        onAnswerReported: (values) => root.answerReported(values)
+        feedback: root.feedback
+        onAnswerReported: (answer) => root.answerReported(answer)
     }
 
     QuestionTitle {

@@ -11,15 +11,14 @@ QuestionPane {
     readonly property bool sideBySide: root.wide && root.heightBounded
     readonly property real inset: root.sideBySide ? 24 : root.wide ? root.availableWidth * 0.22 : 24
 
-    signal answerReported(int index)
 
     SwipeCardState {
         id: st
         objectName: "swipeState"
         question: root.question
         answered: root.answered
-        feedback: Services.feedback
-        onAnswerReported: (index) => root.answerReported(index)
+        feedback: root.feedback
+        onAnswerReported: (answer) => root.answerReported(answer)
     }
 
     Flow {
@@ -90,7 +89,7 @@ QuestionPane {
                         objectName: "option_1"
                         width: parent.width
                         iconName: "arrow_back"
-                        text: st.options.length > 1 ? st.options[1] : ""
+                        text: st.secondOption
                         wide: root.wide
                         enabled: st.optionsEnabled
                         onClicked: st.answer(1)
@@ -105,7 +104,7 @@ QuestionPane {
                         objectName: "option_0"
                         width: parent.width
                         iconName: "arrow_forward"
-                        text: st.options.length > 0 ? st.options[0] : ""
+                        text: st.firstOption
                         wide: root.wide
                         enabled: st.optionsEnabled
                         onClicked: st.answer(0)
@@ -140,29 +139,29 @@ QuestionPane {
                     width: parent.width - 40
                     spacing: TamselTheme.metrics.spacingS
                     Repeater {
-                        model: st.options
+                        model: st.results
                         delegate: Row {
-                            required property string modelData
-                            required property int index
-                            readonly property bool isCorrect: index === st.correctIndex
+                            id: resultRow
+                            required property string label
+                            required property bool isCorrect
                             spacing: TamselTheme.metrics.spacingS
                             width: resultList.width
                             Icon {
-                                name: parent.isCorrect ? "check_circle" : "radio_button_unchecked"
-                                color: parent.isCorrect ? TamselTheme.tms.accent
+                                name: resultRow.isCorrect ? "check_circle" : "radio_button_unchecked"
+                                color: resultRow.isCorrect ? TamselTheme.tms.accent
                                                         : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             TamselText {
                                 width: parent.width - 32
-                                text: parent.modelData
-                                font.bold: parent.isCorrect
-                                color: parent.isCorrect ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
+                                text: resultRow.label
+                                font.bold: resultRow.isCorrect
+                                color: resultRow.isCorrect ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
                                 wrapMode: Text.Wrap
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: modelData
+                            Accessible.name: resultRow.label
                         }
                     }
                 }

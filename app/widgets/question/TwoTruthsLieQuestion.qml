@@ -9,15 +9,14 @@ QuestionPane {
     readonly property alias viewState: st
     readonly property real inset: root.wide ? 32 : 16
 
-    signal answerReported(var values)
 
     TwoTruthsLieState {
         id: st
         objectName: "twoTruthsState"
         question: root.question
         answered: root.answered
-        feedback: Services.feedback
-        onAnswerReported: (values) => root.answerReported(values)
+        feedback: root.feedback
+        onAnswerReported: (answer) => root.answerReported(answer)
     }
 
     QuestionTitle {
@@ -41,17 +40,16 @@ QuestionPane {
         width: root.width - 2 * root.inset
         spacing: 10
         Repeater {
-            model: st.cards.length
+            model: st.cards
             delegate: StatementCard {
                 required property int index
-                readonly property var card: st.cards[index] || ({})
+                required text
+                required selected
+                required verdict
+                required lie
+                required label
                 objectName: "statement_" + index
                 width: cards.width
-                text: card.text || ""
-                selected: card.selected === true
-                verdict: card.verdict
-                lie: card.lie === true
-                label: card.label || ""
                 wide: root.wide
                 tappable: !root.answered
                 onTapped: st.tap(index)

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+MatchQuestionState::MatchQuestionState(QObject *parent)
+    : QuestionStateBase(parent), m_leftChips(this), m_rightChips(this)
+{
+}
+
 void MatchQuestionState::startQuestion()
 {
     m_correctPairs = q() && q()->matchPairs ? *q()->matchPairs : QList<MatchPair>();
@@ -59,7 +64,7 @@ void MatchQuestionState::tapLeft(int position)
         m_selectedLeft = m_selectedLeft == position ? -1 : position;
         tryCommitPair();
     }
-    emit changed();
+    refresh();
 }
 
 void MatchQuestionState::tapRight(int position)
@@ -74,7 +79,7 @@ void MatchQuestionState::tapRight(int position)
         m_selectedRight = m_selectedRight == position ? -1 : position;
         tryCommitPair();
     }
-    emit changed();
+    refresh();
 }
 
 void MatchQuestionState::tryCommitPair()
@@ -114,44 +119,38 @@ int MatchQuestionState::countCorrectPairs() const
     return int(std::count(verdicts.begin(), verdicts.end(), true));
 }
 
-QVariantList MatchQuestionState::leftChips() const
+void MatchQuestionState::refresh()
 {
     const QList<bool> verdicts = answered() ? joinVerdicts() : QList<bool>();
-    QVariantList list;
+    QList<MatchChipRow> left;
     for (int p = 0; p < total(); ++p) {
         const int join = joinOfLeft(p);
-        QVariantMap chip{{QStringLiteral("label"), m_correctPairs[p].left},
-                         {QStringLiteral("selected"), m_selectedLeft == p},
-                         {QStringLiteral("paired"), join >= 0},
-                         {QStringLiteral("verdict"), QVariant()},
-                         {QStringLiteral("hint"), QString()}};
+        MatchChipRow chip;
+        chip.label = m_correctPairs[p].left;
+        chip.selected = m_selectedLeft == p;
+        chip.paired = join >= 0;
         if (answered()) {
             const bool right = join >= 0 && verdicts[join];
-            chip[QStringLiteral("verdict")] = right;
+            chip.verdict = right;
             if (!right)
-                chip[QStringLiteral("hint")] = QStringLiteral("→ ") + m_correctPairs[p].right;
+                chip.hint = QStringLiteral("→ ") + m_correctPairs[p].right;
         }
-        list << chip;
+        left << chip;
     }
-    return list;
-}
-
-QVariantList MatchQuestionState::rightChips() const
-{
-    const QList<bool> verdicts = answered() ? joinVerdicts() : QList<bool>();
-    QVariantList list;
+    QList<MatchChipRow> right;
     for (int p = 0; p < m_rightOrder.size(); ++p) {
         const int join = joinOfRight(p);
-        QVariantMap chip{{QStringLiteral("label"), m_correctPairs[m_rightOrder[p]].right},
-                         {QStringLiteral("selected"), m_selectedRight == p},
-                         {QStringLiteral("paired"), join >= 0},
-                         {QStringLiteral("verdict"), QVariant()},
-                         {QStringLiteral("hint"), QString()}};
+        MatchChipRow chip;
+        chip.label = m_correctPairs[m_rightOrder[p]].right;
+        chip.selected = m_selectedRight == p;
+        chip.paired = join >= 0;
         if (answered() && join >= 0)
-            chip[QStringLiteral("verdict")] = bool(verdicts[join]);
-        list << chip;
+            chip.verdict = bool(verdicts[join]);
+        right << chip;
     }
-    return list;
+    m_leftChips.setItems(std::move(left));
+    m_rightChips.setItems(std::move(right));
+    emit pairsChanged();
 }
 
 QString MatchQuestionState::hint() const
@@ -169,7 +168,7 @@ void MatchQuestionState::check()
 {
     if (answered() || !allPaired())
         return;
-    emit answerReported(countCorrectPairs());
+    emit answerReported(GivenAnswer::count(countCorrectPairs()));
 }
 
 int MatchQuestionState::calloutKind() const

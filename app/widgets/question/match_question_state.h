@@ -1,8 +1,8 @@
 #pragma once
 
+#include "utils/value_list_model.h"
+#include "widgets/question/question_rows.h"
 #include "widgets/question/question_state_base.h"
-
-#include <QVariant>
 
 // Pair each left text with a right text by tapping one on each side; a tap on
 // a paired label takes its pair apart. Chips are told apart by position, so
@@ -12,22 +12,25 @@
 class MatchQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
-    // Maps of label, selected, paired, verdict (undefined, true or false) and hint.
-    Q_PROPERTY(QVariantList leftChips READ leftChips NOTIFY changed)
-    Q_PROPERTY(QVariantList rightChips READ rightChips NOTIFY changed)
-    Q_PROPERTY(QString hint READ hint NOTIFY changed)
-    Q_PROPERTY(bool allPaired READ allPaired NOTIFY changed)
-    Q_PROPERTY(QString checkText READ checkText NOTIFY changed)
-    Q_PROPERTY(int correctPairs READ countCorrectPairs NOTIFY changed)
+    // The two columns (MatchChipRow).
+    Q_PROPERTY(ValueListModelBase *leftChips READ leftChipsModel CONSTANT)
+    Q_PROPERTY(ValueListModelBase *rightChips READ rightChipsModel CONSTANT)
+    Q_PROPERTY(QString hint READ hint NOTIFY answeredChanged)
+    // These follow the pairs made.
+    Q_PROPERTY(bool allPaired READ allPaired NOTIFY pairsChanged)
+    Q_PROPERTY(QString checkText READ checkText NOTIFY pairsChanged)
+    Q_PROPERTY(int correctPairs READ countCorrectPairs NOTIFY pairsChanged)
     Q_PROPERTY(int total READ total NOTIFY questionChanged)
-    Q_PROPERTY(QString calloutText READ calloutText NOTIFY changed)
+    Q_PROPERTY(QString calloutText READ calloutText NOTIFY pairsChanged)
     // 0 all right, 1 none right, 2 some right.
-    Q_PROPERTY(int calloutKind READ calloutKind NOTIFY changed)
+    Q_PROPERTY(int calloutKind READ calloutKind NOTIFY pairsChanged)
 public:
-    using QuestionStateBase::QuestionStateBase;
+    explicit MatchQuestionState(QObject *parent = nullptr);
 
-    QVariantList leftChips() const;
-    QVariantList rightChips() const;
+    ValueListModelBase *leftChipsModel() { return &m_leftChips; }
+    ValueListModelBase *rightChipsModel() { return &m_rightChips; }
+    const QList<MatchChipRow> &leftChips() const { return m_leftChips.items(); }
+    const QList<MatchChipRow> &rightChips() const { return m_rightChips.items(); }
     QString hint() const;
     bool allPaired() const { return m_pairs.size() == m_correctPairs.size(); }
     QString checkText() const;
@@ -45,10 +48,11 @@ public:
     Q_INVOKABLE void check();
 
 signals:
-    void answerReported(int count);
+    void pairsChanged();
 
 protected:
     void startQuestion() override;
+    void refresh() override;
 
 private:
     struct Join {
@@ -66,4 +70,6 @@ private:
     QList<Join> m_pairs;
     int m_selectedLeft = -1;
     int m_selectedRight = -1;
+    ValueListModel<MatchChipRow> m_leftChips;
+    ValueListModel<MatchChipRow> m_rightChips;
 };

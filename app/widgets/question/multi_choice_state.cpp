@@ -4,13 +4,16 @@
 
 #include <algorithm>
 
+MultiChoiceState::MultiChoiceState(QObject *parent) : QuestionStateBase(parent), m_options(this) {}
+
 void MultiChoiceState::setSelectedIndex(const QVariant &index)
 {
     const QVariant normal = index.isValid() && !index.isNull() ? QVariant(index.toInt()) : QVariant();
     if (normal == m_selectedIndex)
         return;
     m_selectedIndex = normal;
-    emit changed();
+    refresh();
+    emit selectedIndexChanged();
 }
 
 void MultiChoiceState::setCompact(bool compact)
@@ -18,7 +21,7 @@ void MultiChoiceState::setCompact(bool compact)
     if (compact == m_compact)
         return;
     m_compact = compact;
-    emit changed();
+    emit compactChanged();
 }
 
 std::optional<int> MultiChoiceState::selected() const
@@ -33,29 +36,27 @@ bool MultiChoiceState::revealed() const
     return answered() && selected().has_value();
 }
 
-QVariantList MultiChoiceState::options() const
+void MultiChoiceState::refresh()
 {
-    QVariantList list;
-    if (!q())
-        return list;
-    const auto chosen = selected();
-    for (int i = 0; i < q()->options.size(); ++i) {
-        const bool isCorrect = i == q()->correctIndex;
-        const bool isSelected = chosen && *chosen == i;
-        list << QVariantMap{{QStringLiteral("index"), i},
-                            {QStringLiteral("label"), q()->options[i]},
-                            {QStringLiteral("isCorrect"), isCorrect},
-                            {QStringLiteral("isSelected"), isSelected},
-                            {QStringLiteral("shown"), !answered() || isCorrect || isSelected}};
+    QList<OptionRow> rows;
+    if (q()) {
+        const auto chosen = selected();
+        for (int i = 0; i < q()->options.size(); ++i) {
+            OptionRow row;
+            row.label = q()->options[i];
+            row.isCorrect = i == q()->correctIndex;
+            row.isSelected = chosen && *chosen == i;
+            row.shown = !answered() || row.isCorrect || row.isSelected;
+            rows << row;
+        }
     }
-    return list;
+    m_options.setItems(std::move(rows));
+    emit optionsChanged();
 }
 
 int MultiChoiceState::shownCount() const
 {
-    const QVariantList all = options();
-    return int(std::count_if(all.begin(), all.end(),
-                             [](const QVariant &o) { return o.toMap().value(QStringLiteral("shown")).toBool(); }));
+    return int(std::count_if(options().begin(), options().end(), [](const OptionRow &o) { return o.shown; }));
 }
 
 qreal MultiChoiceState::sideInset(qreal width) const
@@ -73,5 +74,5 @@ void MultiChoiceState::select(int index)
         return;
     if (auto *cues = feedback())
         cues->tap();
-    emit answerReported(index);
+    emit answerReported(GivenAnswer::choice(index));
 }

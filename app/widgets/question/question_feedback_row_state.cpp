@@ -32,7 +32,8 @@ void QuestionFeedbackRowState::setQuestionId(qint64 id)
     m_sending = false;
     m_failed = false;
     emit questionIdChanged();
-    emit changed();
+    emit voteChanged();
+    emit openingDetailsChanged();
     if (m_started)
         _checkVotedState();
 }
@@ -82,7 +83,7 @@ void QuestionFeedbackRowState::_checkVotedState()
     if (generation != m_generation)
         return;
     m_voted = voted ? Voted::yes : Voted::no;
-    emit changed();
+    emit voteChanged();
 }
 
 void QuestionFeedbackRowState::vote(const QString &rating)
@@ -120,7 +121,7 @@ QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
     const std::shared_ptr<PreferencesStore> preferences = m_services->parts().preferences;
     m_sending = true;
     m_failed = false;
-    emit changed();
+    emit voteChanged();
 
     QuestionFeedbackResult result = QuestionFeedbackResult::unconfirmed;
     try {
@@ -166,7 +167,7 @@ QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
         m_confirmed = true;
     }
     m_detailsRating = recorded ? std::optional<QString>(rating) : std::nullopt;
-    emit changed();
+    emit voteChanged();
 }
 
 QCoro::Task<> QuestionFeedbackRowState::_openDetails()
@@ -177,7 +178,7 @@ QCoro::Task<> QuestionFeedbackRowState::_openDetails()
     const int generation = m_generation;
     const auto launcher = m_services->parts().launcher;
     m_openingDetails = true;
-    emit changed();
+    emit openingDetailsChanged();
     bool opened = false;
     try {
         QCoro::Task<bool> opening = launcher->openQuestionDetails(m_questionId, m_quizType, *m_detailsRating);
@@ -188,7 +189,7 @@ QCoro::Task<> QuestionFeedbackRowState::_openDetails()
     if (!self || generation != m_generation)
         co_return;
     m_openingDetails = false;
-    emit changed();
+    emit openingDetailsChanged();
     if (!opened)
         emit snackRequested(QStringLiteral("Could not open your email app. Try Settings → Feedback."), 4000);
 }

@@ -20,15 +20,15 @@ class QuestionFeedbackRowState : public QObject {
     // Ids stay far below 2^53; QML hands them over as numbers.
     Q_PROPERTY(double questionId READ questionIdNumber WRITE setQuestionIdNumber NOTIFY questionIdChanged)
     Q_PROPERTY(QString quizType MEMBER m_quizType NOTIFY quizTypeChanged)
-    Q_PROPERTY(Shown shown READ shown NOTIFY changed)
-    Q_PROPERTY(bool sending READ sending NOTIFY changed)
-    Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    Q_PROPERTY(bool confirmed READ confirmed NOTIFY changed)
-    Q_PROPERTY(QString detailsRating READ detailsRatingText NOTIFY changed)
-    Q_PROPERTY(bool openingDetails READ openingDetails NOTIFY changed)
+    Q_PROPERTY(Shown shown READ shown NOTIFY voteChanged)
+    Q_PROPERTY(bool sending READ sending NOTIFY voteChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY voteChanged)
+    Q_PROPERTY(bool confirmed READ confirmed NOTIFY voteChanged)
+    Q_PROPERTY(QString detailsRating READ detailsRatingText NOTIFY voteChanged)
+    Q_PROPERTY(bool openingDetails READ openingDetails NOTIFY openingDetailsChanged)
     // "Sending feedback…", the retry line, or empty.
-    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
-    Q_PROPERTY(QString confirmedText READ confirmedText NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY voteChanged)
+    Q_PROPERTY(QString confirmedText READ confirmedText NOTIFY voteChanged)
 public:
     // Nothing (still checking, or voted on an earlier visit), the thumbs, or the thanks.
     enum Shown { Nothing, Thumbs, Thanks };
@@ -72,7 +72,9 @@ signals:
     void servicesChanged();
     void questionIdChanged();
     void quizTypeChanged();
-    void changed();
+    // Where the vote stands: what is shown, sending, failed, confirmed, the rating.
+    void voteChanged();
+    void openingDetailsChanged();
     void snackRequested(const QString &message, int durationMs);
 
 private:

@@ -18,8 +18,8 @@ void QuestionStateBase::setQuestion(const QuestionRef &question)
     m_question = question;
     if (!sameId || !q())
         startQuestion();
+    refresh();
     emit questionChanged();
-    emit changed();
 }
 
 void QuestionStateBase::setAnswered(bool answered)
@@ -29,8 +29,8 @@ void QuestionStateBase::setAnswered(bool answered)
     const bool was = m_answered;
     m_answered = answered;
     answeredSet(was);
+    refresh();
     emit answeredChanged();
-    emit changed();
 }
 
 FeedbackService *QuestionStateBase::feedback() const

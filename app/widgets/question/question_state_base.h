@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/quiz/question_outcome.h"
 #include "widgets/question/question_ref.h"
 
 #include <QObject>
@@ -41,13 +42,16 @@ signals:
     void questionChanged();
     void answeredChanged();
     void feedbackChanged();
-    // Anything shown changed.
-    void changed();
+    // What the player gave; the question view has it judged.
+    void answerReported(const GivenAnswer &answer);
 
 protected:
     // A question with another id (or the first) was set.
     virtual void startQuestion() = 0;
+    // Runs before answeredChanged, so what follows from it is current.
     virtual void answeredSet(bool /*wasAnswered*/) {}
+    // The question or `answered` changed: bring what is shown up to date.
+    virtual void refresh() {}
     const Question *q() const { return m_question.get().get(); }
     RandomSource &random();
     // A random permutation of 0..n-1.

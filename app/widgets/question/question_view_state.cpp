@@ -1,5 +1,7 @@
 #include "widgets/question/question_view_state.h"
 
+#include "models/quiz/answer_judge.h"
+
 void QuestionViewState::setQuestion(const QuestionRef &question)
 {
     if (question == m_question)
@@ -46,38 +48,17 @@ QString QuestionViewState::viewKind() const
 
 void QuestionViewState::emitChoice(int index)
 {
-    const Question *q = m_question.get().get();
-    if (!q)
-        return;
-    m_selected = index;
-    emit selectionChanged();
-    emit outcomeReported(QuestionOutcome::choice(*q, index));
+    report(GivenAnswer::choice(index));
 }
 
-void QuestionViewState::report(const QVariant &report)
+void QuestionViewState::report(const GivenAnswer &answer)
 {
     const Question *q = m_question.get().get();
     if (!q)
         return;
-    const QVariantMap values = report.toMap();
-    switch (q->type) {
-    case QuestionType::rank:
-        emit outcomeReported(QuestionOutcome::rank(report.toInt(), q->rankItems ? int(q->rankItems->size()) : 0));
-        return;
-    case QuestionType::match:
-        emit outcomeReported(QuestionOutcome::match(report.toInt(), q->matchPairs ? int(q->matchPairs->size()) : 0));
-        return;
-    case QuestionType::slider:
-        emit outcomeReported(QuestionOutcome::slider(values.value(QStringLiteral("correct")).toBool(),
-                                                     values.value(QStringLiteral("proximityPct")).toDouble()));
-        return;
-    case QuestionType::twoTruthsLie:
-        emit outcomeReported(QuestionOutcome::twoTruths(values.value(QStringLiteral("selectedIndex")).toInt(),
-                                                        values.value(QStringLiteral("correct")).toBool()));
-        return;
-    case QuestionType::mcq:
-    case QuestionType::binary:
-        break;
+    if (answer.index()) {
+        m_selected = answer.index();
+        emit selectionChanged();
     }
-    emitChoice(report.toInt());
+    emit outcomeReported(AnswerJudge::judge(*q, answer));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/question/question_outcome.h"
+#include "models/quiz/question_outcome.h"
 #include "widgets/question/question_ref.h"
 
 #include <QObject>
@@ -9,9 +9,9 @@
 
 #include <optional>
 
-// The kind switch in front of the six question views: says which view shows
-// the question and turns whatever that view reports into one QuestionOutcome.
-// It never closes a question itself; the host sets `answered`.
+// In front of the six question views: says which view shows the question and
+// has whatever that view reports judged into one QuestionOutcome. It never
+// closes a question itself; the host sets `answered`.
 class QuestionViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,9 +32,8 @@ public:
     QVariant shownSelectedIndex() const;
     QString viewKind() const;
 
-    // The report of the inner view: an index (choice), a count (rank,
-    // match) or named values (slider, two truths).
-    Q_INVOKABLE void report(const QVariant &report);
+    // What the inner view reported.
+    Q_INVOKABLE void report(const GivenAnswer &answer);
     // `_emitChoice`.
     Q_INVOKABLE void emitChoice(int index);
 

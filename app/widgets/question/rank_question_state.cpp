@@ -4,6 +4,11 @@
 
 #include <algorithm>
 
+RankQuestionState::RankQuestionState(QObject *parent)
+    : QuestionStateBase(parent), m_itemRows(this), m_revealRows(this)
+{
+}
+
 void RankQuestionState::startQuestion()
 {
     const QList<RankItem> listed = q() && q()->rankItems ? *q()->rankItems : QList<RankItem>();
@@ -67,26 +72,20 @@ QStringList RankQuestionState::correctLabels() const
     return out;
 }
 
-QVariantList RankQuestionState::items() const
+void RankQuestionState::refresh()
 {
-    QVariantList list;
+    QList<RankPlace> places;
     for (int i = 0; i < m_items.size(); ++i)
-        list << QVariantMap{{QStringLiteral("position"), i + 1}, {QStringLiteral("label"), m_items[i].label}};
-    return list;
-}
-
-QVariantList RankQuestionState::revealRows() const
-{
-    QVariantList list;
+        places << RankPlace{i + 1, m_items[i].label};
+    m_itemRows.setItems(std::move(places));
+    QList<RankReveal> reveal;
     const QString unit = q() ? q()->rankUnit.value_or(QString()) : QString();
     for (int i = 0; i < m_correctOrder.size(); ++i) {
         const bool right = i < m_items.size() && m_items[i].label == m_correctOrder[i].label;
-        list << QVariantMap{{QStringLiteral("position"), i + 1},
-                            {QStringLiteral("label"), m_correctOrder[i].label},
-                            {QStringLiteral("valueText"), formatSliderNumber(m_correctOrder[i].value, unit)},
-                            {QStringLiteral("right"), right}};
+        reveal << RankReveal{i + 1, m_correctOrder[i].label, formatSliderNumber(m_correctOrder[i].value, unit), right};
     }
-    return list;
+    m_revealRows.setItems(std::move(reveal));
+    emit orderChanged();
 }
 
 int RankQuestionState::countCorrectPositions() const
@@ -131,7 +130,7 @@ void RankQuestionState::reorder(int from, int to)
         return;
     const RankItem item = m_items.takeAt(from);
     m_items.insert(to, item);
-    emit changed();
+    refresh();
 }
 
 void RankQuestionState::dropAt(int from, int finalIndex)
@@ -143,5 +142,5 @@ void RankQuestionState::reveal()
 {
     if (answered())
         return;
-    emit answerReported(countCorrectPositions());
+    emit answerReported(GivenAnswer::count(countCorrectPositions()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/value_list_model.h"
+#include "widgets/question/question_rows.h"
 #include "widgets/question/question_state_base.h"
 
 #include <QVariant>
@@ -10,23 +12,25 @@ class RankQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString rankBy READ rankBy NOTIFY questionChanged)
-    Q_PROPERTY(QString hint READ hint NOTIFY changed)
-    // The player's order: maps of position (from 1) and label.
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
-    // The correct order after the reveal: position, label, valueText, right.
-    Q_PROPERTY(QVariantList revealRows READ revealRows NOTIFY changed)
-    Q_PROPERTY(int correctPositions READ countCorrectPositions NOTIFY changed)
+    Q_PROPERTY(QString hint READ hint NOTIFY answeredChanged)
+    // The player's order (RankPlace, positions from 1).
+    Q_PROPERTY(ValueListModelBase *items READ itemsModel CONSTANT)
+    // The correct order after the reveal, each marked against the player's (RankReveal).
+    Q_PROPERTY(ValueListModelBase *revealRows READ revealRowsModel CONSTANT)
+    // The count and the callout follow the player's order.
+    Q_PROPERTY(int correctPositions READ countCorrectPositions NOTIFY orderChanged)
     Q_PROPERTY(int total READ total NOTIFY questionChanged)
-    Q_PROPERTY(QString calloutText READ calloutText NOTIFY changed)
+    Q_PROPERTY(QString calloutText READ calloutText NOTIFY orderChanged)
     // 0 all right, 1 none right, 2 some right.
-    Q_PROPERTY(int calloutKind READ calloutKind NOTIFY changed)
+    Q_PROPERTY(int calloutKind READ calloutKind NOTIFY orderChanged)
 public:
-    using QuestionStateBase::QuestionStateBase;
+    explicit RankQuestionState(QObject *parent = nullptr);
 
     QString rankBy() const;
     QString hint() const;
-    QVariantList items() const;
-    QVariantList revealRows() const;
+    ValueListModelBase *itemsModel() { return &m_itemRows; }
+    ValueListModelBase *revealRowsModel() { return &m_revealRows; }
+    const QList<RankReveal> &revealRows() const { return m_revealRows.items(); }
     int countCorrectPositions() const;
     int total() const { return int(m_correctOrder.size()); }
     QString calloutText() const;
@@ -43,12 +47,15 @@ public:
     Q_INVOKABLE void reveal();
 
 signals:
-    void answerReported(int count);
+    void orderChanged();
 
 protected:
     void startQuestion() override;
+    void refresh() override;
 
 private:
     QList<RankItem> m_correctOrder;
     QList<RankItem> m_items;
+    ValueListModel<RankPlace> m_itemRows;
+    ValueListModel<RankReveal> m_revealRows;
 };

@@ -22,28 +22,6 @@ void SliderQuestionState::startQuestion()
     m_touched = false;
 }
 
-double SliderQuestionState::minimum() const
-{
-    return q() ? questionNumberToDouble(orDefault(q()->sliderMin, 0)) : 0;
-}
-
-double SliderQuestionState::maximum() const
-{
-    return q() ? questionNumberToDouble(orDefault(q()->sliderMax, 100)) : 100;
-}
-
-double SliderQuestionState::target() const
-{
-    return q() ? questionNumberToDouble(orDefault(q()->sliderAnswer, 0)) : 0;
-}
-
-double SliderQuestionState::tolerance() const
-{
-    if (q() && q()->sliderTolerance)
-        return questionNumberToDouble(*q()->sliderTolerance);
-    return (maximum() - minimum()) * 0.05;
-}
-
 QString SliderQuestionState::unit() const
 {
     return q() ? q()->sliderUnit.value_or(QString()) : QString();
@@ -51,16 +29,12 @@ QString SliderQuestionState::unit() const
 
 bool SliderQuestionState::isWithinTolerance() const
 {
-    return std::abs(m_value - target()) <= tolerance();
+    return scale().within(m_value);
 }
 
 double SliderQuestionState::proximityPct() const
 {
-    // No range to be off by: every guess is as close as it gets.
-    if (!slidable())
-        return 100;
-    const double range = std::abs(maximum() - minimum());
-    return std::clamp(100 * (1 - std::abs(m_value - target()) / range), 0.0, 100.0);
+    return scale().proximityPct(m_value);
 }
 
 QuestionNumber SliderQuestionState::roundedValue(double x) const
@@ -133,22 +107,12 @@ void SliderQuestionState::moveTo(double value)
         return;
     m_value = std::clamp(value, minimum(), maximum());
     m_touched = true;
-    emit changed();
-}
-
-QVariant SliderQuestionState::numberValue(const QuestionNumber &number)
-{
-    if (const auto *whole = std::get_if<qint64>(&number))
-        return QVariant::fromValue(*whole);
-    return std::get<double>(number);
+    emit guessChanged();
 }
 
 void SliderQuestionState::lockIn()
 {
     if (!canLockIn())
         return;
-    emit answerReported(QVariantMap{{QStringLiteral("sliderValue"), numberValue(roundedValue(m_value))},
-                                    {QStringLiteral("sliderTarget"), target()},
-                                    {QStringLiteral("proximityPct"), proximityPct()},
-                                    {QStringLiteral("correct"), isWithinTolerance()}});
+    emit answerReported(GivenAnswer::slider(m_value));
 }

@@ -1,51 +1,51 @@
 #pragma once
 
+#include "models/quiz/answer_judge.h"
 #include "widgets/question/question_state_base.h"
 
-#include <QVariant>
 
-// Estimate a number on a slider and lock it in. The view judges the raw
-// position itself (within the tolerance) and says how close it was.
+// Estimate a number on a slider and lock it in. The raw position is what is
+// judged (within the tolerance), and the readout says how close it was.
 // A question whose minimum is not below its maximum gets a disabled slider
 // that can still be locked in, with proximity 100.
 class SliderQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double value READ value NOTIFY changed)
-    Q_PROPERTY(bool touched READ touched NOTIFY changed)
+    Q_PROPERTY(double value READ value NOTIFY guessChanged)
+    Q_PROPERTY(bool touched READ touched NOTIFY guessChanged)
     Q_PROPERTY(double from READ minimum NOTIFY questionChanged)
     Q_PROPERTY(double to READ maximum NOTIFY questionChanged)
     // The range can be slid (minimum below maximum).
     Q_PROPERTY(bool slidable READ slidable NOTIFY questionChanged)
-    Q_PROPERTY(bool sliderEnabled READ sliderEnabled NOTIFY changed)
-    Q_PROPERTY(QString valueText READ valueText NOTIFY changed)
+    Q_PROPERTY(bool sliderEnabled READ sliderEnabled NOTIFY guessChanged)
+    Q_PROPERTY(QString valueText READ valueText NOTIFY guessChanged)
     Q_PROPERTY(QString minText READ minText NOTIFY questionChanged)
     Q_PROPERTY(QString maxText READ maxText NOTIFY questionChanged)
-    Q_PROPERTY(QString prompt READ prompt NOTIFY changed)
-    Q_PROPERTY(bool canLockIn READ canLockIn NOTIFY changed)
-    Q_PROPERTY(QString lockInText READ lockInText NOTIFY changed)
+    Q_PROPERTY(QString prompt READ prompt NOTIFY guessChanged)
+    Q_PROPERTY(bool canLockIn READ canLockIn NOTIFY guessChanged)
+    Q_PROPERTY(QString lockInText READ lockInText NOTIFY guessChanged)
     // The readout after the answer.
-    Q_PROPERTY(bool within READ isWithinTolerance NOTIFY changed)
-    Q_PROPERTY(QString verdictText READ verdictText NOTIFY changed)
-    Q_PROPERTY(QString youSaidText READ youSaidText NOTIFY changed)
-    Q_PROPERTY(QString actualText READ actualText NOTIFY changed)
-    Q_PROPERTY(QString proximityText READ proximityText NOTIFY changed)
-    Q_PROPERTY(double proximityPct READ proximityPct NOTIFY changed)
+    Q_PROPERTY(bool within READ isWithinTolerance NOTIFY guessChanged)
+    Q_PROPERTY(QString verdictText READ verdictText NOTIFY guessChanged)
+    Q_PROPERTY(QString youSaidText READ youSaidText NOTIFY guessChanged)
+    Q_PROPERTY(QString actualText READ actualText NOTIFY guessChanged)
+    Q_PROPERTY(QString proximityText READ proximityText NOTIFY guessChanged)
+    Q_PROPERTY(double proximityPct READ proximityPct NOTIFY guessChanged)
     // The band: fractions of its width, each 0..1; empty for no span.
     Q_PROPERTY(bool bandEmpty READ bandEmpty NOTIFY questionChanged)
     Q_PROPERTY(double zoneStart READ zoneStart NOTIFY questionChanged)
     Q_PROPERTY(double zoneEnd READ zoneEnd NOTIFY questionChanged)
     Q_PROPERTY(double targetFraction READ targetFraction NOTIFY questionChanged)
-    Q_PROPERTY(double userFraction READ userFraction NOTIFY changed)
+    Q_PROPERTY(double userFraction READ userFraction NOTIFY guessChanged)
 public:
     using QuestionStateBase::QuestionStateBase;
 
     double value() const { return m_value; }
     bool touched() const { return m_touched; }
-    double minimum() const;
-    double maximum() const;
-    double target() const;
-    double tolerance() const;
+    double minimum() const { return scale().minimum; }
+    double maximum() const { return scale().maximum; }
+    double target() const { return scale().target; }
+    double tolerance() const { return scale().tolerance; }
     QString unit() const;
     bool slidable() const { return minimum() < maximum(); }
     bool sliderEnabled() const { return slidable() && !answered(); }
@@ -75,18 +75,20 @@ public:
 
     // A drag step to `value`; ignored once answered or on a range that cannot slide.
     Q_INVOKABLE void moveTo(double value);
-    // `_lockIn`: reports sliderValue, sliderTarget, proximityPct and correct.
+    // `_lockIn`: reports the raw position.
     Q_INVOKABLE void lockIn();
 
 signals:
-    void answerReported(const QVariantMap &values);
+    // The position, or what follows from it and from `answered`.
+    void guessChanged();
 
 protected:
     void startQuestion() override;
+    void refresh() override { emit guessChanged(); }
 
 private:
+    SliderScale scale() const { return q() ? SliderScale::of(*q()) : SliderScale(); }
     double fraction(double x) const;
-    static QVariant numberValue(const QuestionNumber &number);
 
     double m_value = 50;
     bool m_touched = false;

@@ -2,15 +2,22 @@
 
 #include "services/shell/feedback_service.h"
 
+SwipeCardState::SwipeCardState(QObject *parent) : QuestionStateBase(parent), m_results(this) {}
+
+QString SwipeCardState::option(int index) const
+{
+    return q() ? q()->options.value(index) : QString();
+}
+
 void SwipeCardState::answer(int index)
 {
     if (answered() || m_answered)
         return;
     m_answered = true;
-    emit changed();
+    emit localAnsweredChanged();
     if (auto *cues = feedback())
         cues->swipe();
-    emit answerReported(index);
+    emit answerReported(GivenAnswer::choice(index));
 }
 
 bool SwipeCardState::swiped(int direction)
@@ -19,9 +26,28 @@ bool SwipeCardState::swiped(int direction)
     return false;
 }
 
+void SwipeCardState::startQuestion()
+{
+    m_answered = false;
+    emit localAnsweredChanged();
+}
+
 void SwipeCardState::answeredSet(bool wasAnswered)
 {
     // A host that takes its answer back opens the card again.
     if (wasAnswered && !answered())
         m_answered = false;
+    emit localAnsweredChanged();
+}
+
+void SwipeCardState::refresh()
+{
+    QList<OptionRow> rows;
+    for (int i = 0; q() && i < q()->options.size(); ++i) {
+        OptionRow row;
+        row.label = q()->options[i];
+        row.isCorrect = i == q()->correctIndex;
+        rows << row;
+    }
+    m_results.setItems(std::move(rows));
 }

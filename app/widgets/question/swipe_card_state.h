@@ -1,8 +1,8 @@
 #pragma once
 
+#include "utils/value_list_model.h"
+#include "widgets/question/question_rows.h"
 #include "widgets/question/question_state_base.h"
-
-#include <QStringList>
 
 // The two-option card: swipe right for the first option, left (or any
 // other way) for the second, or tap an option line. Reports once per
@@ -10,20 +10,25 @@
 class SwipeCardState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool localAnswered READ localAnswered NOTIFY changed)
-    Q_PROPERTY(bool optionsEnabled READ optionsEnabled NOTIFY changed)
-    Q_PROPERTY(QStringList options READ options NOTIFY questionChanged)
-    Q_PROPERTY(int correctIndex READ correctIndex NOTIFY questionChanged)
+    Q_PROPERTY(bool localAnswered READ localAnswered NOTIFY localAnsweredChanged)
+    Q_PROPERTY(bool optionsEnabled READ optionsEnabled NOTIFY localAnsweredChanged)
+    // The card's two lines: swiped right, swiped left.
+    Q_PROPERTY(QString firstOption READ firstOption NOTIFY questionChanged)
+    Q_PROPERTY(QString secondOption READ secondOption NOTIFY questionChanged)
+    // The result card: every option, the correct one marked (OptionRow).
+    Q_PROPERTY(ValueListModelBase *results READ resultsModel CONSTANT)
 public:
     enum Direction { Left, Right, Up, Down };
     Q_ENUM(Direction)
 
-    using QuestionStateBase::QuestionStateBase;
+    explicit SwipeCardState(QObject *parent = nullptr);
 
     bool localAnswered() const { return m_answered; }
     bool optionsEnabled() const { return !answered() && !m_answered; }
-    QStringList options() const { return q() ? q()->options : QStringList(); }
-    int correctIndex() const { return q() ? int(q()->correctIndex) : -1; }
+    QString firstOption() const { return option(0); }
+    QString secondOption() const { return option(1); }
+    ValueListModelBase *resultsModel() { return &m_results; }
+    const QList<OptionRow> &results() const { return m_results.items(); }
 
     // `_answer`: once, with the swipe cue.
     Q_INVOKABLE void answer(int index);
@@ -31,12 +36,17 @@ public:
     Q_INVOKABLE bool swiped(int direction);
 
 signals:
-    void answerReported(int index);
+    // `localAnswered` and `optionsEnabled`.
+    void localAnsweredChanged();
 
 protected:
-    void startQuestion() override { m_answered = false; }
+    void startQuestion() override;
     void answeredSet(bool wasAnswered) override;
+    void refresh() override;
 
 private:
+    QString option(int index) const;
+
     bool m_answered = false;
+    ValueListModel<OptionRow> m_results;
 };

@@ -1,5 +1,7 @@
 #include "widgets/question/two_truths_lie_state.h"
 
+TwoTruthsLieState::TwoTruthsLieState(QObject *parent) : QuestionStateBase(parent), m_cards(this) {}
+
 QStringList TwoTruthsLieState::statements() const
 {
     return q() ? q()->statements.value_or(QStringList()) : QStringList();
@@ -19,6 +21,7 @@ void TwoTruthsLieState::startQuestion()
     m_order = permutation(int(statements().size()));
     m_orderQuestionId = id;
     m_selectedPosition = -1;
+    emit selectedPositionChanged();
 }
 
 QString TwoTruthsLieState::questionText() const
@@ -32,40 +35,36 @@ QString TwoTruthsLieState::hint() const
     return answered() ? QStringLiteral("Reveal") : QStringLiteral("Tap the false statement");
 }
 
-QVariantList TwoTruthsLieState::cards() const
+void TwoTruthsLieState::refresh()
 {
     const QStringList texts = statements();
-    QVariantList list;
+    QList<StatementRow> rows;
     for (int p = 0; p < m_order.size(); ++p) {
         const int index = m_order[p];
-        const bool selected = p == m_selectedPosition;
         const bool isLie = index == lieIndex();
-        QVariant verdict;
-        QString label;
+        StatementRow row;
+        row.text = texts.value(index);
+        row.selected = p == m_selectedPosition;
+        row.lie = answered() && isLie;
         if (answered()) {
-            if (selected)
-                verdict = isLie;
+            if (row.selected)
+                row.verdict = isLie;
             if (isLie)
-                label = selected ? QStringLiteral("Lie (caught it)") : QStringLiteral("Lie");
-            else if (selected)
-                label = QStringLiteral("True");
+                row.label = row.selected ? QStringLiteral("Lie (caught it)") : QStringLiteral("Lie");
+            else if (row.selected)
+                row.label = QStringLiteral("True");
         }
-        list << QVariantMap{{QStringLiteral("text"), index < texts.size() ? texts[index] : QString()},
-                            {QStringLiteral("selected"), selected},
-                            {QStringLiteral("verdict"), verdict},
-                            {QStringLiteral("lie"), answered() && isLie},
-                            {QStringLiteral("label"), label}};
+        rows << row;
     }
-    return list;
+    m_cards.setItems(std::move(rows));
 }
 
 void TwoTruthsLieState::tap(int position)
 {
     if (answered() || position < 0 || position >= m_order.size())
         return;
-    const int index = m_order[position];
     m_selectedPosition = position;
-    emit changed();
-    emit answerReported(QVariantMap{{QStringLiteral("selectedIndex"), index},
-                                    {QStringLiteral("correct"), index == lieIndex()}});
+    refresh();
+    emit selectedPositionChanged();
+    emit answerReported(GivenAnswer::choice(m_order[position]));
 }

@@ -31,9 +31,9 @@ struct QuickfireRun {
     {
         PlayData data;
         data.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> { QList<QuestionPtr> copy = questions; co_return copy; };
+        data.clock = clock;
+        data.random = std::make_shared<SeededRandom>(7);
         state.setPlayData(std::move(data));
-        state.setClock(clock);
-        state.setRandom(std::make_shared<SeededRandom>(7));
         waitForTask(state._loadAndStart());
     }
     int rightOption() const { return int(state.questions().at(state.index())->correctIndex); }
@@ -155,9 +155,36 @@ TEST(Quickfire, AFailingBankGivesAnEmptyRun)
         throw std::runtime_error("bank unreadable");
         co_return {};
     };
+    data.clock = std::make_shared<FakeClock>();
+    data.random = std::make_shared<SeededRandom>(7);
     state.setPlayData(std::move(data));
-    state.setClock(std::make_shared<FakeClock>());
     waitForTask(state._loadAndStart());
     EXPECT_FALSE(state.loading());
     EXPECT_FALSE(state.hasQuestion());
+}
+
+// The clock and the random source come with the play data; a run without
+// them has no questions rather than a clock of its own.
+TEST(Quickfire, NoRunWithoutTheClockAndRandomSource)
+{
+    QuickfireState state;
+    PlayData data;
+    data.loadQuestions = []() -> QCoro::Task<QList<QuestionPtr>> { co_return QList<QuestionPtr>{makeQuestion(1)}; };
+    state.setPlayData(std::move(data));
+    waitForTask(state._loadAndStart());
+    EXPECT_FALSE(state.loading());
+    EXPECT_FALSE(state.hasQuestion());
+    EXPECT_FALSE(state.timerActive());
+}
+
+// The options row: the first option and any "true" or "yes" look positive.
+TEST(Quickfire, OptionsOfTheQuestionOnScreen)
+{
+    QuickfireRun run({makeQuestion(1, {{"type", "binary"}, {"options", {"No", "Yes"}}})});
+    ASSERT_EQ(run.state.options().size(), 2);
+    EXPECT_EQ(run.state.options()[0].text, QStringLiteral("No"));
+    EXPECT_TRUE(run.state.options()[0].positive);
+    EXPECT_TRUE(run.state.options()[1].positive);
+    run.answer(true);
+    EXPECT_TRUE(run.state.options().isEmpty()) << "no question after the last";
 }

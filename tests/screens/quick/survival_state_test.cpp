@@ -34,9 +34,9 @@ struct SurvivalRun {
                 storedBest = run;
             co_return better;
         };
+        data.clock = std::make_shared<FakeClock>();
+        data.random = std::make_shared<SeededRandom>(3);
         state.setPlayData(std::move(data));
-        state.setClock(std::make_shared<FakeClock>());
-        state.setRandom(std::make_shared<SeededRandom>(3));
         waitForTask(state._loadAndStart());
     }
     int rightOption() const { return int(state.questions().at(state.index())->correctIndex); }

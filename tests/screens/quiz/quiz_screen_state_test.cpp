@@ -72,9 +72,12 @@ struct QuizPage {
 
     QuestionPtr current() const { return provider->state()->currentQuestion(); }
     // The current question's view reports this outcome.
-    void report(const QuestionOutcome &outcome) { page->reportOutcome(QuestionRef(current()), outcome); }
-    void answerRight() { report(QuestionOutcome::choice(*current(), int(current()->correctIndex))); }
-    void answerWrong() { report(QuestionOutcome::choice(*current(), int(current()->correctIndex + 1) % 3)); }
+    void report(const GivenAnswer &answer)
+    {
+        page->reportOutcome(QuestionRef(current()), AnswerJudge::judge(*current(), answer));
+    }
+    void answerRight() { report(GivenAnswer::choice(int(current()->correctIndex))); }
+    void answerWrong() { report(GivenAnswer::choice(int(current()->correctIndex + 1) % 3)); }
     QList<RecordedEvent> events(const char *name) const { return sink->named(QString::fromLatin1(name)); }
 };
 
@@ -128,7 +131,7 @@ TEST(QuizScreenState, AnAnswerGivesItsCueThenTheSheetThenTheNextQuestion)
     EXPECT_FALSE(quiz.page->showsTapToContinue());
     EXPECT_EQ(quiz.sheetOpened->size(), 0) << "the sheet waits for the pause";
     // A second answer to the same question changes nothing.
-    quiz.page->reportOutcome(QuestionRef(first), QuestionOutcome::choice(*first, 2));
+    quiz.page->reportOutcome(QuestionRef(first), AnswerJudge::judge(*first, GivenAnswer::choice(2)));
     EXPECT_EQ(quiz.provider->state()->score(), 1);
     EXPECT_EQ(quiz.feedback.correctStreak(), 1);
 
@@ -142,7 +145,7 @@ TEST(QuizScreenState, AnAnswerGivesItsCueThenTheSheetThenTheNextQuestion)
     EXPECT_EQ(quiz.page->positionText(), QStringLiteral("2 / 2"));
     EXPECT_FALSE(quiz.page->answered());
     // An answer from the previous question's view is dropped.
-    quiz.page->reportOutcome(QuestionRef(first), QuestionOutcome::choice(*first, int(first->correctIndex)));
+    quiz.page->reportOutcome(QuestionRef(first), AnswerJudge::judge(*first, GivenAnswer::choice(int(first->correctIndex))));
     EXPECT_FALSE(quiz.page->answered());
 
     quiz.answerWrong();
@@ -187,15 +190,15 @@ TEST(QuizScreenState, RankAndMatchAreRightOnlyWhenEveryItemIs)
     struct Case {
         const char *name;
         OrderedJson question;
-        QuestionOutcome outcome;
+        GivenAnswer answer;
         bool right;
         const char *countParam;
         int count;
     } cases[] = {
-        {"rank 2 of 4", rankJson(1), QuestionOutcome::rank(2, 4), false, "correct_positions", 2},
-        {"rank 4 of 4", rankJson(1), QuestionOutcome::rank(4, 4), true, "correct_positions", 4},
-        {"match 2 of 4", matchJson(1, 4), QuestionOutcome::match(2, 4), false, "correct_pairs", 2},
-        {"match 3 of 3", matchJson(1, 3), QuestionOutcome::match(3, 3), true, "correct_pairs", 3},
+        {"rank 2 of 4", rankJson(1), GivenAnswer::count(2), false, "correct_positions", 2},
+        {"rank 4 of 4", rankJson(1), GivenAnswer::count(4), true, "correct_positions", 4},
+        {"match 2 of 4", matchJson(1, 4), GivenAnswer::count(2), false, "correct_pairs", 2},
+        {"match 3 of 3", matchJson(1, 3), GivenAnswer::count(3), true, "correct_pairs", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +206,7 @@ TEST(QuizScreenState, RankAndMatchAreRightOnlyWhenEveryItemIs)
         waitForTask(quiz.provider->startQuiz(QStringLiteral("all"), 1));
         quiz.open();
         ASSERT_EQ(quiz.page->page(), QuizScreenState::Playing);
-        quiz.report(c.outcome);
+        quiz.report(c.answer);
         EXPECT_TRUE(quiz.page->answered());
         EXPECT_EQ(quiz.page->isCorrect(), c.right);
         EXPECT_EQ(quiz.feedback.correctStreak(), c.right ? 1 : 0);

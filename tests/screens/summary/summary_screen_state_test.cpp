@@ -57,8 +57,7 @@ struct Summary {
     {
         waitForTask(provider->startQuiz(QStringLiteral("history"), int(answers.size())));
         for (bool right : answers) {
-            const qint64 correct = provider->state()->currentQuestion()->correctIndex;
-            provider->answerQuestion(int(right ? correct : (correct + 1) % 3));
+            provider->answer(answerTo(*provider->state()->currentQuestion(), right));
             provider->nextQuestion();
         }
         waitForTask(provider->saveScore());

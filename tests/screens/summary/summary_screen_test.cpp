@@ -4,6 +4,7 @@
 // Also the streak banner in its two layouts.
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
+#include "support/question_fixtures.h"
 #include "support/screen_host.h"
 
 #include <QClipboard>
@@ -28,15 +29,7 @@ struct SummaryHost : ScreenHost {
         for (bool right : answers) {
             const QuestionPtr q = quiz->state()->currentQuestion();
             const QString kind = q->typeName();
-            const int options = std::max(2, int(q->options.size()));
-            if (kind == QStringLiteral("slider"))
-                quiz->answerSliderQuestion(right);
-            else if (kind == QStringLiteral("match") || kind == QStringLiteral("rank"))
-                quiz->answerMatchQuestion(right ? 3 : 1, 3);
-            else if (kind == QStringLiteral("two_truths_lie"))
-                quiz->answerTwoTruthsLieQuestion(right, 0);
-            else
-                quiz->answerQuestion(int(right ? q->correctIndex : (q->correctIndex + 1) % options));
+            quiz->answer(answerTo(*q, right));
             ASSERT_TRUE(quiz->state()->answered()) << kind.toStdString();
             quiz->nextQuestion();
         }

@@ -7,6 +7,7 @@
 #include "services/content/question_service.h"
 #include "services/progress/stats_service.h"
 #include "services/storage/asset_store.h"
+#include "models/quiz/answer_judge.h"
 #include "services/storage/preferences_store.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
@@ -108,12 +109,12 @@ TEST_F(DailyCardTest, ServerChallengeIsAnsweredOnceAndShowsTheCommunityCount)
     EXPECT_EQ(state.question().id(), 42);
 
     const Question &question = *state.question().get();
-    state.answer(QuestionOutcome::choice(question, 0));
+    state.answer(AnswerJudge::judge(question, GivenAnswer::choice(0)));
     ASSERT_TRUE(spinUntil([&] { return state.answered() && !state.loadingStats(); }));
     EXPECT_EQ(state.totalAnswers(), 12);
     EXPECT_EQ(state.communityLine(), QStringLiteral("12 people answered today. Nice one!"));
     // A second answer is refused.
-    state.answer(QuestionOutcome::choice(question, 1));
+    state.answer(AnswerJudge::judge(question, GivenAnswer::choice(1)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(state.answerCorrect());
     EXPECT_EQ(content.calls(kAnswer), 1);
@@ -142,7 +143,7 @@ TEST_F(DailyCardTest, WithoutTheServerThePracticeQuestionSendsNoAnswer)
     EXPECT_EQ(state.view(), QStringLiteral("available"));
     EXPECT_TRUE(state.practice());
     const Question &question = *state.question().get();
-    state.answer(QuestionOutcome::choice(question, 1));
+    state.answer(AnswerJudge::judge(question, GivenAnswer::choice(1)));
     ASSERT_TRUE(spinUntil([&] { return state.answered() && !state.loadingStats(); }));
     EXPECT_EQ(content.calls(kAnswer), 0);
     EXPECT_EQ(content.calls(kStats), 0);
@@ -155,7 +156,7 @@ TEST_F(DailyCardTest, ARefusedAnswerFetchesNoCount)
     content.setAnswer(kDaily, dailyAnswer(42, true));
     content.setAnswer(kAnswer, {{"ok", false}});
     ASSERT_TRUE(load());
-    state.answer(QuestionOutcome::choice(*state.question().get(), 2));
+    state.answer(AnswerJudge::judge(*state.question().get(), GivenAnswer::choice(2)));
     ASSERT_TRUE(spinUntil([&] { return state.answered() && !state.loadingStats(); }));
     EXPECT_EQ(content.calls(kStats), 0);
     EXPECT_EQ(state.totalAnswers(), -1);

@@ -164,7 +164,7 @@ TEST(QuestionFeedbackRow, AnUnconfirmedVoteCanBeRetried)
         votes.content.queueReply(kFeedbackRpc, c.reply);
         auto row = votes.row(7);
         QList<QString> status;
-        QObject::connect(row.get(), &QuestionFeedbackRowState::changed, [&] { status << row->statusText(); });
+        QObject::connect(row.get(), &QuestionFeedbackRowState::voteChanged, [&] { status << row->statusText(); });
         waitForTask(row->_vote(QStringLiteral("up")));
         EXPECT_EQ(status.first(), QStringLiteral("Sending feedback…"));
         EXPECT_EQ(row->shown(), Shown::Thumbs);

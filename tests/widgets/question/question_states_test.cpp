@@ -1,8 +1,8 @@
+#include "models/quiz/answer_judge.h"
 #include "support/question_fixtures.h"
 #include "utils/random_source.h"
 #include "widgets/question/match_question_state.h"
 #include "widgets/question/multi_choice_state.h"
-#include "widgets/question/question_outcome.h"
 #include "widgets/question/question_view_state.h"
 #include "widgets/question/rank_question_state.h"
 #include "widgets/question/slider_number.h"
@@ -51,6 +51,18 @@ QuestionOutcome lastOutcome(const QSignalSpy &spy)
 {
     return spy.last().at(0).value<QuestionOutcome>();
 }
+
+GivenAnswer givenAt(const QSignalSpy &spy, qsizetype i)
+{
+    return spy.at(i).at(0).value<GivenAnswer>();
+}
+
+// What the state's last report comes to for its question.
+template<typename State>
+QuestionOutcome judged(const State &st, const QSignalSpy &spy)
+{
+    return AnswerJudge::judge(*st.question().get(), givenAt(spy, spy.count() - 1));
+}
 } // namespace
 
 TEST(SliderNumber, OneHelperWritesEveryNumber)
@@ -69,57 +81,30 @@ TEST(SliderNumber, OneHelperWritesEveryNumber)
         EXPECT_EQ(formatSliderNumber(c.value, QString::fromLatin1(c.unit)), QString::fromUtf8(c.text)) << c.text;
 }
 
-// Judging per kind: match and rank are right only with every pair or
-// position right and at least one.
-TEST(QuestionOutcome, JudgesEachKind)
-{
-    struct Case {
-        const char *name;
-        QuestionOutcome outcome;
-        bool correct;
-    } cases[] = {
-        {"match 4 of 4", QuestionOutcome::match(4, 4), true},
-        {"match 3 of 3", QuestionOutcome::match(3, 3), true},
-        {"match 2 of 4", QuestionOutcome::match(2, 4), false},
-        {"match 0 of 0", QuestionOutcome::match(0, 0), false},
-        {"rank 2 of 2", QuestionOutcome::rank(2, 2), true},
-        {"rank 4 of 4", QuestionOutcome::rank(4, 4), true},
-        {"rank 6 of 6", QuestionOutcome::rank(6, 6), true},
-        {"rank 4 of 6", QuestionOutcome::rank(4, 6), false},
-        {"rank 0 of 0", QuestionOutcome::rank(0, 0), false},
-        {"slider right", QuestionOutcome::slider(true, 97), true},
-        {"two truths wrong", QuestionOutcome::twoTruths(1, false), false},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(c.outcome.correct(), c.correct) << c.name;
-}
-
-// The question view forms the record per kind; the fields a kind does not
-// set stay absent.
+// The question view has each kind's report judged; the fields a kind does
+// not set stay absent.
 TEST(QuestionViewState, FormsTheOutcomeOfEveryKind)
 {
     struct Case {
         const char *name;
         ordered_json extra;
-        QVariant report;
+        GivenAnswer report;
         bool correct;
         std::optional<int> selected, pairs, positions;
         std::optional<double> proximity;
         const char *kind;
     } cases[] = {
-        {"mcq right", {{"type", "mcq"}, {"correct_index", 2}}, 2, true, 2, {}, {}, {}, "mcq"},
-        {"mcq wrong", {{"type", "mcq"}, {"correct_index", 2}}, 0, false, 0, {}, {}, {}, "mcq"},
-        {"binary", {{"type", "binary"}, {"options", {"Yes", "No"}}, {"correct_index", 1}}, 1, true, 1, {}, {}, {}, "binary"},
-        {"rank of 6", {{"type", "rank"}, {"rank_items", rankItems(6)}}, 6, true, {}, {}, 6, {}, "rank"},
-        {"rank of 2, one right", {{"type", "rank"}, {"rank_items", rankItems(2)}}, 1, false, {}, {}, 1, {}, "rank"},
-        {"match of 3", {{"type", "match"}, {"match_pairs", matchPairs({{"a", "x"}, {"b", "y"}, {"c", "z"}})}}, 3, true, {}, 3, {}, {}, "match"},
-        {"match without pairs", {{"type", "match"}}, 0, false, {}, 0, {}, {}, "match"},
-        {"slider", {{"type", "slider"}},
-         QVariantMap{{"sliderValue", 40}, {"sliderTarget", 40.0}, {"proximityPct", 88.5}, {"correct", true}},
-         true, {}, {}, {}, 88.5, "slider"},
+        {"mcq right", {{"type", "mcq"}, {"correct_index", 2}}, GivenAnswer::choice(2), true, 2, {}, {}, {}, "mcq"},
+        {"mcq wrong", {{"type", "mcq"}, {"correct_index", 2}}, GivenAnswer::choice(0), false, 0, {}, {}, {}, "mcq"},
+        {"binary", {{"type", "binary"}, {"options", {"Yes", "No"}}, {"correct_index", 1}}, GivenAnswer::choice(1), true, 1, {}, {}, {}, "binary"},
+        {"rank of 6", {{"type", "rank"}, {"rank_items", rankItems(6)}}, GivenAnswer::count(6), true, {}, {}, 6, {}, "rank"},
+        {"rank of 2, one right", {{"type", "rank"}, {"rank_items", rankItems(2)}}, GivenAnswer::count(1), false, {}, {}, 1, {}, "rank"},
+        {"match of 3", {{"type", "match"}, {"match_pairs", matchPairs({{"a", "x"}, {"b", "y"}, {"c", "z"}})}}, GivenAnswer::count(3), true, {}, 3, {}, {}, "match"},
+        {"match without pairs", {{"type", "match"}}, GivenAnswer::count(0), false, {}, 0, {}, {}, "match"},
+        {"slider", {{"type", "slider"}}, GivenAnswer::slider(11.5), false, {}, {}, {}, 88.5, "slider"},
         {"two truths", {{"type", "two_truths_lie"}, {"statements", {"a", "b", "c"}}, {"lie_index", 2}},
-         QVariantMap{{"selectedIndex", 2}, {"correct", true}}, true, 2, {}, {}, {}, "twoTruthsLie"},
-        {"unknown kind shows as choice", {{"type", "puzzle"}, {"correct_index", 0}}, 0, true, 0, {}, {}, {}, "mcq"},
+         GivenAnswer::choice(2), true, 2, {}, {}, {}, "twoTruthsLie"},
+        {"unknown kind shows as choice", {{"type", "puzzle"}, {"correct_index", 0}}, GivenAnswer::choice(0), true, 0, {}, {}, {}, "mcq"},
     };
     for (const Case &c : cases) {
         QuestionViewState view;
@@ -133,7 +118,9 @@ TEST(QuestionViewState, FormsTheOutcomeOfEveryKind)
         EXPECT_EQ(o.selectedIndex(), c.selected) << c.name;
         EXPECT_EQ(o.correctPairs(), c.pairs) << c.name;
         EXPECT_EQ(o.correctPositions(), c.positions) << c.name;
-        EXPECT_EQ(o.proximityPct(), c.proximity) << c.name;
+        EXPECT_EQ(o.proximityPct().has_value(), c.proximity.has_value()) << c.name;
+        if (c.proximity && o.proximityPct())
+            EXPECT_NEAR(*o.proximityPct(), *c.proximity, 1e-9) << c.name;
     }
 }
 
@@ -168,9 +155,9 @@ TEST(MultiChoiceState, AnsweredKeepsTheCorrectAndTheChosenOption)
         EXPECT_EQ(st->shownCount(), 4) << c.name;
         st->setAnswered(true);
         QList<int> shown;
-        for (const QVariant &o : st->options()) {
-            if (o.toMap().value("shown").toBool())
-                shown << o.toMap().value("index").toInt();
+        for (int i = 0; i < st->options().size(); ++i) {
+            if (st->options()[i].shown)
+                shown << i;
         }
         EXPECT_EQ(shown, c.shown) << c.name;
         EXPECT_EQ(st->revealed(), c.revealed) << c.name;
@@ -195,7 +182,7 @@ TEST(MultiChoiceState, TapsReportUntilAnswered)
     st->setAnswered(true);
     st->select(1);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(givenAt(spy, 0).index(), 2);
 }
 
 TEST(SwipeCardState, RightIsTheFirstOptionAndOnlyOnce)
@@ -212,7 +199,7 @@ TEST(SwipeCardState, RightIsTheFirstOptionAndOnlyOnce)
         st->swiped(SwipeCardState::Right);
         st->answer(0);
         ASSERT_EQ(spy.count(), 1);
-        EXPECT_EQ(spy.at(0).at(0).toInt(), c.index);
+        EXPECT_EQ(givenAt(spy, 0).index(), c.index);
     }
 }
 
@@ -264,8 +251,8 @@ TEST(RankQuestionState, AllInPlaceIsRightForAnyCount)
         QSignalSpy spy(st.get(), &RankQuestionState::answerReported);
         st->reveal();
         ASSERT_EQ(spy.count(), 1);
-        EXPECT_EQ(spy.at(0).at(0).toInt(), n);
-        EXPECT_TRUE(QuestionOutcome::rank(n, n).correct());
+        EXPECT_EQ(givenAt(spy, 0).rightCount(), n);
+        EXPECT_TRUE(judged(*st, spy).correct());
         st->setAnswered(true);
         EXPECT_EQ(st->calloutText(), QStringLiteral("Perfect, all %1 in the right spot.").arg(n));
         st->reveal();
@@ -280,13 +267,12 @@ TEST(RankQuestionState, EdgeListsAndRevealRows)
     auto none = stateFor<RankQuestionState>(ref(1, {{"type", "rank"}}));
     EXPECT_EQ(none->countCorrectPositions(), 0);
     EXPECT_EQ(none->calloutText(), QStringLiteral("Perfect, all 0 in the right spot."));
-    EXPECT_FALSE(QuestionOutcome::rank(0, 0).correct());
 
     const ordered_json items = {{{"label", "a"}, {"value", 12.0}}, {{"label", "b"}, {"value", 3}}};
     auto st = stateFor<RankQuestionState>(ref(1, {{"type", "rank"}, {"rank_items", items}, {"rank_unit", "g"}}));
-    const QVariantList rows = st->revealRows();
-    EXPECT_EQ(rows[0].toMap().value("valueText").toString(), QStringLiteral("12 g"));
-    EXPECT_EQ(rows[1].toMap().value("valueText").toString(), QStringLiteral("3 g"));
+    const QList<RankReveal> rows = st->revealRows();
+    EXPECT_EQ(rows[0].valueText, QStringLiteral("12 g"));
+    EXPECT_EQ(rows[1].valueText, QStringLiteral("3 g"));
 }
 
 namespace {
@@ -312,23 +298,23 @@ TEST(MatchQuestionState, PairsUndoesAndSelects)
     EXPECT_EQ(st->checkText(), QStringLiteral("Pair all 4 to check"));
     st->tapLeft(0);
     st->tapRight(rightPos(*st, "X"));
-    EXPECT_TRUE(st->leftChips()[0].toMap().value("paired").toBool());
-    EXPECT_FALSE(st->leftChips()[0].toMap().value("selected").toBool());
+    EXPECT_TRUE(st->leftChips()[0].paired);
+    EXPECT_FALSE(st->leftChips()[0].selected);
     // A paired left text: the pair comes apart and the text is selected.
     st->tapLeft(0);
-    EXPECT_FALSE(st->leftChips()[0].toMap().value("paired").toBool());
-    EXPECT_TRUE(st->leftChips()[0].toMap().value("selected").toBool());
+    EXPECT_FALSE(st->leftChips()[0].paired);
+    EXPECT_TRUE(st->leftChips()[0].selected);
     // Tapping it again clears the selection.
     st->tapLeft(0);
-    EXPECT_FALSE(st->leftChips()[0].toMap().value("selected").toBool());
+    EXPECT_FALSE(st->leftChips()[0].selected);
     // B→X made; with A selected, tapping X undoes B→X, selects X, drops A.
     st->tapLeft(1);
     st->tapRight(rightPos(*st, "X"));
     st->tapLeft(0);
     st->tapRight(rightPos(*st, "X"));
-    EXPECT_FALSE(st->leftChips()[1].toMap().value("paired").toBool());
-    EXPECT_TRUE(st->rightChips()[rightPos(*st, "X")].toMap().value("selected").toBool());
-    EXPECT_FALSE(st->leftChips()[0].toMap().value("selected").toBool());
+    EXPECT_FALSE(st->leftChips()[1].paired);
+    EXPECT_TRUE(st->rightChips()[rightPos(*st, "X")].selected);
+    EXPECT_FALSE(st->leftChips()[0].selected);
 }
 
 // "Check matches" waits for every left text, then reports the count, even 0.
@@ -350,14 +336,14 @@ TEST(MatchQuestionState, ChecksOnlyWhenAllPairedAndShowsVerdicts)
     EXPECT_EQ(st->checkText(), QStringLiteral("Check matches"));
     st->check();
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(givenAt(spy, 0).rightCount(), 0);
     st->setAnswered(true);
     EXPECT_EQ(st->calloutText(), QStringLiteral("None matched, but now you know."));
-    const QVariantMap a = st->leftChips()[0].toMap();
-    EXPECT_EQ(a.value("verdict"), QVariant(false));
-    EXPECT_EQ(a.value("hint").toString(), QStringLiteral("→ X"));
+    const MatchChipRow a = st->leftChips()[0];
+    EXPECT_EQ(a.verdict, QVariant(false));
+    EXPECT_EQ(a.hint, QStringLiteral("→ X"));
     st->tapLeft(0);
-    EXPECT_TRUE(st->leftChips()[0].toMap().value("paired").toBool()) << "no input once answered";
+    EXPECT_TRUE(st->leftChips()[0].paired) << "no input once answered";
 }
 
 // A question that repeats a text is paired by position and can be solved.
@@ -398,7 +384,7 @@ TEST(MatchQuestionState, CalloutCountsAgainstThePairs)
     st->tapRight(rightPos(*st, "Y"));
     st->setAnswered(true);
     EXPECT_EQ(st->calloutText(), QStringLiteral("1 of 3 pairs correct."));
-    EXPECT_EQ(st->rightChips()[rightPos(*st, "X")].toMap().value("verdict"), QVariant(true));
+    EXPECT_EQ(st->rightChips()[rightPos(*st, "X")].verdict, QVariant(true));
 }
 
 TEST(TwoTruthsLieState, ReportsTheStatementIndexAndLabels)
@@ -409,10 +395,10 @@ TEST(TwoTruthsLieState, ReportsTheStatementIndexAndLabels)
     const int liePos = int(caught->order().indexOf(2));
     caught->tap(liePos);
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toMap().value("selectedIndex").toInt(), 2);
-    EXPECT_TRUE(spy.at(0).at(0).toMap().value("correct").toBool());
+    EXPECT_EQ(givenAt(spy, 0).index(), 2);
+    EXPECT_TRUE(judged(*caught, spy).correct());
     caught->setAnswered(true);
-    EXPECT_EQ(caught->cards()[liePos].toMap().value("label").toString(), QStringLiteral("Lie (caught it)"));
+    EXPECT_EQ(caught->cards()[liePos].label, QStringLiteral("Lie (caught it)"));
     caught->tap(0);
     EXPECT_EQ(spy.count(), 1);
 
@@ -420,12 +406,12 @@ TEST(TwoTruthsLieState, ReportsTheStatementIndexAndLabels)
     const int truePos = int(fooled->order().indexOf(0));
     fooled->tap(truePos);
     fooled->setAnswered(true);
-    const QVariantMap tapped = fooled->cards()[truePos].toMap();
-    EXPECT_EQ(tapped.value("verdict"), QVariant(false));
-    EXPECT_EQ(tapped.value("label").toString(), QStringLiteral("True"));
-    const QVariantMap lie = fooled->cards()[fooled->order().indexOf(2)].toMap();
-    EXPECT_TRUE(lie.value("lie").toBool());
-    EXPECT_EQ(lie.value("label").toString(), QStringLiteral("Lie"));
+    const StatementRow tapped = fooled->cards()[truePos];
+    EXPECT_EQ(tapped.verdict, QVariant(false));
+    EXPECT_EQ(tapped.label, QStringLiteral("True"));
+    const StatementRow lie = fooled->cards()[fooled->order().indexOf(2)];
+    EXPECT_TRUE(lie.lie);
+    EXPECT_EQ(lie.label, QStringLiteral("Lie"));
 }
 
 TEST(TwoTruthsLieState, NoLieIndexIsNeverRightAndEmptyTextHasItsOwn)
@@ -438,11 +424,11 @@ TEST(TwoTruthsLieState, NoLieIndexIsNeverRightAndEmptyTextHasItsOwn)
     QSignalSpy spy(st.get(), &TwoTruthsLieState::answerReported);
     for (int p = 0; p < 3; ++p) {
         st->tap(p);
-        EXPECT_FALSE(spy.last().at(0).toMap().value("correct").toBool());
+        EXPECT_FALSE(judged(*st, spy).correct());
     }
     st->setAnswered(true);
-    for (const QVariant &card : st->cards())
-        EXPECT_FALSE(card.toMap().value("label").toString().startsWith("Lie"));
+    for (const StatementRow &card : st->cards())
+        EXPECT_FALSE(card.label.startsWith("Lie"));
 }
 
 namespace {
@@ -452,11 +438,14 @@ std::unique_ptr<SliderQuestionState> slider(const ordered_json &fields)
     extra["type"] = "slider";
     return stateFor<SliderQuestionState>(ref(1, extra));
 }
-QVariantMap lockedIn(SliderQuestionState &st)
+// The judged lock-in, or none when it was refused.
+std::optional<QuestionOutcome> lockedIn(SliderQuestionState &st)
 {
     QSignalSpy spy(&st, &SliderQuestionState::answerReported);
     st.lockIn();
-    return spy.isEmpty() ? QVariantMap() : spy.at(0).at(0).toMap();
+    if (spy.isEmpty())
+        return std::nullopt;
+    return judged(st, spy);
 }
 } // namespace
 
@@ -488,25 +477,27 @@ TEST(SliderQuestionState, JudgesTheRawPositionAgainstTheTolerance)
         EXPECT_EQ(st->valueText(), QString::fromLatin1(c.shown)) << c.name;
         EXPECT_EQ(st->verdictText(), QString::fromLatin1(c.verdict)) << c.name;
         EXPECT_EQ(st->lockInText(), QStringLiteral("Lock it in →")) << c.name;
-        const QVariantMap values = lockedIn(*st);
-        EXPECT_EQ(values.value("correct").toBool(), c.within) << c.name;
+        const auto outcome = lockedIn(*st);
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(outcome->correct(), c.within) << c.name;
     }
 }
 
-TEST(SliderQuestionState, ReportsRoundedValueTargetAndProximity)
+// The raw position is judged; the shown value is rounded.
+TEST(SliderQuestionState, ReportsTheRawPositionAndShowsItRounded)
 {
     auto raw = slider({{"slider_answer", 40}});
     raw->moveTo(44.6);
     EXPECT_EQ(raw->youSaidText(), QStringLiteral("44.6"));
-    QVariantMap values = lockedIn(*raw);
-    EXPECT_EQ(values.value("sliderValue"), QVariant::fromValue(qint64(45)));
-    EXPECT_EQ(values.value("sliderTarget").toDouble(), 40.0);
-    EXPECT_NEAR(values.value("proximityPct").toDouble(), 95.4, 1e-9);
+    EXPECT_EQ(raw->valueText(), QStringLiteral("45"));
+    const auto outcome = lockedIn(*raw);
+    ASSERT_TRUE(outcome);
+    EXPECT_NEAR(outcome->proximityPct().value_or(0), 95.4, 1e-9);
     EXPECT_EQ(raw->proximityText(), QStringLiteral("Proximity: 95%"));
 
     auto stepped = slider({{"slider_min", 0}, {"slider_max", 10}, {"slider_answer", 7}, {"slider_step", 0.5}});
     stepped->moveTo(7.3);
-    EXPECT_EQ(lockedIn(*stepped).value("sliderValue").toDouble(), 7.5);
+    EXPECT_EQ(stepped->valueText(), QStringLiteral("7.5"));
 
     auto defaults = slider({});
     EXPECT_EQ(defaults->value(), 50);
@@ -515,7 +506,7 @@ TEST(SliderQuestionState, ReportsRoundedValueTargetAndProximity)
     defaults->setAnswered(true);
     defaults->moveTo(10);
     EXPECT_EQ(defaults->value(), 50) << "no drag once answered";
-    EXPECT_TRUE(lockedIn(*defaults).isEmpty());
+    EXPECT_FALSE(lockedIn(*defaults));
 }
 
 // A range that cannot slide still shows its ends and can be locked in,
@@ -531,8 +522,9 @@ TEST(SliderQuestionState, RangeThatCannotSlide)
         EXPECT_TRUE(st->bandEmpty());
         EXPECT_FALSE(st->minText().isEmpty());
         EXPECT_FALSE(st->maxText().isEmpty());
-        const QVariantMap values = lockedIn(*st);
-        EXPECT_EQ(values.value("proximityPct").toDouble(), 100.0);
+        const auto outcome = lockedIn(*st);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->proximityPct(), 100.0);
     }
 }
 

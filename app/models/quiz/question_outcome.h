@@ -6,10 +6,40 @@
 
 #include <optional>
 
-class Question;
+// What a player gave, before it is judged: an option or statement index, the
+// pairs or positions a match or rank view counted right, or a slider value.
+class GivenAnswer {
+    Q_GADGET
+    QML_VALUE_TYPE(givenAnswer)
+public:
+    GivenAnswer() = default;
+
+    // An option (multiple choice, two options) or a two-truths statement.
+    static GivenAnswer choice(int index) { return GivenAnswer(index, std::nullopt, std::nullopt); }
+    // Match pairs or rank positions the view counted right.
+    static GivenAnswer count(int right) { return GivenAnswer(std::nullopt, right, std::nullopt); }
+    static GivenAnswer slider(double value) { return GivenAnswer(std::nullopt, std::nullopt, value); }
+
+    std::optional<int> index() const { return m_index; }
+    std::optional<int> rightCount() const { return m_rightCount; }
+    std::optional<double> value() const { return m_value; }
+
+    bool operator==(const GivenAnswer &) const = default;
+
+private:
+    GivenAnswer(std::optional<int> index, std::optional<int> rightCount, std::optional<double> value)
+        : m_index(index), m_rightCount(rightCount), m_value(value)
+    {
+    }
+
+    std::optional<int> m_index;
+    std::optional<int> m_rightCount;
+    std::optional<double> m_value;
+};
 
 // What one answer to a question came to, the same record for every kind.
-// Immutable; a field a kind does not set stays absent (undefined in QML).
+// Only the answer judge makes one; a field a kind does not set stays absent
+// (undefined in QML).
 class QuestionOutcome {
     Q_GADGET
     QML_VALUE_TYPE(questionOutcome)
@@ -20,16 +50,6 @@ class QuestionOutcome {
     Q_PROPERTY(QVariant proximityPct READ proximityPctValue CONSTANT)
 public:
     QuestionOutcome() = default;
-
-    // A chosen option (multiple choice, two options): right when it is the correct index.
-    static QuestionOutcome choice(const Question &question, int index);
-    // Match and rank: right only when every pair or position is right and
-    // there is at least one.
-    static QuestionOutcome match(int correctPairs, int pairCount);
-    static QuestionOutcome rank(int correctPositions, int itemCount);
-    // Slider and two truths carry their view's own verdict.
-    static QuestionOutcome slider(bool correct, double proximityPct);
-    static QuestionOutcome twoTruths(int statementIndex, bool correct);
 
     bool correct() const { return m_correct; }
     std::optional<int> selectedIndex() const { return m_selectedIndex; }
@@ -45,6 +65,8 @@ public:
     bool operator==(const QuestionOutcome &) const = default;
 
 private:
+    friend class AnswerJudge;
+
     template<typename T>
     static QVariant value(const std::optional<T> &field)
     {
@@ -58,4 +80,5 @@ private:
     std::optional<double> m_proximityPct;
 };
 
+Q_DECLARE_METATYPE(GivenAnswer)
 Q_DECLARE_METATYPE(QuestionOutcome)

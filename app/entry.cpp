@@ -2,7 +2,7 @@
 
 #include "app_entry.h"
 #include "services/analytics/analytics_service.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "services/backend/device_id_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/screen_orientation.h"
@@ -12,6 +12,7 @@
 #include "services/storage/preferences_store.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/random_source.h"
 
 #include <QCoroQml>
 #include <QQuickWindow>
@@ -83,7 +84,7 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
 
     AppServices::Foundation foundation = foundationFor(*context);
     const auto preferences = foundation.preferences;
-    auto deviceIds = std::make_shared<DeviceIdService>(preferences);
+    auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
 
     std::shared_ptr<AnalyticsService> analytics;
     awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {

@@ -12,7 +12,7 @@
 #include "screens/home/home_screen_state.h"
 #include "screens/quick/quickfire_state.h"
 #include "services/analytics/analytics_service.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "services/backend/device_id_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -163,7 +163,7 @@ struct Stage {
         onboarding->load();
         AppServices::RootOptions options;
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-bench-cache");
-        services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+        services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                            .analytics = QCoro::waitFor(AnalyticsService::create({.preferences = preferences})),
                            .onboarding = onboarding},
                           std::move(options));

@@ -3,7 +3,7 @@
 #include "app_entry.h"
 #include "entry.h"
 #include "message_channel.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
 #include "support/test_util.h"

@@ -34,8 +34,8 @@ public:
     using DiagnosticsReporter = QuizState::DiagnosticsReporter;
 
     QuizProvider(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
-        std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds = {},
-        std::shared_ptr<Clock> clock = Clock::system(), std::shared_ptr<RandomSource> random = RandomSource::secure(),
+        std::shared_ptr<StatsService> stats, QList<qint64> firstQuizIds, std::shared_ptr<Clock> clock,
+        std::shared_ptr<RandomSource> random,
         QObject *parent = nullptr);
     ~QuizProvider() override;
 

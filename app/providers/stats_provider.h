@@ -38,7 +38,7 @@ class StatsProvider : public QObject {
 
 public:
     StatsProvider(std::shared_ptr<NotificationService> notifications, std::shared_ptr<StatsService> stats,
-        std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
+        std::shared_ptr<Clock> clock, QObject *parent = nullptr);
 
     static const QHash<QString, QString> &badgeDisplayNames();
 

@@ -3,7 +3,6 @@
 #include "theme/theme_provider.h"
 #include "theme/contrast.h"
 #include "theme/text_scale.h"
-#include "services/app_services.h"
 #include "services/storage/asset_store.h"
 #include "services/platform/system_appearance.h"
 #include "utils/log.h"
@@ -11,6 +10,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QQmlEngine>
 
 namespace {
 const char *const kFontAssets[] = {
@@ -44,14 +44,15 @@ TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearan
 
 TamselTheme *TamselTheme::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
-    AppServices *services = AppServices::attachedTo(qmlEngine);
-    if (!services) {
+    const int servicesType = qmlTypeId("Tamsel", 1, 0, "Services");
+    auto *source = qobject_cast<ThemeSource *>(qmlEngine->singletonInstance<QObject *>(servicesType));
+    if (!source) {
         qCCritical(lcTheme) << "TamselTheme: no services are attached to this QML engine";
         return nullptr;
     }
+    ThemeSource::Parts parts = source->themeParts();
     // Owned by the engine: each engine has its own theme.
-    return new TamselTheme(services->get<ThemeProvider>(), services->get<SystemAppearance>().get(),
-                           services->get<AssetStore>());
+    return new TamselTheme(std::move(parts.provider), parts.appearance, std::move(parts.assets));
 }
 
 void TamselTheme::loadFonts(const AssetStore &assets)

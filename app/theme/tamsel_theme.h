@@ -19,6 +19,23 @@ class QQmlEngine;
 class SystemAppearance;
 class ThemeProvider;
 
+// What an engine's theme is made from. The app's QML services singleton
+// (`Services`) provides it, so the theme needs nothing above it.
+class ThemeSource {
+public:
+    struct Parts {
+        std::shared_ptr<ThemeProvider> provider;
+        // May be null; it must outlive the theme.
+        SystemAppearance *appearance = nullptr;
+        std::shared_ptr<AssetStore> assets;
+    };
+    virtual ~ThemeSource() = default;
+    // Throws ServiceNotFound when the provider or the assets are missing.
+    virtual Parts themeParts() = 0;
+};
+#define ThemeSource_iid "org.tamsel.ThemeSource"
+Q_DECLARE_INTERFACE(ThemeSource, ThemeSource_iid)
+
 // The theme as views see it: `tms` is the twenty-colour set of the active
 // palette and mode (animated across a change), `theme` the derived roles.
 // Follows its ThemeProvider and, in system mode, the desktop's colour-scheme
@@ -50,7 +67,8 @@ public:
     TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance,
                 std::shared_ptr<AssetStore> assets, QObject *parent = nullptr);
 
-    // The QML singleton of an engine, over the services attached to it.
+    // The QML singleton of an engine, made from what the engine's `Services`
+    // singleton provides.
     static TamselTheme *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
     // Registers the shipped fonts once per process.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "utils/completion.h"
-#include "widgets/navigator_observer.h"
+#include "services/shell/navigator_observer.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 #include "support/app_harness.h"
 
 #include "services/analytics/analytics_service.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "services/shell/tab_controller_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/test_util.h"

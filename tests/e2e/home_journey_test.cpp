@@ -4,7 +4,7 @@
 #include "support/app_harness.h"
 
 #include "providers/quiz_provider.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "support/quiz_clicks.h"
 #include "support/test_util.h"
 

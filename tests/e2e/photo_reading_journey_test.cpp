@@ -3,7 +3,7 @@
 // preparation, the game server's session and account, and the photo
 // reservation and reading service over TLS. Only the file dialog is scripted.
 
-#include "services/app_services.h"
+#include "composition/app_services.h"
 
 #include "channel_names.h"
 #include "config/build_config.h"
@@ -84,7 +84,7 @@ public:
         const QString origin = m_photoService.url(QString()).toString();
         options.photoOrigins = AppServices::RootOptions::PhotoOrigins{origin, origin};
         auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences}));
-        m_services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+        m_services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                              .analytics = analytics,
                              .onboarding = std::make_shared<OnboardingService>(preferences)},
                             std::move(options));

@@ -3,7 +3,7 @@
 #include "support/app_harness.h"
 
 #include "providers/quiz_provider.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
 #include "services/storage/preferences_store.h"
@@ -155,11 +155,11 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     const QString path = PreferencesStore::defaultPath();
     app.stop();
     const auto stored = PreferencesStore::openFile(path);
-    const QList<ScoreRecord> scores = waitForTask(ScoreService(stored).getScores());
+    const QList<ScoreRecord> scores = waitForTask(ScoreService(stored, Clock::system()).getScores());
     ASSERT_EQ(scores.size(), 1);
     EXPECT_EQ(scores.first().category, QStringLiteral("all"));
     EXPECT_EQ(scores.first().total, 10);
-    const LifetimeStats lifetime = waitForTask(StatsService(stored).getLifetimeStats());
+    const LifetimeStats lifetime = waitForTask(StatsService(stored, Clock::system()).getLifetimeStats());
     EXPECT_EQ(lifetime.totalQuizzes, 1);
     EXPECT_EQ(lifetime.totalAnswered, 10);
     EXPECT_EQ(lifetime.totalCorrect, scores.first().score);

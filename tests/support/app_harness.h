@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "support/memory_secure_storage.h"
 #include "support/recording_audio_channel.h"
 

@@ -52,7 +52,7 @@ struct ScreenHost {
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
         if (adjust)
             adjust(options);
-        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+        services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                           .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
                           .onboarding = onboarding},
                          std::move(options));

@@ -9,7 +9,7 @@
 #include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"
 #include "utils/guarded_start.h"
-#include "widgets/share_cards/share_card_painter.h"
+#include "services/share/share_card_painter.h"
 
 #include <QClipboard>
 #include <QHash>

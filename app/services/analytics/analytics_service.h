@@ -3,7 +3,7 @@
 #include "utils/clock.h"
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
-#include "widgets/navigator_observer.h"
+#include "services/shell/navigator_observer.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

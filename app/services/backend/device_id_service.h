@@ -14,7 +14,7 @@
 class DeviceIdService {
 public:
     explicit DeviceIdService(std::shared_ptr<PreferencesStore> preferences,
-                             std::shared_ptr<RandomSource> random = RandomSource::secure());
+                             std::shared_ptr<RandomSource> random);
 
     // Preference failures reach the caller; a failed write keeps nothing, so
     // the next call tries again.

@@ -525,7 +525,8 @@ QCoro::Task<QuestionFeedbackResult> ContentSyncService::submitQuestionFeedback(q
 QCoro::Task<bool> ContentSyncService::deleteRemoteGameplayData()
 {
     // Photo reviews stop and ask again whatever the server then answers.
-    foodReviewGameplayErasure().notifyListeners();
+    if (m_options.erasure)
+        m_options.erasure->notifyListeners();
     const QString id = key(kPrivacyDeleteRpc);
     const std::optional<Json> answer = co_await _nakamaRpc(id);
     co_return answer &&isTrue(*answer, "ok") && isTrue(*answer, "account_kept");

@@ -17,6 +17,7 @@
 #include <optional>
 
 class Clock;
+class FoodReviewGameplayErasure;
 class NakamaService;
 class PreferencesStore;
 class QuestionService;
@@ -37,6 +38,8 @@ struct ContentSyncOptions {
     // Where "questions_cache.json" lives; empty: the app's own data folder.
     QString cacheFolder;
     std::chrono::milliseconds feedbackTimeout { 8000 };
+    // Told before gameplay data is deleted; null: no food-review flow listens.
+    std::shared_ptr<FoodReviewGameplayErasure> erasure;
 };
 
 // The gateway for server content and daily features: the question bundle

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
+#include "services/content/fact_index.h"
 #include "utils/id_set.h"
 
 #include <QList>
@@ -46,4 +47,7 @@ private:
     const IdSet &m_seenFast;
     RandomSource &m_random;
     IdSet m_recentSet;
+    // Which pool questions share a fact with the seen and the recent ones.
+    FactIndex m_seenIndex;
+    FactIndex m_recentIndex;
 };

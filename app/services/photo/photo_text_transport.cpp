@@ -146,24 +146,24 @@ NativePhotoTextTransport::NativePhotoTextTransport(bool fridge, QUrl endpoint, s
 
 std::shared_ptr<NativePhotoTextTransport> NativePhotoTextTransport::reviewedLabel(
     QList<TextObservationModel> models, QUrl endpoint, qsizetype maxOutputBytes,
-    std::shared_ptr<NativePhotoTextWire> wire)
+    std::shared_ptr<NativePhotoTextWire> wire, std::shared_ptr<RandomSource> random)
 {
     if (!isReviewedPhotoEndpoint(endpoint, QStringLiteral("/photo-text/v1/read")) || models.isEmpty()
         || maxOutputBytes < 1 || maxOutputBytes > kMaxResultBytes || !wire)
         throw std::invalid_argument("Reviewed HTTPS photo endpoint and model policy required.");
     return std::make_shared<NativePhotoTextTransport>(false, std::move(endpoint), std::move(wire), std::move(models),
-                                                      maxOutputBytes);
+                                                      maxOutputBytes, std::move(random));
 }
 
 std::shared_ptr<NativePhotoTextTransport> NativePhotoTextTransport::reviewedIngredients(
     QList<TextObservationModel> models, QUrl endpoint, qsizetype maxOutputBytes,
-    std::shared_ptr<NativePhotoTextWire> wire)
+    std::shared_ptr<NativePhotoTextWire> wire, std::shared_ptr<RandomSource> random)
 {
     if (!isReviewedPhotoEndpoint(endpoint, QStringLiteral("/ingredient-observation/v1/read")) || models.isEmpty()
         || maxOutputBytes < 1 || maxOutputBytes > kMaxResultBytes || !wire)
         throw std::invalid_argument("Reviewed HTTPS ingredient endpoint and model policy required.");
     return std::make_shared<NativePhotoTextTransport>(true, std::move(endpoint), std::move(wire), std::move(models),
-                                                      maxOutputBytes);
+                                                      maxOutputBytes, std::move(random));
 }
 
 QCoro::Task<std::optional<SecureBytes>> NativePhotoTextTransport::upload(TextObservationRequest request,

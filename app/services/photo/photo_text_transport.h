@@ -21,17 +21,19 @@ public:
     // path, the model list is not empty and the output bound is 1 to 262,144.
     static std::shared_ptr<NativePhotoTextTransport> reviewedLabel(QList<TextObservationModel> models, QUrl endpoint,
                                                                    qsizetype maxOutputBytes,
-                                                                   std::shared_ptr<NativePhotoTextWire> wire);
+                                                                   std::shared_ptr<NativePhotoTextWire> wire,
+                                                                   std::shared_ptr<RandomSource> random);
     static std::shared_ptr<NativePhotoTextTransport> reviewedIngredients(QList<TextObservationModel> models,
                                                                          QUrl endpoint, qsizetype maxOutputBytes,
-                                                                         std::shared_ptr<NativePhotoTextWire> wire);
+                                                                         std::shared_ptr<NativePhotoTextWire> wire,
+                                                                         std::shared_ptr<RandomSource> random);
 
     QCoro::Task<std::optional<SecureBytes>> upload(TextObservationRequest request, QString ticket,
                                                    TextObservationCancellation cancellation) override;
 
     NativePhotoTextTransport(bool fridge, QUrl endpoint, std::shared_ptr<NativePhotoTextWire> wire,
                              QList<TextObservationModel> models, qsizetype maxOutputBytes,
-                             std::shared_ptr<RandomSource> random = RandomSource::secure());
+                             std::shared_ptr<RandomSource> random);
 
 private:
     bool m_fridge;

@@ -335,13 +335,15 @@ struct ProductionAssistance::Installation : std::enable_shared_from_this<Install
         std::shared_ptr<NativePhotoTextSession> photoSession;
         if (label) {
             auto reserve = NativePhotoTextNakamaReserve::reviewedLabel(accessTokenOf, signedInOf, *reserveEndpoint, wire);
-            auto upload = NativePhotoTextTransport::reviewedLabel(models, *readEndpoint, outputBound, wire);
+            auto upload = NativePhotoTextTransport::reviewedLabel(models, *readEndpoint, outputBound, wire,
+                                                                 environment.random);
             photoSession = NativePhotoTextSession::reviewedLabel(std::move(capture), bindingOf, std::move(reserve),
                                                                  std::move(upload), environment.clock);
         } else {
             auto reserve =
                 NativePhotoTextNakamaReserve::reviewedIngredients(accessTokenOf, signedInOf, *reserveEndpoint, wire);
-            auto upload = NativePhotoTextTransport::reviewedIngredients(models, *readEndpoint, outputBound, wire);
+            auto upload = NativePhotoTextTransport::reviewedIngredients(models, *readEndpoint, outputBound, wire,
+                                                                       environment.random);
             photoSession = NativePhotoTextSession::reviewedIngredients(std::move(capture), bindingOf, std::move(reserve),
                                                                        std::move(upload), environment.clock);
         }
@@ -357,8 +359,9 @@ struct ProductionAssistance::Installation : std::enable_shared_from_this<Install
     QString disclosure;
 };
 
-ProductionAssistance::Environment ProductionAssistance::Environment::fromBuild(std::shared_ptr<ChannelRegistry> channels,
-                                                                               std::shared_ptr<AppLifecycle> lifecycle)
+ProductionAssistance::Environment ProductionAssistance::Environment::fromBuild(
+    std::shared_ptr<ChannelRegistry> channels, std::shared_ptr<AppLifecycle> lifecycle,
+    std::shared_ptr<FoodReviewGameplayErasure> erasure)
 {
     Environment environment;
     environment.redirectUri = AppPlatformConfig::redirectUriFor(TovelDistributionProfile::desktopSelfDistributed);
@@ -368,7 +371,7 @@ ProductionAssistance::Environment ProductionAssistance::Environment::fromBuild(s
     environment.lifecycle = lifecycle;
     environment.clock = Clock::system();
     environment.random = RandomSource::secure();
-    environment.erasure = &foodReviewGameplayErasure();
+    environment.erasure = std::move(erasure);
     // The desktop capture needs no screen and shows no disclosure of its own.
     environment.capture = [channels, lifecycle](const QString &, const QString &) {
         return createNativePhotoTextCapture(channels, lifecycle);

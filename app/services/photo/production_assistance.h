@@ -124,14 +124,15 @@ public:
         std::shared_ptr<AppLifecycle> lifecycle;
         std::shared_ptr<Clock> clock;
         std::shared_ptr<RandomSource> random;
-        FoodReviewGameplayErasure *erasure = nullptr;
+        std::shared_ptr<FoodReviewGameplayErasure> erasure;
         // Given the feature and the disclosure.
         std::function<std::shared_ptr<PhotoTextCapturePort>(const QString &, const QString &)> capture;
         std::function<std::shared_ptr<NativePhotoTextWire>()> wire;
 
         // The shipped profile and settings; the desktop capture over `channels`.
         static Environment fromBuild(std::shared_ptr<ChannelRegistry> channels,
-                                     std::shared_ptr<AppLifecycle> lifecycle);
+                                     std::shared_ptr<AppLifecycle> lifecycle,
+                                     std::shared_ptr<FoodReviewGameplayErasure> erasure);
     };
 
     // Whether this build offers the feature at all.

@@ -16,7 +16,7 @@ class ScoreService : public QObject {
     Q_OBJECT
 public:
     explicit ScoreService(std::shared_ptr<PreferencesStore> preferences,
-        std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
+        std::shared_ptr<Clock> clock, QObject *parent = nullptr);
 
     // Appends one record, dropping the oldest beyond 50. Stored entries are
     // not decoded, so an unreadable one never blocks a new record.

@@ -22,7 +22,7 @@ class StatsService : public QObject {
     Q_OBJECT
 public:
     explicit StatsService(std::shared_ptr<PreferencesStore> preferences,
-        std::shared_ptr<Clock> clock = Clock::system(), QObject *parent = nullptr);
+        std::shared_ptr<Clock> clock, QObject *parent = nullptr);
 
     QCoro::Task<LifetimeStats> getLifetimeStats();
     QCoro::Task<CategoryStats> getCategoryStats();

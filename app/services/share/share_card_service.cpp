@@ -6,7 +6,7 @@
 #include "services/share/share_files.h"
 #include "services/storage/asset_store.h"
 #include "utils/log.h"
-#include "widgets/share_cards/share_card_painter.h"
+#include "services/share/share_card_painter.h"
 
 #include <QBuffer>
 #include <QDir>

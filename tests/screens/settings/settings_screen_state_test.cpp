@@ -69,7 +69,7 @@ public:
         o.secureStore = std::make_shared<SecureStore>(channels);
         o.clock = clock;
         o.random = std::make_shared<SeededRandom>(3);
-        session = std::make_shared<NakamaService>(std::make_shared<DeviceIdService>(preferences), o);
+        session = std::make_shared<NakamaService>(std::make_shared<DeviceIdService>(preferences, RandomSource::secure()), o);
         ContentSyncOptions syncOptions;
         syncOptions.preferences = preferences;
         syncOptions.clock = clock;

@@ -18,7 +18,7 @@ struct Scaffold {
         waitForTask(AnalyticsService::create({.preferences = store, .sink = sink}));
     AnalyticsLink link{analytics};
     TabControllerService tabs;
-    std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store);
+    std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, Clock::system());
     std::shared_ptr<StatsProvider> provider;
     MainScaffoldState state;
 
@@ -31,7 +31,7 @@ struct Scaffold {
         data.lastPlayDate = QDateTime(QDate::currentDate(), QTime(0, 0));
         data.lastMonthlyFreezeAwarded = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
         store->setString(QStringLiteral("streak_data"), QString::fromStdString(data.toJson().dump()));
-        provider = std::make_shared<StatsProvider>(std::make_shared<NotificationService>(store), stats);
+        provider = std::make_shared<StatsProvider>(std::make_shared<NotificationService>(store), stats, Clock::system());
         waitForTask(provider->initialize());
         state.setTabs(&tabs);
         state.setStatsProvider(provider.get());

@@ -59,7 +59,7 @@ TEST_F(AnalyticsServiceTest, EveryEventStartsWithTheSixCommonParameters)
 
 TEST_F(AnalyticsServiceTest, TheInstallIdIsItsOwnAndNeverTheSignInDeviceId)
 {
-    DeviceIdService deviceIds(prefs);
+    DeviceIdService deviceIds(prefs, RandomSource::secure());
     const QString signInId = waitForTask(deviceIds.get());
 
     auto service = make();

@@ -18,14 +18,14 @@ TEST(DeviceIdService, FirstRunStoresAnIdThatLaterRunsReturn)
     const QString path = dir.filePath(QStringLiteral("prefs.json"));
     QString first;
     {
-        DeviceIdService service(PreferencesStore::openFile(path));
+        DeviceIdService service(PreferencesStore::openFile(path), RandomSource::secure());
         first = waitForTask(service.get());
     }
     EXPECT_EQ(first.size(), 36);
     EXPECT_TRUE(kUuid4.match(first).hasMatch()) << first.toStdString();
     auto reopened = PreferencesStore::openFile(path);
     EXPECT_EQ(reopened->getString(QStringLiteral("device_id_v1")), first);
-    DeviceIdService next(reopened);
+    DeviceIdService next(reopened, RandomSource::secure());
     EXPECT_EQ(waitForTask(next.get()), first);
 }
 
@@ -33,7 +33,7 @@ TEST(DeviceIdService, ReplacesAStoredEmptyText)
 {
     auto prefs = PreferencesStore::inMemory();
     prefs->setString(QStringLiteral("device_id_v1"), QString());
-    DeviceIdService service(prefs);
+    DeviceIdService service(prefs, RandomSource::secure());
     const QString id = waitForTask(service.get());
     EXPECT_TRUE(kUuid4.match(id).hasMatch());
     EXPECT_EQ(prefs->getString(QStringLiteral("device_id_v1")), id);
@@ -43,14 +43,14 @@ TEST(DeviceIdService, ReturnsAStoredIdAsItIs)
 {
     auto prefs = PreferencesStore::inMemory();
     prefs->setString(QStringLiteral("device_id_v1"), QStringLiteral("not-a-uuid"));
-    DeviceIdService service(prefs);
+    DeviceIdService service(prefs, RandomSource::secure());
     EXPECT_EQ(waitForTask(service.get()), QStringLiteral("not-a-uuid"));
 }
 
 TEST(DeviceIdService, SecondGetDoesNotReadTheStore)
 {
     auto prefs = PreferencesStore::inMemory();
-    DeviceIdService service(prefs);
+    DeviceIdService service(prefs, RandomSource::secure());
     const QString id = waitForTask(service.get());
     prefs->setFailReads(true);
     EXPECT_EQ(waitForTask(service.get()), id);
@@ -60,7 +60,7 @@ TEST(DeviceIdService, FailedWriteKeepsNothingAndReportsTheFailure)
 {
     auto prefs = PreferencesStore::inMemory();
     prefs->setFailWrites(true);
-    DeviceIdService service(prefs);
+    DeviceIdService service(prefs, RandomSource::secure());
     EXPECT_THROW(waitForTask(service.get()), PreferencesError);
     prefs->setFailWrites(false);
     const QString id = waitForTask(service.get());

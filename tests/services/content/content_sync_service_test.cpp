@@ -120,6 +120,7 @@ public:
         o.clock = clock;
         o.cacheFolder = folder.path() + QStringLiteral("/data");
         o.feedbackTimeout = std::chrono::milliseconds(200);
+        o.erasure = erasure;
         return o;
     }
 
@@ -151,6 +152,7 @@ public:
     std::shared_ptr<DeviceIdService> deviceIds
         = std::make_shared<DeviceIdService>(preferences, std::make_shared<SeededRandom>(99));
     QTemporaryDir folder;
+    std::shared_ptr<FoodReviewGameplayErasure> erasure = std::make_shared<FoodReviewGameplayErasure>();
     std::shared_ptr<NakamaService> session;
     std::unique_ptr<ContentSyncService> sync;
 };
@@ -603,7 +605,7 @@ TEST_F(ContentSyncTest, DeletionNotifiesTheErasureListenersOnceBeforeTheRequest)
         content.setReply(kDelete, c.reply);
         QList<int> requestsSeenByListener;
         const int before = content.calls(kDelete);
-        const auto connection = QObject::connect(&foodReviewGameplayErasure(), &FoodReviewGameplayErasure::changed,
+        const auto connection = QObject::connect(erasure.get(), &FoodReviewGameplayErasure::changed,
             [&] { requestsSeenByListener.append(content.calls(kDelete) - before); });
         EXPECT_EQ(waitForTask(sync->deleteRemoteGameplayData()), c.confirmed);
         QObject::disconnect(connection);

@@ -10,8 +10,7 @@ namespace {
 
 TEST(FoodReviewGameplayErasure, TellsItsListenersInOrderAndForgetsTheOnesThatWent)
 {
-    FoodReviewGameplayErasure &erasure = foodReviewGameplayErasure();
-    EXPECT_EQ(&erasure, &foodReviewGameplayErasure());
+    FoodReviewGameplayErasure erasure;
     QStringList heard;
     auto label = std::make_unique<QObject>();
     auto fridge = std::make_unique<QObject>();

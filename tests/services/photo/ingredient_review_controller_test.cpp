@@ -66,7 +66,7 @@ public:
     {
         controller.reset();
         controller = std::make_unique<IngredientReviewController>(
-            enabled, &review, foodReviewGameplayErasure(),
+            enabled, &review, erasure,
             IngredientReviewController::Ports{ capture, observation, std::move(policy), [this] { return current; } },
             clock, std::make_shared<SeededRandom>(11));
     }
@@ -95,6 +95,7 @@ public:
         tasks.clear();
     }
 
+    FoodReviewGameplayErasure erasure;
     FoodInputReviewController review;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<scripted_photo::Capture> capture = std::make_shared<scripted_photo::Capture>();
@@ -287,7 +288,7 @@ TEST_F(IngredientReviewControllerTest, InterruptionsDuringReadingCancel)
 {
     const QList<std::pair<const char *, std::function<void(IngredientReviewControllerTest &)>>> cases = {
         { "ingredient typed", [](auto &t) { t.review.importPhotoText(t.review.draft().revision(), {}, QStringLiteral("x")); } },
-        { "gameplay erased", [](auto &) { foodReviewGameplayErasure().notifyListeners(); } },
+        { "gameplay erased", [](auto &t) { t.erasure.notifyListeners(); } },
         { "cancel", [](auto &t) { t.controller->cancel(); } },
     };
     for (const auto &[name, interrupt] : cases) {

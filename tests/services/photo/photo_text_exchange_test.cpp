@@ -327,20 +327,20 @@ TEST_F(PhotoExchange, EndpointsAreCheckedWhenMade)
         EXPECT_STREQ(error.what(), "Reviewed HTTPS ingredient reserve endpoint required.");
     }
     try {
-        NativePhotoTextTransport::reviewedLabel(kModels, QUrl(QStringLiteral("https://read.example/photo-text/v1/read?x=1")), 1000, wire);
+        NativePhotoTextTransport::reviewedLabel(kModels, QUrl(QStringLiteral("https://read.example/photo-text/v1/read?x=1")), 1000, wire, RandomSource::secure());
         ADD_FAILURE();
     } catch (const std::invalid_argument &error) {
         EXPECT_STREQ(error.what(), "Reviewed HTTPS photo endpoint and model policy required.");
     }
     try {
-        NativePhotoTextTransport::reviewedIngredients({}, QUrl(QStringLiteral("https://read.example/ingredient-observation/v1/read")), 1000, wire);
+        NativePhotoTextTransport::reviewedIngredients({}, QUrl(QStringLiteral("https://read.example/ingredient-observation/v1/read")), 1000, wire, RandomSource::secure());
         ADD_FAILURE();
     } catch (const std::invalid_argument &error) {
         EXPECT_STREQ(error.what(), "Reviewed HTTPS ingredient endpoint and model policy required.");
     }
-    EXPECT_THROW(NativePhotoTextTransport::reviewedLabel(kModels, QUrl(QStringLiteral("https://read.example/photo-text/v1/read")), 262145, wire),
+    EXPECT_THROW(NativePhotoTextTransport::reviewedLabel(kModels, QUrl(QStringLiteral("https://read.example/photo-text/v1/read")), 262145, wire, RandomSource::secure()),
                  std::invalid_argument);
-    EXPECT_TRUE(NativePhotoTextTransport::reviewedLabel(kModels, QUrl(QStringLiteral("https://read.example/photo-text/v1/read")), 262144, wire));
+    EXPECT_TRUE(NativePhotoTextTransport::reviewedLabel(kModels, QUrl(QStringLiteral("https://read.example/photo-text/v1/read")), 262144, wire, RandomSource::secure()));
     EXPECT_FALSE(isReviewedPhotoEndpoint(QUrl(QStringLiteral("https://user@read.example/photo-text/v1/read")), kReadPath));
     EXPECT_FALSE(isReviewedPhotoEndpoint(QUrl(QStringLiteral("https://read.example/photo-text/v1/read#top")), kReadPath));
     EXPECT_EQ(photoEndpointFrom(QStringLiteral("https://read.example:8443/"), kReadPath),

@@ -78,7 +78,7 @@ public:
     {
         controller.reset();
         controller = std::make_unique<PhotoTextReviewController>(
-            enabled, &review, foodReviewGameplayErasure(),
+            enabled, &review, erasure,
             PhotoTextReviewController::Ports{ capture, observation, std::move(policy), [this] { return current; } },
             clock, std::make_shared<SeededRandom>(7));
         spy = std::make_unique<QSignalSpy>(controller.get(), &PhotoTextReviewController::changed);
@@ -114,6 +114,7 @@ public:
         tasks.clear();
     }
 
+    FoodReviewGameplayErasure erasure;
     FoodInputReviewController review;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<scripted_photo::Capture> capture = std::make_shared<scripted_photo::Capture>();
@@ -402,7 +403,7 @@ TEST_F(PhotoTextReviewControllerTest, LateResultsAreDroppedAfterTheAttemptEnds)
         { "cancelled", [](auto &t) { t.controller->cancel(); }, Status::cancelled },
         { "session invalidated", [](auto &t) { t.controller->invalidateSession(); }, Status::idle },
         { "signed out", [](auto &t) { t.current = false; }, Status::reading },
-        { "gameplay erased", [](auto &) { foodReviewGameplayErasure().notifyListeners(); }, Status::idle },
+        { "gameplay erased", [](auto &t) { t.erasure.notifyListeners(); }, Status::idle },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,7 +425,7 @@ TEST_F(PhotoTextReviewControllerTest, GameplayErasureDropsThePhotoTextFromTheDra
 {
     ASSERT_TRUE(review.importPhotoText(0, PhotoTextProvenance{ clock->nowLocal() }, QStringLiteral("Oats")));
     ASSERT_TRUE(review.hasImageSource());
-    foodReviewGameplayErasure().notifyListeners();
+    erasure.notifyListeners();
     EXPECT_FALSE(review.hasImageSource());
     EXPECT_EQ(controller->status(), Status::idle);
 }

@@ -280,7 +280,7 @@ public:
         e.lifecycle = lifecycle;
         e.clock = clock;
         e.random = std::make_shared<SeededRandom>(5);
-        e.erasure = &foodReviewGameplayErasure();
+        e.erasure = erasure;
         e.capture = [this](const QString &feature, const QString &disclosure) {
             captureRequests.append(feature + QLatin1Char('|') + disclosure);
             return capture;
@@ -306,6 +306,7 @@ public:
     FoodInputReviewController review;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<AppLifecycle> lifecycle = std::make_shared<AppLifecycle>(AppLifecycleState::resumed);
+    std::shared_ptr<FoodReviewGameplayErasure> erasure = std::make_shared<FoodReviewGameplayErasure>();
     std::shared_ptr<scripted_photo::Capture> capture = std::make_shared<scripted_photo::Capture>();
     std::shared_ptr<SilentWire> wire = std::make_shared<SilentWire>();
     FakeAccount account;
@@ -456,7 +457,7 @@ TEST_F(ProductionAssistanceTest, AnErasureEndsTheCapturesAndReadingsBegunBeforeI
     // A capture waiting in the file dialog.
     TextObservationCancellation waiting;
     QCoro::Task<std::shared_ptr<CapturedTextImage>> pending = assistance->labelPort()->capture(waiting);
-    foodReviewGameplayErasure().notifyListeners();
+    erasure->notifyListeners();
     EXPECT_EQ(assistance->erasureGeneration(), before + 1);
     auto late = scripted_photo::image();
     capture->calls.last().answer.setValue(late);
@@ -469,14 +470,14 @@ TEST_F(ProductionAssistanceTest, AnErasureEndsTheCapturesAndReadingsBegunBeforeI
     auto photo = scripted_photo::image();
     capture->calls.last().answer.setValue(photo);
     ASSERT_EQ(waitForTask(std::move(captured)), photo);
-    foodReviewGameplayErasure().notifyListeners();
+    erasure->notifyListeners();
     EXPECT_FALSE(answered(assistance->fridgePort()->observe(
         TextObservationRequest{QStringLiteral("3f2c1b0a-9d8e-4c7b-a6f5-e4d3c2b1a098"), photo, 20s}, token)));
     EXPECT_TRUE(wire->endpoints.isEmpty()) << "nothing was sent";
 
     // After dispose an erasure no longer reaches it.
     assistance->dispose();
-    foodReviewGameplayErasure().notifyListeners();
+    erasure->notifyListeners();
     EXPECT_EQ(assistance->erasureGeneration(), before + 2);
 }
 
@@ -554,7 +555,7 @@ TEST_F(ProductionAssistanceTest, AReadingWaitingForItsReservationEndsWithoutUplo
             TextObservationRequest{QStringLiteral("3f2c1b0a-9d8e-4c7b-a6f5-e4d3c2b1a098"), photo, 20s}, token));
         ASSERT_EQ(wire->held.size(), 1);
         if (erased)
-            foodReviewGameplayErasure().notifyListeners();
+            erasure->notifyListeners();
         wire->held.last().setValue(QByteArray::fromStdString(Json{{"payload", granted}}.dump()));
         if (!erased) {
             ASSERT_TRUE(spinUntil([&] { return wire->held.size() == 2; }));

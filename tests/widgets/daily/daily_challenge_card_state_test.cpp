@@ -46,7 +46,7 @@ public:
         o.secureStore = std::make_shared<SecureStore>(channels);
         o.clock = clock;
         o.random = std::make_shared<SeededRandom>(3);
-        auto deviceIds = std::make_shared<DeviceIdService>(preferences);
+        auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
         session = std::make_shared<NakamaService>(deviceIds, o);
         ContentSyncOptions syncOptions;
         syncOptions.preferences = preferences;

@@ -1,7 +1,7 @@
-#include "services/qml_services.h"
+#include "composition/qml_services.h"
 
 #include "services/analytics/analytics_service.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "services/backend/device_id_service.h"
 #include "config/build_config.h"
 #include "services/backend/nakama_service.h"
@@ -13,6 +13,7 @@
 #include "utils/clock.h"
 #include "utils/random_source.h"
 #include "services/shell/user_feedback_launcher.h"
+#include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
 #include "message_channel.h"
 #include "utils/log.h"
@@ -199,6 +200,13 @@ DailyChallengeLink *QmlServices::daily()
         handOut(m_daily.get());
     }
     return m_daily.get();
+}
+
+ThemeSource::Parts QmlServices::themeParts()
+{
+    return Parts{.provider = m_services.get<ThemeProvider>(),
+                 .appearance = m_services.get<SystemAppearance>().get(),
+                 .assets = m_services.get<AssetStore>()};
 }
 
 PhotoAssistanceService *QmlServices::photoAssistance()

@@ -1,4 +1,4 @@
-#include "services/app_services.h"
+#include "composition/app_services.h"
 
 #include "entry.h"
 
@@ -14,6 +14,7 @@
 #include "services/referrals/public_referral_consent.h"
 #include "services/referrals/referral_controller.h"
 #include "services/food/food_input_review.h"
+#include "services/food/food_review_gameplay_erasure.h"
 #include "services/photo/photo_assistance_service.h"
 #include "services/progress/stats_service.h"
 #include "services/rooms/nakama_relayed_transport.h"
@@ -196,7 +197,7 @@ std::unique_ptr<AppServices> composedRoot(std::function<QCoro::Task<bool>()> syn
     AppServices::RootOptions options;
     options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
     options.syncContent = std::move(sync);
-    services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences),
+    services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                        .analytics = analytics,
                        .onboarding = onboarding},
                       std::move(options));
@@ -279,6 +280,25 @@ TEST(CompositionRoot, LazyRegistrationsAreMadeOnTheirFirstLookupOnce)
     EXPECT_FALSE(referrals->busy());
 }
 
+// One erasure notifier: the gameplay deletion tells the photo flows through
+// the one the root made, not through a process-wide one.
+TEST(CompositionRoot, TheGameplayDeletionTellsTheRootsErasureNotifier)
+{
+    auto first = composedRoot();
+    auto second = composedRoot();
+    const auto erasure = first->get<FoodReviewGameplayErasure>();
+    ASSERT_NE(erasure, second->get<FoodReviewGameplayErasure>());
+    int heardFirst = 0;
+    int heardSecond = 0;
+    QObject::connect(erasure.get(), &FoodReviewGameplayErasure::changed, [&] { ++heardFirst; });
+    QObject::connect(second->get<FoodReviewGameplayErasure>().get(), &FoodReviewGameplayErasure::changed,
+                     [&] { ++heardSecond; });
+    // No game server: the deletion is not confirmed, but the flows were told first.
+    EXPECT_FALSE(waitForTask(first->get<ContentSyncService>()->deleteRemoteGameplayData()));
+    EXPECT_EQ(heardFirst, 1);
+    EXPECT_EQ(heardSecond, 0);
+}
+
 // A dependency published again leaves the provider made first in use.
 TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
 {
@@ -288,7 +308,7 @@ TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
     const auto statsProvider = services->get<StatsProvider>();
     services->locator().provide(std::make_shared<QuestionService>(services->get<AssetStore>(),
                                                                   services->get<PreferencesStore>()));
-    services->locator().provide(std::make_shared<StatsService>(services->get<PreferencesStore>()));
+    services->locator().provide(std::make_shared<StatsService>(services->get<PreferencesStore>(), Clock::system()));
     EXPECT_NE(services->get<QuestionService>(), questions);
     EXPECT_EQ(services->get<QuizProvider>(), provider);
     EXPECT_EQ(services->get<StatsProvider>(), statsProvider);

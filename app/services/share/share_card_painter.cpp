@@ -1,6 +1,6 @@
-#include "widgets/share_cards/share_card_painter.h"
+#include "services/share/share_card_painter.h"
 
-#include "widgets/share_cards/card_palette.h"
+#include "services/share/card_palette.h"
 
 #include <QFontMetricsF>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "services/shell/engagement_wiring.h"
+#include "composition/engagement_wiring.h"
 
 #include "services/analytics/analytics_service.h"
 #include "services/progress/score_service.h"

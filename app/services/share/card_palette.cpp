@@ -1,4 +1,4 @@
-#include "widgets/share_cards/card_palette.h"
+#include "services/share/card_palette.h"
 
 #include <array>
 

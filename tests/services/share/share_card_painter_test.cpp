@@ -1,5 +1,5 @@
-#include "widgets/share_cards/card_palette.h"
-#include "widgets/share_cards/share_card_painter.h"
+#include "services/share/card_palette.h"
+#include "services/share/share_card_painter.h"
 
 #include "services/storage/asset_store.h"
 

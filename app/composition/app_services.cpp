@@ -1,4 +1,4 @@
-#include "services/app_services.h"
+#include "composition/app_services.h"
 
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
@@ -8,6 +8,7 @@
 #include "services/community/events_service.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
+#include "services/food/food_review_gameplay_erasure.h"
 #include "services/forum/forum_controller.h"
 #include "services/learning/published_learning_service.h"
 #include "services/photo/photo_assistance_service.h"
@@ -15,13 +16,13 @@
 #include "services/platform/system_appearance.h"
 #include "services/referrals/public_referral_consent.h"
 #include "services/referrals/referral_controller.h"
-#include "services/qml_services.h"
+#include "composition/qml_services.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
-#include "services/shell/engagement_wiring.h"
+#include "composition/engagement_wiring.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/haptics.h"
 #include "services/shell/notification_service.h"
@@ -112,6 +113,9 @@ void AppServices::compose(Started started, RootOptions options)
     auto onboarding = requireService(std::move(started.onboarding), "OnboardingService");
     auto preferences = get<PreferencesStore>();
     auto assets = get<AssetStore>();
+    // The real time and randomness, handed to every service that needs them.
+    const auto clock = Clock::system();
+    const auto random = RandomSource::secure();
     using Kind = Registration::Kind;
 
     if (!options.session.preferences)
@@ -122,6 +126,11 @@ void AppServices::compose(Started started, RootOptions options)
         options.account.channels = get<ChannelRegistry>();
     if (!options.contentSync.preferences)
         options.contentSync.preferences = preferences;
+    // The gameplay deletion tells the photo flows through it; not one of the
+    // published services, but looked up like them.
+    auto erasure = std::make_shared<FoodReviewGameplayErasure>();
+    m_locator.provide(erasure, false);
+    options.contentSync.erasure = erasure;
 
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
@@ -135,10 +144,10 @@ void AppServices::compose(Started started, RootOptions options)
     questions->cachedBundleReader = contentSync->cachedBundleReader();
     auto refs = std::make_shared<RefsService>(assets);
     auto gate = std::make_shared<EngagementGate>(std::make_shared<AnalyticsEngagementReporter>(analytics));
-    auto stats = std::make_shared<StatsService>(preferences);
-    auto scores = std::make_shared<ScoreService>(preferences);
+    auto stats = std::make_shared<StatsService>(preferences, clock);
+    auto scores = std::make_shared<ScoreService>(preferences, clock);
     gate->registerAsk(std::make_shared<RatePromptAsk>(std::make_shared<StoredRatePromptProgress>(stats, scores),
-                                                      preferences, Clock::system(),
+                                                      preferences, clock,
                                                       std::make_shared<DesktopStoreReview>()));
     m_syncContent = options.syncContent;
     if (!m_syncContent) {
@@ -170,8 +179,7 @@ void AppServices::compose(Started started, RootOptions options)
     publish<EventsService>("EventsService", Kind::existing, false, false, events);
     auto lifecycle = get<AppLifecycle>();
     publish<ForumController>("ForumController", Kind::onFirstLookup, true, true, {},
-                             [account, session, preferences, lifecycle] {
-                                 const auto clock = Clock::system();
+                             [account, session, preferences, lifecycle, clock, random] {
                                  auto transport = std::make_shared<NativeForumTransport>(
                                      std::make_shared<AccountServicePort>(account),
                                      std::make_shared<NakamaSessionPort>(session), ForumChannelOptions::fromBuild());
@@ -182,7 +190,7 @@ void AppServices::compose(Started started, RootOptions options)
                                      .custodyChain = std::make_shared<SerialQueue>(),
                                      .lifecycle = lifecycle,
                                      .clock = clock,
-                                     .random = RandomSource::secure(),
+                                     .random = random,
                                  };
                                  return std::make_shared<ForumController>(true, std::move(reader),
                                                                           std::move(transport), std::move(forum));
@@ -192,8 +200,8 @@ void AppServices::compose(Started started, RootOptions options)
     const auto channels = get<ChannelRegistry>();
     const auto photoOrigins = options.photoOrigins;
     m_locator.registerFactory<PhotoAssistanceService>(
-        [account, session, channels, lifecycle, photoOrigins] {
-            auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle);
+        [account, session, channels, lifecycle, photoOrigins, erasure] {
+            auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle, erasure);
             if (photoOrigins) {
                 environment.backendOrigin = photoOrigins->backend;
                 environment.photoReadingOrigin = photoOrigins->reading;
@@ -208,10 +216,11 @@ void AppServices::compose(Started started, RootOptions options)
                           std::make_shared<AccountServicePort>(account), std::make_shared<NakamaSessionPort>(session)));
         });
     m_locator.setDisposer<PublicReferralConsentController>([](auto &controller) { controller.dispose(); });
-    publish<ReferralController>("ReferralController", Kind::onFirstLookup, true, true, {}, [account, session] {
+    publish<ReferralController>("ReferralController", Kind::onFirstLookup, true, true, {}, [account, session, clock,
+                                                                                           random] {
         return std::make_shared<ReferralController>(
             true, std::make_shared<NativeReferralTransport>(std::make_shared<AccountServicePort>(account), session),
-            ReferralController::Options{.clock = Clock::system(), .random = RandomSource::secure()});
+            ReferralController::Options{.clock = clock, .random = random});
     });
     m_locator.setDisposer<ReferralController>([](auto &controller) { controller.dispose(); });
     publish<NotificationService>("NotificationService", Kind::onFirstLookup, false, false, notifications);
@@ -227,12 +236,12 @@ void AppServices::compose(Started started, RootOptions options)
     // Each made once, from the services published when first asked for;
     // publishing a dependency again leaves the one made in use.
     const QList<qint64> firstQuizIds = options.firstQuizIds;
-    publish<QuizProvider>("QuizProvider", Kind::dependent, true, true, {}, [this, firstQuizIds] {
+    publish<QuizProvider>("QuizProvider", Kind::dependent, true, true, {}, [this, firstQuizIds, clock, random] {
         return std::make_shared<QuizProvider>(get<QuestionService>(), get<ScoreService>(), get<StatsService>(),
-                                              firstQuizIds);
+                                              firstQuizIds, clock, random);
     });
-    publish<StatsProvider>("StatsProvider", Kind::dependent, true, true, {}, [this] {
-        auto provider = std::make_shared<StatsProvider>(get<NotificationService>(), get<StatsService>());
+    publish<StatsProvider>("StatsProvider", Kind::dependent, true, true, {}, [this, clock] {
+        auto provider = std::make_shared<StatsProvider>(get<NotificationService>(), get<StatsService>(), clock);
         QPointer<StatsProvider> guard(provider.get());
         startGuarded("statistics provider initialisation", [guard]() -> QCoro::Task<> {
             if (guard)

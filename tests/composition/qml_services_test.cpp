@@ -1,7 +1,7 @@
-#include "services/qml_services.h"
+#include "composition/qml_services.h"
 
 #include "entry.h"
-#include "services/app_services.h"
+#include "composition/app_services.h"
 #include "support/qml_harness.h"
 
 #include <QJSEngine>

@@ -17,6 +17,7 @@
 #include "services/shell/feedback_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/shell/tab_controller_service.h"
+#include "theme/tamsel_theme.h"
 #include "theme/theme_provider.h"
 
 #include <QList>
@@ -36,9 +37,11 @@ class QQmlEngine;
 // state class (QML_ELEMENT) takes what it needs as properties set where the
 // screen makes it: `FooState { feedback: Services.feedback }`. A service is
 // looked up when QML first reads it, so one made on first lookup is made
-// then; one never provided reads as null.
-class QmlServices : public QObject {
+// then; one never provided reads as null. It also gives each engine's
+// `TamselTheme` what it is made from.
+class QmlServices : public QObject, public ThemeSource {
     Q_OBJECT
+    Q_INTERFACES(ThemeSource)
     QML_NAMED_ELEMENT(Services)
     QML_SINGLETON
     Q_PROPERTY(FeedbackService *feedback READ feedback CONSTANT)
@@ -85,6 +88,8 @@ public:
     SettingsLink *settings();
     DailyChallengeLink *daily();
     PhotoAssistanceService *photoAssistance();
+
+    Parts themeParts() override;
 
     // This object and every service it has handed out so far.
     QList<QObject *> exposedObjects();

@@ -8,7 +8,8 @@ Usage: qml_literals_check.py --root <app dir> --allow <allow-list>
 
 Allow-list lines: `<path glob> :: <text of the line> :: <reason>`, paths
 relative to the repository root. In the `[pending sweep]` section the text
-may be `*` (every line of the matching files) and the reason may be left out.
+may be `*` (every line of the matching files) and the reason may be left out;
+it never allows `TamselTheme.theme`, which is gone from the theme.
 A `[fixed]` entry that matches no line fails the check, so the list stays
 true.
 """
@@ -18,6 +19,7 @@ import fnmatch
 import pathlib
 import re
 import sys
+import tempfile
 
 MEASURE_PROPERTY = re.compile(
     r'\b(\w*[sS]pacing|\w*[mM]argins?|\w*[pP]adding|\w*[rR]adius|\w*[iI]nset)\s*:(?!:)(?P<rhs>.*)$')
@@ -28,6 +30,7 @@ COLOUR_CALL = re.compile(
 COLOUR_CONSTRUCTOR = re.compile(r'\bQt\.(rgba|rgb|hsla|hsl|hsva|hsv|color)\s*\(')
 HEX_COLOUR = re.compile(r'^#(?:[0-9a-fA-F]{3}|[0-9a-fA-F]{4}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$')
 OLD_WAY = re.compile(r'\bTamselTheme\.theme\b')
+OLD_WAY_FAULT = 'colour read through TamselTheme.theme (use TamselTheme.tms)'
 # A number that is not part of a name or a member access.
 NUMBER = re.compile(r'(?<![\w.])(\d+(?:\.\d*)?|\.\d+)(?![\w.])')
 
@@ -90,7 +93,7 @@ def findings(line):
     code, strings = split_code(line)
     problems = []
     if OLD_WAY.search(code):
-        problems.append('colour read through TamselTheme.theme (use TamselTheme.tms)')
+        problems.append(OLD_WAY_FAULT)
     match = FONT_PROPERTY.search(code)
     if match and literal_numbers(match.group('rhs')):
         problems.append('raw font size (use a TamselText role or TamselTheme.metrics.font*)')
@@ -132,8 +135,9 @@ class AllowList:
             else:
                 self.pending.append({'glob': glob, 'content': content, 'used': 0})
 
-    def allows(self, relative, line):
-        for entry in self.fixed + self.pending:
+    def allows(self, relative, line, problem):
+        entries = self.fixed + (self.pending if problem != OLD_WAY_FAULT else [])
+        for entry in entries:
             if fnmatch.fnmatch(relative, entry['glob']) and (entry['content'] == '*' or entry['content'] in line):
                 entry['used'] += 1
                 return True
@@ -141,21 +145,16 @@ class AllowList:
 
 
 def check(root, allow):
+    """The faults under `root`, and how many pending-sweep entries allowed one."""
     repo = root.parent
     faults = []
     for path in sorted(root.rglob('*.qml')):
         relative = path.relative_to(repo).as_posix()
         for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
-            problems = findings(line)
-            if problems and not allow.allows(relative, line):
-                faults.extend('%s:%d: %s\n    %s' % (relative, number, p, line.strip()) for p in problems)
+            faults.extend('%s:%d: %s\n    %s' % (relative, number, p, line.strip())
+                          for p in findings(line) if not allow.allows(relative, line, p))
     faults.extend('%s: allows nothing any more; remove it' % e['where'] for e in allow.fixed if not e['used'])
-    pending = sum(1 for e in allow.pending if e['used'])
-    for fault in faults:
-        print(fault)
-    print('%d fault(s); %d pending-sweep entr%s still in use'
-          % (len(faults), pending, 'y' if pending == 1 else 'ies'))
-    return 1 if faults else 0
+    return faults, sum(1 for e in allow.pending if e['used'])
 
 
 # Each line of QML and whether the check stops it.
@@ -205,11 +204,38 @@ SELF_TEST = [
 ]
 
 
+# An allow-list over one file and the faults that remain.
+ALLOW_CASES = [
+    ('nothing allowed', '[fixed]\n', 3),
+    ('one line fixed', '[fixed]\napp/widgets/A.qml :: radius: 12 :: drawn to a fixed size\n', 2),
+    ('a fixed entry that allows nothing', '[fixed]\napp/widgets/A.qml :: radius: 99 :: gone\n', 4),
+    ('a whole file pending, but not the removed way in', '[pending sweep]\napp/widgets/*.qml :: *\n', 1),
+    ('pending for another folder', '[pending sweep]\napp/screens/*.qml :: *\n', 3),
+]
+ALLOW_FIXTURE = 'Rectangle {\n    spacing: 8\n    radius: 12\n    color: TamselTheme.theme.buttonFill\n}\n'
+
+
+def count_faults(allow_text):
+    with tempfile.TemporaryDirectory() as folder:
+        root = pathlib.Path(folder) / 'app'
+        (root / 'widgets').mkdir(parents=True)
+        (root / 'widgets' / 'A.qml').write_text(ALLOW_FIXTURE, encoding='utf-8')
+        allow = pathlib.Path(folder) / 'allow.txt'
+        allow.write_text(allow_text, encoding='utf-8')
+        return len(check(root, AllowList(allow))[0])
+
+
 def self_test():
     wrong = [(line, stops) for line, stops in SELF_TEST if bool(findings(line)) != stops]
     for line, stops in wrong:
         print('%s: expected %s' % (line, 'a fault' if stops else 'no fault'))
-    print('%d of %d cases as expected' % (len(SELF_TEST) - len(wrong), len(SELF_TEST)))
+    for name, allow_text, expected in ALLOW_CASES:
+        got = count_faults(allow_text)
+        if got != expected:
+            wrong.append(name)
+            print('%s: %d fault(s), expected %d' % (name, got, expected))
+    total = len(SELF_TEST) + len(ALLOW_CASES)
+    print('%d of %d cases as expected' % (total - len(wrong), total))
     return 1 if wrong else 0
 
 
@@ -223,7 +249,12 @@ def main():
         return self_test()
     if not args.root or not args.allow:
         parser.error('--root and --allow are needed')
-    return check(pathlib.Path(args.root).resolve(), AllowList(args.allow))
+    faults, pending = check(pathlib.Path(args.root).resolve(), AllowList(args.allow))
+    for fault in faults:
+        print(fault)
+    print('%d fault(s); %d pending-sweep entr%s still in use'
+          % (len(faults), pending, 'y' if pending == 1 else 'ies'))
+    return 1 if faults else 0
 
 
 if __name__ == '__main__':

@@ -109,11 +109,11 @@ TEST(TamselColors, KitRolesFollowTheSlotsAndTheBrightness)
     }
 
     // Same slots, other brightness: another set, whose roles differ.
-    std::array<QRgb, TamselColors::kCount> slots{};
+    std::array<QRgb, TamselColors::kCount> rgb{};
     for (int slot = 1; slot <= TamselColors::kCount; ++slot)
-        slots[slot - 1] = dark.slot(slot).rgba();
-    const TamselColors asLight(slots, Brightness::light);
-    EXPECT_NE(asLight, TamselColors(slots, Brightness::dark));
+        rgb[slot - 1] = dark.slot(slot).rgba();
+    const TamselColors asLight(rgb, Brightness::light);
+    EXPECT_NE(asLight, TamselColors(rgb, Brightness::dark));
     EXPECT_EQ(asLight.cardBorder().alpha(), 0);
 }
 

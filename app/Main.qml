@@ -6,7 +6,7 @@ import Tamsel
 Rectangle {
     id: root
     objectName: "mainPage"
-    color: TamselTheme.theme.scaffoldBackground
+    color: TamselTheme.tms.surface
     implicitWidth: 1280
     implicitHeight: 720
 

@@ -8,8 +8,9 @@
 #include <qqmlregistration.h>
 
 // The derived roles of one theme: colour scheme, buttons, app bar, cards and
-// type faces, all worked out from a palette's colour set. Views read the
-// colour set itself only as TamselTheme.tms, so `colors` is not a property.
+// type faces, all worked out from a palette's colour set. Views read colours
+// only from the set itself (TamselTheme.tms, which carries the kit's roles),
+// so this stays on the C++ side.
 struct AppThemeData {
     Q_GADGET
     QML_VALUE_TYPE(appThemeData)

@@ -31,7 +31,8 @@ TamselColors::TamselColors()
     m_colors.fill(QColor(Qt::transparent));
 }
 
-TamselColors::TamselColors(const std::array<QRgb, kCount> &colors)
+TamselColors::TamselColors(const std::array<QRgb, kCount> &colors, Brightness brightness)
+    : m_brightness(brightness)
 {
     for (int i = 0; i < kCount; ++i)
         m_colors[i] = QColor::fromRgba(colors[i]);
@@ -47,7 +48,7 @@ QColor TamselColors::slot(int slot) const
 TamselColors TamselColors::base(TamselPalette palette, Brightness brightness)
 {
     const int index = static_cast<int>(palette) * 2 + (brightness == Brightness::dark ? 1 : 0);
-    return TamselColors(kBaseSets[index]);
+    return TamselColors(kBaseSets[index], brightness);
 }
 
 TamselColors TamselColors::forPalette(TamselPalette palette, Brightness brightness)
@@ -57,6 +58,38 @@ TamselColors TamselColors::forPalette(TamselPalette palette, Brightness brightne
     if (corrected == set.accent())
         return set;
     return set.copyWith({{Role::accent, corrected}});
+}
+
+QColor TamselColors::buttonText() const
+{
+    return isDark() ? readableOn(primary(), text(), background())
+                    : readableOn(primary(), QColor(0xFB, 0xFA, 0xF5), text());
+}
+
+QColor TamselColors::buttonFill() const
+{
+    return fillFor(buttonText(), primary());
+}
+
+QColor TamselColors::buttonInk() const
+{
+    return isDark() ? accent() : inkFor(primary(), card());
+}
+
+QColor TamselColors::buttonOutline() const
+{
+    QColor outline = buttonInk();
+    outline.setAlpha(isDark() ? 150 : 170);
+    return outline;
+}
+
+QColor TamselColors::cardBorder() const
+{
+    if (!isDark())
+        return QColor(Qt::transparent);
+    QColor border = accentSoft();
+    border.setAlpha(90);
+    return border;
 }
 
 TamselColors TamselColors::copyWith(std::initializer_list<std::pair<Role, QColor>> replacements) const
@@ -72,6 +105,7 @@ TamselColors TamselColors::lerp(const TamselColors &other, double t) const
     TamselColors result;
     for (int i = 0; i < kCount; ++i)
         result.m_colors[i] = lerpColor(m_colors[i], other.m_colors[i], t);
+    result.m_brightness = t < 0.5 ? m_brightness : other.m_brightness;
     return result;
 }
 

@@ -11,8 +11,11 @@
 #include <initializer_list>
 #include <utility>
 
-// The twenty named colours every view takes its colours from. Immutable;
-// the slot number is a role's position (1-based) in Role.
+// The twenty named colours every view takes its colours from, plus the kit's
+// roles worked out from them (button, card border, focus ring) and the fixed
+// colours that do not follow the palette (verdicts, scrim, shadow). Views
+// reach every colour here, as TamselTheme.tms. Immutable; the slot number is
+// a role's position (1-based) in Role.
 class TamselColors {
     Q_GADGET
     QML_VALUE_TYPE(tamselColors)
@@ -36,6 +39,23 @@ class TamselColors {
     Q_PROPERTY(QColor dangerDeep READ dangerDeep CONSTANT)
     Q_PROPERTY(QColor danger READ danger CONSTANT)
     Q_PROPERTY(QColor dangerText READ dangerText CONSTANT)
+    // Worked out from the slots and the set's brightness.
+    Q_PROPERTY(QColor buttonFill READ buttonFill CONSTANT)
+    Q_PROPERTY(QColor buttonText READ buttonText CONSTANT)
+    Q_PROPERTY(QColor buttonInk READ buttonInk CONSTANT)
+    Q_PROPERTY(QColor buttonOutline READ buttonOutline CONSTANT)
+    Q_PROPERTY(QColor cardBorder READ cardBorder CONSTANT)
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT)
+    // Fixed in every palette and mode.
+    Q_PROPERTY(QColor verdictRightFill READ verdictRightFill CONSTANT)
+    Q_PROPERTY(QColor verdictWrongFill READ verdictWrongFill CONSTANT)
+    Q_PROPERTY(QColor verdictWrong READ verdictWrong CONSTANT)
+    Q_PROPERTY(QColor verdictWrongLight READ verdictWrongLight CONSTANT)
+    Q_PROPERTY(QColor onVerdict READ onVerdict CONSTANT)
+    Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor lieFill READ lieFill CONSTANT)
+    Q_PROPERTY(QColor scrim READ scrim CONSTANT)
+    Q_PROPERTY(QColor shadow READ shadow CONSTANT)
 public:
     static constexpr int kCount = 20;
     enum class Role { background, surface, card, track, primary, accentSoft, accent, textSecondary, textTertiary, textEmphasis, text, textStrong, info, infoText, streak, streakText, highlight, dangerDeep, danger, dangerText };
@@ -43,7 +63,7 @@ public:
 
     // Every colour transparent; only as a placeholder for value semantics.
     TamselColors();
-    explicit TamselColors(const std::array<QRgb, kCount> &colors);
+    explicit TamselColors(const std::array<QRgb, kCount> &colors, Brightness brightness = Brightness::light);
 
     QColor background() const { return m_colors[0]; }
     QColor surface() const { return m_colors[1]; }
@@ -66,6 +86,33 @@ public:
     QColor danger() const { return m_colors[18]; }
     QColor dangerText() const { return m_colors[19]; }
 
+    bool isDark() const { return m_brightness == Brightness::dark; }
+
+    // Filled and elevated buttons: the fill and the label on it.
+    QColor buttonFill() const;
+    QColor buttonText() const;
+    // Labels of text and outlined buttons, and the outline.
+    QColor buttonInk() const;
+    QColor buttonOutline() const;
+    // Transparent on light sets, whose cards are raised by a shade instead.
+    QColor cardBorder() const;
+    QColor focusRing() const { return text(); }
+
+    // Right and wrong items: their fills, the red of a wrong answer (and its
+    // light shade for text on a red tint), the ink on either fill.
+    static QColor verdictRightFill() { return QColor(0x1F, 0x4A, 0x2A); }
+    static QColor verdictWrongFill() { return QColor(0x4A, 0x1F, 0x1F); }
+    static QColor verdictWrong() { return QColor(0xFF, 0x52, 0x52); }
+    static QColor verdictWrongLight() { return QColor(0xFF, 0x8A, 0x80); }
+    static QColor onVerdict() { return QColor(Qt::white); }
+    // The lie not caught and the user's own slider mark; the lie's fill.
+    static QColor amber() { return QColor(0xFF, 0xD5, 0x4F); }
+    static QColor lieFill() { return QColor(0x3A, 0x2A, 0x14); }
+    // Dims the page under a modal sheet.
+    static QColor scrim() { return QColor(0, 0, 0, 110); }
+    // Opaque: a shade takes its own alpha.
+    static QColor shadow() { return QColor(Qt::black); }
+
     QColor role(Role role) const { return m_colors[static_cast<int>(role)]; }
     // Slot 1..20; an invalid colour outside that range.
     Q_INVOKABLE QColor slot(int slot) const;
@@ -77,16 +124,21 @@ public:
 
     // A copy with the given roles replaced.
     TamselColors copyWith(std::initializer_list<std::pair<Role, QColor>> replacements) const;
-    // Each colour interpolated toward the other set's at t.
+    // Each colour interpolated toward the other set's at t; the brightness
+    // turns at the half.
     TamselColors lerp(const TamselColors &other, double t) const;
     // The same, for any theme extension: anything but a TamselColors leaves this set.
     TamselColors lerp(const QVariant &other, double t) const;
 
-    bool operator==(const TamselColors &other) const { return m_colors == other.m_colors; }
+    bool operator==(const TamselColors &other) const
+    {
+        return m_colors == other.m_colors && m_brightness == other.m_brightness;
+    }
     bool operator!=(const TamselColors &other) const { return !(*this == other); }
 
 private:
     std::array<QColor, kCount> m_colors;
+    Brightness m_brightness = Brightness::light;
 };
 
 Q_DECLARE_METATYPE(TamselColors)

@@ -32,7 +32,7 @@ TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearan
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         setTms(m_from.lerp(m_theme.colors, value.toDouble()));
     });
-    connect(m_provider.get(), &ThemeProvider::changed, this, [this]() { refresh(true); });
+    connect(m_provider.get(), &ThemeProvider::choiceChanged, this, [this]() { refresh(true); });
     if (m_appearance) {
         connect(m_appearance, &SystemAppearance::changed, this, [this]() {
             emit animationsEnabledChanged();

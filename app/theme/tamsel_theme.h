@@ -36,8 +36,9 @@ public:
 #define ThemeSource_iid "org.tamsel.ThemeSource"
 Q_DECLARE_INTERFACE(ThemeSource, ThemeSource_iid)
 
-// The theme as views see it: `tms` is the twenty-colour set of the active
-// palette and mode (animated across a change), `theme` the derived roles.
+// The theme as views see it: `tms` is the colour set of the active palette
+// and mode (animated across a change) and the one way views reach colours;
+// `metrics` the kit's sizes.
 // Follows its ThemeProvider and, in system mode, the desktop's colour-scheme
 // preference. QML gets one per engine, made from the services attached to
 // that engine.
@@ -46,7 +47,6 @@ class TamselTheme : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(TamselColors tms READ tms NOTIFY tmsChanged)
-    Q_PROPERTY(AppThemeData theme READ theme NOTIFY themeChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY themeChanged)
     Q_PROPERTY(int palette READ paletteIndex NOTIFY themeChanged)
     Q_PROPERTY(int mode READ modeIndex NOTIFY themeChanged)
@@ -56,6 +56,10 @@ class TamselTheme : public QObject {
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
     // The kit's spacing, radii, paddings and control sizes.
     Q_PROPERTY(ThemeMetrics metrics READ metrics CONSTANT)
+    // The card style of the mode: a shade under light cards, a hairline
+    // border (tms.cardBorder) round dark ones.
+    Q_PROPERTY(int cardElevation READ cardElevation NOTIFY themeChanged)
+    Q_PROPERTY(qreal cardBorderWidth READ cardBorderWidth NOTIFY themeChanged)
     Q_PROPERTY(qreal viewWidth READ viewWidth WRITE setViewWidth NOTIFY textScaleChanged)
     Q_PROPERTY(qreal platformTextScale READ platformTextScale WRITE setPlatformTextScale NOTIFY textScaleChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
@@ -84,6 +88,8 @@ public:
     QString sansFamily() const { return QStringLiteral("Lato"); }
     QString iconFamily() const { return QStringLiteral("Material Icons"); }
     ThemeMetrics metrics() const { return {}; }
+    int cardElevation() const { return m_theme.cardElevation; }
+    qreal cardBorderWidth() const { return m_theme.cardBorderWidth; }
     qreal viewWidth() const { return m_viewWidth; }
     void setViewWidth(qreal width);
     qreal platformTextScale() const { return m_platformTextScale; }

@@ -4,20 +4,31 @@
 #include <qqmlregistration.h>
 
 // The kit's fixed measures in logical pixels: one spacing scale, the corner
-// radii, the paddings of the padded widgets and a few control sizes. Views
-// read them as TamselTheme.metrics instead of writing numbers.
+// radii, the paddings of the padded widgets, a few control sizes and the type
+// ramp. Views read them as TamselTheme.metrics instead of writing numbers.
 struct ThemeMetrics {
     Q_GADGET
     QML_VALUE_TYPE(themeMetrics)
+    Q_PROPERTY(qreal spacingXXS MEMBER spacingXXS CONSTANT)
     Q_PROPERTY(qreal spacingXS MEMBER spacingXS CONSTANT)
+    Q_PROPERTY(qreal spacingXSPlus MEMBER spacingXSPlus CONSTANT)
     Q_PROPERTY(qreal spacingS MEMBER spacingS CONSTANT)
+    Q_PROPERTY(qreal spacingSPlus MEMBER spacingSPlus CONSTANT)
     Q_PROPERTY(qreal spacingM MEMBER spacingM CONSTANT)
     Q_PROPERTY(qreal spacingL MEMBER spacingL CONSTANT)
     Q_PROPERTY(qreal spacingXL MEMBER spacingXL CONSTANT)
     Q_PROPERTY(qreal spacingXXL MEMBER spacingXXL CONSTANT)
+    Q_PROPERTY(qreal spacingXXLPlus MEMBER spacingXXLPlus CONSTANT)
+    Q_PROPERTY(qreal spacingXXXL MEMBER spacingXXXL CONSTANT)
+    Q_PROPERTY(qreal radiusXXS MEMBER radiusXXS CONSTANT)
+    Q_PROPERTY(qreal radiusTrack MEMBER radiusTrack CONSTANT)
+    Q_PROPERTY(qreal radiusXS MEMBER radiusXS CONSTANT)
     Q_PROPERTY(qreal radiusS MEMBER radiusS CONSTANT)
     Q_PROPERTY(qreal radiusM MEMBER radiusM CONSTANT)
+    Q_PROPERTY(qreal radiusMPlus MEMBER radiusMPlus CONSTANT)
+    Q_PROPERTY(qreal radiusTile MEMBER radiusTile CONSTANT)
     Q_PROPERTY(qreal radiusL MEMBER radiusL CONSTANT)
+    Q_PROPERTY(qreal radiusCard MEMBER radiusCard CONSTANT)
     Q_PROPERTY(qreal radiusXL MEMBER radiusXL CONSTANT)
     Q_PROPERTY(qreal paddingPage MEMBER paddingPage CONSTANT)
     Q_PROPERTY(qreal paddingCard MEMBER paddingCard CONSTANT)
@@ -39,17 +50,54 @@ struct ThemeMetrics {
     Q_PROPERTY(qreal sheetMaxWidth MEMBER sheetMaxWidth CONSTANT)
     Q_PROPERTY(qreal snackBarMaxWidth MEMBER snackBarMaxWidth CONSTANT)
     Q_PROPERTY(qreal snackBarMinHeight MEMBER snackBarMinHeight CONSTANT)
+    Q_PROPERTY(qreal shadowOffsetS MEMBER shadowOffsetS CONSTANT)
+    Q_PROPERTY(qreal shadowOffsetM MEMBER shadowOffsetM CONSTANT)
+    Q_PROPERTY(qreal sheetHandleMargin MEMBER sheetHandleMargin CONSTANT)
+    Q_PROPERTY(qreal fontTiny MEMBER fontTiny CONSTANT)
+    Q_PROPERTY(qreal fontSmall MEMBER fontSmall CONSTANT)
+    Q_PROPERTY(qreal fontCaption MEMBER fontCaption CONSTANT)
+    Q_PROPERTY(qreal fontBody MEMBER fontBody CONSTANT)
+    Q_PROPERTY(qreal fontBodyPlus MEMBER fontBodyPlus CONSTANT)
+    Q_PROPERTY(qreal fontLead MEMBER fontLead CONSTANT)
+    Q_PROPERTY(qreal fontLeadPlus MEMBER fontLeadPlus CONSTANT)
+    Q_PROPERTY(qreal fontSubtitle MEMBER fontSubtitle CONSTANT)
+    Q_PROPERTY(qreal fontSubtitlePlus MEMBER fontSubtitlePlus CONSTANT)
+    Q_PROPERTY(qreal fontTitle MEMBER fontTitle CONSTANT)
+    Q_PROPERTY(qreal fontTitlePlus MEMBER fontTitlePlus CONSTANT)
+    Q_PROPERTY(qreal fontHeadlineSmall MEMBER fontHeadlineSmall CONSTANT)
+    Q_PROPERTY(qreal fontHeadlineMedium MEMBER fontHeadlineMedium CONSTANT)
+    Q_PROPERTY(qreal fontHeadline MEMBER fontHeadline CONSTANT)
+    Q_PROPERTY(qreal fontNumeralSmall MEMBER fontNumeralSmall CONSTANT)
+    Q_PROPERTY(qreal fontNumeral MEMBER fontNumeral CONSTANT)
+    Q_PROPERTY(qreal fontDisplay MEMBER fontDisplay CONSTANT)
+    Q_PROPERTY(qreal fontDisplayPlus MEMBER fontDisplayPlus CONSTANT)
+    Q_PROPERTY(qreal fontHero MEMBER fontHero CONSTANT)
+    Q_PROPERTY(qreal fontHeroLarge MEMBER fontHeroLarge CONSTANT)
+    Q_PROPERTY(qreal letterSpacingWide MEMBER letterSpacingWide CONSTANT)
 public:
+    // One spacing scale; the "Plus" steps sit between their neighbours.
+    qreal spacingXXS = 2;
     qreal spacingXS = 4;
+    qreal spacingXSPlus = 6;
     qreal spacingS = 8;
+    qreal spacingSPlus = 10;
     qreal spacingM = 12;
     qreal spacingL = 16;
     qreal spacingXL = 20;
     qreal spacingXXL = 24;
+    qreal spacingXXLPlus = 28;
+    qreal spacingXXXL = 32;
 
+    // A pill or a dot takes half its height instead.
+    qreal radiusXXS = 2;
+    qreal radiusTrack = 3; // slider and zone tracks
+    qreal radiusXS = 4;
     qreal radiusS = 8;   // swatches, small tiles
     qreal radiusM = 12;  // snack bar
-    qreal radiusL = 20;  // buttons (cards take the theme's cardRadius)
+    qreal radiusMPlus = 14;
+    qreal radiusTile = 16; // home tiles, banners
+    qreal radiusL = 20;  // buttons
+    qreal radiusCard = 20;
     qreal radiusXL = 24; // the top of a sheet
 
     qreal paddingPage = 24;
@@ -73,6 +121,35 @@ public:
     qreal sheetMaxWidth = 640;
     qreal snackBarMaxWidth = 560;
     qreal snackBarMinHeight = 48;
+    // How far a raised button's and a card's shade falls below it.
+    qreal shadowOffsetS = 2;
+    qreal shadowOffsetM = 3;
+    qreal sheetHandleMargin = 10;
+
+    // The type ramp, in pixels before the text scale. TamselText's roles
+    // take Display, Headline, Title, Subtitle, Body and Caption; the other
+    // steps are for text a view sizes itself.
+    qreal fontTiny = 11;
+    qreal fontSmall = 12;
+    qreal fontCaption = 13;
+    qreal fontBody = 14;
+    qreal fontBodyPlus = 15;
+    qreal fontLead = 16;
+    qreal fontLeadPlus = 17;
+    qreal fontSubtitle = 18;
+    qreal fontSubtitlePlus = 19;
+    qreal fontTitle = 20;
+    qreal fontTitlePlus = 22;
+    qreal fontHeadlineSmall = 24;
+    qreal fontHeadlineMedium = 26;
+    qreal fontHeadline = 28;
+    qreal fontNumeralSmall = 32;
+    qreal fontNumeral = 36;
+    qreal fontDisplay = 40;
+    qreal fontDisplayPlus = 45;
+    qreal fontHero = 48;
+    qreal fontHeroLarge = 60;
+    qreal letterSpacingWide = 1.4;
 };
 
 Q_DECLARE_METATYPE(ThemeMetrics)

@@ -45,8 +45,11 @@ void ThemeProvider::load()
     } catch (const std::exception &error) {
         qCDebug(lcTheme) << "Theme settings could not be read:" << error.what();
     }
-    m_loaded = true;
-    emit changed();
+    emit choiceChanged();
+    if (!m_loaded) {
+        m_loaded = true;
+        emit loadedChanged();
+    }
 }
 
 void ThemeProvider::setMode(int mode)
@@ -66,14 +69,14 @@ void ThemeProvider::setPalette(int palette)
 void ThemeProvider::setMode(ThemeMode mode)
 {
     m_mode = mode;
-    emit changed();
+    emit choiceChanged();
     store(kModeKey, themeModeName(mode));
 }
 
 void ThemeProvider::setPalette(TamselPalette palette)
 {
     m_palette = palette;
-    emit changed();
+    emit choiceChanged();
     store(kPaletteKey, paletteStoredName(palette));
 }
 

@@ -21,14 +21,15 @@ QString themeModeName(ThemeMode mode);
 
 // The user's theme mode and palette, kept under "theme_mode" and
 // "theme_palette". Starts on system mode and the default palette, then loads
-// the stored choice on the next turn of the event loop and notifies once.
+// the stored choice on the next turn of the event loop: `choiceChanged` once
+// for mode and palette together, then `loadedChanged`.
 class ThemeProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(int mode READ modeIndex NOTIFY changed)
-    Q_PROPERTY(int palette READ paletteIndex NOTIFY changed)
-    Q_PROPERTY(bool loaded READ isLoaded NOTIFY changed)
+    Q_PROPERTY(int mode READ modeIndex NOTIFY choiceChanged)
+    Q_PROPERTY(int palette READ paletteIndex NOTIFY choiceChanged)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
 public:
     explicit ThemeProvider(std::shared_ptr<PreferencesStore> preferences, QObject *parent = nullptr);
 
@@ -49,7 +50,9 @@ public:
     void setPalette(TamselPalette palette);
 
 signals:
-    void changed();
+    // Mode or palette: what the theme is made from.
+    void choiceChanged();
+    void loadedChanged();
 
 private:
     void store(const QString &key, const QString &value);

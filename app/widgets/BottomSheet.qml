@@ -20,7 +20,7 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    T.Overlay.modal: Rectangle { color: TamselTheme.withAlpha("#000000", 110) }
+    T.Overlay.modal: Rectangle { color: TamselTheme.tms.scrim }
     background: Item {}
     contentItem: popup.sheet
 

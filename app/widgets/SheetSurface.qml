@@ -26,7 +26,7 @@ Rectangle {
         radius: height / 2
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
-        anchors.topMargin: 10
+        anchors.topMargin: TamselTheme.metrics.sheetHandleMargin
         color: TamselTheme.withAlpha(TamselTheme.tms.textTertiary, 110)
     }
     Column {

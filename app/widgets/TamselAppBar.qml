@@ -11,7 +11,7 @@ Rectangle {
     signal backClicked()
 
     implicitHeight: TamselTheme.metrics.appBarHeight + (TamselTheme.textScale - 1) * 16
-    color: TamselTheme.theme.appBarBackground
+    color: TamselTheme.tms.background
 
     Row {
         anchors.left: parent.left
@@ -23,21 +23,21 @@ Rectangle {
             objectName: "appBarBack"
             visible: bar.showBack
             Accessible.name: "Back"
-            contentItem: Icon { name: "arrow_back"; color: TamselTheme.theme.appBarForeground }
+            contentItem: Icon { name: "arrow_back"; color: TamselTheme.tms.text }
             background: Rectangle {
                 implicitWidth: TamselTheme.metrics.touchTarget
                 implicitHeight: TamselTheme.metrics.touchTarget
                 radius: width / 2
                 color: back.hovered ? TamselTheme.tms.track : "transparent"
                 border.width: back.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                border.color: TamselTheme.tms.text
+                border.color: TamselTheme.tms.focusRing
             }
             onClicked: bar.backClicked()
         }
         TamselText {
             role: TamselText.Title
             text: bar.title
-            color: TamselTheme.theme.appBarForeground
+            color: TamselTheme.tms.text
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
         }

@@ -11,11 +11,8 @@ Button {
 
     property int variant: TamselButton.Filled
     property string iconName: ""
-    readonly property var th: TamselTheme.theme
     readonly property bool solid: variant === TamselButton.Filled || variant === TamselButton.Elevated
-    readonly property color foreground: solid ? th.buttonForeground
-                                        : variant === TamselButton.Outlined ? th.outlinedForeground
-                                                                            : th.textButtonForeground
+    readonly property color foreground: solid ? TamselTheme.tms.buttonText : TamselTheme.tms.buttonInk
 
     leftPadding: variant === TamselButton.Elevated ? TamselTheme.metrics.paddingElevatedButtonX
                : variant === TamselButton.Text ? TamselTheme.metrics.paddingTextButtonX
@@ -51,22 +48,22 @@ Button {
         Rectangle {
             visible: control.variant === TamselButton.Elevated && !TamselTheme.dark
             anchors.fill: parent
-            anchors.topMargin: 2
-            anchors.bottomMargin: -2
+            anchors.topMargin: TamselTheme.metrics.shadowOffsetS
+            anchors.bottomMargin: -TamselTheme.metrics.shadowOffsetS
             radius: TamselTheme.metrics.radiusL
-            color: TamselTheme.withAlpha("#000000", 40)
+            color: TamselTheme.withAlpha(TamselTheme.tms.shadow, 40)
         }
         Rectangle {
             anchors.fill: parent
             radius: TamselTheme.metrics.radiusL
-            color: control.solid ? (control.down ? Qt.darker(control.th.buttonFill, 1.12)
-                                                 : control.hovered ? Qt.lighter(control.th.buttonFill, 1.08)
-                                                                   : control.th.buttonFill)
+            color: control.solid ? (control.down ? Qt.darker(TamselTheme.tms.buttonFill, 1.12)
+                                                 : control.hovered ? Qt.lighter(TamselTheme.tms.buttonFill, 1.08)
+                                                                   : TamselTheme.tms.buttonFill)
                                  : control.down || control.hovered ? TamselTheme.withAlpha(control.foreground, 24)
                                                                    : "transparent"
             border.width: control.visualFocus ? TamselTheme.metrics.focusRingWidth
                                               : control.variant === TamselButton.Outlined ? 1 : 0
-            border.color: control.visualFocus ? control.th.focusRing : control.th.outlinedBorder
+            border.color: control.visualFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.buttonOutline
         }
     }
 }

@@ -8,25 +8,24 @@ Item {
     default property alias content: body.data
     property bool highlighted: false
     property real padding: TamselTheme.metrics.paddingCard
-    readonly property var th: TamselTheme.theme
     implicitWidth: body.implicitWidth + 2 * padding
     implicitHeight: body.implicitHeight + 2 * padding
 
     Rectangle {
-        visible: card.th.cardElevation > 0
+        visible: TamselTheme.cardElevation > 0
         anchors.fill: face
-        anchors.topMargin: 3
-        anchors.bottomMargin: -3
+        anchors.topMargin: TamselTheme.metrics.shadowOffsetM
+        anchors.bottomMargin: -TamselTheme.metrics.shadowOffsetM
         radius: face.radius
-        color: TamselTheme.withAlpha("#000000", 22)
+        color: TamselTheme.withAlpha(TamselTheme.tms.shadow, 22)
     }
     Rectangle {
         id: face
         anchors.fill: parent
-        radius: card.th.cardRadius
-        color: card.highlighted ? TamselTheme.tms.card : card.th.cardColor
-        border.width: card.th.cardBorderWidth
-        border.color: card.th.cardBorder
+        radius: TamselTheme.metrics.radiusCard
+        color: card.highlighted ? TamselTheme.tms.card : TamselTheme.tms.background
+        border.width: TamselTheme.cardBorderWidth
+        border.color: TamselTheme.tms.cardBorder
     }
     // A positioner, so the card follows its content's height as text wraps.
     Column {

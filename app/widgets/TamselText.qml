@@ -15,13 +15,13 @@ Text {
     // Face, size before scaling, weight and strong weight of each step, in
     // the order of Role.
     readonly property var step: [
-        { serif: true, size: 40, weight: Font.Bold, strongWeight: Font.ExtraBold },     // Display
-        { serif: true, size: 28, weight: Font.Bold, strongWeight: Font.ExtraBold },     // Headline
-        { serif: true, size: 20, weight: Font.Bold, strongWeight: Font.ExtraBold },     // Title
-        { serif: true, size: 18, weight: Font.Bold, strongWeight: Font.ExtraBold },     // Subtitle
-        { serif: false, size: 14, weight: Font.Normal, strongWeight: Font.Bold },       // Body
-        { serif: false, size: 14, weight: Font.DemiBold, strongWeight: Font.Bold },     // Label
-        { serif: false, size: 13, weight: Font.Normal, strongWeight: Font.DemiBold }    // Caption
+        { serif: true, size: TamselTheme.metrics.fontDisplay, weight: Font.Bold, strongWeight: Font.ExtraBold },
+        { serif: true, size: TamselTheme.metrics.fontHeadline, weight: Font.Bold, strongWeight: Font.ExtraBold },
+        { serif: true, size: TamselTheme.metrics.fontTitle, weight: Font.Bold, strongWeight: Font.ExtraBold },
+        { serif: true, size: TamselTheme.metrics.fontSubtitle, weight: Font.Bold, strongWeight: Font.ExtraBold },
+        { serif: false, size: TamselTheme.metrics.fontBody, weight: Font.Normal, strongWeight: Font.Bold },
+        { serif: false, size: TamselTheme.metrics.fontBody, weight: Font.DemiBold, strongWeight: Font.Bold },
+        { serif: false, size: TamselTheme.metrics.fontCaption, weight: Font.Normal, strongWeight: Font.DemiBold }
     ][label.role]
 
     font.family: label.step.serif ? TamselTheme.serifFamily : TamselTheme.sansFamily

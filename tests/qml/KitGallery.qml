@@ -6,7 +6,7 @@ import Tamsel
 Rectangle {
     id: page
     objectName: "kitGallery"
-    color: TamselTheme.theme.scaffoldBackground
+    color: TamselTheme.tms.surface
     implicitWidth: 1100
     implicitHeight: 860
 
@@ -35,7 +35,7 @@ Rectangle {
         title: "Kit · " + TamselTheme.paletteLabel(TamselTheme.palette) + (TamselTheme.dark ? " dark" : " light")
         Icon {
             name: "settings"
-            color: TamselTheme.theme.appBarForeground
+            color: TamselTheme.tms.text
             width: TamselTheme.metrics.touchTarget
             height: TamselTheme.metrics.touchTarget
         }
@@ -127,7 +127,7 @@ Rectangle {
                         TamselText { text: "Score 12"; strong: true; color: page.k.textEmphasis }
                         TamselText { text: "2 freezes"; color: page.k.infoText }
                         TamselText { text: "7-day streak"; strong: true; color: TamselTheme.inkFor(page.k.streak, page.k.card) }
-                        TamselText { text: "Wrong answer"; color: TamselTheme.theme.error }
+                        TamselText { text: "Wrong answer"; color: TamselTheme.inkFor(page.k.danger, page.k.card) }
                     }
                 }
             }

@@ -81,6 +81,42 @@ TEST(TamselColors, CopyWithAndLerp)
     EXPECT_EQ(light.lerp(QVariant(QStringLiteral("other extension")), 0.5), light);
 }
 
+// The kit's roles are worked out from the slots they read, so a copy or a
+// step of the animation carries roles that match its own slots.
+TEST(TamselColors, KitRolesFollowTheSlotsAndTheBrightness)
+{
+    const TamselColors light = TamselColors::forPalette(TamselPalette::earth, Brightness::light);
+    const TamselColors dark = TamselColors::forPalette(TamselPalette::earth, Brightness::dark);
+    EXPECT_FALSE(light.isDark());
+    EXPECT_TRUE(dark.isDark());
+
+    const TamselColors red = light.copyWith({{TamselColors::Role::primary, QColor(0xB0, 0x20, 0x20)}});
+    EXPECT_EQ(red.buttonText(), readableOn(red.primary(), QColor(0xFBFAF5), red.text()));
+    EXPECT_EQ(red.buttonFill(), fillFor(red.buttonText(), red.primary()));
+    EXPECT_EQ(red.buttonInk(), inkFor(red.primary(), red.card()));
+    EXPECT_NE(red.buttonFill(), light.buttonFill());
+
+    struct Step {
+        double t;
+        bool dark;
+    } steps[] = {{0.0, false}, {0.49, false}, {0.5, true}, {1.0, true}};
+    for (const Step &step : steps) {
+        const TamselColors mid = light.lerp(dark, step.t);
+        EXPECT_EQ(mid.isDark(), step.dark) << step.t;
+        EXPECT_EQ(mid.cardBorder().alpha(), step.dark ? 90 : 0) << step.t;
+        EXPECT_EQ(mid.buttonInk(), step.dark ? mid.accent() : inkFor(mid.primary(), mid.card())) << step.t;
+        EXPECT_EQ(mid.focusRing(), mid.text()) << step.t;
+    }
+
+    // Same slots, other brightness: another set, whose roles differ.
+    std::array<QRgb, TamselColors::kCount> rgb{};
+    for (int slot = 1; slot <= TamselColors::kCount; ++slot)
+        rgb[slot - 1] = dark.slot(slot).rgba();
+    const TamselColors asLight(rgb, Brightness::light);
+    EXPECT_NE(asLight, TamselColors(rgb, Brightness::dark));
+    EXPECT_EQ(asLight.cardBorder().alpha(), 0);
+}
+
 TEST(AppTheme, DerivedRolesPerSet)
 {
     for (const SetCase &c : kSets) {

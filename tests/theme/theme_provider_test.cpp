@@ -10,12 +10,14 @@ TEST(ThemeProvider, StartsOnDefaultsAndLoadsOnceWithNothingStored)
 {
     auto prefs = PreferencesStore::inMemory();
     ThemeProvider provider(prefs);
-    QSignalSpy spy(&provider, &ThemeProvider::changed);
+    QSignalSpy choice(&provider, &ThemeProvider::choiceChanged);
+    QSignalSpy loaded(&provider, &ThemeProvider::loadedChanged);
     EXPECT_EQ(provider.mode(), ThemeMode::system);
     EXPECT_EQ(provider.palette(), TamselPalette::current);
     EXPECT_FALSE(provider.isLoaded());
     ASSERT_TRUE(spinUntil([&] { return provider.isLoaded(); }));
-    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(choice.count(), 1);
+    EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(provider.mode(), ThemeMode::system);
     EXPECT_EQ(provider.palette(), TamselPalette::current);
 }
@@ -50,10 +52,12 @@ TEST(ThemeProvider, SettersNotifyAndStoreTheNames)
     auto prefs = PreferencesStore::inMemory();
     ThemeProvider provider(prefs);
     provider.load();
-    QSignalSpy spy(&provider, &ThemeProvider::changed);
+    QSignalSpy choice(&provider, &ThemeProvider::choiceChanged);
+    QSignalSpy loaded(&provider, &ThemeProvider::loadedChanged);
     provider.setMode(ThemeMode::dark);
     provider.setPalette(TamselPalette::earth);
-    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(choice.count(), 2);
+    EXPECT_EQ(loaded.count(), 0) << "already loaded";
     EXPECT_EQ(prefs->getString(QStringLiteral("theme_mode")), QStringLiteral("dark"));
     EXPECT_EQ(prefs->getString(QStringLiteral("theme_palette")), QStringLiteral("earth"));
 

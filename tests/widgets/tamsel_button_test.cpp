@@ -1,4 +1,4 @@
-#include "theme/app_theme.h"
+#include "theme/tamsel_colors.h"
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 
@@ -11,6 +11,7 @@
 namespace {
 const QByteArray kButtons = "import QtQuick\nimport Tamsel\n"
                             "Column { spacing: 8\n"
+                            "  readonly property var tms: TamselTheme.tms\n"
                             "  TamselButton { objectName: \"filled\"; text: \"Start\"\n"
                             "    property int clicks: 0; onClicked: clicks++ }\n"
                             "  TamselButton { objectName: \"elevated\"; variant: TamselButton.Elevated; text: \"Continue\" }\n"
@@ -20,19 +21,19 @@ const QByteArray kButtons = "import QtQuick\nimport Tamsel\n"
 } // namespace
 
 // Each variant takes its paddings from the theme's metrics and its label
-// colour from the theme's derived button roles.
+// colour from the button roles of the theme's colour set.
 TEST(TamselButton, VariantsTakeTheirMetricsAndColours)
 {
     struct Case {
         const char *name;
         qreal paddingX, paddingY;
-        QColor AppThemeData::*foreground;
+        QColor (TamselColors::*foreground)() const;
         bool solid;
     } cases[] = {
-        {"filled", 24, 10, &AppThemeData::buttonForeground, true},
-        {"elevated", 32, 16, &AppThemeData::buttonForeground, true},
-        {"outlined", 24, 10, &AppThemeData::outlinedForeground, false},
-        {"text", 12, 10, &AppThemeData::textButtonForeground, false},
+        {"filled", 24, 10, &TamselColors::buttonText, true},
+        {"elevated", 32, 16, &TamselColors::buttonText, true},
+        {"outlined", 24, 10, &TamselColors::buttonInk, false},
+        {"text", 12, 10, &TamselColors::buttonInk, false},
     };
     QmlHarness harness(QSize(300, 300));
     ASSERT_TRUE(harness.loadInline(kButtons)) << harness.warnings().join('\n').toStdString();
@@ -44,8 +45,8 @@ TEST(TamselButton, VariantsTakeTheirMetricsAndColours)
         EXPECT_EQ(button->property("topPadding").toReal(), c.paddingY) << c.name;
         EXPECT_EQ(button->property("bottomPadding").toReal(), c.paddingY) << c.name;
         EXPECT_EQ(button->property("solid").toBool(), c.solid) << c.name;
-        const AppThemeData theme = button->property("th").value<AppThemeData>();
-        EXPECT_EQ(button->property("foreground").value<QColor>(), theme.*c.foreground) << c.name;
+        const TamselColors colors = harness.root()->property("tms").value<TamselColors>();
+        EXPECT_EQ(button->property("foreground").value<QColor>(), (colors.*c.foreground)()) << c.name;
         EXPECT_GE(qobject_cast<QQuickItem *>(button)->height(), 40) << c.name;
     }
 

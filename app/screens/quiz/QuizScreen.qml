@@ -110,7 +110,7 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             height: TamselTheme.metrics.appBarHeight + (TamselTheme.textScale - 1) * 16
-            color: TamselTheme.theme.appBarBackground
+            color: TamselTheme.tms.background
             ToolButton {
                 id: leave
                 objectName: "leaveQuiz"
@@ -123,7 +123,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Leave quiz"
                 Accessible.onPressAction: leave.clicked()
-                contentItem: Icon { name: "close"; color: TamselTheme.theme.appBarForeground }
+                contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
                 background: Rectangle {
                     implicitWidth: TamselTheme.metrics.touchTarget
                     implicitHeight: TamselTheme.metrics.touchTarget
@@ -139,7 +139,7 @@ Rectangle {
                 anchors.centerIn: parent
                 role: TamselText.Title
                 text: quiz.positionText
-                color: TamselTheme.theme.appBarForeground
+                color: TamselTheme.tms.text
                 Accessible.name: "Question " + quiz.positionText.replace(" / ", " of ")
             }
         }

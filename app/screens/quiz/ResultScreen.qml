@@ -192,7 +192,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.pixelSize: Math.round((result.narrow ? 16 : result.wide ? 20 : 17) * TamselTheme.textScale)
-                color: TamselTheme.theme.buttonForeground
+                color: TamselTheme.tms.buttonText
             }
             onClicked: resultState.next()
         }

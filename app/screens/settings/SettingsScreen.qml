@@ -404,7 +404,7 @@ Rectangle {
             radius: TamselTheme.metrics.radiusL
             color: TamselTheme.tms.surface
             border.width: 1
-            border.color: TamselTheme.theme.cardBorder
+            border.color: TamselTheme.tms.cardBorder
             Accessible.role: Accessible.Dialog
             Accessible.name: "Delete gameplay data?"
         }

@@ -116,11 +116,11 @@ Rectangle {
                         font.family: TamselTheme.sansFamily
                         font.pixelSize: Math.round((screen.wide ? 22 : 19) * TamselTheme.textScale)
                         font.weight: Font.Bold
-                        color: TamselTheme.theme.buttonForeground
+                        color: TamselTheme.tms.buttonText
                     }
                     background: Rectangle {
                         radius: 20
-                        color: start.down ? Qt.darker(TamselTheme.theme.buttonFill, 1.1) : TamselTheme.theme.buttonFill
+                        color: start.down ? Qt.darker(TamselTheme.tms.buttonFill, 1.1) : TamselTheme.tms.buttonFill
                         border.width: start.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
                         border.color: TamselTheme.tms.text
                     }

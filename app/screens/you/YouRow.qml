@@ -66,7 +66,7 @@ AbstractButton {
     }
 
     background: Rectangle {
-        radius: TamselTheme.theme.cardRadius
+        radius: TamselTheme.metrics.radiusCard
         color: "transparent"
         border.width: row.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
         border.color: TamselTheme.tms.text

@@ -81,7 +81,7 @@ Item {
             radius: TamselTheme.metrics.radiusL
             color: TamselTheme.tms.surface
             border.width: 1
-            border.color: TamselTheme.theme.cardBorder
+            border.color: TamselTheme.tms.cardBorder
             Accessible.role: Accessible.Dialog
             Accessible.name: "Delete your account?"
         }

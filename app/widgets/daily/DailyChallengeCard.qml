@@ -37,7 +37,7 @@ Item {
         visible: daily.view === "completed"
         width: card.width
         height: doneRow.implicitHeight + 2 * TamselTheme.metrics.paddingCard
-        radius: TamselTheme.theme.cardRadius
+        radius: TamselTheme.metrics.radiusCard
         color: Qt.alpha(TamselTheme.tms.track, 80 / 255)
         border.width: 1
         border.color: Qt.alpha(TamselTheme.tms.accentSoft, 60 / 255)

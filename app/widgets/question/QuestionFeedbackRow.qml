@@ -127,7 +127,7 @@ Item {
                         visible: !rowState.openingDetails
                         name: "chat_bubble_outline"
                         size: 15
-                        color: TamselTheme.theme.textButtonForeground
+                        color: TamselTheme.tms.buttonInk
                     }
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -141,7 +141,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     role: TamselText.Label
                     text: details.text
-                    color: TamselTheme.theme.textButtonForeground
+                    color: TamselTheme.tms.buttonInk
                 }
             }
             onClicked: rowState.openDetails()

@@ -1,7 +1,7 @@
 #include "message_channel.h"
 
 ChannelError::ChannelError(QString code, QString message, QVariant details)
-    : std::runtime_error((code + QStringLiteral(": ") + message).toStdString()),
+    : AppError(code + QStringLiteral(": ") + message),
       m_code(std::move(code)), m_message(std::move(message)), m_details(std::move(details))
 {
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tamsel_error.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
@@ -7,10 +9,10 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 
-// A failure reported by (or on the way to) a channel handler.
-class ChannelError : public std::runtime_error {
+// A failure reported by (or on the way to) a channel handler; its text is
+// "code: message".
+class ChannelError : public AppError {
 public:
     ChannelError(QString code, QString message, QVariant details = {});
     const QString &code() const { return m_code; }

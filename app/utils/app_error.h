@@ -1,22 +1,18 @@
 #pragma once
 
+// AppError, the one base of our errors, is defined in the embedding layer
+// (channel failures derive from it too).
+#include "tamsel_error.h"
+
 #include <QString>
 
-#include <stdexcept>
-#include <string>
-
-// The base of every error that can reach a person: it carries the text a
-// screen or a debug line shows. what() is the same text in UTF-8, so handlers
-// written against std::exception keep working.
-class AppError : public std::runtime_error {
+// Work that was told to stop and stopped: the one cancellation type. It is
+// an AppError, so a handler that ends work on any error ends it here too;
+// code that reports failures catches it first and reports nothing, since a
+// cancellation is not a failure a person needs to hear about.
+class OperationCancelled : public AppError {
 public:
-    explicit AppError(const QString &userMessage);
-    // For texts built as bytes: what() keeps them exactly as given.
-    explicit AppError(const std::string &userMessage);
-    explicit AppError(const char *userMessage);
-
-    QString userMessage() const { return m_userMessage; }
-
-private:
-    QString m_userMessage;
+    OperationCancelled() : AppError("The operation was cancelled.") {}
+    explicit OperationCancelled(const QString &message) : AppError(message) {}
+    explicit OperationCancelled(const char *message) : AppError(message) {}
 };

@@ -2,11 +2,14 @@
 
 #include <QLoggingCategory>
 
-// One logging category per subject, used as qCDebug(lcQuiz). Every level is
-// on by default, so the debug lines print as they always did; a rule such as
-// QT_LOGGING_RULES="tamsel.analytics.debug=false" silences one subject.
+// One logging category per subject, used as qCDebug(lcQuiz). Info and above
+// print by default; debug lines appear under a rule such as
+// QT_LOGGING_RULES="tamsel.*.debug=true" (or "tamsel.backend.debug=true" for
+// one subject).
 Q_DECLARE_LOGGING_CATEGORY(lcAccount)
 Q_DECLARE_LOGGING_CATEGORY(lcAnalytics)
+// The game-server client: session, RPCs, realtime.
+Q_DECLARE_LOGGING_CATEGORY(lcBackend)
 Q_DECLARE_LOGGING_CATEGORY(lcCommunity)
 Q_DECLARE_LOGGING_CATEGORY(lcContent)
 Q_DECLARE_LOGGING_CATEGORY(lcForum)

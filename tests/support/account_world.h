@@ -80,7 +80,7 @@ struct AccountWorld {
 
     std::optional<Json> envelope() const
     {
-        const auto text = storage.value(QString::fromLatin1(NakamaService::kEnvelopeKey));
+        const auto text = storage.value(QString::fromLatin1(SessionStore::kEnvelopeKey));
         if (!text)
             return std::nullopt;
         return json_util::tryParse(text->toUtf8());

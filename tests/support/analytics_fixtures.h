@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/analytics/analytics_service.h"
+#include "support/log_capture.h"
 #include "utils/completion.h"
 
 #include <QCoro/QCoroTimer>
@@ -79,6 +80,7 @@ public:
             [](QtMsgType, const QMessageLogContext &, const QString &text) { lines().append(text); });
     }
     ~DebugLineCapture() { qInstallMessageHandler(m_previous); }
+    DebugLogging m_debug;
     DebugLineCapture(const DebugLineCapture &) = delete;
     DebugLineCapture &operator=(const DebugLineCapture &) = delete;
 

@@ -20,10 +20,10 @@ using Route = FakeGameServer::Route;
 using Fault = FakeGameServer::Fault;
 using RpcReply = FakeGameServer::RpcReply;
 
-inline const QString kEnvelope = QString::fromLatin1(NakamaService::kEnvelopeKey);
-inline const QString kGuestDevice = QString::fromLatin1(NakamaService::kGuestDeviceKey);
-inline const QString kLegacyToken = QString::fromLatin1(NakamaService::kLegacyTokenKey);
-inline const QString kLegacyRefresh = QString::fromLatin1(NakamaService::kLegacyRefreshKey);
+inline const QString kEnvelope = QString::fromLatin1(SessionStore::kEnvelopeKey);
+inline const QString kGuestDevice = QString::fromLatin1(SessionStore::kGuestDeviceKey);
+inline const QString kLegacyToken = QString::fromLatin1(SessionStore::kLegacyTokenKey);
+inline const QString kLegacyRefresh = QString::fromLatin1(SessionStore::kLegacyRefreshKey);
 
 template<typename E>
 bool failsWith(const std::exception_ptr &error, const QString &text = {})

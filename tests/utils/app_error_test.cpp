@@ -3,12 +3,16 @@
 #include "config/build_config.h"
 #include "models/forum/forum_records.h"
 #include "models/quiz/question.h"
+#include "message_channel.h"
+#include "services/account/account_exceptions.h"
 #include "services/backend/nakama_client.h"
 #include "services/backend/nakama_exceptions.h"
 #include "services/backend/rpc_error.h"
 #include "services/content/question_service.h"
 #include "services/network/http_client.h"
 #include "services/photo/photo_assistance_refusal.h"
+#include "services/photo/photo_preparation.h"
+#include "services/rooms/nakama_realtime_connection.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
 #include "utils/deadline.h"
@@ -41,6 +45,12 @@ static_assert(std::is_base_of_v<AppError, QuestionFormatError>);
 static_assert(std::is_base_of_v<AppError, ForumFailure>);
 static_assert(std::is_base_of_v<AppError, DeadlineExceeded>);
 static_assert(std::is_base_of_v<AppError, JsonFormatError>);
+static_assert(std::is_base_of_v<AppError, ChannelError>);
+static_assert(std::is_base_of_v<AppError, NakamaRealtimeError>);
+static_assert(std::is_base_of_v<AppError, PhotoFormatError>);
+// Cancellations share one type.
+static_assert(std::is_base_of_v<AppError, OperationCancelled>);
+static_assert(std::is_base_of_v<OperationCancelled, AccountSignInCancelledException>);
 static_assert(!std::is_base_of_v<AppError, ServiceNotFound>);
 
 struct Case {
@@ -135,6 +145,19 @@ TEST(AppError, EveryDerivedErrorCarriesItsUserText)
          QStringLiteral("The community couldn't be reached. Check your connection and try again."),
          [](const AppError &e) { EXPECT_EQ(as<ForumFailure>(e).code(), QStringLiteral("Session_Changed")); }},
         {"DeadlineExceeded", [] { throw DeadlineExceeded(); }, QStringLiteral("The operation did not finish in time.")},
+        {"ChannelError", [] { throw ChannelError(QStringLiteral("dialog-busy"), QStringLiteral("A share is already open")); },
+         QStringLiteral("dialog-busy: A share is already open"),
+         [](const AppError &e) {
+             EXPECT_EQ(as<ChannelError>(e).code(), QStringLiteral("dialog-busy"));
+             EXPECT_EQ(as<ChannelError>(e).message(), QStringLiteral("A share is already open"));
+         }},
+        {"NakamaRealtimeError", [] { throw NakamaRealtimeError(3, QStringLiteral("Match not found")); },
+         QStringLiteral("Match not found"),
+         [](const AppError &e) { EXPECT_EQ(as<NakamaRealtimeError>(e).code(), 3); }},
+        {"PhotoFormatError", [] { throw PhotoFormatError("Photo pixel bound."); }, QStringLiteral("Photo pixel bound.")},
+        {"OperationCancelled", [] { throw OperationCancelled(); }, QStringLiteral("The operation was cancelled.")},
+        {"AccountSignInCancelledException", [] { throw AccountSignInCancelledException(); },
+         QStringLiteral("Sign-in was canceled.")},
         {"JsonFormatError from bytes", [] { throw JsonFormatError(std::string("Invalid caf\xc3\xa9 object.")); },
          QStringLiteral("Invalid café object."),
          [](const AppError &e) { EXPECT_EQ(as<JsonFormatError>(e).message(), QStringLiteral("Invalid café object.")); }},

@@ -5,70 +5,85 @@
 
 namespace {
 
-// Thrown inside a reader when a field has the wrong type; the record then
-// reads as its empty form.
-struct Unreadable { };
+// Reads the fields of one object. A field of the wrong type reads as none
+// and marks the whole reading failed: the record then reads as its empty form.
+class FieldReader {
+public:
+    explicit FieldReader(const OrderedJson &object) : m_object(object) {}
 
-const OrderedJson *member(const OrderedJson &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
+    bool failed() const { return m_failed; }
 
-// Any JSON number, truncated toward zero; beyond 64 bits it is the wrong type.
-std::optional<qint64> intField(const OrderedJson &object, const char *key)
-{
-    const OrderedJson *v = member(object, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number_unsigned()) {
-        if (v->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-            throw Unreadable {};
-        return qint64(v->get<std::uint64_t>());
+    // Any JSON number, truncated toward zero; beyond 64 bits it is the wrong type.
+    std::optional<qint64> integer(const char *key)
+    {
+        const OrderedJson *v = member(key);
+        if (!v)
+            return std::nullopt;
+        if (v->is_number_unsigned()) {
+            if (v->get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+                return fail<qint64>();
+            return qint64(v->get<std::uint64_t>());
+        }
+        if (v->is_number_integer())
+            return v->get<std::int64_t>();
+        if (v->is_number_float()) {
+            const double whole = std::trunc(v->get<double>());
+            if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
+                return fail<qint64>();
+            return qint64(whole);
+        }
+        return fail<qint64>();
     }
-    if (v->is_number_integer())
-        return v->get<std::int64_t>();
-    if (v->is_number_float()) {
-        const double whole = std::trunc(v->get<double>());
-        if (!(whole >= -9223372036854775808.0 && whole < 9223372036854775808.0))
-            throw Unreadable {};
-        return qint64(whole);
+
+    std::optional<QString> text(const char *key)
+    {
+        const OrderedJson *v = member(key);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_string())
+            return fail<QString>();
+        return json_util::toQString(v->get<std::string>());
     }
-    throw Unreadable {};
-}
 
-std::optional<QString> textField(const OrderedJson &object, const char *key)
-{
-    const OrderedJson *v = member(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_string())
-        throw Unreadable {};
-    return json_util::toQString(v->get<std::string>());
-}
+    std::optional<bool> boolean(const char *key)
+    {
+        const OrderedJson *v = member(key);
+        if (!v)
+            return std::nullopt;
+        if (!v->is_boolean())
+            return fail<bool>();
+        return v->get<bool>();
+    }
 
-std::optional<bool> boolField(const OrderedJson &object, const char *key)
-{
-    const OrderedJson *v = member(object, key);
-    if (!v)
-        return std::nullopt;
-    if (!v->is_boolean())
-        throw Unreadable {};
-    return v->get<bool>();
-}
+    std::optional<QDateTime> date(const char *key, const LocalZone &zone)
+    {
+        const std::optional<QString> value = text(key);
+        if (!value)
+            return std::nullopt;
+        auto date = parseIsoDateTime(*value, zone);
+        if (!date)
+            return fail<QDateTime>();
+        return date;
+    }
 
-std::optional<QDateTime> dateField(const OrderedJson &object, const char *key, const LocalZone &zone)
-{
-    const std::optional<QString> text = textField(object, key);
-    if (!text)
+private:
+    const OrderedJson *member(const char *key) const
+    {
+        const auto it = m_object.find(key);
+        if (it == m_object.end() || it->is_null())
+            return nullptr;
+        return &*it;
+    }
+
+    template<typename T> std::optional<T> fail()
+    {
+        m_failed = true;
         return std::nullopt;
-    auto date = parseIsoDateTime(*text, zone);
-    if (!date)
-        throw Unreadable {};
-    return date;
-}
+    }
+
+    const OrderedJson &m_object;
+    bool m_failed = false;
+};
 
 OrderedJson textOrNull(const std::optional<QString> &text)
 {
@@ -90,27 +105,28 @@ std::optional<OrderedJson> parseObject(const std::optional<QString> &text)
     return json;
 }
 
+// The record `read` builds from `json`, or its empty form when `json` is not
+// an object or a field had the wrong type.
 template<typename Record, typename Read> Record readOrEmpty(const OrderedJson &json, Read read)
 {
     if (!json.is_object())
         return Record {};
-    try {
-        return read();
-    } catch (const Unreadable &) {
-        return Record {};
-    }
+    return read().value_or(Record {});
 }
 
 } // namespace
 
 LifetimeStats LifetimeStats::fromJson(const OrderedJson &json, const LocalZone &zone)
 {
-    return readOrEmpty<LifetimeStats>(json, [&] {
+    return readOrEmpty<LifetimeStats>(json, [&]() -> std::optional<LifetimeStats> {
+        FieldReader fields(json);
         LifetimeStats s;
-        s.totalAnswered = intField(json, "totalAnswered").value_or(0);
-        s.totalCorrect = intField(json, "totalCorrect").value_or(0);
-        s.totalQuizzes = intField(json, "totalQuizzes").value_or(0);
-        s.firstPlayDate = dateField(json, "firstPlayDate", zone);
+        s.totalAnswered = fields.integer("totalAnswered").value_or(0);
+        s.totalCorrect = fields.integer("totalCorrect").value_or(0);
+        s.totalQuizzes = fields.integer("totalQuizzes").value_or(0);
+        s.firstPlayDate = fields.date("firstPlayDate", zone);
+        if (fields.failed())
+            return std::nullopt;
         return s;
     });
 }
@@ -174,14 +190,17 @@ CategoryRecord CategoryStats::record(const QString &key) const
 
 CategoryStats CategoryStats::fromJson(const OrderedJson &json)
 {
-    return readOrEmpty<CategoryStats>(json, [&] {
+    return readOrEmpty<CategoryStats>(json, [&]() -> std::optional<CategoryStats> {
         CategoryStats stats;
         for (const auto &[key, value] : json.items()) {
             if (!value.is_object())
-                throw Unreadable {};
+                return std::nullopt;
+            FieldReader fields(value);
             CategoryRecord &record = stats[json_util::toQString(key)];
-            record.answered = intField(value, "answered").value_or(0);
-            record.correct = intField(value, "correct").value_or(0);
+            record.answered = fields.integer("answered").value_or(0);
+            record.correct = fields.integer("correct").value_or(0);
+            if (fields.failed())
+                return std::nullopt;
         }
         return stats;
     });
@@ -203,14 +222,17 @@ OrderedJson CategoryStats::toJson() const
 
 StreakData StreakData::fromJson(const OrderedJson &json, const LocalZone &zone)
 {
-    return readOrEmpty<StreakData>(json, [&] {
+    return readOrEmpty<StreakData>(json, [&]() -> std::optional<StreakData> {
+        FieldReader fields(json);
         StreakData s;
-        s.currentStreak = intField(json, "currentStreak").value_or(0);
-        s.longestStreak = intField(json, "longestStreak").value_or(0);
-        s.lastPlayDate = dateField(json, "lastPlayDate", zone);
-        s.streakFreezes = intField(json, "streakFreezes").value_or(0);
-        s.lastMonthlyFreezeAwarded = textField(json, "lastMonthlyFreezeAwarded");
-        s.pendingFreezeToast = boolField(json, "pendingFreezeToast").value_or(false);
+        s.currentStreak = fields.integer("currentStreak").value_or(0);
+        s.longestStreak = fields.integer("longestStreak").value_or(0);
+        s.lastPlayDate = fields.date("lastPlayDate", zone);
+        s.streakFreezes = fields.integer("streakFreezes").value_or(0);
+        s.lastMonthlyFreezeAwarded = fields.text("lastMonthlyFreezeAwarded");
+        s.pendingFreezeToast = fields.boolean("pendingFreezeToast").value_or(false);
+        if (fields.failed())
+            return std::nullopt;
         return s;
     });
 }
@@ -237,21 +259,20 @@ std::optional<MissedQuestion> MissedQuestion::fromJson(const OrderedJson &json, 
 {
     if (!json.is_object())
         return std::nullopt;
-    try {
-        const auto id = intField(json, "questionId");
-        const auto category = textField(json, "category");
-        const auto missedAt = dateField(json, "missedAt", zone);
-        if (!id || !category || !missedAt)
-            return std::nullopt;
-        MissedQuestion entry;
-        entry.questionId = *id;
-        entry.category = *category;
-        entry.missedAt = *missedAt;
-        entry.missCount = intField(json, "missCount").value_or(1);
-        return entry;
-    } catch (const Unreadable &) {
+    FieldReader fields(json);
+    const auto id = fields.integer("questionId");
+    const auto category = fields.text("category");
+    const auto missedAt = fields.date("missedAt", zone);
+    if (fields.failed() || !id || !category || !missedAt)
         return std::nullopt;
-    }
+    MissedQuestion entry;
+    entry.questionId = *id;
+    entry.category = *category;
+    entry.missedAt = *missedAt;
+    entry.missCount = fields.integer("missCount").value_or(1);
+    if (fields.failed())
+        return std::nullopt;
+    return entry;
 }
 
 std::optional<MissedQuestion> MissedQuestion::fromText(const QString &text, const LocalZone &zone)
@@ -277,12 +298,15 @@ bool DailyChallengeData::completedToday(const QDateTime &nowUtc) const
 
 DailyChallengeData DailyChallengeData::fromJson(const OrderedJson &json)
 {
-    return readOrEmpty<DailyChallengeData>(json, [&] {
+    return readOrEmpty<DailyChallengeData>(json, [&]() -> std::optional<DailyChallengeData> {
+        FieldReader fields(json);
         DailyChallengeData d;
-        d.streak = intField(json, "streak").value_or(0);
-        d.allTimeCompletions = intField(json, "allTimeCompletions").value_or(0);
-        d.allTimeCorrect = intField(json, "allTimeCorrect").value_or(0);
-        d.lastCompletedDate = textField(json, "lastCompletedDate");
+        d.streak = fields.integer("streak").value_or(0);
+        d.allTimeCompletions = fields.integer("allTimeCompletions").value_or(0);
+        d.allTimeCorrect = fields.integer("allTimeCorrect").value_or(0);
+        d.lastCompletedDate = fields.text("lastCompletedDate");
+        if (fields.failed())
+            return std::nullopt;
         return d;
     });
 }

@@ -4,9 +4,9 @@
 
 // An account operation was refused or abandoned: a cancel, a sign-out, a
 // newer attempt, or the user backing out at the identity provider.
-class AccountSignInCancelledException : public AppError {
+class AccountSignInCancelledException : public OperationCancelled {
 public:
-    AccountSignInCancelledException() : AppError(QStringLiteral("Sign-in was canceled.")) {}
+    AccountSignInCancelledException() : OperationCancelled(QStringLiteral("Sign-in was canceled.")) {}
 };
 
 // A failure of our OpenID Connect client itself (an endpoint that refused

@@ -15,6 +15,12 @@ namespace {
 
 const QString kRefused = QStringLiteral("Desktop callback was refused.");
 const QString kBrowserNotOpened = QStringLiteral("The sign-in browser did not open.");
+
+template<typename T>
+QCoro::Task<std::optional<T>> asOptional(QCoro::Task<T> task)
+{
+    co_return std::optional<T>(co_await std::move(task));
+}
 // The query may hold 8192 bytes; the rest of a browser's head fits easily.
 constexpr qsizetype kHeadLimit = 32 * 1024;
 constexpr qsizetype kValueLimit = 2048;
@@ -222,14 +228,14 @@ QCoro::Task<std::shared_ptr<QTcpServer>> BoundedDesktopOidcCallback::_bindLoopba
 }
 
 template<typename T>
-QCoro::Task<T> BoundedDesktopOidcCallback::_untilStopped(QCoro::Task<T> task)
+QCoro::Task<std::optional<T>> BoundedDesktopOidcCallback::_untilStopped(QCoro::Task<T> task)
 {
     if (m_stopped)
-        throw _Stopped{};
-    Completion<T> race;
+        co_return std::nullopt;
+    Completion<std::optional<T>> race;
     const auto connection = connect(this, &BoundedDesktopOidcCallback::stopGiven, this,
-                                    [race]() mutable { race.setError(std::make_exception_ptr(_Stopped{})); });
-    completeFrom<T>(std::move(task), race);
+                                    [race]() mutable { race.setValue(std::nullopt); });
+    completeFrom<std::optional<T>>(asOptional(std::move(task)), race);
     struct Disconnect {
         QMetaObject::Connection connection;
         ~Disconnect() { QObject::disconnect(connection); }
@@ -268,8 +274,12 @@ QCoro::Task<std::optional<QUrl>> BoundedDesktopOidcCallback::authorize(UrlBuilde
     const quint16 port = quint16(redirectUri.port());
     bool binding = true;
     try {
-        auto server = co_await _untilStopped(withDeadline(_bindClosingLate(port), m_limits.bind));
-        if (m_stopped) {
+        const std::optional<std::shared_ptr<QTcpServer>> bound =
+            co_await _untilStopped(withDeadline(_bindClosingLate(port), m_limits.bind));
+        const std::shared_ptr<QTcpServer> server = bound.value_or(nullptr);
+        if (!bound) {
+            // Stopped while binding: nothing was set up.
+        } else if (m_stopped) {
             if (server)
                 server->close();
         } else {
@@ -287,11 +297,11 @@ QCoro::Task<std::optional<QUrl>> BoundedDesktopOidcCallback::authorize(UrlBuilde
 
             binding = false;
             const QUrl authorizationUrl = buildUrl(m_redirectUsed);
-            const bool opened = co_await _untilStopped(withDeadline(m_launch(authorizationUrl), m_limits.launch));
-            if (!opened)
+            const std::optional<bool> opened =
+                co_await _untilStopped(withDeadline(m_launch(authorizationUrl), m_limits.launch));
+            if (opened && !*opened)
                 _finish(std::nullopt, kBrowserNotOpened);
         }
-    } catch (const _Stopped &) {
     } catch (...) {
         if (binding)
             _finish(std::nullopt, QStringLiteral("Desktop sign-in could not bind port %1. Close the other sign-in and try again.")

@@ -62,15 +62,14 @@ signals:
     void stopGiven();
 
 private:
-    struct _Stopped {};
-
     BoundedDesktopOidcCallback(DesktopOidcLauncher launch, std::shared_ptr<Clock> clock,
                                DesktopOidcCallbackLimits limits, DesktopOidcBinder bind);
 
     void _finish(std::optional<QUrl> outcome, std::optional<QString> failure = std::nullopt);
     QCoro::Task<> _close();
+    // The task's value, or none when the step stops first.
     template<typename T>
-    QCoro::Task<T> _untilStopped(QCoro::Task<T> task);
+    QCoro::Task<std::optional<T>> _untilStopped(QCoro::Task<T> task);
     QCoro::Task<std::shared_ptr<QTcpServer>> _bindClosingLate(quint16 port);
     QCoro::Task<> _runTimer(quint64 timerId);
     void _onConnection();

@@ -5,6 +5,8 @@
 #include "services/backend/device_id_service.h"
 #include "utils/deadline.h"
 #include "services/network/http_client.h"
+#include "utils/canonical_json.h"
+#include "utils/log.h"
 #include "utils/service_locator.h"
 
 #include <QHostAddress>
@@ -65,6 +67,7 @@ NakamaService::NakamaService(std::shared_ptr<DeviceIdService> deviceIds, NakamaS
         m_options.clock = Clock::system();
     if (!m_options.random)
         m_options.random = RandomSource::secure();
+    m_store = std::make_unique<SessionStore>(m_options.preferences, m_options.secureStore, m_options.random);
 }
 
 NakamaService::~NakamaService() = default;
@@ -134,7 +137,7 @@ QCoro::Task<BackendSession> NakamaService::_restoreRefreshOrAuthenticate()
     if (!self)
         throw NakamaSessionChangedException();
     if (!stored) {
-        if (auto legacy = _restoreLegacySession())
+        if (auto legacy = m_store->readLegacy())
             stored = StoredSession{*legacy, SessionIdentity::unknown};
     }
     if (m_generation != generation)
@@ -173,7 +176,7 @@ QCoro::Task<BackendSession> NakamaService::_restoreRefreshOrAuthenticate()
 QCoro::Task<BackendSession> NakamaService::_authenticateGuest(int generation, std::optional<QString> expectedUserId)
 {
     QPointer<NakamaService> self(this);
-    QString deviceId = m_options.preferences->getString(QString::fromLatin1(kGuestDeviceKey)).value_or(QString());
+    QString deviceId = m_store->guestDeviceId().value_or(QString());
     if (deviceId.isEmpty()) {
         deviceId = co_await m_deviceIds->get();
         if (!self)
@@ -320,7 +323,7 @@ QCoro::Task<> NakamaService::signOut()
     m_current.reset();
 
     QCoro::Task<> running = m_signOut.run([this, previous]() {
-        return _withCustody<void>([this, previous]() { return _signOutStorageSteps(previous); });
+        return m_store->inCustody<void>([this, previous]() { return _signOutStorageSteps(previous); });
     });
 
     emit changed();
@@ -342,7 +345,7 @@ QCoro::Task<std::optional<QString>> NakamaService::localUserId()
         const auto stored = co_await _restoreSecureSession();
         if (!self)
             co_return std::nullopt;
-        found = stored ? std::optional(stored->session) : _restoreLegacySession();
+        found = stored ? std::optional(stored->session) : m_store->readLegacy();
     } catch (...) {
         co_return std::nullopt;
     }
@@ -553,6 +556,163 @@ QCoro::Task<> NakamaService::_dropDeadSession(BackendSession dead)
     emit changed();
     // Temporaries with destructors are kept out of co_await expressions (g++ 12).
     const QString userId = dead.userId;
-    QCoro::Task<> forgetting = _withCustody<void>([this, userId]() { return _forgetStoredSessionOf(userId); });
+    QCoro::Task<> forgetting = m_store->inCustody<void>([this, userId]() { return _forgetStoredSessionOf(userId); });
     co_await std::move(forgetting);
+}
+
+// ---------------------------------------------------------------- stored session
+
+QCoro::Task<BackendSession> NakamaService::_saveSession(BackendSession session, int generation,
+                                                        SessionIdentity identity, std::function<bool()> stillCurrent)
+{
+    return m_store->inCustody<BackendSession>([this, session, generation, identity, stillCurrent]() {
+        return _saveSessionInCustody(session, generation, identity, stillCurrent);
+    });
+}
+
+QCoro::Task<BackendSession> NakamaService::_saveSessionInCustody(BackendSession session, int generation,
+                                                                 SessionIdentity identity,
+                                                                 std::function<bool()> stillCurrent)
+{
+    QPointer<NakamaService> self(this);
+    std::function<bool()> current = [self, generation, stillCurrent]() {
+        return self && self->m_generation == generation && (!stillCurrent || stillCurrent());
+    };
+    if (!current())
+        throw NakamaSessionChangedException();
+    if (m_store->wasRevoked(session))
+        throw NakamaSessionChangedException();
+    if (session.refreshToken.isEmpty())
+        throw NakamaProtocolException(QString::fromUtf8("Nakama did not return a refresh token."));
+
+    co_await m_store->write(session, identity, current);
+    if (!self)
+        throw NakamaSessionChangedException();
+
+    const bool userChanged = !m_current || m_current->userId != session.userId;
+    const bool hadSession = m_current.has_value();
+    m_identity = identity;
+    m_current = session;
+    if (userChanged) {
+        if (hadSession || identity == SessionIdentity::account)
+            ++m_generation;
+        emit changed();
+    }
+    co_return session;
+}
+
+QCoro::Task<std::optional<NakamaService::StoredSession>> NakamaService::_restoreSecureSession()
+{
+    QPointer<NakamaService> self(this);
+    const int generation = m_generation;
+    const std::optional<StoredEnvelope> envelope = co_await m_store->read();
+    if (!self || !envelope)
+        co_return std::nullopt;
+    if (m_generation == generation)
+        m_identity = envelope->identity;
+    if (!envelope->session)
+        co_return std::nullopt;
+    co_return StoredSession{*envelope->session, envelope->identity};
+}
+
+QCoro::Task<> NakamaService::_revoke(BackendSession session)
+{
+    return m_store->inCustody<void>([this, session]() { return _revokeWithinCustody(session); });
+}
+
+QCoro::Task<> NakamaService::_revokeWithinCustody(BackendSession session)
+{
+    QPointer<NakamaService> self(this);
+    if (_cleanupCouldAffectCurrent(session) || !SessionStore::lineage(session))
+        co_return;
+    BackendSession ending = session;
+    const QDateTime now = m_options.clock->nowUtc();
+    if (session.expiresAt < now && !session.refreshExpired(now)) {
+        try {
+            const BackendSession refreshed =
+                co_await _client().refreshSession(session, m_options.revocationTimeout);
+            if (refreshed.userId == session.userId && SessionStore::lineage(refreshed) == SessionStore::lineage(session))
+                ending = refreshed;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+    }
+    if (_cleanupCouldAffectCurrent(ending) || !SessionStore::lineage(ending))
+        co_return;
+    m_store->markRevoked(ending);
+    try {
+        co_await _client().logout(ending, m_options.revocationTimeout);
+    } catch (...) {
+        qCDebug(lcBackend) << "Logout of a session given up failed";
+    }
+}
+
+bool NakamaService::_cleanupCouldAffectCurrent(const BackendSession &session) const
+{
+    if (!m_current)
+        return false;
+    if (SessionStore::cleanupKeys(*m_current).intersects(SessionStore::cleanupKeys(session)))
+        return true;
+    if (m_current->userId != session.userId)
+        return false;
+    return !SessionStore::lineage(*m_current) || !SessionStore::lineage(session);
+}
+
+QCoro::Task<> NakamaService::_forgetStoredSessionOf(QString userId)
+{
+    // Only the stored session of that user goes: a newer one stays.
+    QPointer<NakamaService> self(this);
+    std::optional<StoredSession> stored;
+    try {
+        stored = co_await _restoreSecureSession();
+    } catch (...) {
+        co_return; // unreadable storage: the next restore meets the same server answer
+    }
+    if (!self)
+        co_return;
+    if (stored && stored->session.userId == userId) {
+        try {
+            co_await m_store->removeEnvelope();
+        } catch (...) {
+            qCDebug(lcBackend) << "Stored session of a deleted player not removed";
+        }
+        if (!self)
+            co_return;
+    }
+    const auto legacy = m_store->readLegacy();
+    if (legacy && legacy->userId == userId) {
+        try {
+            m_store->removeLegacy();
+        } catch (const PreferencesError &) {
+        }
+    }
+}
+
+QCoro::Task<> NakamaService::_signOutStorageSteps(std::optional<BackendSession> previous)
+{
+    QPointer<NakamaService> self(this);
+    std::optional<BackendSession> toEnd = previous;
+    if (!toEnd) {
+        const auto stored = co_await _restoreSecureSession();
+        if (!self)
+            co_return;
+        if (stored)
+            toEnd = stored->session;
+        else
+            toEnd = m_store->readLegacy();
+    }
+
+    co_await m_store->clear();
+    if (!self)
+        co_return;
+
+    m_identity = SessionIdentity::guest;
+    if (toEnd) {
+        co_await _revokeWithinCustody(*toEnd);
+        if (!self)
+            co_return;
+    }
+    m_signOutUnfinished = false;
+    m_sessionToEnd.reset();
 }

@@ -4,16 +4,15 @@
 #include "services/backend/nakama_client.h"
 #include "services/backend/nakama_exceptions.h"
 #include "services/backend/rpc_error.h"
+#include "services/backend/session_store.h"
 #include "services/storage/secure_store.h"
 #include "utils/clock.h"
 #include "utils/joinable_operation.h"
 #include "utils/json_util.h"
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
-#include "utils/serial_queue.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -42,8 +41,6 @@ struct NakamaServiceOptions {
 
     static NakamaServiceOptions fromBuild();
 };
-
-enum class SessionIdentity { unknown, guest, account };
 
 // The only owner of the game-server session: guest by device id, account by
 // sign-in ticket, restore, refresh, revocation, sign-out, and the RPC wrapper.
@@ -83,11 +80,6 @@ public:
     SessionIdentity identity() const { return m_identity; }
     bool signOutUnfinished() const { return m_signOutUnfinished; }
 
-    static constexpr const char *kEnvelopeKey = "nakama_session_v2";
-    static constexpr const char *kLegacyTokenKey = "nakama_session_token_v1";
-    static constexpr const char *kLegacyRefreshKey = "nakama_refresh_token_v1";
-    static constexpr const char *kGuestDeviceKey = "nakama_guest_device_v1";
-
 signals:
     void changed();
 
@@ -113,30 +105,22 @@ private:
     QCoro::Task<> _dropDeadSession(BackendSession dead);
     bool _userMovedFrom(int generation, const BackendSession &used) const;
 
-    // Stored session and custody (session_storage.cpp).
-    template<typename T>
-    QCoro::Task<T> _withCustody(std::function<QCoro::Task<T>()> step)
-    {
-        return m_custody.enqueue<T>(std::move(step));
-    }
+    // The stored session, through the store's custody chain.
     QCoro::Task<BackendSession> _saveSession(BackendSession session, int generation, SessionIdentity identity,
                                              std::function<bool()> stillCurrent = {});
     QCoro::Task<BackendSession> _saveSessionInCustody(BackendSession session, int generation,
                                                       SessionIdentity identity, std::function<bool()> stillCurrent);
-    QCoro::Task<> _rollback(QString written, std::optional<QString> previous);
     QCoro::Task<std::optional<StoredSession>> _restoreSecureSession();
-    std::optional<BackendSession> _restoreLegacySession() const;
     QCoro::Task<> _revoke(BackendSession session);
     QCoro::Task<> _revokeWithinCustody(BackendSession session);
     bool _cleanupCouldAffectCurrent(const BackendSession &session) const;
-    static std::optional<QString> _sessionLineages(const BackendSession &session);
-    static QSet<QString> _sessionCleanupKeys(const BackendSession &session);
     QCoro::Task<> _signOutStorageSteps(std::optional<BackendSession> previous);
     QCoro::Task<> _forgetStoredSessionOf(QString userId);
 
     std::shared_ptr<DeviceIdService> m_deviceIds;
     NakamaServiceOptions m_options;
     std::unique_ptr<NakamaClient> m_client;
+    std::unique_ptr<SessionStore> m_store;
     std::optional<BackendSession> m_current;
     SessionIdentity m_identity = SessionIdentity::unknown;
     int m_generation = 0;
@@ -146,9 +130,6 @@ private:
     JoinableOperation<void> m_signOut;
     bool m_signOutUnfinished = false;
     std::optional<BackendSession> m_sessionToEnd;
-    SerialQueue m_custody;
-    QSet<QString> m_revokedCleanupKeys;
-    QSet<QString> m_revokedUserDigests;
 };
 
 // Whether a failed refresh was the server saying no (the session is over)

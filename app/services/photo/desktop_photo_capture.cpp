@@ -40,7 +40,7 @@ protected:
             m_result = preparePhoto(m_input, m_stop);
         } catch (const PhotoFormatError &error) {
             m_refusal = QString::fromUtf8(error.what());
-        } catch (const PhotoPreparationCancelled &) {
+        } catch (const OperationCancelled &) {
             ++g_stoppedWorkers;
         } catch (...) {
             // Cancelled or failed: no answer.

@@ -51,7 +51,7 @@ bool isPngSignature(QByteArrayView bytes)
 void checkStop(const std::atomic<bool> *cancelled)
 {
     if (cancelled && cancelled->load(std::memory_order_relaxed))
-        throw PhotoPreparationCancelled();
+        throw OperationCancelled("Photo preparation cancelled.");
 }
 
 // zlib's window and state hold photo bytes too: zero them before they go.

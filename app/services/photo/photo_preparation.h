@@ -1,5 +1,6 @@
 #pragma once
 
+#include "utils/app_error.h"
 #include "utils/secure_bytes.h"
 
 #include <QByteArrayView>
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <optional>
-#include <stdexcept>
 
 // The bounds every picked photo is held to, whatever the profile says.
 inline constexpr qsizetype kMaxPhotoFileBytes = 2'097'152;
@@ -17,15 +17,9 @@ inline constexpr qint64 kMaxPhotoPixels = 16'777'216;
 
 // A picked file that preparation refuses; what() names the failed check
 // ("Photo pixel bound." and the like). Never shown to a person.
-class PhotoFormatError : public std::runtime_error {
+class PhotoFormatError : public AppError {
 public:
-    using std::runtime_error::runtime_error;
-};
-
-// The worker was told to stop.
-class PhotoPreparationCancelled : public std::runtime_error {
-public:
-    PhotoPreparationCancelled() : std::runtime_error("Photo preparation cancelled.") {}
+    using AppError::AppError;
 };
 
 struct PhotoHeader {
@@ -67,7 +61,7 @@ QImage orientedPhoto(const QImage &image, int orientation);
 
 // A fresh 8-bit RGB PNG of `image` (converted to RGB888 first) with nothing
 // but IHDR, one IDAT and IEND, or none when it would be longer than
-// `maxBytes`. Throws PhotoPreparationCancelled when `cancelled` is set.
+// `maxBytes`. Throws OperationCancelled when `cancelled` is set.
 std::optional<SecureBytes> encodeRgbPng(const QImage &image, qsizetype maxBytes,
                                         const std::atomic<bool> *cancelled = nullptr);
 
@@ -85,5 +79,5 @@ struct PreparedPhoto {
 // The worker's whole job: checks the file's structure, decodes it, turns it
 // upright and writes a fresh RGB PNG, halved as often as needed to fit the
 // output bound. Zero-fills `input` at the end, on every path. Throws
-// PhotoFormatError or PhotoPreparationCancelled.
+// PhotoFormatError, or OperationCancelled when `cancelled` is set.
 PreparedPhoto preparePhoto(SecureBytes &input, const std::atomic<bool> &cancelled);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/app_error.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -31,10 +33,9 @@ struct NakamaRelayPresenceChange {
 };
 
 // A failure the server reported for one request on the realtime socket.
-class NakamaRealtimeError : public std::runtime_error {
+class NakamaRealtimeError : public AppError {
 public:
-    NakamaRealtimeError(int code, const QString &message)
-        : std::runtime_error(message.toStdString()), m_code(code) {}
+    NakamaRealtimeError(int code, const QString &message) : AppError(message), m_code(code) {}
     int code() const { return m_code; }
 
 private:

@@ -89,7 +89,7 @@ TEST(HomeHeroCardState, AsksOnceAndShowsNothingWhilePending)
 
 TEST(HomeHeroCardState, AFailedCallLeavesNoLineAndOneDebugLine)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::withDebug);
     RecentFake fake;
     fake.failing = true;
     HomeHeroCardState card;

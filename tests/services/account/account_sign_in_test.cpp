@@ -324,7 +324,7 @@ TEST(AccountSignIn, AnExpiredStoredAccountSessionDoesNotStopASignIn)
     mint.userId = previous;
     mint.accessLifetime = 10; // due for a refresh
     const auto tokens = world.server.mint(mint);
-    world.storage.set(QString::fromLatin1(NakamaService::kEnvelopeKey),
+    world.storage.set(QString::fromLatin1(SessionStore::kEnvelopeKey),
                       QStringLiteral(R"({"token":"%1","refresh_token":"%2","identity":"account"})")
                           .arg(tokens.token, tokens.refreshToken));
     world.server.pushFault(FakeGameServer::Route::Refresh, FakeGameServer::Fault::refuse());
@@ -348,7 +348,7 @@ TEST(AccountSignIn, AStoredAccountThatCannotBeReachedStopsAtTheAccountStage)
     const auto tokens = world.server.mint(mint);
     const QString stored = QStringLiteral(R"({"token":"%1","refresh_token":"%2","identity":"account"})")
                                .arg(tokens.token, tokens.refreshToken);
-    world.storage.set(QString::fromLatin1(NakamaService::kEnvelopeKey), stored);
+    world.storage.set(QString::fromLatin1(SessionStore::kEnvelopeKey), stored);
     world.server.pushFault(FakeGameServer::Route::Refresh,
                            FakeGameServer::Fault::fail(503, 14, QStringLiteral("Service unavailable")));
     world.start();
@@ -356,7 +356,7 @@ TEST(AccountSignIn, AStoredAccountThatCannotBeReachedStopsAtTheAccountStage)
     EXPECT_TRUE(failureOf(world.account->signIn()));
     EXPECT_EQ(world.account->errorText(), accountSignInStageText(AccountSignInStage::account));
     EXPECT_TRUE(world.browser.opened.isEmpty());
-    EXPECT_EQ(world.storage.value(QString::fromLatin1(NakamaService::kEnvelopeKey)), stored);
+    EXPECT_EQ(world.storage.value(QString::fromLatin1(SessionStore::kEnvelopeKey)), stored);
 }
 
 // Time limits, made short: a browser that never comes back, and a guest

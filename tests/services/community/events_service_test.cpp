@@ -65,7 +65,7 @@ TEST_F(EventsServiceTest, AnEmptyBoardIsASnapshotAndAMissingOneIsNone)
 
     for (const QString &answer : {QStringLiteral(R"({})"), QStringLiteral(R"({"events":{}})")}) {
         answerBoard(answer);
-        LogCapture log;
+        LogCapture log(LogCapture::withDebug);
         EXPECT_FALSE(waitForTask(board.load()));
         EXPECT_TRUE(log.linesWith(QStringLiteral("Events load failed")).isEmpty());
     }
@@ -109,7 +109,7 @@ TEST_F(EventsServiceTest, FailuresBecomeNoneWithOneDebugLine)
         c.arrange();
         // The session service's own request limit is longer than the board's.
         auto &board = events(c.limit, std::chrono::milliseconds(400));
-        LogCapture log;
+        LogCapture log(LogCapture::withDebug);
         EXPECT_FALSE(waitForTask(board.load())) << c.name;
         // A later call of the same length ends after the first one's request
         // has ended too, so nothing of it is still waiting when the service goes.
@@ -136,7 +136,7 @@ TEST_F(EventsServiceTest, VotesOnceAndReturnsTheAnswerUnchecked)
 
     server.setRpc(QStringLiteral("tamsel_poll_vote"),
                   [](const auto &) { return RpcReply::error(9, QStringLiteral("already voted")); });
-    LogCapture log;
+    LogCapture log(LogCapture::withDebug);
     EXPECT_FALSE(waitForTask(board.vote(QStringLiteral("p1"), 0)));
     const QStringList lines = log.linesWith(QStringLiteral("Poll vote failed"));
     ASSERT_EQ(lines.size(), 1);

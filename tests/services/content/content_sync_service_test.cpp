@@ -1,5 +1,6 @@
 #include "services/content/content_sync_service.h"
 
+#include "support/log_capture.h"
 #include "utils/canonical_json.h"
 #include "services/backend/device_id_service.h"
 #include "services/food/food_review_gameplay_erasure.h"
@@ -48,6 +49,7 @@ const QString kPracticeKey = QStringLiteral("daily_practice_v1");
 class DebugLines {
 public:
     DebugLines() { m_previous = qInstallMessageHandler(&DebugLines::record); }
+    DebugLogging m_debug;
     ~DebugLines()
     {
         qInstallMessageHandler(m_previous);

@@ -236,7 +236,7 @@ TEST(PhotoPreparation, TheInputIsZeroAfterwardsOnEveryPath)
     }
     SecureBytes input = bytesOf(jpeg());
     std::atomic<bool> cancelled{true};
-    EXPECT_THROW(preparePhoto(input, cancelled), PhotoPreparationCancelled);
+    EXPECT_THROW(preparePhoto(input, cancelled), OperationCancelled);
     EXPECT_TRUE(input.isWiped());
 }
 
@@ -260,7 +260,7 @@ TEST(PhotoPreparation, AStopFromAnotherThreadEndsTheWorkEarly)
     cancelled = true;
     worker.join();
     ASSERT_TRUE(failure);
-    EXPECT_THROW(std::rethrow_exception(failure), PhotoPreparationCancelled);
+    EXPECT_THROW(std::rethrow_exception(failure), OperationCancelled);
     EXPECT_TRUE(input.isWiped());
 }
 

@@ -312,7 +312,7 @@ TEST_F(RoomQuizTest, JoinFailuresKeepTheTextThatMatters)
 
 TEST_F(RoomQuizTest, NoLogLineCarriesASessionToken)
 {
-    LogCapture log;
+    LogCapture log(LogCapture::withDebug);
     gather(1);
     waitForTask(of(*seats[0]).start());
     playQuestion(1);

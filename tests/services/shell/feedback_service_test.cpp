@@ -1,6 +1,7 @@
 #include "services/shell/feedback_service.h"
 
 #include "message_channel.h"
+#include "support/log_capture.h"
 #include "support/recording_audio_channel.h"
 #include "support/test_util.h"
 #include "services/storage/asset_store.h"
@@ -213,6 +214,7 @@ void captureMessages(QtMsgType, const QMessageLogContext &, const QString &messa
 
 TEST(FeedbackService, AMissingFilePrintsAndDoesNotThrow)
 {
+    const DebugLogging debug;
     QTemporaryDir emptyFolder;
     struct Case {
         const char *name;

@@ -1,5 +1,6 @@
 #include "services/shell/notification_service.h"
 
+#include "support/log_capture.h"
 #include "support/task_wait.h"
 
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ TEST(NotificationServiceTest, InitializesOnceAndIdles)
     NotificationService service(store);
     QSignalSpy changed(&service, &NotificationService::changed);
     g_debugLines.clear();
+    const DebugLogging debug;
     const QtMessageHandler previous = qInstallMessageHandler(collect);
     waitForTask(service.initialize());
     waitForTask(service.initialize());

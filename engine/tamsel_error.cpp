@@ -1,4 +1,4 @@
-#include "utils/app_error.h"
+#include "tamsel_error.h"
 
 AppError::AppError(const QString &userMessage)
     : std::runtime_error(userMessage.toStdString()), m_userMessage(userMessage)

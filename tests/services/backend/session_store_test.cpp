@@ -1,5 +1,7 @@
-// The steps of the session service that touch the stored session
-// (services/backend/session_storage.cpp), seen through the service.
+// The stored session: the store on its own, and its steps as the session
+// service takes them.
+#include "services/backend/session_store.h"
+
 #include "services/backend/nakama_service.h"
 
 #include "support/nakama_service_fixture.h"
@@ -8,6 +10,108 @@
 #include <functional>
 
 using SessionStorageTest = NakamaServiceFixture;
+
+// ---------------------------------------------------------------- the store alone
+
+class SessionStoreTest : public NakamaServiceFixture {
+public:
+    SessionStore store{preferences, std::make_shared<SecureStore>(channels), std::make_shared<SeededRandom>(5)};
+
+    BackendSession sessionFor(const QString &userId)
+    {
+        const auto tokens = mintFor(userId);
+        return *BackendSession::fromTokens(tokens.token, tokens.refreshToken);
+    }
+};
+
+TEST_F(SessionStoreTest, WrittenEnvelopeReadsBackWithItsIdentityAndTheOlderFormGoes)
+{
+    const BackendSession session = sessionFor(server.addUser());
+    preferences->setString(kLegacyToken, session.token);
+    preferences->setString(kLegacyRefresh, session.refreshToken);
+    ASSERT_TRUE(store.readLegacy());
+
+    for (const SessionIdentity identity : {SessionIdentity::account, SessionIdentity::guest, SessionIdentity::unknown}) {
+        waitForTask(store.write(session, identity, {}));
+        const auto stored = waitForTask(store.read());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->identity, identity);
+        ASSERT_TRUE(stored->session);
+        EXPECT_EQ(*stored->session, session);
+    }
+    EXPECT_FALSE(store.readLegacy());
+    EXPECT_FALSE(preferences->getString(kLegacyToken));
+}
+
+TEST_F(SessionStoreTest, AnEnvelopeWhoseTokensMakeNoSessionStillNamesItsIdentity)
+{
+    storage.set(kEnvelope, QStringLiteral(R"({"token":"a.b.c","refresh_token":"d.e.f","identity":"account"})"));
+    const auto stored = waitForTask(store.read());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->identity, SessionIdentity::account);
+    EXPECT_FALSE(stored->session);
+}
+
+TEST_F(SessionStoreTest, AWriteThatStopsBeingCurrentPutsBackWhatWasThere)
+{
+    const BackendSession first = sessionFor(server.addUser());
+    const BackendSession second = sessionFor(server.addUser());
+    const struct {
+        const char *name;
+        bool hadEnvelope;
+    } cases[] = {{"over an envelope", true}, {"over nothing", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.clear();
+        if (c.hadEnvelope)
+            waitForTask(store.write(first, SessionIdentity::guest, {}));
+        const std::optional<QString> before = storage.value(kEnvelope);
+        // Current until the envelope has been written, then not any more.
+        auto stillCurrent = [this]() { return !storage.calls.contains(QStringLiteral("write ") + kEnvelope); };
+        storage.calls.clear();
+        const auto failure = failureOf(store.write(second, SessionIdentity::account, stillCurrent));
+        EXPECT_TRUE(failsWith<NakamaSessionChangedException>(failure)) << describe(failure).toStdString();
+        EXPECT_EQ(storage.value(kEnvelope), before);
+    }
+}
+
+TEST_F(SessionStoreTest, ClearingGivesTheNextGuestANewDeviceAndFailsWithTheStorageText)
+{
+    const BackendSession session = sessionFor(server.addUser());
+    waitForTask(store.write(session, SessionIdentity::guest, {}));
+    EXPECT_FALSE(store.guestDeviceId());
+    waitForTask(store.clear());
+    EXPECT_FALSE(storage.value(kEnvelope));
+    const auto device = store.guestDeviceId();
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->startsWith(QStringLiteral("guest-")));
+
+    waitForTask(store.write(session, SessionIdentity::guest, {}));
+    storage.failDeletes = true;
+    const auto failure = failureOf(store.clear());
+    EXPECT_TRUE(failsWith<NakamaConfigurationException>(
+        failure, QStringLiteral("Encrypted device session storage is unavailable.")))
+        << describe(failure).toStdString();
+    EXPECT_EQ(store.guestDeviceId(), device);
+}
+
+TEST_F(SessionStoreTest, GivenUpSessionsAreRecognisedByTheirTokensAndLineage)
+{
+    const QString userId = server.addUser();
+    const BackendSession revoked = sessionFor(userId);
+    const BackendSession sameUser = sessionFor(userId);
+    EXPECT_TRUE(SessionStore::lineage(revoked));
+    EXPECT_FALSE(store.wasRevoked(revoked));
+    store.markRevoked(revoked);
+    EXPECT_TRUE(store.wasRevoked(revoked));
+    // Another login of the same user has a lineage of its own.
+    EXPECT_FALSE(store.wasRevoked(sameUser));
+    // A session whose lineage cannot be told is refused for a user given up.
+    BackendSession withoutLineage = sameUser;
+    withoutLineage.refreshToken = QStringLiteral("x");
+    EXPECT_FALSE(SessionStore::lineage(withoutLineage));
+    EXPECT_TRUE(store.wasRevoked(withoutLineage));
+}
 
 // ---------------------------------------------------------------- storage
 

@@ -101,7 +101,9 @@ QCoro::Task<> QuickRunState::_loadAndStart()
     m_index = 0;
     m_loading = false;
     m_startedAt = nowMs();
-    runStarted();
+    // Without a clock there is nothing to time: the page shows an empty run.
+    if (m_clock)
+        runStarted();
     emit phaseChanged();
     showQuestion();
     m_journey = QuickRun::makeJourney(m_analytics, m_lifecycle, quizType());

@@ -110,10 +110,10 @@ QuestionPane {
                 required position
                 required label
                 required valueText
-                required property bool right
+                required property bool inPlace
                 objectName: "revealRow_" + index
                 width: parent ? parent.width : 0
-                verdict: right
+                verdict: inPlace
             }
         }
     }

@@ -57,12 +57,13 @@ struct RankReveal {
     Q_PROPERTY(int position MEMBER position)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString valueText MEMBER valueText)
-    Q_PROPERTY(bool right MEMBER right)
+    // The player has it in this place too.
+    Q_PROPERTY(bool inPlace MEMBER inPlace)
 public:
     int position = 0;
     QString label;
     QString valueText;
-    bool right = false;
+    bool inPlace = false;
     bool operator==(const RankReveal &) const = default;
 };
 

@@ -24,7 +24,14 @@ struct RecordedRequest {
     QByteArray header(const QByteArray &name) const;
     QString path() const;
     QUrlQuery query() const;
+
+    // The request line and headers of `head` (without the blank line), and
+    // the body length its Content-Length announces.
+    static RecordedRequest fromHead(const QByteArray &head, qsizetype *contentLength);
 };
+
+// "OK", "Not Found", … for a status code.
+QByteArray httpReasonPhrase(int status);
 
 // A small HTTP/1.1 server on 127.0.0.1 at a free port, scripted per test.
 // Every request is recorded; each answer closes the connection.
@@ -57,6 +64,9 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     static Reply json(int status, const QByteArray &body);
+    // The reply as written on the wire: `raw` as it is, else a status line,
+    // the headers, the body's length, "Connection: close" and the body.
+    static QByteArray bytesOf(const Reply &reply);
     static Reply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
 
 private:

@@ -73,18 +73,13 @@ void HttpsFakeServer::onReadyRead(QSslSocket *socket)
     const auto buffered = m_buffers.find(socket);
     if (buffered == m_buffers.end())
         return;
-    QByteArray &buffer = *buffered;
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
+    *buffered += socket->readAll();
+    QByteArray bytes;
+    const std::optional<RecordedRequest> request = RecordedRequest::whole(*buffered, &bytes);
+    if (!request)
         return;
-    qsizetype contentLength = 0;
-    RecordedRequest request = RecordedRequest::fromHead(buffer.left(headerEnd), &contentLength);
-    if (buffer.size() < headerEnd + 4 + contentLength)
-        return;
-    request.body = buffer.mid(headerEnd + 4, contentLength);
-    m_raw.append(buffer.left(headerEnd + 4 + contentLength));
+    m_raw.append(bytes);
     m_buffers.erase(buffered);
-    m_requests.append(request);
-    onRequest(socket, request);
+    m_requests.append(*request);
+    onRequest(socket, *request);
 }

@@ -117,6 +117,21 @@ RecordedRequest RecordedRequest::fromHead(const QByteArray &head, qsizetype *con
     return request;
 }
 
+std::optional<RecordedRequest> RecordedRequest::whole(const QByteArray &buffer, QByteArray *bytes)
+{
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return std::nullopt;
+    qsizetype contentLength = 0;
+    RecordedRequest request = fromHead(buffer.left(headerEnd), &contentLength);
+    if (buffer.size() < headerEnd + 4 + contentLength)
+        return std::nullopt;
+    request.body = buffer.mid(headerEnd + 4, contentLength);
+    if (bytes)
+        *bytes = buffer.left(headerEnd + 4 + contentLength);
+    return request;
+}
+
 bool LoopbackHttpServer::offerUpgrade(QTcpSocket *socket)
 {
     if (!m_upgradeHandler || !m_buffers.value(socket).isEmpty())
@@ -150,14 +165,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
+    const std::optional<RecordedRequest> whole = RecordedRequest::whole(buffer);
+    if (!whole)
         return;
-    qsizetype contentLength = 0;
-    RecordedRequest request = RecordedRequest::fromHead(buffer.left(headerEnd), &contentLength);
-    if (buffer.size() < headerEnd + 4 + contentLength)
-        return;
-    request.body = buffer.mid(headerEnd + 4, contentLength);
+    const RecordedRequest request = *whole;
     buffer.clear();
     m_requests.append(request);
     const Reply reply = m_handler ? m_handler(request) : json(404, R"({"error":"not found"})");

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 using TestHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -28,6 +29,9 @@ struct RecordedRequest {
     // The request line and headers of `head` (without the blank line), and
     // the body length its Content-Length announces.
     static RecordedRequest fromHead(const QByteArray &head, qsizetype *contentLength);
+    // The first request in `buffer` once it has come whole (head and body),
+    // with the bytes it took; none while more is to come.
+    static std::optional<RecordedRequest> whole(const QByteArray &buffer, QByteArray *bytes = nullptr);
 };
 
 // "OK", "Not Found", … for a status code.

@@ -38,14 +38,8 @@ public:
     };
     Q_ENUM(Status)
 
-    struct Ports {
-        std::shared_ptr<PhotoTextCapturePort> capture;
-        std::shared_ptr<IngredientObservationPort> port;
-        std::optional<IngredientReviewPolicy> policy;
-        std::function<bool()> isCurrentSession;
-    };
+    using Ports = PhotoReadingPorts<IngredientObservationPort, IngredientReviewPolicy>;
 
-    // Unset ports are never available; an unset session check always holds.
     IngredientReviewController(bool enabled, FoodInputReviewController *review, FoodReviewGameplayErasure &erasure,
                                Ports ports, std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
                                QObject *parent = nullptr);

@@ -42,6 +42,16 @@ private:
     std::chrono::milliseconds m_deadline;
 };
 
+// What a reading is built from. Unset ports are never available; an unset
+// session check always holds.
+template<typename Port, typename Policy>
+struct PhotoReadingPorts {
+    std::shared_ptr<PhotoTextCapturePort> capture;
+    std::shared_ptr<Port> port;
+    std::optional<Policy> policy;
+    std::function<bool()> isCurrentSession;
+};
+
 // One photo reading at a time for a food input review: capture, read, and
 // hold what was found as a candidate for the review. Every step after a wait
 // first proves the attempt is still the live one. The label and fridge

@@ -40,14 +40,8 @@ public:
     };
     Q_ENUM(Status)
 
-    struct Ports {
-        std::shared_ptr<PhotoTextCapturePort> capture;
-        std::shared_ptr<TextObservationPort> port;
-        std::optional<PhotoTextReviewPolicy> policy;
-        std::function<bool()> isCurrentSession;
-    };
+    using Ports = PhotoReadingPorts<TextObservationPort, PhotoTextReviewPolicy>;
 
-    // Unset ports are never available; an unset session check always holds.
     PhotoTextReviewController(bool enabled, FoodInputReviewController *review, FoodReviewGameplayErasure &erasure,
                               Ports ports, std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random,
                               QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #include "utils/canonical_json.h"
 
+#include "utils/json_text.h"
+
 #include <QCryptographicHash>
 
 #include <algorithm>
@@ -10,14 +12,7 @@
 
 namespace {
 
-constexpr char kHex[] = "0123456789abcdef";
-
-void appendUnitEscape(std::string &out, unsigned unit)
-{
-    const char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 0xF], kHex[(unit >> 8) & 0xF], kHex[(unit >> 4) & 0xF],
-                         kHex[unit & 0xF]};
-    out.append(buf, 6);
-}
+using namespace json_text;
 
 // Decoded JSON text is valid UTF-8; anything else is written code unit by
 // code unit as if it were Latin-1 rather than dropped.
@@ -37,17 +32,8 @@ void appendString(std::string &out, const std::string &s)
             break;
         const unsigned char c = *p;
         if (c < 0x80) {
+            appendAscii(out, c);
             ++p;
-            switch (c) {
-            case '"': out.append("\\\""); break;
-            case '\\': out.append("\\\\"); break;
-            case '\b': out.append("\\b"); break;
-            case '\t': out.append("\\t"); break;
-            case '\n': out.append("\\n"); break;
-            case '\f': out.append("\\f"); break;
-            case '\r': out.append("\\r"); break;
-            default: appendUnitEscape(out, c); break;
-            }
             continue;
         }
         unsigned cp = 0;
@@ -171,35 +157,22 @@ void appendDouble(std::string &out, double value)
     }
 }
 
-template<typename J>
-void write(std::string &out, const J &value);
-
-template<typename J>
-void writeMember(std::string &out, bool &first, const std::string &key, const J &value)
-{
-    if (!first)
-        out.push_back(',');
-    first = false;
-    appendString(out, key);
-    out.push_back(':');
-    write(out, value);
-}
-
-template<typename J>
-void writeObject(std::string &out, const J &value)
-{
-    using Iter = typename J::const_iterator;
-    bool slowOrder = false;
-    for (Iter it = value.cbegin(); it != value.cend() && !slowOrder; ++it)
-        slowOrder = needsUtf16Order(it.key());
-    out.push_back('{');
-    bool first = true;
-    // A std::map-backed object already iterates in byte order, which is the
-    // wanted order unless a key holds characters above U+E000.
-    if (std::is_same_v<J, Json> && !slowOrder) {
-        for (Iter it = value.cbegin(); it != value.cend(); ++it)
-            writeMember(out, first, it.key(), it.value());
-    } else {
+// Keys in UTF-16 code unit order, everything above ASCII escaped, numbers
+// in their shortest round-trip form.
+struct CanonicalStyle {
+    template<typename J>
+    static void object(std::string &out, const J &value)
+    {
+        using Iter = typename J::const_iterator;
+        bool slowOrder = false;
+        for (Iter it = value.cbegin(); it != value.cend() && !slowOrder; ++it)
+            slowOrder = needsUtf16Order(it.key());
+        // A std::map-backed object already iterates in byte order, which is the
+        // wanted order unless a key holds characters above U+E000.
+        if (std::is_same_v<J, Json> && !slowOrder) {
+            writeMembers<CanonicalStyle>(out, value.items());
+            return;
+        }
         std::vector<Iter> members;
         members.reserve(value.size());
         for (Iter it = value.cbegin(); it != value.cend(); ++it)
@@ -210,59 +183,13 @@ void writeObject(std::string &out, const J &value)
         } else {
             std::sort(members.begin(), members.end(), [](const Iter &a, const Iter &b) { return a.key() < b.key(); });
         }
-        for (const Iter &it : members)
-            writeMember(out, first, it.key(), it.value());
+        writeMembers<CanonicalStyle>(out, members);
     }
-    out.push_back('}');
-}
 
-template<typename J>
-void write(std::string &out, const J &value)
-{
-    switch (value.type()) {
-    case nlohmann::json::value_t::object:
-        writeObject(out, value);
-        break;
-    case nlohmann::json::value_t::array: {
-        out.push_back('[');
-        bool first = true;
-        for (const auto &item : value) {
-            if (!first)
-                out.push_back(',');
-            first = false;
-            write(out, item);
-        }
-        out.push_back(']');
-        break;
-    }
-    case nlohmann::json::value_t::string:
-        appendString(out, *value.template get_ptr<const typename J::string_t *>());
-        break;
-    case nlohmann::json::value_t::boolean:
-        out.append(*value.template get_ptr<const typename J::boolean_t *>() ? "true" : "false");
-        break;
-    case nlohmann::json::value_t::null:
-        out.append("null");
-        break;
-    case nlohmann::json::value_t::number_integer: {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, *value.template get_ptr<const typename J::number_integer_t *>());
-        out.append(buf, r.ptr);
-        break;
-    }
-    case nlohmann::json::value_t::number_unsigned: {
-        char buf[24];
-        auto r = std::to_chars(buf, buf + sizeof buf, *value.template get_ptr<const typename J::number_unsigned_t *>());
-        out.append(buf, r.ptr);
-        break;
-    }
-    case nlohmann::json::value_t::number_float:
-        appendDouble(out, *value.template get_ptr<const typename J::number_float_t *>());
-        break;
-    default:
-        throw std::invalid_argument("canonicalJson: value of no JSON kind");
-    }
-}
+    static void string(std::string &out, const std::string &s) { appendString(out, s); }
+    static void number(std::string &out, double value) { appendDouble(out, value); }
+    [[noreturn]] static void refuse() { throw std::invalid_argument("canonicalJson: value of no JSON kind"); }
+};
 
 template<typename J>
 std::string canonical(const J &value)
@@ -271,7 +198,7 @@ std::string canonical(const J &value)
     // again at every doubling; the result is one exact-size copy.
     thread_local std::string scratch;
     scratch.clear();
-    write(scratch, value);
+    writeJson<CanonicalStyle>(scratch, value);
     std::string out(scratch);
     if (scratch.capacity() > (size_t(64) << 20))
         std::string().swap(scratch);

@@ -1,5 +1,7 @@
 #include "utils/json_util.h"
 
+#include "utils/json_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,27 +10,8 @@ namespace json_util {
 
 namespace {
 
-bool isCont(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(char(cp));
-    } else if (cp < 0x800) {
-        out.push_back(char(0xC0 | (cp >> 6)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        // Also how a lone surrogate is kept (WTF-8).
-        out.push_back(char(0xE0 | (cp >> 12)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (cp >> 18)));
-        out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-}
+using json_text::appendUtf8;
+using json_text::decodeUtf8;
 
 // A JSON text that nlohmann refuses only because a string holds an escaped
 // lone surrogate ("\ud800", as a JavaScript server writes one) is read here.
@@ -181,35 +164,11 @@ private:
     bool copyRawCharacter(std::string &out)
     {
         const auto *p = reinterpret_cast<const unsigned char *>(m_p);
-        const auto *end = reinterpret_cast<const unsigned char *>(m_end);
-        const unsigned char c = *p;
-        int extra = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                lo = 0xA0;
-            if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                lo = 0x90;
-            if (c == 0xF4)
-                hi = 0x8F;
-        } else {
+        const json_text::Utf8Char c = decodeUtf8(p, reinterpret_cast<const unsigned char *>(m_end), false);
+        if (c.length == 0)
             return false;
-        }
-        if (end - p <= extra || p[1] < lo || p[1] > hi)
-            return false;
-        for (int i = 2; i <= extra; ++i) {
-            if (!isCont(p[i]))
-                return false;
-        }
-        out.append(m_p, size_t(extra + 1));
-        m_p += extra + 1;
+        out.append(m_p, size_t(c.length));
+        m_p += c.length;
         return true;
     }
 
@@ -408,47 +367,22 @@ QString toQString(std::string_view bytes)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *end = p + bytes.size();
     while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            out.append(QChar(c));
-            ++p;
+        if (*p < 0x80) {
+            out.append(QChar(*p++));
             continue;
         }
-        int extra = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-            if (c == 0xE0)
-                lo = 0xA0;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-            if (c == 0xF0)
-                lo = 0x90;
-            if (c == 0xF4)
-                hi = 0x8F;
-        }
-        bool ok = extra > 0 && end - p > extra && p[1] >= lo && p[1] <= hi;
-        for (int i = 1; ok && i <= extra; ++i) {
-            ok = isCont(p[i]);
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (!ok) {
+        const json_text::Utf8Char c = decodeUtf8(p, end, true);
+        if (c.length == 0) {
             out.append(QChar(QChar::ReplacementCharacter));
             ++p;
             continue;
         }
-        p += extra + 1;
-        if (cp >= 0x10000) {
-            out.append(QChar::highSurrogate(cp));
-            out.append(QChar::lowSurrogate(cp));
+        p += c.length;
+        if (c.codePoint >= 0x10000) {
+            out.append(QChar::highSurrogate(c.codePoint));
+            out.append(QChar::lowSurrogate(c.codePoint));
         } else {
-            out.append(QChar(char16_t(cp)));
+            out.append(QChar(char16_t(c.codePoint)));
         }
     }
     return out;

@@ -1,32 +1,9 @@
 #include "support/fake_forum_service.h"
 
-#include "support/test_certificate_authority.h"
 #include "utils/compact_json.h"
 
 #include <QTimer>
 
-#include <stdexcept>
-
-namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
-
-} // namespace
 
 FakeForumService::Answer &FakeForumService::Answer::body(const QByteArray &bytes)
 {
@@ -79,30 +56,11 @@ FakeForumService::Answer FakeForumService::Answer::error(int status, const QStri
     return json(status, QByteArray::fromStdString(compactJson(object)));
 }
 
-FakeForumService::FakeForumService(QObject *parent) : QObject(parent)
-{
-    const auto &authority = TestCertificateAuthority::shared();
-    authority.trustByDefault();
-    m_server.setSslConfiguration(authority.issueForLoopback().serverConfiguration());
-    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeForumService::onConnection);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("fake forum service: cannot listen");
-}
+FakeForumService::FakeForumService(QObject *parent) : HttpsFakeServer("fake forum service", parent) { }
 
 FakeForumService::~FakeForumService()
 {
-    for (Connection *connection : m_connections) {
-        if (connection->socket) {
-            disconnect(connection->socket, nullptr, this, nullptr);
-            connection->socket->abort();
-        }
-        delete connection;
-    }
-}
-
-QString FakeForumService::origin() const
-{
-    return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort());
+    qDeleteAll(m_connections);
 }
 
 QUrl FakeForumService::publicEndpoint() const
@@ -115,71 +73,11 @@ QUrl FakeForumService::nativeEndpoint() const
     return QUrl(origin() + QLatin1String(kNativePath));
 }
 
-QList<RecordedRequest> FakeForumService::requestsTo(const QString &path) const
+void FakeForumService::onRequest(QSslSocket *socket, const RecordedRequest &request)
 {
-    QList<RecordedRequest> found;
-    for (const auto &request : m_requests) {
-        if (request.path() == path)
-            found.append(request);
-    }
-    return found;
-}
-
-void FakeForumService::onConnection()
-{
-    while (QTcpSocket *raw = m_server.nextPendingConnection()) {
-        auto *connection = new Connection;
-        connection->socket = qobject_cast<QSslSocket *>(raw);
-        m_connections.append(connection);
-        connect(raw, &QIODevice::readyRead, this, [this, connection]() { onReadyRead(connection); });
-        connect(raw, &QAbstractSocket::disconnected, this, [this, connection, raw]() {
-            if (connection->answer && !connection->done)
-                ++m_closedByClient;
-            if (connection->waiting
-                && (connection->headHeld
-                    || (connection->next < connection->answer->chunks.size()
-                        && connection->answer->chunks[connection->next].held)))
-                --m_holding;
-            connection->waiting = false;
-            connection->done = true;
-            raw->deleteLater();
-        });
-        if (raw->bytesAvailable() > 0)
-            onReadyRead(connection);
-    }
-}
-
-void FakeForumService::onReadyRead(Connection *connection)
-{
-    if (!connection->socket || connection->answer)
-        return;
-    QByteArray &buffer = connection->buffer;
-    buffer += connection->socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    RecordedRequest request;
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
-    qsizetype contentLength = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        request.headers.append({name, value});
-        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
-            contentLength = value.toLongLong();
-    }
-    if (buffer.size() < headerEnd + 4 + contentLength)
-        return;
-    request.body = buffer.mid(headerEnd + 4, contentLength);
-    buffer.clear();
-    m_requests.append(request);
+    auto *connection = new Connection;
+    connection->socket = socket;
+    m_connections.append(connection);
     connection->answer = answerFor(request);
     if (connection->answer->stallHead)
         return;
@@ -191,6 +89,23 @@ void FakeForumService::onReadyRead(Connection *connection)
     }
     writeHead(connection);
     advance(connection);
+}
+
+void FakeForumService::onClosed(QSslSocket *socket)
+{
+    for (Connection *connection : std::as_const(m_connections)) {
+        if (connection->socket != socket)
+            continue;
+        if (!connection->done)
+            ++m_closedByClient;
+        if (connection->waiting
+            && (connection->headHeld
+                || (connection->next < connection->answer->chunks.size()
+                    && connection->answer->chunks[connection->next].held)))
+            --m_holding;
+        connection->waiting = false;
+        connection->done = true;
+    }
 }
 
 FakeForumService::Answer FakeForumService::answerFor(const RecordedRequest &request)
@@ -210,7 +125,7 @@ FakeForumService::Answer FakeForumService::answerFor(const RecordedRequest &requ
 void FakeForumService::writeHead(Connection *connection)
 {
     const Answer &answer = *connection->answer;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + httpReasonPhrase(answer.status) + "\r\n";
     for (const auto &[name, value] : answer.headers)
         out += name + ": " + value + "\r\n";
     if (answer.contentLength)

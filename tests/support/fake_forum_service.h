@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/loopback_http_server.h"
+#include "support/https_fake_server.h"
 #include "utils/json_util.h"
 
 #include <QByteArray>
@@ -23,7 +23,7 @@
 // exact header list, a Content-Length that may lie or be absent, the body in
 // chunks that may wait, be held until released, or never come. Every
 // request is recorded as it was sent.
-class FakeForumService : public QObject {
+class FakeForumService : public HttpsFakeServer {
 public:
     static constexpr const char *kPublicPath = "/app-platform/v1/forum/public";
     static constexpr const char *kNativePath = "/app-platform/v1/native/forum";
@@ -60,7 +60,6 @@ public:
     explicit FakeForumService(QObject *parent = nullptr);
     ~FakeForumService() override;
 
-    QString origin() const;
     QUrl publicEndpoint() const;
     QUrl nativeEndpoint() const;
 
@@ -77,13 +76,9 @@ public:
     // Connections the client closed before its answer was complete.
     int closedByClient() const { return m_closedByClient; }
 
-    const QList<RecordedRequest> &requests() const { return m_requests; }
-    QList<RecordedRequest> requestsTo(const QString &path) const;
-
 private:
     struct Connection {
         QPointer<QSslSocket> socket;
-        QByteArray buffer;
         std::optional<Answer> answer;
         int next = 0; // next chunk
         bool waiting = false;
@@ -91,18 +86,16 @@ private:
         bool done = false;
     };
 
-    void onConnection();
-    void onReadyRead(Connection *connection);
+    void onRequest(QSslSocket *socket, const RecordedRequest &request) override;
+    void onClosed(QSslSocket *socket) override;
     Answer answerFor(const RecordedRequest &request);
     void writeHead(Connection *connection);
     void advance(Connection *connection);
     void finish(Connection *connection);
 
-    QSslServer m_server;
     QList<Connection *> m_connections;
     QHash<QString, std::deque<Answer>> m_queued;
     QHash<QString, Handler> m_handlers;
-    QList<RecordedRequest> m_requests;
     int m_holding = 0;
     int m_chunksWritten = 0;
     int m_closedByClient = 0;

@@ -21,19 +21,6 @@
 
 namespace {
 
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    default: return "Status";
-    }
-}
-
 QString randomText(int bytes = 24)
 {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -84,41 +71,9 @@ Json publicJwk(cjose_jwk_t *jwk, const char *kid, const char *alg)
 
 } // namespace
 
-FakeIdentityProvider::FakeIdentityProvider(QObject *parent) : QObject(parent)
+FakeIdentityProvider::FakeIdentityProvider(QObject *parent) : HttpsFakeServer("fake provider", parent)
 {
-    const auto &authority = TestCertificateAuthority::shared();
-    authority.trustByDefault();
-    m_server.setSslConfiguration(authority.issueForLoopback().serverConfiguration());
-    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeIdentityProvider::onConnection);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("fake provider: cannot listen");
     Keys::get();
-}
-
-FakeIdentityProvider::~FakeIdentityProvider()
-{
-    for (QSslSocket *socket : m_buffers.keys())
-        socket->abort();
-}
-
-QString FakeIdentityProvider::issuer() const
-{
-    return QStringLiteral("https://127.0.0.1:%1").arg(port());
-}
-
-QUrl FakeIdentityProvider::url(const QString &path) const
-{
-    return QUrl(issuer() + path);
-}
-
-QList<RecordedRequest> FakeIdentityProvider::requestsTo(const QString &path) const
-{
-    QList<RecordedRequest> found;
-    for (const auto &request : m_requests) {
-        if (request.path() == path)
-            found.append(request);
-    }
-    return found;
 }
 
 QString FakeIdentityProvider::issueAccessToken()
@@ -137,65 +92,12 @@ Json FakeIdentityProvider::keySet() const
                                       publicJwk(keys.ps, "ps-1", "PS256")})}};
 }
 
-void FakeIdentityProvider::onConnection()
+void FakeIdentityProvider::onRequest(QSslSocket *socket, const RecordedRequest &request)
 {
-    while (QTcpSocket *raw = m_server.nextPendingConnection()) {
-        auto *socket = qobject_cast<QSslSocket *>(raw);
-        m_buffers.insert(socket, {});
-        connect(socket, &QIODevice::readyRead, this, [this, socket]() { onReadyRead(socket); });
-        connect(socket, &QAbstractSocket::disconnected, this, [this, socket]() {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
+    answer(socket, answerFor(request));
 }
 
-void FakeIdentityProvider::onReadyRead(QSslSocket *socket)
-{
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    RecordedRequest request;
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
-    qsizetype contentLength = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        if (line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
-            contentLength = line.mid(colon + 1).trimmed().toLongLong();
-    }
-    if (buffer.size() < headerEnd + 4 + contentLength)
-        return;
-    request.body = buffer.mid(headerEnd + 4, contentLength);
-    buffer.clear();
-    m_requests.append(request);
-    const LoopbackHttpServer::Reply reply = answer(request);
-    if (reply.stall)
-        return;
-    if (!reply.raw.isEmpty()) {
-        socket->write(reply.raw);
-        socket->disconnectFromHost();
-        return;
-    }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    for (const auto &[name, value] : reply.headers)
-        out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
-    socket->write(out);
-    socket->disconnectFromHost();
-}
-
-LoopbackHttpServer::Reply FakeIdentityProvider::answer(const RecordedRequest &request)
+LoopbackHttpServer::Reply FakeIdentityProvider::answerFor(const RecordedRequest &request)
 {
     const QString path = request.path();
     if (path == QLatin1String("/.well-known/openid-configuration") && request.method == "GET") {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/loopback_http_server.h"
+#include "support/https_fake_server.h"
 #include "support/test_certificate_authority.h"
 #include "utils/json_util.h"
 
@@ -25,7 +25,7 @@
 // endpoint that checks client id, redirect and the PKCE verifier, signed ID
 // tokens, the sign-in ticket endpoint and the deletion page. Every request is
 // recorded; the knobs below script the answers.
-class FakeIdentityProvider : public QObject {
+class FakeIdentityProvider : public HttpsFakeServer {
     Q_OBJECT
 public:
     enum class Authorization { Code, AccessDenied, ProviderError, WrongState, WrongIssuer };
@@ -58,15 +58,10 @@ public:
     };
 
     explicit FakeIdentityProvider(QObject *parent = nullptr);
-    ~FakeIdentityProvider() override;
 
     Knobs knobs;
 
-    QString issuer() const;             // "https://127.0.0.1:<port>"
-    QUrl url(const QString &path) const;
-    quint16 port() const { return m_server.serverPort(); }
-    const QList<RecordedRequest> &requests() const { return m_requests; }
-    QList<RecordedRequest> requestsTo(const QString &path) const;
+    QString issuer() const { return origin(); }
     // What it handed out, so tests can look for it in logs.
     QStringList issuedSecrets() const { return m_secrets; }
     QString lastAccessToken() const { return m_lastAccessToken; }
@@ -82,17 +77,13 @@ private:
         QString redirectUri;
         QString clientId;
     };
-    void onConnection();
-    void onReadyRead(QSslSocket *socket);
-    LoopbackHttpServer::Reply answer(const RecordedRequest &request);
+    void onRequest(QSslSocket *socket, const RecordedRequest &request) override;
+    LoopbackHttpServer::Reply answerFor(const RecordedRequest &request);
     LoopbackHttpServer::Reply authorize(const RecordedRequest &request);
     LoopbackHttpServer::Reply token(const RecordedRequest &request);
     LoopbackHttpServer::Reply ticket(const RecordedRequest &request);
     QString signIdToken(const Json &claims) const;
 
-    QSslServer m_server;
-    QList<RecordedRequest> m_requests;
-    QHash<QSslSocket *, QByteArray> m_buffers;
     QHash<QString, PendingCode> m_codes;
     QStringList m_accessTokens;
     QStringList m_secrets;

@@ -1,25 +1,6 @@
 #include "support/fake_photo_reading_service.h"
 
-#include "support/test_certificate_authority.h"
-
-#include <QTimer>
-
-#include <stdexcept>
-
 namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 412: return "Precondition Failed";
-    case 429: return "Too Many Requests";
-    default: return "Status";
-    }
-}
 
 OrderedJson usage(bool fridge, const char *extraction)
 {
@@ -46,26 +27,7 @@ OrderedJson box()
 
 } // namespace
 
-FakePhotoReadingService::FakePhotoReadingService(QObject *parent) : QObject(parent)
-{
-    const auto &authority = TestCertificateAuthority::shared();
-    authority.trustByDefault();
-    m_server.setSslConfiguration(authority.issueForLoopback().serverConfiguration());
-    connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &FakePhotoReadingService::onConnection);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("fake photo service: cannot listen");
-}
-
-FakePhotoReadingService::~FakePhotoReadingService()
-{
-    for (QSslSocket *socket : m_buffers.keys())
-        socket->abort();
-}
-
-QUrl FakePhotoReadingService::url(const QString &path) const
-{
-    return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path));
-}
+FakePhotoReadingService::FakePhotoReadingService(QObject *parent) : HttpsFakeServer("fake photo service", parent) { }
 
 std::string FakePhotoReadingService::reservationDocument(const std::string &feature) const
 {
@@ -139,68 +101,7 @@ LoopbackHttpServer::Reply FakePhotoReadingService::defaultAnswer(const RecordedR
     return LoopbackHttpServer::json(404, R"({"error":"not_found"})");
 }
 
-void FakePhotoReadingService::onConnection()
+void FakePhotoReadingService::onRequest(QSslSocket *socket, const RecordedRequest &request)
 {
-    while (QTcpSocket *raw = m_server.nextPendingConnection()) {
-        auto *socket = qobject_cast<QSslSocket *>(raw);
-        m_buffers.insert(socket, {});
-        connect(socket, &QIODevice::readyRead, this, [this, socket]() { onReadyRead(socket); });
-        connect(socket, &QAbstractSocket::disconnected, this, [this, socket]() {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(socket);
-    }
-}
-
-void FakePhotoReadingService::onReadyRead(QSslSocket *socket)
-{
-    if (!m_buffers.contains(socket))
-        return;
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
-        return;
-    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
-    RecordedRequest request;
-    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-    request.method = requestLine.value(0);
-    request.target = requestLine.value(1);
-    qsizetype contentLength = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-        if (line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
-            contentLength = line.mid(colon + 1).trimmed().toLongLong();
-    }
-    if (buffer.size() < headerEnd + 4 + contentLength)
-        return;
-    request.body = buffer.mid(headerEnd + 4, contentLength);
-    m_raw.append(buffer.left(headerEnd + 4 + contentLength));
-    buffer.clear();
-    m_requests.append(request);
-    const LoopbackHttpServer::Reply reply = m_handler ? m_handler(request) : defaultAnswer(request);
-    if (reply.stall)
-        return;
-    if (reply.dropConnection) {
-        socket->abort();
-        return;
-    }
-    QByteArray out;
-    if (!reply.raw.isEmpty()) {
-        out = reply.raw;
-    } else {
-        out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-        for (const auto &[name, value] : reply.headers)
-            out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
-            + reply.body;
-    }
-    socket->write(out);
-    socket->disconnectFromHost();
+    answer(socket, m_handler ? m_handler(request) : defaultAnswer(request));
 }

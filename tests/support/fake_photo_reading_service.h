@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/loopback_http_server.h"
+#include "support/https_fake_server.h"
 #include "utils/json_util.h"
 
 #include <QByteArray>
@@ -20,23 +20,15 @@
 // handler per test scripts any other answer, raw bytes included (repeated
 // headers, chunked or gzip bodies, wrong lengths, redirects, stalls). Every
 // request is recorded with its exact bytes.
-class FakePhotoReadingService : public QObject {
+class FakePhotoReadingService : public HttpsFakeServer {
     Q_OBJECT
 public:
     using Handler = std::function<LoopbackHttpServer::Reply(const RecordedRequest &)>;
 
     explicit FakePhotoReadingService(QObject *parent = nullptr);
-    ~FakePhotoReadingService() override;
-
-    // "https://127.0.0.1:<port>" followed by `path`.
-    QUrl url(const QString &path) const;
-    quint16 port() const { return m_server.serverPort(); }
 
     // Null: the default answers below.
     void setHandler(Handler handler) { m_handler = std::move(handler); }
-    const QList<RecordedRequest> &requests() const { return m_requests; }
-    // Head and body as they came over the wire.
-    const QList<QByteArray> &rawRequests() const { return m_raw; }
 
     // What the defaults answer.
     static constexpr const char *kTicket = "tkt_0123456789abcdefghijklmnopqrstuvwxyzABC";
@@ -50,12 +42,7 @@ public:
     static Json uploadMetadata(const RecordedRequest &request);
 
 private:
-    void onConnection();
-    void onReadyRead(QSslSocket *socket);
+    void onRequest(QSslSocket *socket, const RecordedRequest &request) override;
 
-    QSslServer m_server;
     Handler m_handler;
-    QList<RecordedRequest> m_requests;
-    QList<QByteArray> m_raw;
-    QHash<QSslSocket *, QByteArray> m_buffers;
 };

@@ -2,8 +2,7 @@
 
 #include <QTimer>
 
-namespace {
-QByteArray reasonPhrase(int status)
+QByteArray httpReasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
@@ -17,13 +16,13 @@ QByteArray reasonPhrase(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 409: return "Conflict";
+    case 412: return "Precondition Failed";
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
-} // namespace
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
@@ -96,9 +95,7 @@ void LoopbackHttpServer::onNewConnection()
     }
 }
 
-namespace {
-// The request line and headers of `head` (without the blank line).
-RecordedRequest parseHead(const QByteArray &head, qsizetype *contentLength)
+RecordedRequest RecordedRequest::fromHead(const QByteArray &head, qsizetype *contentLength)
 {
     const QList<QByteArray> lines = head.split('\n');
     RecordedRequest request;
@@ -119,7 +116,21 @@ RecordedRequest parseHead(const QByteArray &head, qsizetype *contentLength)
     }
     return request;
 }
-} // namespace
+
+std::optional<RecordedRequest> RecordedRequest::whole(const QByteArray &buffer, QByteArray *bytes)
+{
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return std::nullopt;
+    qsizetype contentLength = 0;
+    RecordedRequest request = fromHead(buffer.left(headerEnd), &contentLength);
+    if (buffer.size() < headerEnd + 4 + contentLength)
+        return std::nullopt;
+    request.body = buffer.mid(headerEnd + 4, contentLength);
+    if (bytes)
+        *bytes = buffer.left(headerEnd + 4 + contentLength);
+    return request;
+}
 
 bool LoopbackHttpServer::offerUpgrade(QTcpSocket *socket)
 {
@@ -131,7 +142,7 @@ bool LoopbackHttpServer::offerUpgrade(QTcpSocket *socket)
     if (headerEnd < 0)
         return false;
     qsizetype contentLength = 0;
-    const RecordedRequest request = parseHead(peeked.left(headerEnd), &contentLength);
+    const RecordedRequest request = RecordedRequest::fromHead(peeked.left(headerEnd), &contentLength);
     if (request.header("Upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
         return false;
     m_requests.append(request);
@@ -154,14 +165,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
-    const int headerEnd = buffer.indexOf("\r\n\r\n");
-    if (headerEnd < 0)
+    const std::optional<RecordedRequest> whole = RecordedRequest::whole(buffer);
+    if (!whole)
         return;
-    qsizetype contentLength = 0;
-    RecordedRequest request = parseHead(buffer.left(headerEnd), &contentLength);
-    if (buffer.size() < headerEnd + 4 + contentLength)
-        return;
-    request.body = buffer.mid(headerEnd + 4, contentLength);
+    const RecordedRequest request = *whole;
     buffer.clear();
     m_requests.append(request);
     const Reply reply = m_handler ? m_handler(request) : json(404, R"({"error":"not found"})");
@@ -184,17 +191,19 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         socket->abort();
         return;
     }
-    QByteArray out;
-    if (!reply.raw.isEmpty()) {
-        out = reply.raw;
-    } else {
-        out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-        for (const auto &[name, value] : reply.headers)
-            out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        out += "Connection: close\r\n\r\n";
-        out += reply.body;
-    }
-    socket->write(out);
+    socket->write(bytesOf(reply));
     socket->disconnectFromHost();
+}
+
+QByteArray LoopbackHttpServer::bytesOf(const Reply &reply)
+{
+    if (!reply.raw.isEmpty())
+        return reply.raw;
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + httpReasonPhrase(reply.status) + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += reply.body;
+    return out;
 }

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 using TestHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -24,7 +25,17 @@ struct RecordedRequest {
     QByteArray header(const QByteArray &name) const;
     QString path() const;
     QUrlQuery query() const;
+
+    // The request line and headers of `head` (without the blank line), and
+    // the body length its Content-Length announces.
+    static RecordedRequest fromHead(const QByteArray &head, qsizetype *contentLength);
+    // The first request in `buffer` once it has come whole (head and body),
+    // with the bytes it took; none while more is to come.
+    static std::optional<RecordedRequest> whole(const QByteArray &buffer, QByteArray *bytes = nullptr);
 };
+
+// "OK", "Not Found", … for a status code.
+QByteArray httpReasonPhrase(int status);
 
 // A small HTTP/1.1 server on 127.0.0.1 at a free port, scripted per test.
 // Every request is recorded; each answer closes the connection.
@@ -57,6 +68,9 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     static Reply json(int status, const QByteArray &body);
+    // The reply as written on the wire: `raw` as it is, else a status line,
+    // the headers, the body's length, "Connection: close" and the body.
+    static QByteArray bytesOf(const Reply &reply);
     static Reply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
 
 private:

@@ -20,28 +20,22 @@ constexpr EnumNames<IngredientObservationOutcome, 7> kOutcomes(
     { "completed", "no_ingredients", "unavailable", "input_refused", "capacity_refused", "cancelled", "expired" },
     { "completed", "noIngredients", "unavailable", "inputRefused", "capacityRefused", "cancelled", "expired" });
 
-constexpr qint64 kMaxSide = 8192;
-constexpr qint64 kMaxPixels = 16'777'216;
 constexpr qsizetype kMaxCandidates = 40;
 constexpr std::size_t kMaxIdLength = 80;
 constexpr qsizetype kMaxNameCodePoints = 200;
 constexpr qsizetype kMaxProvenanceCodePoints = 120;
 
-[[noreturn]] void refuse()
-{
-    throw JsonFormatError(std::string(kInvalidIngredientObservation));
-}
+constexpr ResultContract kContract{ "ingredient_observation", "../ingredient-observation.schema.json",
+                                    Refusal(kInvalidIngredientObservation) };
 
 void require(bool condition)
 {
-    if (!condition)
-        refuse();
+    kContract.refusal.require(condition);
 }
 
 const std::string &str(const Json &value)
 {
-    require(value.is_string());
-    return value.get_ref<const std::string &>();
+    return kContract.refusal.string(value);
 }
 
 bool isBoundedText(const QString &text, qsizetype maxCodePoints)
@@ -167,33 +161,9 @@ IngredientObservationResult IngredientObservationResult::parse(QByteArrayView bo
     require(!allowedModels.isEmpty() && isLowerUuidV4(expected));
 
     const Json root = decodeTextObservationJson(body);
-    require(root.is_object());
-    for (std::string_view key : { "kind", "contract_version", "operation", "request_id", "outcome" })
-        require(root.contains(key));
-    for (const auto &[key, value] : root.items()) {
-        require(key == "kind" || key == "contract_version" || key == "operation" || key == "request_id"
-                || key == "outcome" || key == "observation" || key == "cancellation" || key == "$schema");
-    }
-    require(str(root.at("kind")) == "result");
-    const Json &version = root.at("contract_version");
-    require(json_util::isInteger(version) && version.get<qint64>() == 1);
-    require(str(root.at("operation")) == "ingredient_observation");
-    require(str(root.at("request_id")) == expected);
-    if (root.contains("$schema"))
-        require(str(root.at("$schema")) == "../ingredient-observation.schema.json");
-
-    const auto outcome = ingredientObservationOutcomeFromWire(str(root.at("outcome")));
-    require(outcome.has_value());
-    if (*outcome == IngredientObservationOutcome::cancelled || *outcome == IngredientObservationOutcome::expired)
-        require(root.contains("cancellation") && isValidCancellation(root.at("cancellation")));
-    else
-        require(!root.contains("cancellation"));
-
-    if (*outcome != IngredientObservationOutcome::completed) {
-        require(!root.contains("observation"));
-        return IngredientObservationResult(*outcome, std::nullopt);
-    }
-    require(root.contains("observation"));
+    const IngredientObservationOutcome outcome = readResultEnvelope(root, kContract, kOutcomes, expected);
+    if (outcome != IngredientObservationOutcome::completed)
+        return IngredientObservationResult(outcome, std::nullopt);
     const Json &observation = root.at("observation");
     require(json_util::hasExactKeys(observation,
                                     { "provider", "model", "model_version", "observed_at", "image", "candidates" }));
@@ -206,12 +176,7 @@ IngredientObservationResult IngredientObservationResult::parse(QByteArrayView bo
         allowed = allowed || candidate.matches(provider, model, modelVersion);
     require(allowed);
 
-    const Json &image = observation.at("image");
-    require(json_util::hasExactKeys(image, { "width", "height" }));
-    require(json_util::isInteger(image.at("width")) && json_util::isInteger(image.at("height")));
-    require(image.at("width").get<qint64>() == imageWidth && image.at("height").get<qint64>() == imageHeight);
-    require(imageWidth >= 1 && imageWidth <= kMaxSide && imageHeight >= 1 && imageHeight <= kMaxSide
-            && imageWidth * imageHeight <= kMaxPixels);
+    checkImage(observation.at("image"), imageWidth, imageHeight, kContract.refusal);
 
     const auto observedAt = parseUtcTime(str(observation.at("observed_at")));
     require(observedAt.has_value());
@@ -230,6 +195,6 @@ IngredientObservationResult IngredientObservationResult::parse(QByteArrayView bo
         read.append(FridgeIngredientCandidate(json_util::toQString(id), std::move(name)));
     }
     return IngredientObservationResult(
-        *outcome, FridgeObservation(FridgeObservationProvenance(provider, model, modelVersion, *observedAt),
+        outcome, FridgeObservation(FridgeObservationProvenance(provider, model, modelVersion, *observedAt),
                                     std::move(read)));
 }

@@ -77,17 +77,17 @@ public:
                                              const QString &expectedRequestId, qint64 imageWidth,
                                              qint64 imageHeight);
 
-    IngredientObservationOutcome outcome() const { return _outcome; }
+    IngredientObservationOutcome outcome() const { return m_outcome; }
     // Present exactly when the outcome is completed.
     const std::optional<FridgeObservation> &observation() const { return m_observation; }
 
 private:
     IngredientObservationResult(IngredientObservationOutcome outcome, std::optional<FridgeObservation> observation)
-        : _outcome(outcome), m_observation(std::move(observation))
+        : m_outcome(outcome), m_observation(std::move(observation))
     {
     }
 
-    IngredientObservationOutcome _outcome;
+    IngredientObservationOutcome m_outcome;
     std::optional<FridgeObservation> m_observation;
 };
 
@@ -99,18 +99,18 @@ struct FoodInputOwnerToken { };
 class FridgeObservationBinding {
 public:
     FridgeObservationBinding(std::shared_ptr<const FoodInputOwnerToken> owner, qint64 generation, qint64 revision)
-        : m_owner(std::move(owner)), _generation(generation), _revision(revision)
+        : m_owner(std::move(owner)), m_generation(generation), m_revision(revision)
     {
     }
 
     const std::shared_ptr<const FoodInputOwnerToken> &owner() const { return m_owner; }
-    qint64 generation() const { return _generation; }
-    qint64 revision() const { return _revision; }
+    qint64 generation() const { return m_generation; }
+    qint64 revision() const { return m_revision; }
 
 private:
     std::shared_ptr<const FoodInputOwnerToken> m_owner;
-    qint64 _generation;
-    qint64 _revision;
+    qint64 m_generation;
+    qint64 m_revision;
 };
 
 // A completed fridge read offered for import into the review it was bound to.

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,42 @@ bool isIdentity(std::string_view text, std::size_t maxLength);
 
 // The "cancellation" object of a cancelled or expired result.
 bool isValidCancellation(const Json &value);
+
+// Every key in `required` is there and every other one is in `optional`.
+bool hasOnlyKeys(const Json &object, std::initializer_list<std::string_view> required,
+                 std::initializer_list<std::string_view> optional);
+
+// A contract's one refusal: a failed check throws JsonFormatError with it.
+class Refusal {
+public:
+    constexpr explicit Refusal(const char *message) : m_message(message) {}
+
+    [[noreturn]] void raise() const;
+    void require(bool condition) const
+    {
+        if (!condition)
+            raise();
+    }
+    const std::string &string(const Json &value) const
+    {
+        require(value.is_string());
+        return value.get_ref<const std::string &>();
+    }
+
+private:
+    const char *m_message;
+};
+
+// What sets one photo reading result contract apart.
+struct ResultContract {
+    std::string_view operation;
+    std::string_view schema;
+    Refusal refusal;
+};
+
+// The "image" of an observation: exactly a width and a height, integers
+// equal to those of the photo sent and within the reading limits.
+void checkImage(const Json &image, qint64 width, qint64 height, const Refusal &refusal);
 
 // The names of an enumeration's values in declaration order: the wire name
 // of each and its enumerator name (the same unless given apart).
@@ -62,5 +99,30 @@ private:
     Names m_wire;
     Names m_names;
 };
+
+namespace detail {
+// The envelope members every outcome has.
+void checkEnvelope(const Json &root, const ResultContract &contract, const std::string &expectedRequestId);
+} // namespace detail
+
+// Checks a result's envelope and returns its outcome: only known members,
+// the kind, version, operation, request id and schema of the contract, a
+// "cancellation" exactly with a cancelled or expired outcome and an
+// "observation" exactly with a completed one.
+template<typename E, std::size_t N>
+E readResultEnvelope(const Json &root, const ResultContract &contract, const EnumNames<E, N> &outcomes,
+                     const std::string &expectedRequestId)
+{
+    const Refusal &refusal = contract.refusal;
+    detail::checkEnvelope(root, contract, expectedRequestId);
+    const std::optional<E> outcome = outcomes.fromWire(refusal.string(root.at("outcome")));
+    refusal.require(outcome.has_value());
+    const bool stopped = *outcome == E::cancelled || *outcome == E::expired;
+    refusal.require(root.contains("cancellation") == stopped);
+    if (stopped)
+        refusal.require(isValidCancellation(root.at("cancellation")));
+    refusal.require(root.contains("observation") == (*outcome == E::completed));
+    return *outcome;
+}
 
 } // namespace observation_rules

@@ -23,48 +23,22 @@ constexpr EnumNames<TextObservationTruncation, 2> kTruncation("TextObservationTr
 constexpr EnumNames<TextObservationGeometry, 3> kGeometry("TextObservationGeometry",
                                                           { "complete", "partial", "omitted" });
 
-constexpr qint64 kMaxSide = 8192;
-constexpr qint64 kMaxPixels = 16'777'216;
 constexpr std::size_t kMaxLines = 256;
 constexpr qsizetype kMaxModelCodePoints = 128;
 constexpr qsizetype kMaxLineCodePoints = 4096;
 constexpr std::size_t kMaxTextBytes = 65536;
 
-[[noreturn]] void refuse()
-{
-    throw JsonFormatError(std::string(kInvalidTextObservationResult));
-}
+constexpr ResultContract kContract{ "text_read", "../text-observation.schema.json",
+                                    Refusal(kInvalidTextObservationResult) };
 
 void require(bool condition)
 {
-    if (!condition)
-        refuse();
+    kContract.refusal.require(condition);
 }
 
 const std::string &str(const Json &value)
 {
-    require(value.is_string());
-    return value.get_ref<const std::string &>();
-}
-
-bool hasOnlyKeys(const Json &object, std::initializer_list<std::string_view> required,
-                 std::initializer_list<std::string_view> optional)
-{
-    for (std::string_view key : required) {
-        if (!object.contains(key))
-            return false;
-    }
-    for (const auto &[key, value] : object.items()) {
-        const std::string_view k = key;
-        bool known = false;
-        for (std::string_view r : required)
-            known = known || r == k;
-        for (std::string_view o : optional)
-            known = known || o == k;
-        if (!known)
-            return false;
-    }
-    return true;
+    return kContract.refusal.string(value);
 }
 
 double unitNumber(const Json &value)
@@ -160,15 +134,7 @@ TextObservation readObservation(const Json &observation, const QList<TextObserva
     }
     require(allowed != nullptr);
 
-    const Json &image = observation.at("image");
-    require(json_util::hasExactKeys(image, { "width", "height" }));
-    const Json &width = image.at("width");
-    const Json &height = image.at("height");
-    require(json_util::isInteger(width) && json_util::isInteger(height));
-    const qint64 w = width.get<qint64>();
-    const qint64 h = height.get<qint64>();
-    require(w >= 1 && w <= kMaxSide && h >= 1 && h <= kMaxSide && w * h <= kMaxPixels);
-    require(w == imageWidth && h == imageHeight);
+    checkImage(observation.at("image"), imageWidth, imageHeight, kContract.refusal);
 
     const auto completeness = kCompleteness.fromWire(str(observation.at("completeness")));
     const auto truncation = kTruncation.fromWire(str(observation.at("truncation")));
@@ -230,32 +196,10 @@ TextObservationResult TextObservationResult::parse(QByteArrayView body,
                                                    qint64 imageHeight)
 {
     const Json root = decodeTextObservationJson(body);
-    require(root.is_object()
-            && hasOnlyKeys(root, { "kind", "contract_version", "operation", "request_id", "outcome" },
-                           { "observation", "cancellation", "$schema" }));
-    if (root.contains("$schema"))
-        require(str(root.at("$schema")) == "../text-observation.schema.json");
-    require(str(root.at("kind")) == "result");
-    const Json &version = root.at("contract_version");
-    require(json_util::isInteger(version) && version.get<qint64>() == 1);
-    require(str(root.at("operation")) == "text_read");
-
-    const std::string expected = expectedRequestId.toStdString();
-    require(isLowerUuidV4(expected) && str(root.at("request_id")) == expected);
-
-    const auto outcome = textObservationOutcomeFromWire(str(root.at("outcome")));
-    require(outcome.has_value());
-
-    if (*outcome == TextObservationOutcome::cancelled || *outcome == TextObservationOutcome::expired)
-        require(root.contains("cancellation") && isValidCancellation(root.at("cancellation")));
-    else
-        require(!root.contains("cancellation"));
-
-    if (*outcome != TextObservationOutcome::completed) {
-        require(!root.contains("observation"));
-        return TextObservationResult(*outcome, std::nullopt);
-    }
-    require(root.contains("observation"));
-    return TextObservationResult(*outcome,
+    const TextObservationOutcome outcome
+        = readResultEnvelope(root, kContract, kOutcomes, expectedRequestId.toStdString());
+    if (outcome != TextObservationOutcome::completed)
+        return TextObservationResult(outcome, std::nullopt);
+    return TextObservationResult(outcome,
                                  readObservation(root.at("observation"), allowedModels, imageWidth, imageHeight));
 }

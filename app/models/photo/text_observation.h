@@ -39,11 +39,11 @@ struct TextObservationPoint {
 // One line of read text; its id, confidence and box are checked, not kept.
 class TextObservationLine {
 public:
-    explicit TextObservationLine(QString text) : _text(std::move(text)) {}
-    const QString &text() const { return _text; }
+    explicit TextObservationLine(QString text) : m_text(std::move(text)) {}
+    const QString &text() const { return m_text; }
 
 private:
-    QString _text;
+    QString m_text;
 };
 
 class TextObservation {
@@ -83,16 +83,16 @@ public:
     static TextObservationResult parse(QByteArrayView body, const QList<TextObservationModel> &allowedModels,
                                        const QString &expectedRequestId, qint64 imageWidth, qint64 imageHeight);
 
-    TextObservationOutcome outcome() const { return _outcome; }
+    TextObservationOutcome outcome() const { return m_outcome; }
     // Present exactly when the outcome is completed.
     const std::optional<TextObservation> &observation() const { return m_observation; }
 
 private:
     TextObservationResult(TextObservationOutcome outcome, std::optional<TextObservation> observation)
-        : _outcome(outcome), m_observation(std::move(observation))
+        : m_outcome(outcome), m_observation(std::move(observation))
     {
     }
 
-    TextObservationOutcome _outcome;
+    TextObservationOutcome m_outcome;
     std::optional<TextObservation> m_observation;
 };

@@ -1,5 +1,7 @@
 #include "models/photo/text_observation_json.h"
 
+#include "utils/json_text.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -21,60 +23,16 @@ bool isStrictUtf8(std::string_view text)
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
+        if (*p < 0x80) {
             ++p;
             continue;
         }
-        int length;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
+        const int length = json_text::decodeUtf8(p, end, false).length;
+        if (length == 0)
             return false;
-        }
-        if (end - p < length)
-            return false;
-        if (p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i) {
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        }
         p += length;
     }
     return true;
-}
-
-void appendUtf8(std::string &out, std::uint32_t codePoint)
-{
-    if (codePoint < 0x80) {
-        out.push_back(char(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(char(0xC0 | (codePoint >> 6)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(char(0xE0 | (codePoint >> 12)));
-        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(char(0xF0 | (codePoint >> 18)));
-        out.push_back(char(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(char(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(char(0x80 | (codePoint & 0x3F)));
-    }
 }
 
 int hexValue(char c)
@@ -142,22 +100,22 @@ bool overflowsDouble(std::string_view token)
 // surrogates, duplicate keys, trailing commas and non-finite numbers.
 class JsonFraming {
 public:
-    explicit JsonFraming(std::string_view text) : _text(text) {}
+    explicit JsonFraming(std::string_view text) : m_text(text) {}
 
     void run()
     {
         skipWhitespace();
         value(0);
         skipWhitespace();
-        if (_pos != _text.size())
+        if (m_pos != m_text.size())
             refuse();
     }
 
 private:
     static constexpr int kMaxDepth = 32;
 
-    bool atEnd() const { return _pos >= _text.size(); }
-    char peek() const { return _text[_pos]; }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    char peek() const { return m_text[m_pos]; }
 
     void skipWhitespace()
     {
@@ -165,7 +123,7 @@ private:
             const char c = peek();
             if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
                 return;
-            ++_pos;
+            ++m_pos;
         }
     }
 
@@ -173,7 +131,7 @@ private:
     {
         if (atEnd() || peek() != c)
             refuse();
-        ++_pos;
+        ++m_pos;
     }
 
     void value(int depth)
@@ -195,38 +153,49 @@ private:
         }
     }
 
+    // At an opening bracket: steps over it, and over the closing one too when
+    // nothing stands between them.
+    bool isEmpty(char closing)
+    {
+        ++m_pos;
+        skipWhitespace();
+        if (!atEnd() && peek() == closing) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    // After an item: true at the closing bracket, false at a comma.
+    bool closes(char closing)
+    {
+        skipWhitespace();
+        if (atEnd())
+            refuse();
+        const char c = m_text[m_pos++];
+        if (c == closing)
+            return true;
+        if (c != ',')
+            refuse();
+        return false;
+    }
+
     void list(int depth)
     {
-        ++_pos;
-        skipWhitespace();
-        if (!atEnd() && peek() == ']') {
-            ++_pos;
+        if (isEmpty(']'))
             return;
-        }
-        for (;;) {
+        do {
             skipWhitespace();
             value(depth + 1);
-            skipWhitespace();
-            if (atEnd())
-                refuse();
-            const char c = _text[_pos++];
-            if (c == ']')
-                return;
-            if (c != ',')
-                refuse();
-        }
+        } while (!closes(']'));
     }
 
     void object(int depth)
     {
-        ++_pos;
-        skipWhitespace();
-        if (!atEnd() && peek() == '}') {
-            ++_pos;
+        if (isEmpty('}'))
             return;
-        }
         std::unordered_set<std::string> keys;
-        for (;;) {
+        do {
             skipWhitespace();
             if (atEnd() || peek() != '"')
                 refuse();
@@ -238,24 +207,16 @@ private:
             expect(':');
             skipWhitespace();
             value(depth + 1);
-            skipWhitespace();
-            if (atEnd())
-                refuse();
-            const char c = _text[_pos++];
-            if (c == '}')
-                return;
-            if (c != ',')
-                refuse();
-        }
+        } while (!closes('}'));
     }
 
     std::uint32_t hexUnit()
     {
-        if (_text.size() - _pos < 4)
+        if (m_text.size() - m_pos < 4)
             refuse();
         std::uint32_t unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(_text[_pos++]);
+            const int digit = hexValue(m_text[m_pos++]);
             if (digit < 0)
                 refuse();
             unit = unit * 16 + std::uint32_t(digit);
@@ -267,11 +228,11 @@ private:
     // given), refusing bad escapes, raw control characters and lone surrogates.
     void string(std::string *out)
     {
-        ++_pos;
+        ++m_pos;
         for (;;) {
             if (atEnd())
                 refuse();
-            const char c = _text[_pos++];
+            const char c = m_text[m_pos++];
             if (c == '"')
                 return;
             if (static_cast<unsigned char>(c) < 0x20)
@@ -283,7 +244,7 @@ private:
             }
             if (atEnd())
                 refuse();
-            const char escape = _text[_pos++];
+            const char escape = m_text[m_pos++];
             char plain = 0;
             switch (escape) {
             case '"': plain = '"'; break;
@@ -306,29 +267,29 @@ private:
             if (unit >= 0xDC00 && unit <= 0xDFFF)
                 refuse();
             if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (_text.size() - _pos < 2 || _text[_pos] != '\\' || _text[_pos + 1] != 'u')
+                if (m_text.size() - m_pos < 2 || m_text[m_pos] != '\\' || m_text[m_pos + 1] != 'u')
                     refuse();
-                _pos += 2;
+                m_pos += 2;
                 const std::uint32_t low = hexUnit();
                 if (low < 0xDC00 || low > 0xDFFF)
                     refuse();
                 unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
             }
             if (out)
-                appendUtf8(*out, unit);
+                json_text::appendUtf8(*out, char32_t(unit));
         }
     }
 
     void scalar()
     {
-        const std::size_t start = _pos;
+        const std::size_t start = m_pos;
         while (!atEnd()) {
             const char c = peek();
             if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ']' || c == '}')
                 break;
-            ++_pos;
+            ++m_pos;
         }
-        const std::string_view token = _text.substr(start, _pos - start);
+        const std::string_view token = m_text.substr(start, m_pos - start);
         if (token == "true" || token == "false" || token == "null")
             return;
         if (!isNumber(token) || overflowsDouble(token))
@@ -371,8 +332,8 @@ private:
         return i == t.size();
     }
 
-    std::string_view _text;
-    std::size_t _pos = 0;
+    std::string_view m_text;
+    std::size_t m_pos = 0;
 };
 
 } // namespace

@@ -146,7 +146,8 @@ PlayDataLink *QmlServices::play()
     if (!m_play && locator.contains<QuestionService>() && locator.contains<ScoreService>()
         && locator.contains<StatsService>() && locator.contains<ContentSyncService>()) {
         m_play = std::make_unique<PlayDataLink>(PlayData::fromServices(m_services.get<QuestionService>(),
-            m_services.get<ScoreService>(), m_services.get<StatsService>(), m_services.get<ContentSyncService>()));
+            m_services.get<ScoreService>(), m_services.get<StatsService>(), m_services.get<ContentSyncService>(),
+            Clock::system()));
         handOut(m_play.get());
     }
     return m_play.get();

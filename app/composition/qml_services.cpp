@@ -147,8 +147,7 @@ PlayDataLink *QmlServices::play()
     if (!m_play && locator.contains<QuestionService>() && locator.contains<ScoreService>()
         && locator.contains<StatsService>() && locator.contains<ContentSyncService>()) {
         PlayData data = PlayData::fromServices(m_services.get<QuestionService>(), m_services.get<ScoreService>(),
-            m_services.get<StatsService>(), m_services.get<ContentSyncService>());
-        data.clock = Clock::system();
+            m_services.get<StatsService>(), m_services.get<ContentSyncService>(), Clock::system());
         data.random = RandomSource::secure();
         m_play = std::make_unique<PlayDataLink>(std::move(data));
         handOut(m_play.get());

@@ -143,7 +143,15 @@ QCoro::Task<> StatsProvider::_load(LoadKind kind, bool hadPerfectScore)
                 m_seenMilestones.insert(id);
         }
     }
-    emit changed();
+    emit streakChanged();
+    emit totalsChanged();
+    emit milestonesChanged();
+    if (startUp) {
+        emit dailyChanged();
+        emit loadedChanged();
+    } else {
+        emit pendingChanged();
+    }
     _refreshStreakRisk();
 }
 
@@ -170,7 +178,8 @@ QCoro::Task<> StatsProvider::refreshAfterPlay()
     if (!self)
         co_return;
     m_dailyCompletedToday = daily.completedToday(m_clock->nowUtc());
-    emit changed();
+    emit streakChanged();
+    emit dailyChanged();
     co_await notifications->refreshStreakRiskReminder(
         m_streakData.currentStreak, m_streakData.streakFreezes, _playedToday());
 }
@@ -186,7 +195,7 @@ QCoro::Task<> StatsProvider::acknowledgeFreezeToast()
     if (!self)
         co_return;
     m_streakData = streak;
-    emit changed();
+    emit streakChanged();
 }
 
 QStringList StatsProvider::consumePendingMilestones()

@@ -24,17 +24,17 @@ class StatsProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(StreakData streakData READ streakData NOTIFY changed)
-    Q_PROPERTY(LifetimeStats lifetimeStats READ lifetimeStats NOTIFY changed)
-    Q_PROPERTY(CategoryStats categoryStats READ categoryStats NOTIFY changed)
-    Q_PROPERTY(QStringList seenMilestones READ seenMilestoneList NOTIFY changed)
-    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY changed)
-    Q_PROPERTY(bool dailyCompletedToday READ dailyCompletedToday NOTIFY changed)
-    Q_PROPERTY(TitleInfo titleInfo READ titleInfo NOTIFY changed)
-    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY changed)
-    Q_PROPERTY(bool streakAtRisk READ streakAtRisk NOTIFY changed)
-    Q_PROPERTY(QStringList pendingMilestonesPeek READ pendingMilestonesPeek NOTIFY changed)
-    Q_PROPERTY(QStringList pendingBadgeUnlocksPeek READ pendingBadgeUnlocksPeek NOTIFY changed)
+    Q_PROPERTY(StreakData streakData READ streakData NOTIFY streakChanged)
+    Q_PROPERTY(bool streakAtRisk READ streakAtRisk NOTIFY streakChanged)
+    Q_PROPERTY(LifetimeStats lifetimeStats READ lifetimeStats NOTIFY totalsChanged)
+    Q_PROPERTY(CategoryStats categoryStats READ categoryStats NOTIFY totalsChanged)
+    Q_PROPERTY(TitleInfo titleInfo READ titleInfo NOTIFY totalsChanged)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY totalsChanged)
+    Q_PROPERTY(QStringList seenMilestones READ seenMilestoneList NOTIFY milestonesChanged)
+    Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY loadedChanged)
+    Q_PROPERTY(bool dailyCompletedToday READ dailyCompletedToday NOTIFY dailyChanged)
+    Q_PROPERTY(QStringList pendingMilestonesPeek READ pendingMilestonesPeek NOTIFY pendingChanged)
+    Q_PROPERTY(QStringList pendingBadgeUnlocksPeek READ pendingBadgeUnlocksPeek NOTIFY pendingChanged)
 
 public:
     StatsProvider(std::shared_ptr<NotificationService> notifications, std::shared_ptr<StatsService> stats,
@@ -74,7 +74,13 @@ public:
     Q_INVOKABLE bool isMilestoneSeen(const QString &id) const { return m_seenMilestones.contains(id); }
 
 signals:
-    void changed();
+    // Grouped by what one load step changes together.
+    void streakChanged();
+    void totalsChanged();
+    void milestonesChanged();
+    void loadedChanged();
+    void dailyChanged();
+    void pendingChanged();
 
 private:
     enum class LoadKind { startUp, afterQuiz };

@@ -13,7 +13,8 @@
 // the roles; the rows themselves live in ValueListModel<T>.
 class ValueListModelBase : public QAbstractListModel {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the view states")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     using QAbstractListModel::QAbstractListModel;

@@ -72,13 +72,17 @@ TEST_F(StatsProviderTest, InitializeAppliesTheStartRulesThenLoadsAndNotifiesOnce
     waitForTask(stats->completeDailyChallenge(std::nullopt, true));
     storeStreak(4, 2, 0, "2025-12");
 
-    QSignalSpy changed(&provider, &StatsProvider::changed);
+    QSignalSpy loaded(&provider, &StatsProvider::loadedChanged);
+    QSignalSpy totals(&provider, &StatsProvider::totalsChanged);
+    QSignalSpy pending(&provider, &StatsProvider::pendingChanged);
     EXPECT_FALSE(provider.isLoaded());
     EXPECT_EQ(provider.currentTitle(), QStringLiteral("Curious Sprout"));
     waitForTask(provider.initialize());
     waitForTask(provider.initialize()); // once per start
 
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(loaded.count(), 1);
+    EXPECT_EQ(totals.count(), 1);
+    EXPECT_EQ(pending.count(), 0) << "nothing is news at start-up";
     EXPECT_TRUE(provider.isLoaded());
     EXPECT_EQ(provider.streakData().currentStreak, 4);
     EXPECT_EQ(provider.streakData().streakFreezes, 0);
@@ -191,16 +195,19 @@ TEST_F(StatsProviderTest, StreakAtRisk)
 TEST_F(StatsProviderTest, DailyCompletionAndTheFreezeNotice)
 {
     waitForTask(provider.initialize());
-    QSignalSpy changed(&provider, &StatsProvider::changed);
+    QSignalSpy streakChanged(&provider, &StatsProvider::streakChanged);
+    QSignalSpy dailyChanged(&provider, &StatsProvider::dailyChanged);
     QSignalSpy writes(stats.get(), &StatsService::changed);
     waitForTask(provider.acknowledgeFreezeToast());
-    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(streakChanged.count(), 0);
     EXPECT_EQ(writes.count(), 0);
 
     waitForTask(stats->completeDailyChallenge(std::nullopt, true));
     EXPECT_FALSE(provider.dailyCompletedToday());
     waitForTask(provider.refreshAfterPlay());
     EXPECT_TRUE(provider.dailyCompletedToday());
+    EXPECT_EQ(dailyChanged.count(), 1);
+    EXPECT_EQ(streakChanged.count(), 1);
     EXPECT_EQ(provider.streakData().currentStreak, 1);
     EXPECT_EQ(notifications->reminders.last(), (Reminder { 1, 1, true })); // January's freeze
 
@@ -208,7 +215,7 @@ TEST_F(StatsProviderTest, DailyCompletionAndTheFreezeNotice)
     StatsProvider restarted(notifications, stats, clock);
     waitForTask(restarted.initialize());
     ASSERT_TRUE(restarted.streakData().pendingFreezeToast);
-    QSignalSpy restartedChanged(&restarted, &StatsProvider::changed);
+    QSignalSpy restartedChanged(&restarted, &StatsProvider::streakChanged);
     waitForTask(restarted.acknowledgeFreezeToast());
     EXPECT_FALSE(restarted.streakData().pendingFreezeToast);
     EXPECT_FALSE(waitForTask(stats->getStreakData()).pendingFreezeToast);

@@ -6,10 +6,10 @@ import Tamsel
 // of 124 until the statistics are loaded.
 Item {
     id: hero
-    property var info: ({})
+    property homeHero info
     property alias playData: card.data
     signal tapped()
-    readonly property bool loaded: info.title !== undefined
+    readonly property bool loaded: info.loaded
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
     readonly property int streak: loaded ? info.streak : 0
     readonly property real inset: wide ? 20 : 16

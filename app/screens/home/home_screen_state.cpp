@@ -1,6 +1,5 @@
 #include "screens/home/home_screen_state.h"
 
-#include "screens/home/score_history.h"
 #include "services/progress/stats_service.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
@@ -8,37 +7,71 @@
 
 #include <exception>
 
-HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent)
+namespace {
+
+QList<HomeCategory> allCategories()
 {
+    auto category = [](const char *label, const char *key, const char *icon) {
+        return HomeCategory{QString::fromUtf8(label), QString::fromLatin1(key), QString::fromLatin1(icon)};
+    };
+    return {
+        category("Reasons to Be Vegan", "starter_reasons", "favorite_border"),
+        category("Nutritional Basics", "starter_nutrition", "restaurant_menu"),
+        category("All Questions", "all", "shuffle"),
+        category("Nutrition", "nutrition", "restaurant_menu"),
+        category("Environment", "environment", "eco"),
+        category("Ingredients", "ingredients", "checklist"),
+        category("Supplements", "supplements", "medication"),
+        category("History", "history", "history_edu"),
+        category("Origins", "origins", "public"),
+        category("People", "people", "groups"),
+        category("Myth or Fact?", "would_you_believe", "lightbulb"),
+    };
 }
 
-QVariantMap HomeScreenState::heroFor(qint64 totalCorrect, const StreakData &streak)
+// The dashboard's first row; the rest open with "More quiz categories".
+constexpr qsizetype kLeadCategories = 3;
+
+} // namespace
+
+HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent)
+{
+    const QList<HomeCategory> categories = allCategories();
+    m_categories.setItems(categories);
+    m_leadCategories.setItems(categories.mid(0, kLeadCategories));
+    m_moreCategories.setItems(categories.mid(kLeadCategories));
+    m_lengthChoices.setItems({
+        {QStringLiteral("Quick 5"), 5, QStringLiteral("home_length_5")},
+        {QStringLiteral("Standard 10"), 10, QStringLiteral("home_length_10")},
+        {QStringLiteral("Challenge 15"), 15, QStringLiteral("home_length_15")},
+        {QStringLiteral("Deep Dive 20"), 20, QStringLiteral("home_length_20")},
+    });
+}
+
+HomeHero HomeScreenState::heroFor(qint64 totalCorrect, const StreakData &streak)
 {
     const TitleInfo info = StatsService::getTitleInfo(totalCorrect);
-    QVariantMap hero;
-    hero.insert(QStringLiteral("title"), info.title);
-    double progress = 1.0;
+    HomeHero hero;
+    hero.loaded = true;
+    hero.title = info.title;
+    hero.progress = 1.0;
     if (info.nextThreshold) {
         const qint64 span = *info.nextThreshold - info.threshold;
-        progress = span > 0 ? std::clamp(double(totalCorrect - info.threshold) / double(span), 0.0, 1.0) : 1.0;
-        hero.insert(QStringLiteral("nextText"),
-            QStringLiteral("→ ") + StatsService::getTitleInfo(*info.nextThreshold).title);
-        hero.insert(QStringLiteral("countText"), QStringLiteral("%1 / %2").arg(totalCorrect).arg(*info.nextThreshold));
+        hero.progress = span > 0 ? std::clamp(double(totalCorrect - info.threshold) / double(span), 0.0, 1.0) : 1.0;
+        hero.nextText = QStringLiteral("→ ") + StatsService::getTitleInfo(*info.nextThreshold).title;
+        hero.countText = QStringLiteral("%1 / %2").arg(totalCorrect).arg(*info.nextThreshold);
     } else {
-        hero.insert(QStringLiteral("nextText"), QStringLiteral("Max rank reached"));
-        hero.insert(QStringLiteral("countText"), QString());
+        hero.nextText = QStringLiteral("Max rank reached");
     }
-    hero.insert(QStringLiteral("progress"), progress);
     const qint64 days = streak.currentStreak;
-    hero.insert(QStringLiteral("streak"), days);
-    hero.insert(QStringLiteral("streakLabel"),
-        days < 1 ? QStringLiteral("No streak")
-                 : QStringLiteral("%1 day%2").arg(days).arg(days == 1 ? QString() : QStringLiteral("s")));
-    hero.insert(QStringLiteral("freezes"), streak.streakFreezes);
+    hero.streak = int(days);
+    hero.streakLabel = days < 1 ? QStringLiteral("No streak")
+                                : QStringLiteral("%1 day%2").arg(days).arg(days == 1 ? QString() : QStringLiteral("s"));
+    hero.freezes = int(streak.streakFreezes);
     return hero;
 }
 
-QVariantMap HomeScreenState::hero() const
+HomeHero HomeScreenState::hero() const
 {
     if (!m_statsProvider || !m_statsProvider->isLoaded())
         return {};
@@ -52,6 +85,7 @@ void HomeScreenState::setData(PlayDataLink *link)
     m_link = link;
     m_data = link ? std::optional<PlayData>(link->data()) : std::nullopt;
     emit servicesChanged();
+    _showScores();
 }
 
 void HomeScreenState::setStatsProvider(StatsProvider *provider)
@@ -61,26 +95,36 @@ void HomeScreenState::setStatsProvider(StatsProvider *provider)
     if (m_statsProvider)
         disconnect(m_statsProvider, nullptr, this, nullptr);
     m_statsProvider = provider;
-    if (m_statsProvider)
-        connect(m_statsProvider, &StatsProvider::changed, this, &HomeScreenState::heroChanged);
+    if (m_statsProvider) {
+        connect(m_statsProvider, &StatsProvider::totalsChanged, this, &HomeScreenState::heroChanged);
+        connect(m_statsProvider, &StatsProvider::streakChanged, this, &HomeScreenState::heroChanged);
+        connect(m_statsProvider, &StatsProvider::loadedChanged, this, &HomeScreenState::heroChanged);
+        connect(m_statsProvider, &StatsProvider::dailyChanged, this, &HomeScreenState::dailyDoneChanged);
+    }
     emit servicesChanged();
     emit heroChanged();
+    emit dailyDoneChanged();
 }
 
 void HomeScreenState::setPlayData(PlayData data)
 {
     m_data = std::move(data);
     emit servicesChanged();
+    _showScores();
 }
 
-QVariantList HomeScreenState::scoreRows() const
+void HomeScreenState::_showScores()
 {
-    return ScoreHistory::rows(_scores, m_clock->nowLocal());
-}
-
-QVariantList HomeScreenState::latestScoreRows() const
-{
-    return ScoreHistory::rows(_scores.mid(0, 1), m_clock->nowLocal());
+    // Ages are measured when the scores are (re)read; without a clock there
+    // is no play data to read them from either.
+    if (!m_data || !m_data->clock) {
+        m_scoreRows.clear();
+        m_latestScoreRows.clear();
+        return;
+    }
+    const QDateTime now = m_data->clock->nowLocal();
+    m_scoreRows.setItems(ScoreHistory::rows(_scores, now));
+    m_latestScoreRows.setItems(ScoreHistory::rows(_scores.mid(0, 1), now));
 }
 
 bool HomeScreenState::usesDashboard(double width, double height)
@@ -283,7 +327,7 @@ QCoro::Task<> HomeScreenState::_loadScores()
     if (!self)
         co_return;
     _scores = std::move(scores);
-    emit changed();
+    _showScores();
 }
 
 QCoro::Task<> HomeScreenState::_loadCategoryCounts()
@@ -296,7 +340,6 @@ QCoro::Task<> HomeScreenState::_loadCategoryCounts()
     if (!self)
         co_return;
     _categoryCounts = std::move(counts);
-    emit changed();
 }
 
 QCoro::Task<> HomeScreenState::_loadDailyPreview()
@@ -332,8 +375,10 @@ QCoro::Task<> HomeScreenState::_loadDailyPreview()
     }
     if (!self)
         co_return;
+    if (_dailyPreviewText == text)
+        co_return;
     _dailyPreviewText = text;
-    emit changed();
+    emit dailyPreviewChanged();
 }
 
 QCoro::Task<> HomeScreenState::_loadWeakSpotCount()
@@ -345,8 +390,11 @@ QCoro::Task<> HomeScreenState::_loadWeakSpotCount()
     const QList<qint64> ids = co_await std::move(reading);
     if (!self)
         co_return;
-    _weakSpotCount = int(std::min<qsizetype>(ids.size(), kWeakSpotLimit));
-    emit changed();
+    const int count = int(std::min<qsizetype>(ids.size(), kWeakSpotLimit));
+    if (count == _weakSpotCount)
+        co_return;
+    _weakSpotCount = count;
+    emit weakSpotCountChanged();
 }
 
 QCoro::Task<> HomeScreenState::_refreshSteps()
@@ -386,7 +434,9 @@ QCoro::Task<> HomeScreenState::_refreshHome()
 {
     // Both run at once; the refresh ends when both have, and reports the
     // steps' failure after the minimum time.
-    std::shared_ptr<Clock> clock = m_clock;
+    std::shared_ptr<Clock> clock = m_data ? m_data->clock : nullptr;
+    if (!clock)
+        co_return;
     QCoro::Task<> minimum = clock->delay(kRefreshMinimum);
     std::exception_ptr failure;
     try {

@@ -4,19 +4,70 @@
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
 #include "screens/home/play_data.h"
+#include "screens/home/score_history.h"
 #include "services/analytics/analytics_link.h"
+#include "services/content/question_feedback_link.h"
+#include "widgets/daily/daily_challenge_card_state.h"
 #include "services/shell/feedback_service.h"
-#include "utils/clock.h"
+#include "utils/value_list_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QVariantList>
-#include <QVariantMap>
 #include <qqmlregistration.h>
 
 #include <memory>
 #include <optional>
+
+// The hero card's texts and values; not `loaded` until the statistics are.
+struct HomeHero {
+    Q_GADGET
+    QML_VALUE_TYPE(homeHero)
+    Q_PROPERTY(bool loaded MEMBER loaded)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(double progress MEMBER progress)
+    Q_PROPERTY(QString nextText MEMBER nextText)
+    Q_PROPERTY(QString countText MEMBER countText)
+    Q_PROPERTY(QString streakLabel MEMBER streakLabel)
+    Q_PROPERTY(int streak MEMBER streak)
+    Q_PROPERTY(int freezes MEMBER freezes)
+public:
+    bool loaded = false;
+    QString title;
+    double progress = 0;
+    QString nextText;
+    QString countText;
+    QString streakLabel;
+    int streak = 0;
+    int freezes = 0;
+    bool operator==(const HomeHero &) const = default;
+};
+
+// A quiz category the home screen offers; `key` is the quiz's category key.
+struct HomeCategory {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString key MEMBER key)
+    Q_PROPERTY(QString icon MEMBER icon)
+public:
+    QString label;
+    QString key;
+    QString icon;
+    bool operator==(const HomeCategory &) const = default;
+};
+
+// One choice of the quiz-length picker; `name` is its object name.
+struct QuizLengthChoice {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(int length MEMBER length)
+    Q_PROPERTY(QString name MEMBER name)
+public:
+    QString label;
+    int length = 0;
+    QString name;
+    bool operator==(const QuizLengthChoice &) const = default;
+};
 
 // The home screen's data: recent scores, question counts, today's daily
 // preview and the weak-spot count; their loads, the pull-to-refresh and the
@@ -29,12 +80,21 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(FeedbackService *feedback MEMBER m_feedback NOTIFY servicesChanged)
     Q_PROPERTY(QuizProvider *quizProvider MEMBER m_quizProvider NOTIFY servicesChanged)
     Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    Q_PROPERTY(QVariantList scoreRows READ scoreRows NOTIFY changed)
-    Q_PROPERTY(QVariantList latestScoreRows READ latestScoreRows NOTIFY changed)
-    Q_PROPERTY(QString dailyPreviewText READ dailyPreviewText NOTIFY changed)
-    Q_PROPERTY(int weakSpotCount READ weakSpotCount NOTIFY changed)
+    // Handed on to today's challenge card.
+    Q_PROPERTY(DailyChallengeLink *daily MEMBER m_daily NOTIFY servicesChanged)
+    Q_PROPERTY(QuestionFeedbackLink *questionFeedback MEMBER m_questionFeedback NOTIFY servicesChanged)
+    Q_PROPERTY(ValueListModelBase *scoreRows READ scoreRows CONSTANT)
+    Q_PROPERTY(ValueListModelBase *latestScoreRows READ latestScoreRows CONSTANT)
+    // Every category; the dashboard shows the lead ones and, on request, the more ones.
+    Q_PROPERTY(ValueListModelBase *categories READ categories CONSTANT)
+    Q_PROPERTY(ValueListModelBase *leadCategories READ leadCategories CONSTANT)
+    Q_PROPERTY(ValueListModelBase *moreCategories READ moreCategories CONSTANT)
+    Q_PROPERTY(ValueListModelBase *lengthChoices READ lengthChoices CONSTANT)
+    Q_PROPERTY(QString dailyPreviewText READ dailyPreviewText NOTIFY dailyPreviewChanged)
+    Q_PROPERTY(bool dailyDone READ dailyDone NOTIFY dailyDoneChanged)
+    Q_PROPERTY(int weakSpotCount READ weakSpotCount NOTIFY weakSpotCountChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
-    Q_PROPERTY(QVariantMap hero READ hero NOTIFY heroChanged)
+    Q_PROPERTY(HomeHero hero READ hero NOTIFY heroChanged)
 public:
     static constexpr int kWeakSpotLimit = 99;
     static constexpr std::chrono::milliseconds kRefreshMinimum{900};
@@ -47,14 +107,18 @@ public:
     void setPlayData(PlayData data);
     StatsProvider *statsProvider() const { return m_statsProvider; }
     void setStatsProvider(StatsProvider *provider);
-    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
 
     const QList<ScoreRecord> &scores() const { return _scores; }
     const CategoryCounts &categoryCounts() const { return _categoryCounts; }
-    QVariantList scoreRows() const;
-    QVariantList latestScoreRows() const;
+    ValueListModel<ScoreRow> *scoreRows() { return &m_scoreRows; }
+    ValueListModel<ScoreRow> *latestScoreRows() { return &m_latestScoreRows; }
+    ValueListModel<HomeCategory> *categories() { return &m_categories; }
+    ValueListModel<HomeCategory> *leadCategories() { return &m_leadCategories; }
+    ValueListModel<HomeCategory> *moreCategories() { return &m_moreCategories; }
+    ValueListModel<QuizLengthChoice> *lengthChoices() { return &m_lengthChoices; }
     QString dailyPreviewText() const { return _dailyPreviewText.value_or(QString()); }
     const std::optional<QString> &dailyPreview() const { return _dailyPreviewText; }
+    bool dailyDone() const { return m_statsProvider && m_statsProvider->dailyCompletedToday(); }
     int weakSpotCount() const { return _weakSpotCount; }
     bool refreshing() const { return m_refreshing; }
 
@@ -62,11 +126,9 @@ public:
     Q_INVOKABLE static bool usesDashboard(double width, double height);
     // The notice text for a pending streak freeze; empty when none is pending.
     static QString freezeToastText(const StreakData &streak);
-    // The hero card's texts and values for `totalCorrect` and `streak`:
-    // "title", "progress", "nextText", "countText", "streakLabel", "streak",
-    // "freezes".
-    static QVariantMap heroFor(qint64 totalCorrect, const StreakData &streak);
-    QVariantMap hero() const;
+    // The hero card for `totalCorrect` and `streak`.
+    static HomeHero heroFor(qint64 totalCorrect, const StreakData &streak);
+    HomeHero hero() const;
 
     // The four loads, started together without waiting.
     Q_INVOKABLE void startLoads();
@@ -93,7 +155,9 @@ public:
 
 signals:
     void servicesChanged();
-    void changed();
+    void dailyPreviewChanged();
+    void dailyDoneChanged();
+    void weakSpotCountChanged();
     void refreshingChanged();
     void refreshFinished(bool ok);
     void heroChanged();
@@ -102,6 +166,7 @@ signals:
 
 private:
     QCoro::Task<> _refreshSteps();
+    void _showScores();
 
     QPointer<PlayDataLink> m_link;
     std::optional<PlayData> m_data;
@@ -109,9 +174,16 @@ private:
     QPointer<FeedbackService> m_feedback;
     QPointer<QuizProvider> m_quizProvider;
     QPointer<AnalyticsLink> m_analytics;
+    QPointer<DailyChallengeLink> m_daily;
+    QPointer<QuestionFeedbackLink> m_questionFeedback;
     bool m_startingWeakSpots = false;
-    std::shared_ptr<Clock> m_clock = Clock::system();
     bool m_refreshing = false;
+    ValueListModel<ScoreRow> m_scoreRows;
+    ValueListModel<ScoreRow> m_latestScoreRows;
+    ValueListModel<HomeCategory> m_categories;
+    ValueListModel<HomeCategory> m_leadCategories;
+    ValueListModel<HomeCategory> m_moreCategories;
+    ValueListModel<QuizLengthChoice> m_lengthChoices;
 
     QList<ScoreRecord> _scores;
     CategoryCounts _categoryCounts;

@@ -19,9 +19,10 @@ QCoro::Task<Result> callHolding(std::shared_ptr<Service> service, QCoro::Task<Re
 } // namespace
 
 PlayData PlayData::fromServices(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
-    std::shared_ptr<StatsService> stats, std::shared_ptr<ContentSyncService> contentSync)
+    std::shared_ptr<StatsService> stats, std::shared_ptr<ContentSyncService> contentSync, std::shared_ptr<Clock> clock)
 {
     PlayData data;
+    data.clock = std::move(clock);
     data.getScores = [scores]() { return callHolding(scores, &ScoreService::getScores); };
     data.getCategoryCounts = [questions]() { return callHolding(questions, &QuestionService::getCategoryCounts); };
     data.loadQuestions = [questions]() { return callHolding(questions, &QuestionService::loadQuestions); };

@@ -4,6 +4,7 @@
 #include "models/quiz/question.h"
 #include "services/content/content_sync_service.h"
 #include "services/content/question_service.h"
+#include "utils/clock.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -34,12 +35,14 @@ struct PlayData {
     std::function<QCoro::Task<bool>(qint64)> recordSurvivalRun;
     // How many questions the synced bundle brought this week; none when unknown.
     std::function<QCoro::Task<std::optional<RecentContentInfo>>()> recentContentInfo;
-    // What the quick modes time and shuffle their runs with.
+    // "Now" for the rows' ages, the refresh's minimum time and the quick
+    // modes' timers; the quick modes shuffle their runs with the random source.
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random;
 
     static PlayData fromServices(std::shared_ptr<QuestionService> questions, std::shared_ptr<ScoreService> scores,
-        std::shared_ptr<StatsService> stats, std::shared_ptr<ContentSyncService> contentSync);
+        std::shared_ptr<StatsService> stats, std::shared_ptr<ContentSyncService> contentSync,
+        std::shared_ptr<Clock> clock);
 };
 
 // How QML hands PlayData to the home screen and the quick modes.

@@ -1,7 +1,5 @@
 #include "screens/home/score_history.h"
 
-#include <QVariantMap>
-
 #include <cmath>
 
 namespace ScoreHistory {
@@ -50,18 +48,17 @@ int roundedPercentage(const ScoreRecord &record)
     return int(std::round(percentage(record)));
 }
 
-QVariantList rows(const QList<ScoreRecord> &records, const QDateTime &now)
+QList<ScoreRow> rows(const QList<ScoreRecord> &records, const QDateTime &now)
 {
-    QVariantList out;
+    QList<ScoreRow> out;
     for (qsizetype i = 0; i < records.size() && i < kMaxRows; ++i) {
         const ScoreRecord &record = records.at(i);
-        QVariantMap row;
-        row.insert(QStringLiteral("percentText"), QStringLiteral("%1%").arg(roundedPercentage(record)));
-        row.insert(QStringLiteral("high"), percentage(record) >= 70.0);
-        row.insert(QStringLiteral("title"),
-            QStringLiteral("%1: %2/%3").arg(categoryLabel(record.category)).arg(record.score).arg(record.total));
-        row.insert(QStringLiteral("timeAgo"), timeAgo(record.playedAt, now));
-        out.append(row);
+        out.append(ScoreRow{
+            .percentText = QStringLiteral("%1%").arg(roundedPercentage(record)),
+            .high = percentage(record) >= 70.0,
+            .title = QStringLiteral("%1: %2/%3").arg(categoryLabel(record.category)).arg(record.score).arg(record.total),
+            .timeAgo = timeAgo(record.playedAt, now),
+        });
     }
     return out;
 }

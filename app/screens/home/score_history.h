@@ -4,8 +4,23 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
-#include <QVariantList>
+
+// One row of the recent-scores list; `high` is at least 70 unrounded.
+struct ScoreRow {
+    Q_GADGET
+    Q_PROPERTY(QString percentText MEMBER percentText)
+    Q_PROPERTY(bool high MEMBER high)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString timeAgo MEMBER timeAgo)
+public:
+    QString percentText;
+    bool high = false;
+    QString title;
+    QString timeAgo;
+    bool operator==(const ScoreRow &) const = default;
+};
 
 // The rows of the recent-scores list, made in C++ so they can be checked.
 namespace ScoreHistory {
@@ -20,8 +35,7 @@ double percentage(const ScoreRecord &record);
 // Halves away from zero.
 int roundedPercentage(const ScoreRecord &record);
 
-// One map per shown row: "percentText", "high" (at least 70 unrounded),
-// "title", "timeAgo". At most the first kMaxRows records, in the order given.
-QVariantList rows(const QList<ScoreRecord> &records, const QDateTime &now);
+// At most the first kMaxRows records, in the order given.
+QList<ScoreRow> rows(const QList<ScoreRecord> &records, const QDateTime &now);
 
 } // namespace ScoreHistory

@@ -19,6 +19,7 @@ Rectangle {
         link: Services.settings
         account: Services.account
         feedback: Services.feedback
+        lifecycle: Services.lifecycle
         snackBars: snacks
     }
     Component.onCompleted: {
@@ -295,9 +296,11 @@ Rectangle {
                     AccountDeletionGate {
                         id: gate
                         width: parent.width
+                        lifecycle: settings.lifecycle
                         AccountDeletionTile {
                             id: tile
                             width: gate.width
+                            lifecycle: settings.lifecycle
                             flow: settings.deletionFlow
                             snackBars: snacks
                         }

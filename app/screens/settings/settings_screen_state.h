@@ -2,6 +2,7 @@
 
 #include "services/account/account_deletion_flow.h"
 #include "services/account/account_service.h"
+#include "services/platform/app_lifecycle.h"
 #include "services/shell/feedback_service.h"
 #include "settings_link.h"
 #include "widgets/snack_bar_queue.h"
@@ -26,6 +27,8 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(AccountService *account READ account WRITE setAccount NOTIFY accountChanged)
     Q_PROPERTY(FeedbackService *feedback READ feedback WRITE setFeedback NOTIFY togglesChanged)
     Q_PROPERTY(SnackBarQueue *snackBars MEMBER m_snackBars NOTIFY snackBarsChanged)
+    // Handed on to the account deletion controls.
+    Q_PROPERTY(AppLifecycle *lifecycle MEMBER m_lifecycle NOTIFY lifecycleChanged)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     Q_PROPERTY(bool sfxEnabled READ sfxEnabled NOTIFY togglesChanged)
     Q_PROPERTY(bool hapticsEnabled READ hapticsEnabled NOTIFY togglesChanged)
@@ -88,6 +91,7 @@ signals:
     void accountChanged();
     void togglesChanged();
     void snackBarsChanged();
+    void lifecycleChanged();
     void versionChanged();
     void deletingChanged();
 
@@ -98,6 +102,7 @@ private:
     QPointer<AccountService> m_account;
     QPointer<FeedbackService> m_feedback;
     QPointer<SnackBarQueue> m_snackBars;
+    QPointer<AppLifecycle> m_lifecycle;
     QPointer<AccountDeletionFlow> m_deletionFlow;
     QString m_version;
     bool m_deleting = false;

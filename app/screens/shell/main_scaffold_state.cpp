@@ -10,10 +10,13 @@ void MainScaffoldState::setTabs(TabControllerService *tabs)
     if (m_tabs)
         disconnect(m_tabs, nullptr, this, nullptr);
     m_tabs = tabs;
-    if (m_tabs)
-        connect(m_tabs, &TabControllerService::changed, this, &MainScaffoldState::changed);
+    if (m_tabs) {
+        connect(m_tabs, &TabControllerService::changed, this, &MainScaffoldState::pageChanged);
+        connect(m_tabs, &TabControllerService::changed, this, &MainScaffoldState::badgeHighlightedChanged);
+    }
     emit servicesChanged();
-    emit changed();
+    emit pageChanged();
+    emit badgeHighlightedChanged();
 }
 
 void MainScaffoldState::setStatsProvider(StatsProvider *stats)
@@ -23,10 +26,13 @@ void MainScaffoldState::setStatsProvider(StatsProvider *stats)
     if (m_stats)
         disconnect(m_stats, nullptr, this, nullptr);
     m_stats = stats;
-    if (m_stats)
-        connect(m_stats, &StatsProvider::changed, this, &MainScaffoldState::changed);
+    if (m_stats) {
+        connect(m_stats, &StatsProvider::streakChanged, this, &MainScaffoldState::streakChanged);
+        connect(m_stats, &StatsProvider::streakChanged, this, &MainScaffoldState::badgeHighlightedChanged);
+    }
     emit servicesChanged();
-    emit changed();
+    emit streakChanged();
+    emit badgeHighlightedChanged();
 }
 
 int MainScaffoldState::streak() const

@@ -17,13 +17,13 @@ class MainScaffoldState : public QObject {
     Q_PROPERTY(TabControllerService *tabs READ tabs WRITE setTabs NOTIFY servicesChanged)
     Q_PROPERTY(StatsProvider *statsProvider READ statsProvider WRITE setStatsProvider NOTIFY servicesChanged)
     Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    Q_PROPERTY(int streak READ streak NOTIFY changed)
-    Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY changed)
-    Q_PROPERTY(bool badgeHighlighted READ badgeHighlighted NOTIFY changed)
-    Q_PROPERTY(QString streakLabel READ streakLabel NOTIFY changed)
-    Q_PROPERTY(bool showsYouTab READ showsYouTab NOTIFY changed)
-    Q_PROPERTY(bool showsStatsTab READ showsStatsTab NOTIFY changed)
-    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
+    Q_PROPERTY(int streak READ streak NOTIFY streakChanged)
+    Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY streakChanged)
+    Q_PROPERTY(QString streakLabel READ streakLabel NOTIFY streakChanged)
+    Q_PROPERTY(bool badgeHighlighted READ badgeHighlighted NOTIFY badgeHighlightedChanged)
+    Q_PROPERTY(bool showsYouTab READ showsYouTab NOTIFY pageChanged)
+    Q_PROPERTY(bool showsStatsTab READ showsStatsTab NOTIFY pageChanged)
+    Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
 public:
     using QObject::QObject;
 
@@ -52,7 +52,9 @@ public:
 
 signals:
     void servicesChanged();
-    void changed();
+    void streakChanged();
+    void badgeHighlightedChanged();
+    void pageChanged();
 
 private:
     QPointer<TabControllerService> m_tabs;

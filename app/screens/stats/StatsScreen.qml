@@ -139,15 +139,17 @@ Rectangle {
                     model: statsState.statCards
                     delegate: TamselCard {
                         id: statCard
-                        required property var modelData
+                        required property string label
+                        required property string value
+                        required property string icon
                         required property int index
                         objectName: "statsCard_" + index
                         width: (parent ? parent.width - TamselTheme.metrics.spacingM : 0) / 2
                         height: width / (Window.width > 600 ? 2 : 1.5)
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.label + ": " + modelData.value
+                        Accessible.name: label + ": " + value
                         Icon {
-                            name: statCard.modelData.icon
+                            name: statCard.icon
                             color: TamselTheme.tms.accent
                         }
                         TamselText {
@@ -156,7 +158,7 @@ Rectangle {
                             strong: true
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 12
-                            text: statCard.modelData.value
+                            text: statCard.value
                             // The card reads label and value together.
                             Accessible.ignored: true
                         }
@@ -164,7 +166,7 @@ Rectangle {
                             width: parent.width
                             role: TamselText.Caption
                             color: TamselTheme.tms.textSecondary
-                            text: statCard.modelData.label
+                            text: statCard.label
                             Accessible.ignored: true
                         }
                     }
@@ -185,21 +187,26 @@ Rectangle {
                     model: statsState.categoryRows
                     delegate: TamselCard {
                         id: mastery
-                        required property var modelData
-                        objectName: "statsCategory_" + modelData.key
+                        required property string key
+                        required property string badge
+                        required property string accuracy
+                        required property string count
+                        required property real progress
+                        required property bool unlocked
+                        objectName: "statsCategory_" + key
                         width: parent ? parent.width : 0
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.badge + (modelData.unlocked ? ", unlocked" : ", locked")
-                                         + ", " + modelData.accuracy + ", " + modelData.count
+                        Accessible.name: badge + (unlocked ? ", unlocked" : ", locked")
+                                         + ", " + accuracy + ", " + count
                         Row {
                             width: parent.width
                             spacing: TamselTheme.metrics.spacingM
                             Icon {
                                 id: badgeIcon
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: mastery.modelData.unlocked ? "verified" : "lock"
+                                name: mastery.unlocked ? "verified" : "lock"
                                 size: Window.width > 600 ? 40 : 32
-                                color: mastery.modelData.unlocked ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
+                                color: mastery.unlocked ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
                             }
                             Column {
                                 width: parent.width - badgeIcon.width - numbers.width - 2 * parent.spacing
@@ -208,15 +215,15 @@ Rectangle {
                                 TamselText {
                                     width: parent.width
                                     role: TamselText.Body
-                                    strong: mastery.modelData.unlocked
-                                    color: mastery.modelData.unlocked ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
-                                    text: mastery.modelData.badge
+                                    strong: mastery.unlocked
+                                    color: mastery.unlocked ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                    text: mastery.badge
                                     Accessible.ignored: true
                                 }
                                 Bar {
                                     width: parent.width
-                                    value: mastery.modelData.progress
-                                    fill: mastery.modelData.unlocked ? TamselTheme.tms.accent
+                                    value: mastery.progress
+                                    fill: mastery.unlocked ? TamselTheme.tms.accent
                                                                      : Qt.alpha(TamselTheme.tms.accentSoft, 120 / 255)
                                 }
                             }
@@ -229,14 +236,14 @@ Rectangle {
                                     anchors.right: parent.right
                                     role: TamselText.Body
                                     strong: true
-                                    text: mastery.modelData.accuracy
+                                    text: mastery.accuracy
                                     Accessible.ignored: true
                                 }
                                 TamselText {
                                     anchors.right: parent.right
                                     role: TamselText.Caption
                                     color: TamselTheme.tms.textSecondary
-                                    text: mastery.modelData.count
+                                    text: mastery.count
                                     Accessible.ignored: true
                                 }
                             }
@@ -259,8 +266,11 @@ Rectangle {
                     model: statsState.milestones
                     delegate: Rectangle {
                         id: chip
-                        required property var modelData
-                        objectName: "statsMilestone_" + modelData.id
+                        required property string milestoneId
+                        required property string name
+                        required property string description
+                        required property bool achieved
+                        objectName: "statsMilestone_" + milestoneId
                         width: chipRow.implicitWidth + 2 * TamselTheme.metrics.paddingChipX
                         height: chipRow.implicitHeight + 2 * TamselTheme.metrics.paddingChipY
                         radius: height / 2
@@ -268,10 +278,10 @@ Rectangle {
                         border.width: 1
                         border.color: TamselTheme.tms.track
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.name + (modelData.achieved ? ", achieved" : ", not achieved")
-                        Accessible.description: modelData.description
+                        Accessible.name: name + (achieved ? ", achieved" : ", not achieved")
+                        Accessible.description: description
                         ToolTip.visible: hover.hovered || press.pressed
-                        ToolTip.text: modelData.description
+                        ToolTip.text: description
                         HoverHandler { id: hover }
                         TapHandler { id: press; longPressThreshold: 0.4 }
                         Row {
@@ -280,16 +290,16 @@ Rectangle {
                             spacing: TamselTheme.metrics.spacingXS
                             Icon {
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: chip.modelData.achieved ? "star" : "star_outline"
+                                name: chip.achieved ? "star" : "star_outline"
                                 size: 18
-                                color: chip.modelData.achieved ? TamselTheme.tms.streak : TamselTheme.tms.textSecondary
+                                color: chip.achieved ? TamselTheme.tms.streak : TamselTheme.tms.textSecondary
                             }
                             TamselText {
                                 anchors.verticalCenter: parent.verticalCenter
                                 role: TamselText.Label
-                                strong: chip.modelData.achieved
-                                color: chip.modelData.achieved ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
-                                text: chip.modelData.name
+                                strong: chip.achieved
+                                color: chip.achieved ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
+                                text: chip.name
                                 Accessible.ignored: true
                             }
                         }

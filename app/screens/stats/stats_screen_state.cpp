@@ -2,8 +2,6 @@
 
 #include "services/progress/stats_service.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 
 namespace {
@@ -38,6 +36,13 @@ constexpr Milestone kMilestones[] = {
 
 } // namespace
 
+StatsScreenState::StatsScreenState(QObject *parent) : QObject(parent)
+{
+    _fillStatCards();
+    _fillCategoryRows();
+    _fillMilestones();
+}
+
 void StatsScreenState::setStats(StatsProvider *stats)
 {
     if (m_stats == stats)
@@ -45,9 +50,20 @@ void StatsScreenState::setStats(StatsProvider *stats)
     if (m_stats)
         disconnect(m_stats, nullptr, this, nullptr);
     m_stats = stats;
-    if (stats)
-        connect(stats, &StatsProvider::changed, this, &StatsScreenState::changed);
-    emit changed();
+    if (stats) {
+        connect(stats, &StatsProvider::totalsChanged, this, [this] {
+            emit titleChanged();
+            _fillStatCards();
+            _fillCategoryRows();
+        });
+        connect(stats, &StatsProvider::streakChanged, this, &StatsScreenState::_fillStatCards);
+        connect(stats, &StatsProvider::milestonesChanged, this, &StatsScreenState::_fillMilestones);
+    }
+    emit statsChanged();
+    emit titleChanged();
+    _fillStatCards();
+    _fillCategoryRows();
+    _fillMilestones();
 }
 
 qint64 StatsScreenState::lifetimeCorrect() const
@@ -120,56 +136,55 @@ QString StatsScreenState::daysText(qint64 days)
     return QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
 }
 
-QVariantList StatsScreenState::statCards() const
+void StatsScreenState::_fillStatCards()
 {
     const LifetimeStats lifetime = m_stats ? m_stats->lifetimeStats() : LifetimeStats{};
     const StreakData streak = m_stats ? m_stats->streakData() : StreakData{};
     auto card = [](const QString &label, const QString &value, const QString &icon) {
-        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value},
-                           {QStringLiteral("icon"), icon}};
+        return StatCard{label, value, icon};
     };
-    return {
+    m_statCards.setItems({
         card(QStringLiteral("Questions"), QString::number(lifetime.totalAnswered), QStringLiteral("quiz")),
         card(QStringLiteral("Accuracy"), accuracyText(lifetime.totalCorrect, lifetime.totalAnswered),
              QStringLiteral("track_changes")),
         card(QStringLiteral("Current Streak"), daysText(streak.currentStreak),
              QStringLiteral("local_fire_department")),
         card(QStringLiteral("Best Streak"), daysText(streak.longestStreak), QStringLiteral("emoji_events")),
-    };
+    });
 }
 
-QVariantList StatsScreenState::categoryRows() const
+void StatsScreenState::_fillCategoryRows()
 {
-    QVariantList rows;
+    QList<CategoryMastery> rows;
     for (const Badge &badge : kBadges) {
         const QString key = QString::fromLatin1(badge.key);
         const CategoryRecord *record = m_stats ? m_stats->categoryStats().find(key) : nullptr;
         const qint64 answered = record ? record->answered : 0;
         const qint64 correct = record ? record->correct : 0;
-        rows.append(QVariantMap{
-            {QStringLiteral("key"), key},
-            {QStringLiteral("badge"), QString::fromUtf8(badge.name)},
-            {QStringLiteral("accuracy"), accuracyText(correct, answered)},
-            {QStringLiteral("count"),
-             QString::number(answered) + QStringLiteral(" / ") + QString::number(kBadgeAnswers) + QStringLiteral(" Qs")},
-            {QStringLiteral("progress"), std::clamp(double(answered) / double(kBadgeAnswers), 0.0, 1.0)},
-            {QStringLiteral("unlocked"), m_stats && m_stats->isBadgeUnlocked(key)},
+        rows.append(CategoryMastery{
+            .key = key,
+            .badge = QString::fromUtf8(badge.name),
+            .accuracy = accuracyText(correct, answered),
+            .count = QString::number(answered) + QStringLiteral(" / ") + QString::number(kBadgeAnswers)
+                + QStringLiteral(" Qs"),
+            .progress = std::clamp(double(answered) / double(kBadgeAnswers), 0.0, 1.0),
+            .unlocked = m_stats && m_stats->isBadgeUnlocked(key),
         });
     }
-    return rows;
+    m_categoryRows.setItems(std::move(rows));
 }
 
-QVariantList StatsScreenState::milestones() const
+void StatsScreenState::_fillMilestones()
 {
-    QVariantList chips;
+    QList<MilestoneChip> chips;
     for (const Milestone &milestone : kMilestones) {
         const QString id = QString::fromLatin1(milestone.id);
-        chips.append(QVariantMap{
-            {QStringLiteral("id"), id},
-            {QStringLiteral("name"), QString::fromUtf8(milestone.name)},
-            {QStringLiteral("description"), QString::fromUtf8(milestone.description)},
-            {QStringLiteral("achieved"), m_stats && m_stats->isMilestoneSeen(id)},
+        chips.append(MilestoneChip{
+            .milestoneId = id,
+            .name = QString::fromUtf8(milestone.name),
+            .description = QString::fromUtf8(milestone.description),
+            .achieved = m_stats && m_stats->isMilestoneSeen(id),
         });
     }
-    return chips;
+    m_milestones.setItems(std::move(chips));
 }

@@ -1,12 +1,59 @@
 #pragma once
 
 #include "providers/stats_provider.h"
+#include "utils/value_list_model.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <qqmlregistration.h>
+
+// One of the four headline numbers.
+struct StatCard {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString icon MEMBER icon)
+public:
+    QString label;
+    QString value;
+    QString icon;
+    bool operator==(const StatCard &) const = default;
+};
+
+// A category's mastery row: its badge, accuracy, answers towards the badge.
+struct CategoryMastery {
+    Q_GADGET
+    Q_PROPERTY(QString key MEMBER key)
+    Q_PROPERTY(QString badge MEMBER badge)
+    Q_PROPERTY(QString accuracy MEMBER accuracy)
+    Q_PROPERTY(QString count MEMBER count)
+    Q_PROPERTY(double progress MEMBER progress)
+    Q_PROPERTY(bool unlocked MEMBER unlocked)
+public:
+    QString key;
+    QString badge;
+    QString accuracy;
+    QString count;
+    double progress = 0;
+    bool unlocked = false;
+    bool operator==(const CategoryMastery &) const = default;
+};
+
+// A milestone chip; `milestoneId` is the milestone's stored id.
+struct MilestoneChip {
+    Q_GADGET
+    Q_PROPERTY(QString milestoneId MEMBER milestoneId)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(bool achieved MEMBER achieved)
+public:
+    QString milestoneId;
+    QString name;
+    QString description;
+    bool achieved = false;
+    bool operator==(const MilestoneChip &) const = default;
+};
 
 // What "Your Stats" shows, read from the statistics provider and computed
 // again whenever it notifies: the title card, the four headline numbers, one
@@ -14,23 +61,20 @@
 class StatsScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(StatsProvider *stats READ stats WRITE setStats NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
-    Q_PROPERTY(bool hasNextTitle READ hasNextTitle NOTIFY changed)
-    Q_PROPERTY(QString nextTitleLine READ nextTitleLine NOTIFY changed)
-    Q_PROPERTY(double titleProgress READ titleProgress NOTIFY changed)
-    Q_PROPERTY(QString titleProgressText READ titleProgressText NOTIFY changed)
-    // Each {label, value, icon}.
-    Q_PROPERTY(QVariantList statCards READ statCards NOTIFY changed)
-    // Each {key, badge, accuracy, count, progress, unlocked}.
-    Q_PROPERTY(QVariantList categoryRows READ categoryRows NOTIFY changed)
-    // Each {id, name, description, achieved}.
-    Q_PROPERTY(QVariantList milestones READ milestones NOTIFY changed)
+    Q_PROPERTY(StatsProvider *stats READ stats WRITE setStats NOTIFY statsChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY titleChanged)
+    Q_PROPERTY(bool hasNextTitle READ hasNextTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString nextTitleLine READ nextTitleLine NOTIFY titleChanged)
+    Q_PROPERTY(double titleProgress READ titleProgress NOTIFY titleChanged)
+    Q_PROPERTY(QString titleProgressText READ titleProgressText NOTIFY titleChanged)
+    Q_PROPERTY(ValueListModelBase *statCards READ statCards CONSTANT)
+    Q_PROPERTY(ValueListModelBase *categoryRows READ categoryRows CONSTANT)
+    Q_PROPERTY(ValueListModelBase *milestones READ milestones CONSTANT)
 public:
     static constexpr qint64 kBadgeAnswers = 50;
 
-    using QObject::QObject;
+    explicit StatsScreenState(QObject *parent = nullptr);
 
     StatsProvider *stats() const { return m_stats; }
     void setStats(StatsProvider *stats);
@@ -41,9 +85,9 @@ public:
     QString nextTitleLine() const;
     double titleProgress() const;
     QString titleProgressText() const;
-    QVariantList statCards() const;
-    QVariantList categoryRows() const;
-    QVariantList milestones() const;
+    ValueListModel<StatCard> *statCards() { return &m_statCards; }
+    ValueListModel<CategoryMastery> *categoryRows() { return &m_categoryRows; }
+    ValueListModel<MilestoneChip> *milestones() { return &m_milestones; }
 
     // "--" when nothing was answered, else the whole percentage (halves up).
     static QString accuracyText(qint64 correct, qint64 answered);
@@ -51,11 +95,18 @@ public:
     static QString daysText(qint64 days);
 
 signals:
-    void changed();
+    void statsChanged();
+    void titleChanged();
 
 private:
     TitleInfo titleInfo() const;
     qint64 lifetimeCorrect() const;
+    void _fillStatCards();
+    void _fillCategoryRows();
+    void _fillMilestones();
 
     QPointer<StatsProvider> m_stats;
+    ValueListModel<StatCard> m_statCards;
+    ValueListModel<CategoryMastery> m_categoryRows;
+    ValueListModel<MilestoneChip> m_milestones;
 };

@@ -61,29 +61,30 @@ Column {
 
     Column {
         objectName: "summaryBadges"
-        visible: block.summary.badges.length > 0
+        visible: block.summary.badges.count > 0
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 8
         Repeater {
             model: block.summary.badges
             delegate: BadgeUnlockCelebration {
-                required property string modelData
-                badgeName: modelData
+                required badgeName
             }
         }
     }
 
     Column {
         objectName: "summaryMilestones"
-        visible: block.summary.milestones.length > 0
+        visible: block.summary.milestones.count > 0
         width: block.width
         spacing: 8
         Repeater {
             model: block.summary.milestones
             delegate: Rectangle {
                 id: milestonePill
-                required property var modelData
-                objectName: "summaryMilestone_" + modelData.id
+                required property string milestoneId
+                required property string name
+                required property string description
+                objectName: "summaryMilestone_" + milestoneId
                 width: Math.min(milestoneRow.implicitWidth + 32, parent ? parent.width : 0)
                 x: ((parent ? parent.width : 0) - width) / 2
                 height: milestoneRow.implicitHeight + 16
@@ -103,7 +104,7 @@ Column {
                         wrapMode: Text.WordWrap
                         font.bold: true
                         font.pixelSize: TamselTheme.wide ? 15 : 13
-                        text: milestonePill.modelData.name + " — " + milestonePill.modelData.description
+                        text: milestonePill.name + " — " + milestonePill.description
                         anchors.verticalCenter: parent.verticalCenter
                     }
                 }

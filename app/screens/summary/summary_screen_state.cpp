@@ -21,10 +21,13 @@ SummaryScreenState::SummaryScreenState(QObject *parent) : QObject(parent)
 {
     connect(this, &SummaryScreenState::servicesChanged, this, [this] {
         if (m_statsProvider)
-            connect(m_statsProvider, &StatsProvider::changed, this, &SummaryScreenState::changed, Qt::UniqueConnection);
+            connect(m_statsProvider, &StatsProvider::totalsChanged, this, &SummaryScreenState::titleChanged,
+                Qt::UniqueConnection);
         if (m_quizProvider)
-            connect(m_quizProvider, &QuizProvider::changed, this, &SummaryScreenState::changed, Qt::UniqueConnection);
-        emit changed();
+            connect(m_quizProvider, &QuizProvider::changed, this, &SummaryScreenState::scoreChanged,
+                Qt::UniqueConnection);
+        emit scoreChanged();
+        emit titleChanged();
     });
 }
 
@@ -77,7 +80,7 @@ void SummaryScreenState::start()
         return;
     m_started = true;
     _takeNews();
-    emit changed();
+    emit newsChanged();
 }
 
 void SummaryScreenState::_takeNews()
@@ -99,7 +102,11 @@ void SummaryScreenState::_takeNews()
     // ...and the same news is kept for every later layout of this page.
     m_rankUp = previous.has_value();
     m_previousTitle = previous.value_or(QString());
-    m_badges = badges;
+    QList<SummaryBadge> badgeRows;
+    for (const QString &name : badges)
+        badgeRows.append(SummaryBadge{name});
+    m_badges.setItems(std::move(badgeRows));
+    QList<SummaryMilestone> milestoneRows;
     QHash<QString, MilestoneDef> known;
     for (const MilestoneDef &def : StatsService::milestoneDefs())
         known.insert(def.id, def);
@@ -108,9 +115,9 @@ void SummaryScreenState::_takeNews()
         if (!known.contains(id))
             continue;
         const MilestoneDef &def = known[id];
-        m_milestones.append(QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("name"), def.title},
-            {QStringLiteral("description"), def.description}});
+        milestoneRows.append(SummaryMilestone{id, def.title, def.description});
     }
+    m_milestones.setItems(std::move(milestoneRows));
 
     // One event per item, in order: the title, the milestones, the badges.
     const std::shared_ptr<AnalyticsService> analytics = m_analytics ? m_analytics->service() : nullptr;
@@ -218,7 +225,7 @@ QCoro::Task<> SummaryScreenState::_shareImage()
     const int s = score();
     const int t = total();
     m_sharing = true;
-    emit changed();
+    emit sharingChanged();
     try {
         QCoro::Task<> sharing = shares->shareScoreCard(s, _streak(), title(), t);
         co_await std::move(sharing);
@@ -229,12 +236,12 @@ QCoro::Task<> SummaryScreenState::_shareImage()
     } catch (...) {
         if (self) {
             self->m_sharing = false;
-            emit self->changed();
+            emit self->sharingChanged();
         }
         throw;
     }
     if (self) {
         m_sharing = false;
-        emit changed();
+        emit sharingChanged();
     }
 }

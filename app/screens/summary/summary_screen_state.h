@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -15,6 +14,29 @@
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"
+#include "utils/value_list_model.h"
+
+// A milestone this round reached; `milestoneId` is its stored id.
+struct SummaryMilestone {
+    Q_GADGET
+    Q_PROPERTY(QString milestoneId MEMBER milestoneId)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString description MEMBER description)
+public:
+    QString milestoneId;
+    QString name;
+    QString description;
+    bool operator==(const SummaryMilestone &) const = default;
+};
+
+// A badge this round unlocked, by its display name.
+struct SummaryBadge {
+    Q_GADGET
+    Q_PROPERTY(QString badgeName MEMBER badgeName)
+public:
+    QString badgeName;
+    bool operator==(const SummaryBadge &) const = default;
+};
 
 // The end of a classic quiz: the score, its medal band and phrase, the
 // player's title with this round's news, the share and home actions. The
@@ -31,21 +53,23 @@ class SummaryScreenState : public QObject {
     Q_PROPERTY(ShareCardService *shareCards MEMBER m_shareCards NOTIFY servicesChanged)
     Q_PROPERTY(EngagementGate *engagement MEMBER m_engagement NOTIFY servicesChanged)
 
-    Q_PROPERTY(int score READ score NOTIFY changed)
-    Q_PROPERTY(int total READ total NOTIFY changed)
-    Q_PROPERTY(int percent READ percent NOTIFY changed)
-    Q_PROPERTY(bool perfect READ perfect NOTIFY changed)
-    Q_PROPERTY(QString medal READ medal NOTIFY changed)
-    Q_PROPERTY(QColor medalColor READ medalColor NOTIFY changed)
-    Q_PROPERTY(QString phrase READ phrase NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(bool sharing READ sharing NOTIFY changed)
-    Q_PROPERTY(bool isPositivePeak READ isPositivePeak NOTIFY changed)
-    Q_PROPERTY(Cue celebrationCue READ celebrationCue NOTIFY changed)
-    Q_PROPERTY(QString previousTitle READ previousTitle NOTIFY changed)
-    Q_PROPERTY(bool rankUp READ rankUp NOTIFY changed)
-    Q_PROPERTY(QStringList badges READ badges NOTIFY changed)
-    Q_PROPERTY(QVariantList milestones READ milestones NOTIFY changed)
+    // The round's result, as the quiz provider holds it.
+    Q_PROPERTY(int score READ score NOTIFY scoreChanged)
+    Q_PROPERTY(int total READ total NOTIFY scoreChanged)
+    Q_PROPERTY(int percent READ percent NOTIFY scoreChanged)
+    Q_PROPERTY(bool perfect READ perfect NOTIFY scoreChanged)
+    Q_PROPERTY(QString medal READ medal NOTIFY scoreChanged)
+    Q_PROPERTY(QColor medalColor READ medalColor NOTIFY scoreChanged)
+    Q_PROPERTY(QString phrase READ phrase NOTIFY scoreChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
+    // The round's news, taken once by start().
+    Q_PROPERTY(bool isPositivePeak READ isPositivePeak NOTIFY newsChanged)
+    Q_PROPERTY(Cue celebrationCue READ celebrationCue NOTIFY newsChanged)
+    Q_PROPERTY(QString previousTitle READ previousTitle NOTIFY newsChanged)
+    Q_PROPERTY(bool rankUp READ rankUp NOTIFY newsChanged)
+    Q_PROPERTY(ValueListModelBase *badges READ badges CONSTANT)
+    Q_PROPERTY(ValueListModelBase *milestones READ milestones CONSTANT)
 
 public:
     enum Cue { None, RankUp, Perfect, BadgeUnlock };
@@ -73,8 +97,8 @@ public:
     Cue celebrationCue() const { return _celebrationCue; }
     QString previousTitle() const { return m_previousTitle; }
     bool rankUp() const { return m_rankUp; }
-    QStringList badges() const { return m_badges; }
-    QVariantList milestones() const { return m_milestones; }
+    ValueListModel<SummaryBadge> *badges() { return &m_badges; }
+    ValueListModel<SummaryMilestone> *milestones() { return &m_milestones; }
 
     // Notes the cue and the peak, then takes the round's news; once per page.
     Q_INVOKABLE void start();
@@ -88,7 +112,10 @@ public:
 
 signals:
     void servicesChanged();
-    void changed();
+    void scoreChanged();
+    void titleChanged();
+    void sharingChanged();
+    void newsChanged();
     void closeRequested();
     void snackRequested(const QString &message, int durationMs);
 
@@ -111,6 +138,6 @@ private:
     Cue _celebrationCue = None;
     bool m_rankUp = false;
     QString m_previousTitle;
-    QStringList m_badges;
-    QVariantList m_milestones;
+    ValueListModel<SummaryBadge> m_badges;
+    ValueListModel<SummaryMilestone> m_milestones;
 };

@@ -7,6 +7,7 @@ Item {
     id: gate
     objectName: "accountDeletionGate"
     default property alias content: holder.data
+    required property AppLifecycle lifecycle
     implicitWidth: holder.childrenRect.width
     implicitHeight: gateState.supported ? holder.childrenRect.height : 0
     clip: true
@@ -14,7 +15,7 @@ Item {
     AccountDeletionGateState {
         id: gateState
         objectName: "accountDeletionGateState"
-        lifecycle: Services.lifecycle
+        lifecycle: gate.lifecycle
     }
     Component.onCompleted: gateState.start()
 

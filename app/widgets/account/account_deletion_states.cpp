@@ -63,7 +63,7 @@ QCoro::Task<> AccountDeletionGateState::ask()
     m_asking = false;
     if (answer != m_supported) {
         m_supported = answer;
-        emit changed();
+        emit supportedChanged();
     }
 }
 
@@ -146,7 +146,7 @@ void AccountDeletionTileState::refresh()
     const bool pending = m_flow && m_flow->pendingRequest().has_value();
     if (pending != m_pending) {
         m_pending = pending;
-        emit changed();
+        emit pendingChanged();
     }
 }
 
@@ -169,7 +169,7 @@ QCoro::Task<> AccountDeletionTileState::startDeletion()
     if (!flow || m_busy || !flow->available())
         co_return;
     m_busy = true;
-    emit changed();
+    emit busyChanged();
     bool opened = false;
     try {
         opened = co_await flow->start();
@@ -179,7 +179,7 @@ QCoro::Task<> AccountDeletionTileState::startDeletion()
     if (!self)
         co_return;
     m_busy = false;
-    emit changed();
+    emit busyChanged();
     refresh();
     if (!opened && m_snackBars)
         m_snackBars->show(kPageNotOpened);
@@ -195,7 +195,7 @@ QCoro::Task<> AccountDeletionTileState::_run(bool automatic)
     QPointer<AccountDeletionFlow> flow(m_flow);
     auto onDeleted = m_onDeleted;
     m_busy = true;
-    emit changed();
+    emit busyChanged();
 
     std::optional<AccountDeletionOutcome> outcome;
     try {
@@ -226,7 +226,7 @@ QCoro::Task<> AccountDeletionTileState::_run(bool automatic)
         co_return;
     }
     m_busy = false;
-    emit changed();
+    emit busyChanged();
     refresh();
     if (!outcome)
         co_return;

@@ -18,7 +18,7 @@
 class AccountDeletionGateState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool supported READ supported NOTIFY changed)
+    Q_PROPERTY(bool supported READ supported NOTIFY supportedChanged)
     Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY lifecycleChanged)
 public:
     using SupportCheck = std::function<QCoro::Task<bool>()>;
@@ -37,7 +37,7 @@ public:
     QCoro::Task<> ask();
 
 signals:
-    void changed();
+    void supportedChanged();
     void lifecycleChanged();
 
 private:
@@ -60,8 +60,8 @@ class AccountDeletionTileState : public QObject {
     Q_PROPERTY(AccountDeletionFlow *flow READ flow WRITE setFlow NOTIFY flowChanged)
     Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY lifecycleChanged)
     Q_PROPERTY(SnackBarQueue *snackBars READ snackBars WRITE setSnackBars NOTIFY snackBarsChanged)
-    Q_PROPERTY(bool pending READ pending NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool available READ available NOTIFY flowChanged)
 public:
     using QObject::QObject;
@@ -91,7 +91,8 @@ public:
     QCoro::Task<> startDeletion();
 
 signals:
-    void changed();
+    void pendingChanged();
+    void busyChanged();
     void flowChanged();
     void lifecycleChanged();
     void snackBarsChanged();

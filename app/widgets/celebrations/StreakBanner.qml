@@ -6,7 +6,7 @@ import Tamsel
 Item {
     id: banner
     property bool compact: false
-    property StatsProvider stats: Services.statsProvider
+    required property StatsProvider stats
     StreakBannerState { id: bannerState; stats: banner.stats }
     readonly property bool loaded: bannerState.loaded
     readonly property int streak: bannerState.streak

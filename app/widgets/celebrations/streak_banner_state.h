@@ -11,12 +11,12 @@
 class StreakBannerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(StatsProvider *stats READ stats WRITE setStats NOTIFY changed)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
-    Q_PROPERTY(int streak READ streak NOTIFY changed)
-    Q_PROPERTY(int freezes READ freezes NOTIFY changed)
-    Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(QString streakText READ streakText NOTIFY changed)
+    Q_PROPERTY(StatsProvider *stats READ stats WRITE setStats NOTIFY statsChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
+    Q_PROPERTY(int streak READ streak NOTIFY streakChanged)
+    Q_PROPERTY(int freezes READ freezes NOTIFY streakChanged)
+    Q_PROPERTY(QString streakText READ streakText NOTIFY streakChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 public:
     using QObject::QObject;
 
@@ -30,7 +30,10 @@ public:
     QString streakText() const { return streakTextFor(streak()); }
 
 signals:
-    void changed();
+    void statsChanged();
+    void loadedChanged();
+    void streakChanged();
+    void titleChanged();
 
 private:
     QPointer<StatsProvider> m_stats;

@@ -8,6 +8,9 @@ Item {
     objectName: "dailyChallengeCard"
     property bool compact: false
     property SnackBarQueue snacks: null
+    // From the screen's state.
+    required property DailyChallengeLink link
+    required property QuestionFeedbackLink feedbackLink
     readonly property alias cardState: daily
     implicitHeight: daily.view === "loading" ? 96
                     : daily.view === "completed" ? done.height : body.implicitHeight
@@ -16,7 +19,7 @@ Item {
     DailyChallengeCardState {
         id: daily
         objectName: "dailyState"
-        link: Services.daily
+        link: card.link
     }
     Component.onCompleted: daily.reload()
 
@@ -236,7 +239,7 @@ Item {
                 questionId: daily.question.idNumber
                 quizType: "daily"
                 compact: card.compact
-                services: Services.questionFeedback
+                services: card.feedbackLink
                 snacks: card.snacks
             }
             Row {

@@ -78,7 +78,8 @@ void DailyChallengeCardState::reload()
     m_outcome.reset();
     m_stats.reset();
     m_loadingStats = false;
-    emit changed();
+    emit challengeChanged();
+    emit answerChanged();
     QPointer<DailyChallengeCardState> self(this);
     startGuarded("daily challenge load", [self]() -> QCoro::Task<> {
         if (self)
@@ -94,7 +95,7 @@ QCoro::Task<> DailyChallengeCardState::_load()
     auto finish = [&] {
         if (self && self->m_generation == generation) {
             self->m_loading = false;
-            emit self->changed();
+            emit self->challengeChanged();
         }
     };
     if (!parts.stats || !parts.contentSync || !parts.questions) {
@@ -192,10 +193,10 @@ QCoro::Task<> DailyChallengeCardState::_onAnswered(QuestionOutcome outcome)
     m_answered = true;
     m_outcome = outcome;
     m_loadingStats = true;
-    emit changed();
+    emit answerChanged();
     if (m_isPractice || !parts.contentSync || !parts.deviceIds) {
         m_loadingStats = false;
-        emit changed();
+        emit answerChanged();
         co_return;
     }
     const QString date = challengeDate();
@@ -214,7 +215,7 @@ QCoro::Task<> DailyChallengeCardState::_onAnswered(QuestionOutcome outcome)
         co_return;
     m_stats = stats;
     m_loadingStats = false;
-    emit changed();
+    emit answerChanged();
 }
 
 void DailyChallengeCardState::done()
@@ -248,7 +249,7 @@ QCoro::Task<> DailyChallengeCardState::_markComplete(bool correct)
         if (!self)
             co_return;
         self->m_data = record;
-        emit self->changed();
+        emit self->challengeChanged();
         if (parts.analytics)
             co_await parts.analytics->logDailyChallengeComplete(correct, int(record.streak));
         co_return;

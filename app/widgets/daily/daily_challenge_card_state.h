@@ -61,24 +61,25 @@ class DailyChallengeCardState : public QObject {
     Q_PROPERTY(DailyChallengeLink *link READ link WRITE setLink NOTIFY linkChanged)
     // The question view's cues.
     Q_PROPERTY(FeedbackService *feedback READ feedback NOTIFY linkChanged)
-    // "loading", "completed", "unavailable" or "available".
-    Q_PROPERTY(QString view READ view NOTIFY changed)
-    Q_PROPERTY(bool practice READ practice NOTIFY changed)
-    Q_PROPERTY(QuestionRef question READ question NOTIFY changed)
-    Q_PROPERTY(QString challengeDate READ challengeDate NOTIFY changed)
-    Q_PROPERTY(qint64 streak READ streak NOTIFY changed)
-    Q_PROPERTY(QString completedLine READ completedLine NOTIFY changed)
-    Q_PROPERTY(bool answered READ answered NOTIFY changed)
-    Q_PROPERTY(bool answerCorrect READ answerCorrect NOTIFY changed)
-    Q_PROPERTY(QVariant selectedIndex READ selectedIndex NOTIFY changed)
-    Q_PROPERTY(bool loadingStats READ loadingStats NOTIFY changed)
+    // What the load decides: "loading", "completed", "unavailable" or "available".
+    Q_PROPERTY(QString view READ view NOTIFY challengeChanged)
+    Q_PROPERTY(bool practice READ practice NOTIFY challengeChanged)
+    Q_PROPERTY(QuestionRef question READ question NOTIFY challengeChanged)
+    Q_PROPERTY(QString challengeDate READ challengeDate NOTIFY challengeChanged)
+    Q_PROPERTY(qint64 streak READ streak NOTIFY challengeChanged)
+    Q_PROPERTY(QString completedLine READ completedLine NOTIFY challengeChanged)
+    // What the one answer and its community count decide.
+    Q_PROPERTY(bool answered READ answered NOTIFY answerChanged)
+    Q_PROPERTY(bool answerCorrect READ answerCorrect NOTIFY answerChanged)
+    Q_PROPERTY(QVariant selectedIndex READ selectedIndex NOTIFY answerChanged)
+    Q_PROPERTY(bool loadingStats READ loadingStats NOTIFY answerChanged)
     // -1 while unknown (no count, or practice).
-    Q_PROPERTY(qint64 totalAnswers READ totalAnswers NOTIFY changed)
-    Q_PROPERTY(QString explanation READ explanation NOTIFY changed)
+    Q_PROPERTY(qint64 totalAnswers READ totalAnswers NOTIFY answerChanged)
+    Q_PROPERTY(QString explanation READ explanation NOTIFY challengeChanged)
     // The question's source address, only when it is an http(s) URL with a host.
-    Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY changed)
+    Q_PROPERTY(QString sourceUrl READ sourceUrl NOTIFY challengeChanged)
     // The community result's headline.
-    Q_PROPERTY(QString communityLine READ communityLine NOTIFY changed)
+    Q_PROPERTY(QString communityLine READ communityLine NOTIFY answerChanged)
 public:
     using QObject::QObject;
 
@@ -122,7 +123,8 @@ public:
 
 signals:
     void linkChanged();
-    void changed();
+    void challengeChanged();
+    void answerChanged();
 
 private:
     QPointer<DailyChallengeLink> m_link;

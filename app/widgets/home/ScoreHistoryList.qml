@@ -4,13 +4,13 @@ import Tamsel
 // The recent scores, newest first, as rows made by the home screen's state.
 Column {
     id: list
-    property var rows: []
+    required property ValueListModelBase rows
     spacing: TamselTheme.metrics.spacingS
     Accessible.role: Accessible.List
     Accessible.name: "Recent Scores"
 
     TamselText {
-        visible: list.rows.length === 0
+        visible: list.rows.count === 0
         width: list.width
         topPadding: TamselTheme.metrics.spacingM
         bottomPadding: TamselTheme.metrics.spacingM
@@ -22,19 +22,22 @@ Column {
         model: list.rows
         delegate: Row {
             id: row
-            required property var modelData
+            required property string percentText
+            required property bool high
+            required property string title
+            required property string timeAgo
             width: parent ? parent.width : 0
             spacing: TamselTheme.metrics.spacingM
             Accessible.role: Accessible.ListItem
-            Accessible.name: row.modelData.percentText + ", " + row.modelData.title + ", " + row.modelData.timeAgo
+            Accessible.name: row.percentText + ", " + row.title + ", " + row.timeAgo
             Rectangle {
                 width: 44
                 height: 44
                 radius: 22
-                color: row.modelData.high ? TamselTheme.tms.primary : TamselTheme.tms.dangerDeep
+                color: row.high ? TamselTheme.tms.primary : TamselTheme.tms.dangerDeep
                 TamselText {
                     anchors.centerIn: parent
-                    text: row.modelData.percentText
+                    text: row.percentText
                     font.pixelSize: 12
                     font.bold: true
                     color: TamselTheme.inkFor(TamselTheme.tms.text, parent.color)
@@ -43,7 +46,7 @@ Column {
             TamselText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: row.width - 44 - ago.width - 2 * row.spacing
-                text: row.modelData.title
+                text: row.title
                 color: TamselTheme.tms.textEmphasis
                 elide: Text.ElideRight
             }
@@ -51,7 +54,7 @@ Column {
                 id: ago
                 anchors.verticalCenter: parent.verticalCenter
                 role: TamselText.Caption
-                text: row.modelData.timeAgo
+                text: row.timeAgo
                 color: TamselTheme.tms.textSecondary
             }
         }

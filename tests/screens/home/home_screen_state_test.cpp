@@ -21,10 +21,12 @@ struct Fakes {
     QList<qint64> weakIds;
     bool failing = false;
     QStringList calls;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
     PlayData data()
     {
         PlayData d;
+        d.clock = clock;
         d.getScores = [this]() -> QCoro::Task<QList<ScoreRecord>> {
             calls << QStringLiteral("scores");
             if (failing)
@@ -102,7 +104,7 @@ TEST(HomeScreenState, LoadsFillEveryValue)
     EXPECT_EQ(state.scores().size(), 1);
     EXPECT_EQ(state.categoryCounts().size(), 1);
     EXPECT_EQ(state.dailyPreviewText(), QStringLiteral("Question 5?"));
-    EXPECT_EQ(state.scoreRows().size(), 1);
+    EXPECT_EQ(state.scoreRows()->count(), 1);
     EXPECT_TRUE(fakes.calls.contains(QStringLiteral("weak 99")));
 }
 
@@ -166,10 +168,9 @@ TEST(HomeScreenState, RefreshRunsItsStepsInOrderAndAlwaysEnds)
         Fakes fakes;
         fakes.failing = failing;
         fakes.dailyId = 1;
-        auto clock = std::make_shared<FakeClock>();
+        const auto clock = fakes.clock;
         const qint64 before = clock->monotonicMs();
         HomeScreenState state;
-        state.setClock(clock);
         state.setPlayData(fakes.data());
         QSignalSpy finished(&state, &HomeScreenState::refreshFinished);
         state.refresh();
@@ -202,20 +203,53 @@ TEST(HomeScreenState, FreezeNoticeText)
 TEST(HomeScreenState, HeroTitleProgressAndStreak)
 {
     StreakData streak;
-    QVariantMap hero = HomeScreenState::heroFor(0, streak);
-    EXPECT_EQ(hero.value(QStringLiteral("title")).toString(), QStringLiteral("Curious Sprout"));
-    EXPECT_EQ(hero.value(QStringLiteral("progress")).toDouble(), 0.0);
-    EXPECT_EQ(hero.value(QStringLiteral("nextText")).toString(), QStringLiteral("→ Seedling Scholar"));
-    EXPECT_EQ(hero.value(QStringLiteral("countText")).toString(), QStringLiteral("0 / 25"));
-    EXPECT_EQ(hero.value(QStringLiteral("streakLabel")).toString(), QStringLiteral("No streak"));
+    HomeHero hero = HomeScreenState::heroFor(0, streak);
+    EXPECT_TRUE(hero.loaded);
+    EXPECT_EQ(hero.title, QStringLiteral("Curious Sprout"));
+    EXPECT_EQ(hero.progress, 0.0);
+    EXPECT_EQ(hero.nextText, QStringLiteral("→ Seedling Scholar"));
+    EXPECT_EQ(hero.countText, QStringLiteral("0 / 25"));
+    EXPECT_EQ(hero.streakLabel, QStringLiteral("No streak"));
 
     streak.currentStreak = 1;
-    EXPECT_EQ(HomeScreenState::heroFor(0, streak).value(QStringLiteral("streakLabel")).toString(), QStringLiteral("1 day"));
+    EXPECT_EQ(HomeScreenState::heroFor(0, streak).streakLabel, QStringLiteral("1 day"));
     streak.currentStreak = 7;
-    EXPECT_EQ(HomeScreenState::heroFor(0, streak).value(QStringLiteral("streakLabel")).toString(), QStringLiteral("7 days"));
+    EXPECT_EQ(HomeScreenState::heroFor(0, streak).streakLabel, QStringLiteral("7 days"));
 
     hero = HomeScreenState::heroFor(1000000, streak);
-    EXPECT_EQ(hero.value(QStringLiteral("progress")).toDouble(), 1.0);
-    EXPECT_EQ(hero.value(QStringLiteral("nextText")).toString(), QStringLiteral("Max rank reached"));
-    EXPECT_TRUE(hero.value(QStringLiteral("countText")).toString().isEmpty());
+    EXPECT_EQ(hero.progress, 1.0);
+    EXPECT_EQ(hero.nextText, QStringLiteral("Max rank reached"));
+    EXPECT_TRUE(hero.countText.isEmpty());
+    EXPECT_FALSE(HomeScreenState().hero().loaded) << "no statistics, no hero";
+}
+
+// The rows' ages come from the play data's clock; each load notifies only
+// what it changed.
+TEST(HomeScreenState, ScoreRowsAndTheirOwnNotifications)
+{
+    Fakes fakes;
+    const QDateTime now = fakes.clock->nowLocal();
+    fakes.scores = {ScoreRecord{QStringLiteral("nutrition"), 9, 10, now.addSecs(-3 * 3600)},
+                    ScoreRecord{QStringLiteral("all"), 2, 10, now.addSecs(-120)}};
+    fakes.weakIds = idsUpTo(2);
+    HomeScreenState state;
+    state.setPlayData(fakes.data());
+    QSignalSpy weak(&state, &HomeScreenState::weakSpotCountChanged);
+    QSignalSpy preview(&state, &HomeScreenState::dailyPreviewChanged);
+    QSignalSpy latestCount(state.latestScoreRows(), &ValueListModelBase::countChanged);
+
+    waitForTask(state._loadScores());
+    ASSERT_EQ(state.scoreRows()->count(), 2);
+    EXPECT_EQ(state.scoreRows()->at(0), (ScoreRow{QStringLiteral("90%"), true, QStringLiteral("Nutrition: 9/10"),
+                                                  QStringLiteral("3h ago")}));
+    EXPECT_EQ(state.scoreRows()->at(1).timeAgo, QStringLiteral("2m ago"));
+    ASSERT_EQ(state.latestScoreRows()->count(), 1);
+    EXPECT_EQ(state.latestScoreRows()->at(0).title, QStringLiteral("Nutrition: 9/10"));
+    EXPECT_EQ(latestCount.size(), 1);
+    EXPECT_EQ(weak.size(), 0);
+
+    waitForTask(state._loadWeakSpotCount());
+    waitForTask(state._loadWeakSpotCount());
+    EXPECT_EQ(weak.size(), 1) << "an unchanged count does not notify";
+    EXPECT_EQ(preview.size(), 0);
 }

@@ -24,10 +24,9 @@ TEST(ScoreHistory, PercentCircleRoundsHalvesUpButColoursByTheUnroundedValue)
     for (const Case &c : {Case{7, 10, "70%", true}, Case{6, 9, "67%", false}, Case{139, 200, "70%", false},
                           Case{0, 0, "0%", false}}) {
         SCOPED_TRACE(c.text);
-        const QVariantMap row = ScoreHistory::rows({record(QStringLiteral("all"), c.score, c.total, now)}, now)
-                                    .value(0).toMap();
-        EXPECT_EQ(row.value(QStringLiteral("percentText")).toString(), QLatin1String(c.text));
-        EXPECT_EQ(row.value(QStringLiteral("high")).toBool(), c.high);
+        const ScoreRow row = ScoreHistory::rows({record(QStringLiteral("all"), c.score, c.total, now)}, now).value(0);
+        EXPECT_EQ(row.percentText, QLatin1String(c.text));
+        EXPECT_EQ(row.high, c.high);
     }
 }
 
@@ -37,10 +36,10 @@ TEST(ScoreHistory, ShowsTheFirstTenInTheOrderReceived)
     QList<ScoreRecord> records;
     for (int i = 0; i < 12; ++i)
         records.append(record(QStringLiteral("nutrition"), i, 20, now));
-    const QVariantList rows = ScoreHistory::rows(records, now);
+    const QList<ScoreRow> rows = ScoreHistory::rows(records, now);
     ASSERT_EQ(rows.size(), 10);
-    EXPECT_EQ(rows.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Nutrition: 0/20"));
-    EXPECT_EQ(rows.last().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Nutrition: 9/20"));
+    EXPECT_EQ(rows.first().title, QStringLiteral("Nutrition: 0/20"));
+    EXPECT_EQ(rows.last().title, QStringLiteral("Nutrition: 9/20"));
     EXPECT_TRUE(ScoreHistory::rows({}, now).isEmpty());
 }
 
@@ -58,7 +57,7 @@ TEST(ScoreHistory, CategoryLabels)
         EXPECT_EQ(ScoreHistory::categoryLabel(key), label) << key.toStdString();
     const QDateTime now(QDate(2026, 3, 11), QTime(12, 0));
     EXPECT_EQ(ScoreHistory::rows({record(QStringLiteral("latest_discoveries"), 4, 5, now)}, now)
-                  .value(0).toMap().value(QStringLiteral("title")).toString(),
+                  .value(0).title,
               QStringLiteral("Latest discoveries: 4/5"));
 }
 

@@ -4,6 +4,8 @@
 #include "services/storage/preferences_store.h"
 #include "support/task_wait.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,13 +33,20 @@ protected:
         data.lastMonthlyFreezeAwarded = QStringLiteral("2026-01");
         store->setString(QStringLiteral("streak_data"), QString::fromStdString(data.toJson().dump()));
     }
-    static QVariantMap row(const StatsScreenState &state, const QString &key)
+    static CategoryMastery row(StatsScreenState &state, const QString &key)
     {
-        for (const QVariant &item : state.categoryRows()) {
-            if (item.toMap().value(QStringLiteral("key")).toString() == key)
-                return item.toMap();
+        for (const CategoryMastery &item : state.categoryRows()->items()) {
+            if (item.key == key)
+                return item;
         }
         return {};
+    }
+    static QStringList cardValues(StatsScreenState &state)
+    {
+        QStringList values;
+        for (const StatCard &card : state.statCards()->items())
+            values << card.value;
+        return values;
     }
 };
 
@@ -47,20 +56,16 @@ TEST_F(StatsScreenStateTest, ANewPlayerSeesZeros)
     waitForTask(provider.initialize());
     StatsScreenState state;
     state.setStats(&provider);
-    QStringList values;
-    for (const QVariant &card : state.statCards())
-        values << card.toMap().value(QStringLiteral("value")).toString();
-    EXPECT_EQ(values, (QStringList{"0", "--", "0 days", "0 days"}));
-    ASSERT_EQ(state.categoryRows().size(), 8);
-    for (const QVariant &item : state.categoryRows()) {
-        const QVariantMap map = item.toMap();
-        EXPECT_EQ(map.value("accuracy").toString(), QStringLiteral("--"));
-        EXPECT_EQ(map.value("count").toString(), QStringLiteral("0 / 50 Qs"));
-        EXPECT_FALSE(map.value("unlocked").toBool());
+    EXPECT_EQ(cardValues(state), (QStringList{"0", "--", "0 days", "0 days"}));
+    ASSERT_EQ(state.categoryRows()->count(), 8);
+    for (const CategoryMastery &item : state.categoryRows()->items()) {
+        EXPECT_EQ(item.accuracy, QStringLiteral("--"));
+        EXPECT_EQ(item.count, QStringLiteral("0 / 50 Qs"));
+        EXPECT_FALSE(item.unlocked);
     }
-    ASSERT_EQ(state.milestones().size(), 7);
-    for (const QVariant &chip : state.milestones())
-        EXPECT_FALSE(chip.toMap().value("achieved").toBool());
+    ASSERT_EQ(state.milestones()->count(), 7);
+    for (const MilestoneChip &chip : state.milestones()->items())
+        EXPECT_FALSE(chip.achieved);
     EXPECT_TRUE(state.hasNextTitle());
     EXPECT_TRUE(state.nextTitleLine().startsWith(state.title() + QStringLiteral("  →  ")));
 }
@@ -74,24 +79,26 @@ TEST_F(StatsScreenStateTest, SeededHistoryGivesTheNumbersAndBadges)
     storeCategory("history", 120, 60);
     waitForTask(stats->markMilestonesSeen({QStringLiteral("first_quiz")}));
     StatsProvider provider(notifications, stats, clock);
-    waitForTask(provider.initialize());
+    // Set before the load: the rows follow the provider in place.
     StatsScreenState state;
     state.setStats(&provider);
+    QSignalSpy resets(state.categoryRows(), &QAbstractItemModel::modelReset);
+    QSignalSpy titles(&state, &StatsScreenState::titleChanged);
+    waitForTask(provider.initialize());
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_GE(titles.size(), 1);
 
-    QStringList values;
-    for (const QVariant &card : state.statCards())
-        values << card.toMap().value(QStringLiteral("value")).toString();
     // 7 of 8 is 87.5%: halves go up.
-    EXPECT_EQ(values, (QStringList{"8", "88%", "1 day", "5 days"}));
+    EXPECT_EQ(cardValues(state), (QStringList{"8", "88%", "1 day", "5 days"}));
 
-    EXPECT_FALSE(row(state, "nutrition").value("unlocked").toBool());
-    EXPECT_DOUBLE_EQ(row(state, "nutrition").value("progress").toDouble(), 49.0 / 50.0);
-    EXPECT_TRUE(row(state, "environment").value("unlocked").toBool());
-    EXPECT_EQ(row(state, "environment").value("accuracy").toString(), QStringLiteral("70%"));
-    EXPECT_EQ(row(state, "history").value("count").toString(), QStringLiteral("120 / 50 Qs"));
-    EXPECT_DOUBLE_EQ(row(state, "history").value("progress").toDouble(), 1.0);
-    EXPECT_FALSE(row(state, "history").value("unlocked").toBool());
-    EXPECT_TRUE(state.milestones().first().toMap().value("achieved").toBool());
+    EXPECT_FALSE(row(state, "nutrition").unlocked);
+    EXPECT_DOUBLE_EQ(row(state, "nutrition").progress, 49.0 / 50.0);
+    EXPECT_TRUE(row(state, "environment").unlocked);
+    EXPECT_EQ(row(state, "environment").accuracy, QStringLiteral("70%"));
+    EXPECT_EQ(row(state, "history").count, QStringLiteral("120 / 50 Qs"));
+    EXPECT_DOUBLE_EQ(row(state, "history").progress, 1.0);
+    EXPECT_FALSE(row(state, "history").unlocked);
+    EXPECT_TRUE(state.milestones()->at(0).achieved);
     EXPECT_EQ(state.titleProgressText(),
               QStringLiteral("7 / %1 correct to next rank").arg(StatsService::getTitleInfo(7).nextThresholdOrZero()));
 }

@@ -101,9 +101,8 @@ TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
               (QStringList{"History Buff", "42%", "12 / 50 Qs"}));
     QQuickItem *perfect = host.find(QStringLiteral("statsMilestone_first_perfect"));
     ASSERT_NE(perfect, nullptr);
-    EXPECT_TRUE(perfect->property("modelData").toMap().value(QStringLiteral("achieved")).toBool());
-    EXPECT_FALSE(host.find(QStringLiteral("statsMilestone_q_1000"))
-                     ->property("modelData").toMap().value(QStringLiteral("achieved")).toBool());
+    EXPECT_TRUE(perfect->property("achieved").toBool());
+    EXPECT_FALSE(host.find(QStringLiteral("statsMilestone_q_1000"))->property("achieved").toBool());
     host.pictures(QStringLiteral("stats_rich_history"));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }

@@ -138,15 +138,16 @@ TEST(SummaryScreenState, TheNewsIsTakenOnceAndKept)
     EXPECT_EQ(page->title(), QStringLiteral("Seedling Scholar"));
     EXPECT_EQ(page->celebrationCue(), SummaryScreenState::RankUp);
     EXPECT_TRUE(page->isPositivePeak());
-    const QVariantList milestones = page->milestones();
+    const QList<SummaryMilestone> milestones = page->milestones()->items();
     // Nothing is left in the provider for anyone else.
     EXPECT_TRUE(s.statsProvider.pendingMilestonesPeek().isEmpty());
     EXPECT_EQ(s.statsProvider.consumeTitleUpgrade(), std::nullopt);
 
     page->start();
-    emit s.statsProvider.changed();
+    emit s.statsProvider.pendingChanged();
+    emit s.statsProvider.totalsChanged();
     EXPECT_TRUE(page->rankUp());
-    EXPECT_EQ(page->milestones(), milestones);
+    EXPECT_EQ(page->milestones()->items(), milestones);
     ASSERT_TRUE(spinUntil([&] { return s.events("title_unlocked").size() == 1; }));
     const RecordedEvent title = s.events("title_unlocked").first();
     EXPECT_EQ(title.value(QStringLiteral("title_name")), QVariant(QStringLiteral("Seedling Scholar")));

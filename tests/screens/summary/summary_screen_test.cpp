@@ -97,8 +97,9 @@ TEST(StreakBanner, ShowsTheStreakTitleAndFreezesOnceLoaded)
     SummaryHost host(QSize(700, 300));
     const QByteArray qml = "import QtQuick\nimport Tamsel\n"
                            "Column { width: 700; spacing: 8\n"
-                           "  StreakBanner { objectName: \"normal\"; width: parent.width }\n"
-                           "  StreakBanner { objectName: \"compact\"; compact: true; width: 240 } }\n";
+                           "  StreakBanner { objectName: \"normal\"; width: parent.width; stats: Services.statsProvider }\n"
+                           "  StreakBanner { objectName: \"compact\"; compact: true; width: 240\n"
+                           "    stats: Services.statsProvider } }\n";
     ASSERT_TRUE(host.harness.loadInline(qml)) << host.harness.warnings().join('\n').toStdString();
     auto stats = host.harness.services().get<StatsProvider>();
     QQuickItem *normal = host.harness.find<QQuickItem>(QStringLiteral("normal"));

@@ -55,9 +55,11 @@ Rectangle {
         AccountDeletionGate {
             objectName: "gate"
             width: parent.width
+            lifecycle: Services.lifecycle
             AccountDeletionTile {
                 objectName: "tile"
                 width: parent.width
+                lifecycle: Services.lifecycle
                 snackBars: messages
             }
         }

@@ -33,7 +33,8 @@ const QByteArray kCard = "import QtQuick\nimport Tamsel\n"
                          "  SnackBarQueue { id: cardSnacks }\n"
                          "  Flickable { id: flick; anchors.fill: parent; contentHeight: card.height + 32\n"
                          "    DailyChallengeCard { id: card; x: 16; y: 16; width: flick.width - 32\n"
-                         "      compact: root.compact; snacks: cardSnacks } }\n"
+                         "      compact: root.compact; snacks: cardSnacks\n"
+                         "      link: Services.daily; feedbackLink: Services.questionFeedback } }\n"
                          "  SnackBarHost { queue: cardSnacks } }\n";
 
 QString todayUtc()

@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// The home screen from 720 by 480: the modes on the left, the categories,
+// today's challenge and the latest score on the right.
+Item {
+    id: board
+    objectName: "home_desktop_dashboard"
+    required property HomeScreen screen
+    required property HomeScreenState home
+    required property SnackBarQueue snacks
+    Component.onCompleted: board.screen.layoutFlick = boardFlick
+
+    // A delegate sees only its row; the board sizes it and routes its tap.
+    function routeTile(item: Item) {
+        const tile = item as HomeCategoryTile
+        tile.tapped.connect(() => board.screen.startQuiz(tile.key))
+    }
+    function sizeTile(item: Item, grid: Grid) {
+        item.width = Qt.binding(() => (grid.width - 8 * (rightColumn.columns - 1)) / rightColumn.columns)
+        item.height = Qt.binding(() => rightColumn.tileHeight)
+    }
+
+    Flickable {
+        id: boardFlick
+        objectName: "home_desktop_scroll_view"
+        anchors.fill: parent
+        contentHeight: height
+        boundsBehavior: Flickable.DragOverBounds
+        flickableDirection: Flickable.VerticalFlick
+        Item {
+            id: frame
+            x: 16
+            y: 8
+            width: boardFlick.width - 32
+            height: boardFlick.height - 20
+            Column {
+                id: top
+                width: parent.width
+                spacing: 0
+                HomeHeader {
+                    width: parent.width
+                    markHeight: 52
+                    onSettingsRequested: board.screen.openPage("../settings/SettingsScreen.qml")
+                }
+                Item { width: 1; height: 4 }
+                HomeDailyPreview {
+                    width: parent.width
+                    home: board.home
+                    onTapped: board.screen.openDaily()
+                }
+                Item { width: 1; height: 12 }
+            }
+            Flickable {
+                id: leftColumn
+                objectName: "home_desktop_modes_scroll"
+                y: top.height
+                width: Math.min(520, Math.max(320, frame.width * 0.4))
+                height: frame.height - top.height
+                contentHeight: leftContent.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: leftContent
+                    width: leftColumn.width
+                    spacing: 12
+                    HomeHero { width: parent.width; home: board.home; onTapped: board.screen.openStats() }
+                    QuickfireChip {
+                        objectName: "home_quickfire"
+                        width: parent.width
+                        iconName: "bolt"
+                        label: "Quick-fire"
+                        badge: "30s"
+                        onTapped: board.screen.startQuickfire()
+                    }
+                    QuickfireChip {
+                        objectName: "home_survival"
+                        width: parent.width
+                        iconName: "favorite_border"
+                        label: "Survival"
+                        onTapped: board.screen.startSurvival()
+                    }
+                    HomeModePair {
+                        width: parent.width
+                        home: board.home
+                        onShoppingRequested: board.screen.startQuiz("shopping_trainer")
+                        onWeakSpotsRequested: board.home.startWeakSpots()
+                    }
+                    Item { objectName: "home_scan_entry_slot"; width: parent.width; implicitHeight: childrenRect.height }
+                }
+            }
+            Flickable {
+                id: rightColumn
+                x: leftColumn.width + 12
+                y: top.height
+                width: frame.width - x
+                height: frame.height - top.height
+                contentHeight: rightContent.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                readonly property int columns: width >= 540 ? 3 : 2
+                readonly property int rows: Math.min(99, Math.max(1, Math.ceil(3 / columns)))
+                readonly property real tileHeight: Math.min(160, Math.max(96,
+                    (height - 32 - 8 * (rows - 1)) / rows))
+                Column {
+                    id: rightContent
+                    width: rightColumn.width
+                    spacing: 0
+                    HomeSectionTitle { text: "Choose a quiz" }
+                    Item { width: 1; height: 8 }
+                    Grid {
+                        id: mainGrid
+                        objectName: "home_desktop_category_grid"
+                        width: parent.width
+                        columns: rightColumn.columns
+                        spacing: 8
+                        Repeater {
+                            model: board.home.leadCategories
+                            delegate: HomeCategoryTile { compact: true }
+                            onItemAdded: function(index, item) {
+                                board.sizeTile(item, mainGrid)
+                                board.routeTile(item)
+                            }
+                        }
+                    }
+                    AbstractButton {
+                        id: moreToggle
+                        objectName: "home_category_expansion"
+                        property bool expanded: false
+                        width: parent.width
+                        padding: TamselTheme.metrics.spacingM
+                        text: "More quiz categories"
+                        Accessible.name: text
+                        Accessible.role: Accessible.Button
+                        Accessible.onPressAction: moreToggle.clicked()
+                        background: Item {}
+                        contentItem: Row {
+                            spacing: TamselTheme.metrics.spacingS
+                            TamselText { strong: true; text: moreToggle.text }
+                            Icon {
+                                name: moreToggle.expanded ? "expand_less" : "expand_more"
+                                color: TamselTheme.tms.text
+                            }
+                        }
+                        onClicked: expanded = !expanded
+                    }
+                    Grid {
+                        id: extraGrid
+                        objectName: "home_desktop_extra_category_grid"
+                        visible: moreToggle.expanded
+                        width: parent.width
+                        columns: rightColumn.columns
+                        spacing: 8
+                        Repeater {
+                            model: moreToggle.expanded ? board.home.moreCategories : null
+                            delegate: HomeCategoryTile { compact: true }
+                            onItemAdded: function(index, item) {
+                                board.sizeTile(item, extraGrid)
+                                board.routeTile(item)
+                            }
+                        }
+                    }
+                    Item { width: 1; height: 12 }
+                    // Below the categories: the board's top keeps its height.
+                    HomeDailyCardSlot {
+                        width: parent.width
+                        home: board.home
+                        queue: board.snacks
+                        compact: true
+                    }
+                    Item { width: 1; height: 12 }
+                    Item { objectName: "home_latest_discoveries_slot"; width: parent.width; implicitHeight: childrenRect.height }
+                    Item { width: 1; height: 12 }
+                    HomeSectionTitle { role: TamselText.Subtitle; text: "Latest score" }
+                    ScoreHistoryList {
+                        objectName: "home_latest_score"
+                        width: parent.width
+                        rows: board.home.latestScoreRows
+                    }
+                }
+            }
+        }
+    }
+}

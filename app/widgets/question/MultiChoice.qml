@@ -68,7 +68,8 @@ QuestionPane {
                 compact: root.compact
                 revealed: st.revealed
                 tappable: !root.answered
-                entranceDelay: 60 * index
+                // A removed row reads index -1 while it goes.
+                entranceDelay: 60 * Math.max(0, index)
                 onTapped: st.select(index)
             }
         }

@@ -98,20 +98,6 @@ Rectangle {
         home.refresh()
     }
 
-    component LengthButton: TamselButton {
-        id: lengthButton
-        required property string label
-        required property int length
-        required property string name
-        objectName: lengthButton.name
-        width: parent ? parent.width : 0
-        variant: TamselButton.Outlined
-        text: lengthButton.label
-        font.bold: lengthButton.length === 10
-        Accessible.name: text
-        Accessible.onPressAction: lengthButton.clicked()
-    }
-
     // The quiz-length picker.
     BottomSheet {
         id: picker
@@ -131,10 +117,10 @@ Rectangle {
             }
             Repeater {
                 model: home.lengthChoices
-                delegate: LengthButton {}
+                delegate: HomeLengthButton {}
                 // A delegate sees only its row; the picker starts the quiz.
                 onItemAdded: function(index, item) {
-                    const button = item as LengthButton
+                    const button = item as HomeLengthButton
                     button.clicked.connect(() => {
                         const key = picker.quizKey
                         picker.close()

@@ -7,7 +7,7 @@ Rectangle {
     id: page
     objectName: "quickfireScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
-    color: run.locked ? (run.lastVerdict ? VerdictColors.rightFill : VerdictColors.wrongFill) : TamselTheme.tms.background
+    color: run.locked ? (run.lastVerdict ? TamselTheme.tms.verdictRightFill : TamselTheme.tms.verdictWrongFill) : TamselTheme.tms.background
     Accessible.role: Accessible.Pane
     Accessible.name: "Quick-fire"
 

@@ -20,6 +20,8 @@ struct ThemeMetrics {
     Q_PROPERTY(qreal spacingXXL MEMBER spacingXXL CONSTANT)
     Q_PROPERTY(qreal spacingXXLPlus MEMBER spacingXXLPlus CONSTANT)
     Q_PROPERTY(qreal spacingXXXL MEMBER spacingXXXL CONSTANT)
+    Q_PROPERTY(qreal spacingXXXXL MEMBER spacingXXXXL CONSTANT)
+    Q_PROPERTY(qreal spacingXXXXXL MEMBER spacingXXXXXL CONSTANT)
     Q_PROPERTY(qreal radiusXXS MEMBER radiusXXS CONSTANT)
     Q_PROPERTY(qreal radiusTrack MEMBER radiusTrack CONSTANT)
     Q_PROPERTY(qreal radiusXS MEMBER radiusXS CONSTANT)
@@ -27,6 +29,7 @@ struct ThemeMetrics {
     Q_PROPERTY(qreal radiusM MEMBER radiusM CONSTANT)
     Q_PROPERTY(qreal radiusMPlus MEMBER radiusMPlus CONSTANT)
     Q_PROPERTY(qreal radiusTile MEMBER radiusTile CONSTANT)
+    Q_PROPERTY(qreal radiusTilePlus MEMBER radiusTilePlus CONSTANT)
     Q_PROPERTY(qreal radiusL MEMBER radiusL CONSTANT)
     Q_PROPERTY(qreal radiusCard MEMBER radiusCard CONSTANT)
     Q_PROPERTY(qreal radiusXL MEMBER radiusXL CONSTANT)
@@ -47,6 +50,7 @@ struct ThemeMetrics {
     Q_PROPERTY(qreal touchTarget MEMBER touchTarget CONSTANT)
     Q_PROPERTY(qreal iconSize MEMBER iconSize CONSTANT)
     Q_PROPERTY(qreal focusRingWidth MEMBER focusRingWidth CONSTANT)
+    Q_PROPERTY(qreal glowWidth MEMBER glowWidth CONSTANT)
     Q_PROPERTY(qreal sheetMaxWidth MEMBER sheetMaxWidth CONSTANT)
     Q_PROPERTY(qreal snackBarMaxWidth MEMBER snackBarMaxWidth CONSTANT)
     Q_PROPERTY(qreal snackBarMinHeight MEMBER snackBarMinHeight CONSTANT)
@@ -87,6 +91,8 @@ public:
     qreal spacingXXL = 24;
     qreal spacingXXLPlus = 28;
     qreal spacingXXXL = 32;
+    qreal spacingXXXXL = 40;
+    qreal spacingXXXXXL = 64; // the side margins of a wide welcome page
 
     // A pill or a dot takes half its height instead.
     qreal radiusXXS = 2;
@@ -96,6 +102,7 @@ public:
     qreal radiusM = 12;  // snack bar
     qreal radiusMPlus = 14;
     qreal radiusTile = 16; // home tiles, banners
+    qreal radiusTilePlus = 18; // the tall answer buttons of a survival run
     qreal radiusL = 20;  // buttons
     qreal radiusCard = 20;
     qreal radiusXL = 24; // the top of a sheet
@@ -118,6 +125,8 @@ public:
     qreal touchTarget = 44;
     qreal iconSize = 24;
     qreal focusRingWidth = 2;
+    // The ring of light around a right answer's tile, drawn outside it.
+    qreal glowWidth = 3;
     qreal sheetMaxWidth = 640;
     qreal snackBarMaxWidth = 560;
     qreal snackBarMinHeight = 48;

@@ -12,7 +12,7 @@ Rectangle {
                                             : questionText.length > 0 ? questionText : "Open today’s question."
 
     implicitHeight: Math.max(64, body.implicitHeight + 2 * TamselTheme.metrics.spacingM)
-    radius: 16
+    radius: TamselTheme.metrics.radiusTile
     color: tap.pressed ? TamselTheme.withAlpha(tone, 40) : TamselTheme.tms.surface
     border.width: 1.5
     border.color: tone

@@ -64,7 +64,7 @@ Item {
                 Column {
                     id: leftContent
                     width: leftColumn.width
-                    spacing: 12
+                    spacing: TamselTheme.metrics.spacingM
                     HomeHero { width: parent.width; home: board.home; onTapped: board.screen.openStats() }
                     QuickfireChip {
                         objectName: "home_quickfire"
@@ -114,7 +114,7 @@ Item {
                         objectName: "home_desktop_category_grid"
                         width: parent.width
                         columns: rightColumn.columns
-                        spacing: 8
+                        spacing: TamselTheme.metrics.spacingS
                         Repeater {
                             model: board.home.leadCategories
                             delegate: HomeCategoryTile { compact: true }
@@ -151,7 +151,7 @@ Item {
                         visible: moreToggle.expanded
                         width: parent.width
                         columns: rightColumn.columns
-                        spacing: 8
+                        spacing: TamselTheme.metrics.spacingS
                         Repeater {
                             model: moreToggle.expanded ? board.home.moreCategories : null
                             delegate: HomeCategoryTile { compact: true }

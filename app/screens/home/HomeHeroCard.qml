@@ -12,9 +12,11 @@ Item {
     readonly property bool loaded: info.loaded
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
     readonly property int streak: loaded ? info.streak : 0
-    readonly property real inset: wide ? 20 : 16
+    // A streak of a month and more gets the largest flame and label.
+    readonly property bool monthStreak: streak >= 30
+    readonly property real inset: wide ? TamselTheme.metrics.spacingXL : TamselTheme.metrics.spacingL
 
-    implicitHeight: loaded ? content.implicitHeight + 2 * inset : 124
+    implicitHeight: loaded ? (content.implicitHeight + 2 * inset) : 124
     Accessible.role: Accessible.Button
     Accessible.name: loaded ? info.title + ", " + info.streakLabel : ""
     Accessible.description: !loaded ? "" : card.recentText.length > 0 ? info.nextText + ", " + card.recentText
@@ -40,7 +42,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: 20
+            radius: TamselTheme.metrics.radiusCard
             color: TamselTheme.withAlpha(TamselTheme.tms.card, 220)
             border.width: 1
             border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
@@ -102,18 +104,18 @@ Item {
                         maximumLineCount: 1
                     }
                     Row {
-                        spacing: 6
+                        spacing: TamselTheme.metrics.spacingXSPlus
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "local_fire_department"
-                            size: hero.streak >= 30 ? 26 : hero.streak >= 7 ? 22 : 18
+                            size: hero.monthStreak ? 26 : hero.streak >= 7 ? 22 : 18
                             color: hero.streak >= 1 ? TamselTheme.tms.streak
                                                     : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
                         }
                         TamselText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: hero.loaded ? hero.info.streakLabel : ""
-                            font.pixelSize: hero.streak >= 30 ? 14 : 13
+                            font.pixelSize: hero.monthStreak ? TamselTheme.metrics.fontBody : TamselTheme.metrics.fontCaption
                             font.weight: hero.streak >= 7 ? Font.ExtraBold : Font.DemiBold
                             color: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
                                                     : TamselTheme.tms.textSecondary
@@ -144,12 +146,12 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 6
-                radius: 4
+                radius: TamselTheme.metrics.radiusXS
                 color: TamselTheme.tms.textEmphasis
                 Rectangle {
                     width: parent.width * (hero.loaded ? hero.info.progress : 0)
                     height: parent.height
-                    radius: 4
+                    radius: TamselTheme.metrics.radiusXS
                     color: TamselTheme.tms.accent
                 }
             }
@@ -173,8 +175,8 @@ Item {
             Row {
                 objectName: "home_hero_recent"
                 visible: card.recentText.length > 0
-                topPadding: 6
-                spacing: 6
+                topPadding: TamselTheme.metrics.spacingXSPlus
+                spacing: TamselTheme.metrics.spacingXSPlus
                 TintedSvg {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 16

@@ -40,7 +40,7 @@ Item {
             Item { objectName: "home_scan_entry_slot"; width: parent.width; implicitHeight: childrenRect.height }
             Row {
                 width: parent.width
-                spacing: 12
+                spacing: TamselTheme.metrics.spacingM
                 HomeModeTile {
                     objectName: "home_quickfire"
                     width: (parent.width - 12) / 2
@@ -73,7 +73,7 @@ Item {
                 objectName: "home_category_grid"
                 width: parent.width
                 columns: 2
-                spacing: 10
+                spacing: TamselTheme.metrics.spacingSPlus
                 Repeater {
                     model: layout.home.categories
                     delegate: HomeCategoryTile {

@@ -12,7 +12,7 @@ Rectangle {
     signal tapped()
 
     implicitHeight: 112
-    radius: 16
+    radius: TamselTheme.metrics.radiusTile
     color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
     border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
@@ -55,7 +55,7 @@ Rectangle {
         anchors.margins: TamselTheme.metrics.spacingS
         width: badgeText.implicitWidth + 12
         height: badgeText.implicitHeight + 4
-        radius: 8
+        radius: TamselTheme.metrics.radiusS
         color: tile.highlighted ? TamselTheme.tms.highlight : TamselTheme.tms.accent
         TamselText {
             id: badgeText

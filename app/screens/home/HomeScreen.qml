@@ -145,7 +145,8 @@ Rectangle {
         objectName: screen.dashboard ? "home_dashboard_layout" : "home_list_layout"
         anchors.fill: parent
         // While the sprout grows and withdraws, the content sits below it.
-        anchors.topMargin: sprout.refreshing || sprout.finalizing ? Math.min(1, sprout.reveal) * sprout.areaHeight : 0
+        readonly property real sproutRoom: Math.min(1, sprout.reveal) * sprout.areaHeight
+        anchors.topMargin: sprout.refreshing || sprout.finalizing ? sproutRoom : 0
     }
 
     SnackBarHost {

@@ -10,7 +10,7 @@ Rectangle {
     signal tapped()
 
     implicitHeight: 52
-    radius: 14
+    radius: TamselTheme.metrics.radiusMPlus
     color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
     border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
@@ -41,7 +41,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: badgeText.implicitWidth + 12
             height: badgeText.implicitHeight + 4
-            radius: 8
+            radius: TamselTheme.metrics.radiusS
             color: TamselTheme.tms.accent
             TamselText {
                 id: badgeText

@@ -7,7 +7,7 @@ Rectangle {
     id: page
     objectName: "quickfireScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
-    color: run.locked ? (run.lastVerdict ? VerdictColors.rightFill : VerdictColors.wrongFill) : TamselTheme.tms.background
+    color: run.locked ? (run.lastVerdict ? TamselTheme.tms.verdictRightFill : TamselTheme.tms.verdictWrongFill) : TamselTheme.tms.background
     Accessible.role: Accessible.Pane
     Accessible.name: "Quick-fire"
 
@@ -42,7 +42,7 @@ Rectangle {
         implicitWidth: label.implicitWidth + 24
         implicitHeight: label.implicitHeight + 10
         radius: height / 2
-        color: warning ? Qt.rgba(1, 0x52 / 255, 0x52 / 255, 60 / 255) : TamselTheme.tms.card
+        color: warning ? TamselTheme.withAlpha(TamselTheme.tms.verdictWrong, 60) : TamselTheme.tms.card
         Accessible.role: Accessible.StaticText
         Accessible.name: value + " seconds left"
         TamselText {
@@ -51,7 +51,7 @@ Rectangle {
             role: TamselText.Title
             strong: true
             text: chip.value
-            color: chip.warning ? "#FF8A80" : TamselTheme.tms.accent
+            color: chip.warning ? TamselTheme.tms.verdictWrongLight : TamselTheme.tms.accent
         }
     }
     component QuickfireButton: Rectangle {
@@ -59,9 +59,9 @@ Rectangle {
         property string text
         property bool positive
         signal tapped()
-        radius: 20
-        readonly property color tone: positive ? TamselTheme.tms.accent : "#FF5252"
-        color: Qt.rgba(tone.r, tone.g, tone.b, (positive ? 50 : 40) / 255)
+        radius: TamselTheme.metrics.radiusL
+        readonly property color tone: positive ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong
+        color: TamselTheme.withAlpha(tone, positive ? 50 : 40)
         border.width: 2
         border.color: tone
         Accessible.role: Accessible.Button
@@ -69,11 +69,11 @@ Rectangle {
         Accessible.onPressAction: option.tapped()
         TamselText {
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: TamselTheme.metrics.spacingS
             text: option.text.toUpperCase()
-            font.pixelSize: 24
+            font.pixelSize: TamselTheme.metrics.fontHeadlineSmall
             font.weight: Font.Black
-            font.letterSpacing: 1.4
+            font.letterSpacing: TamselTheme.metrics.letterSpacingWide
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap
@@ -92,7 +92,7 @@ Rectangle {
             id: left
             anchors.verticalCenter: parent.verticalCenter
             text: resultsRow.label
-            font.pixelSize: 18
+            font.pixelSize: TamselTheme.metrics.fontSubtitle
             font.weight: Font.DemiBold
             color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 200)
         }
@@ -101,7 +101,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: resultsRow.value
-            font.pixelSize: 22
+            font.pixelSize: TamselTheme.metrics.fontTitlePlus
             font.weight: Font.ExtraBold
             color: TamselTheme.tms.text
         }

@@ -7,7 +7,7 @@ Rectangle {
     id: page
     objectName: "survivalScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
-    color: run.locked ? (run.lastVerdict ? VerdictColors.rightFill : VerdictColors.wrongFill) : TamselTheme.tms.background
+    color: run.locked ? (run.lastVerdict ? TamselTheme.tms.verdictRightFill : TamselTheme.tms.verdictWrongFill) : TamselTheme.tms.background
     Accessible.role: Accessible.Pane
     Accessible.name: "Survival"
 
@@ -40,7 +40,7 @@ Rectangle {
         property bool positive
         signal tapped()
         height: 76
-        radius: 18
+        radius: TamselTheme.metrics.radiusTilePlus
         color: positive ? TamselTheme.tms.primary : TamselTheme.tms.track
         border.width: 1
         border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 90)
@@ -49,9 +49,9 @@ Rectangle {
         Accessible.onPressAction: option.tapped()
         TamselText {
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: TamselTheme.metrics.spacingS
             text: option.text
-            font.pixelSize: 20
+            font.pixelSize: TamselTheme.metrics.fontTitle
             font.weight: Font.ExtraBold
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

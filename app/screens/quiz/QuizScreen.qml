@@ -66,7 +66,7 @@ Rectangle {
         visible: quiz.page === QuizScreenState.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
-        spacing: 16
+        spacing: TamselTheme.metrics.spacingL
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "cloud_off"
@@ -211,7 +211,7 @@ Rectangle {
                 TamselText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 28
+                    anchors.bottomMargin: TamselTheme.metrics.spacingXXLPlus
                     role: TamselText.Label
                     text: "Tap to continue"
                     color: TamselTheme.tms.textSecondary
@@ -249,7 +249,7 @@ Rectangle {
 
         Rectangle {
             anchors.fill: parent
-            color: TamselTheme.withAlpha("#000000", 110)
+            color: TamselTheme.tms.scrim
             // Not dismissed by a tap outside.
             MouseArea {
                 anchors.fill: parent

@@ -24,7 +24,7 @@ Item {
     readonly property bool narrow: windowWidth <= 600
     readonly property bool shortWide: !narrow && windowHeight <= 720
     readonly property bool wide: !narrow && !shortWide
-    readonly property real sidePadding: narrow ? 24 : wide ? 40 : 28
+    readonly property real sidePadding: narrow ? TamselTheme.metrics.spacingXXL : wide ? TamselTheme.metrics.spacingXXXXL : TamselTheme.metrics.spacingXXLPlus
     readonly property real maxHeight: windowHeight * (shortWide ? 0.92 : 0.85)
 
     implicitHeight: Math.min(maxHeight, scroller.contentHeight + footer.height)
@@ -71,9 +71,9 @@ Item {
             id: body
             x: result.sidePadding
             width: scroller.width - 2 * result.sidePadding
-            topPadding: 8
-            bottomPadding: 12
-            spacing: 12
+            topPadding: TamselTheme.metrics.spacingS
+            bottomPadding: TamselTheme.metrics.spacingM
+            spacing: TamselTheme.metrics.spacingM
 
             Item {
                 width: parent.width
@@ -83,13 +83,13 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 36
                     height: 4
-                    radius: 2
+                    radius: height / 2
                     color: TamselTheme.withAlpha(TamselTheme.tms.textTertiary, 130)
                 }
                 Row {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 4
+                    spacing: TamselTheme.metrics.spacingXS
                     SheetIconButton {
                         objectName: "resultCopy"
                         iconName: "content_copy"
@@ -111,7 +111,7 @@ Item {
                 id: verdict
                 objectName: "resultVerdict"
                 width: parent.width
-                spacing: 10
+                spacing: TamselTheme.metrics.spacingSPlus
                 readonly property color ink: result.correct ? TamselTheme.tms.accent : TamselTheme.tms.danger
                 Icon {
                     id: verdictIcon
@@ -138,7 +138,7 @@ Item {
                 objectName: "resultExplanation"
                 width: parent.width
                 wrapMode: Text.WordWrap
-                font.pixelSize: Math.round((result.wide ? 16 : 14) * TamselTheme.textScale)
+                font.pixelSize: Math.round((result.wide ? TamselTheme.metrics.fontLead : TamselTheme.metrics.fontBody) * TamselTheme.textScale)
                 lineHeight: result.shortWide ? 1.35 : 1.6
                 text: resultState.explanation
             }
@@ -191,7 +191,7 @@ Item {
                 text: nextButton.text
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                font.pixelSize: Math.round((result.narrow ? 16 : result.wide ? 20 : 17) * TamselTheme.textScale)
+                font.pixelSize: Math.round((result.narrow ? TamselTheme.metrics.fontLead : result.wide ? TamselTheme.metrics.fontTitle : TamselTheme.metrics.fontLeadPlus) * TamselTheme.textScale)
                 color: TamselTheme.tms.buttonText
             }
             onClicked: resultState.next()

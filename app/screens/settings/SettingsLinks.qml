@@ -9,15 +9,15 @@ Column {
     // Given "merch", "privacy", "terms" or "support".
     signal open(string which)
     signal openSources()
-    spacing: 4
+    spacing: TamselTheme.metrics.spacingXS
 
     component LinkRow: AbstractButton {
         id: linkRow
         property string iconName
         property string label
         property string trailingIcon: "open_in_new"
-        topPadding: 8
-        bottomPadding: 8
+        topPadding: TamselTheme.metrics.spacingS
+        bottomPadding: TamselTheme.metrics.spacingS
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Link
         Accessible.name: label

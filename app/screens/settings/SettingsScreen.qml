@@ -100,7 +100,7 @@ Rectangle {
             x: 24
             y: 24
             width: list.width - 48
-            spacing: 32
+            spacing: TamselTheme.metrics.spacingXXXL
 
             // Appearance
             Column {
@@ -174,7 +174,7 @@ Rectangle {
                 }
                 Flow {
                     width: parent.width
-                    spacing: 8
+                    spacing: TamselTheme.metrics.spacingS
                     Repeater {
                         model: settings.paletteLabels
                         delegate: TamselChip {

@@ -53,7 +53,7 @@ AbstractButton {
         Rectangle {
             width: 18
             height: 18
-            radius: 9
+            radius: height / 2
             y: 3
             x: row.checked ? track.width - width - 3 : 3
             // The knob stands out from the accent track it sits on.

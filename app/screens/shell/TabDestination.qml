@@ -31,7 +31,7 @@ TabButton {
         id: pill
         width: 56
         height: 30
-        radius: 15
+        radius: height / 2
         anchors.horizontalCenter: parent.horizontalCenter
         y: 8
         color: destination.isSelected ? TamselTheme.tms.accentSoft : "transparent"
@@ -51,7 +51,7 @@ TabButton {
             y: -4
             height: 18
             width: Math.max(18, count.implicitWidth + 8)
-            radius: 9
+            radius: height / 2
             color: fill
             Accessible.role: Accessible.StaticText
             Accessible.name: destination.streakLabel
@@ -61,7 +61,7 @@ TabButton {
                 text: destination.streak
                 textFormat: Text.PlainText
                 font.family: TamselTheme.sansFamily
-                font.pixelSize: 11
+                font.pixelSize: TamselTheme.metrics.fontTiny
                 font.weight: Font.Bold
                 color: TamselTheme.readableOn(badge.fill, TamselTheme.tms.textStrong, TamselTheme.tms.background)
             }
@@ -70,7 +70,7 @@ TabButton {
     TamselText {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: pill.bottom
-        anchors.topMargin: 4
+        anchors.topMargin: TamselTheme.metrics.spacingXS
         role: TamselText.Caption
         strong: destination.isSelected
         text: destination.label

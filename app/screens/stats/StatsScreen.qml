@@ -24,7 +24,7 @@ Rectangle {
         property real value: 0
         property color fill: TamselTheme.tms.accent
         height: 8
-        radius: 4
+        radius: height / 2
         color: TamselTheme.tms.track
         Rectangle {
             width: barTrack.width * Math.max(0, Math.min(1, barTrack.value))

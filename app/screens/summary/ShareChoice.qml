@@ -11,7 +11,7 @@ ItemDelegate {
     Accessible.name: title
 
     contentItem: Row {
-        spacing: 16
+        spacing: TamselTheme.metrics.spacingL
         Icon { name: choice.iconName; size: 24; anchors.verticalCenter: parent.verticalCenter }
         Column {
             anchors.verticalCenter: parent.verticalCenter

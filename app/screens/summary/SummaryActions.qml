@@ -11,7 +11,7 @@ Column {
     signal homeRequested()
 
     width: Math.min(parent ? parent.width : 420, 420)
-    spacing: 12
+    spacing: TamselTheme.metrics.spacingM
 
     TamselButton {
         objectName: "summary-share"

@@ -22,6 +22,6 @@ Flickable {
         x: layout.wide ? 40 : 24
         width: layout.columnWidth
         y: Math.max(12, (layout.height - implicitHeight) / 2)
-        spacing: 16
+        spacing: TamselTheme.metrics.spacingL
     }
 }

@@ -19,7 +19,7 @@ Item {
         anchors.centerIn: parent
         role: TamselText.Display
         strong: true
-        font.pixelSize: ringBox.wide ? 45 : 36
+        font.pixelSize: ringBox.wide ? TamselTheme.metrics.fontDisplayPlus : TamselTheme.metrics.fontNumeral
         text: ringBox.score + "/" + ringBox.total
     }
 }

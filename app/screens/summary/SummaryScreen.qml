@@ -88,7 +88,7 @@ Rectangle {
 
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
+            spacing: TamselTheme.metrics.spacingS
             Icon {
                 objectName: "summaryMedal"
                 visible: summaryData.medal !== ""
@@ -139,7 +139,7 @@ Rectangle {
         objectName: "summaryShareSheet"
         Column {
             width: parent ? parent.width : 360
-            spacing: 4
+            spacing: TamselTheme.metrics.spacingXS
             ShareChoice {
                 objectName: "summaryShare_image"
                 width: parent.width

@@ -7,12 +7,12 @@ Column {
     id: block
     required property SummaryScreenState summary
     property bool wide: false
-    spacing: 12
+    spacing: TamselTheme.metrics.spacingM
 
     Row {
         objectName: "summaryTitleRow"
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
         Icon {
             name: "workspace_premium"
             size: 22
@@ -44,14 +44,14 @@ Column {
         Row {
             id: rankRow
             anchors.centerIn: parent
-            spacing: 8
+            spacing: TamselTheme.metrics.spacingS
             Icon { name: "military_tech"; size: 28; color: TamselTheme.tms.streak; anchors.verticalCenter: parent.verticalCenter }
             TamselText {
                 id: rankText
                 width: Math.min(implicitWidth, block.width - 76)
                 wrapMode: Text.WordWrap
                 font.bold: true
-                font.pixelSize: block.wide ? 16 : 14
+                font.pixelSize: block.wide ? TamselTheme.metrics.fontLead : TamselTheme.metrics.fontBody
                 color: TamselTheme.tms.streak
                 text: "NEW RANK! " + block.summary.previousTitle + " → " + block.summary.title
                 anchors.verticalCenter: parent.verticalCenter
@@ -63,7 +63,7 @@ Column {
         objectName: "summaryBadges"
         visible: block.summary.badges.count > 0
         anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
         Repeater {
             model: block.summary.badges
             delegate: BadgeUnlockCelebration {
@@ -76,7 +76,7 @@ Column {
         objectName: "summaryMilestones"
         visible: block.summary.milestones.count > 0
         width: block.width
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
         Repeater {
             model: block.summary.milestones
             delegate: Rectangle {
@@ -88,7 +88,7 @@ Column {
                 width: Math.min(milestoneRow.implicitWidth + 32, parent ? parent.width : 0)
                 x: ((parent ? parent.width : 0) - width) / 2
                 height: milestoneRow.implicitHeight + 16
-                radius: 12
+                radius: TamselTheme.metrics.radiusM
                 color: TamselTheme.withAlpha(TamselTheme.tms.streak, 30)
                 border.color: TamselTheme.withAlpha(TamselTheme.tms.streak, 110)
                 Accessible.role: Accessible.StaticText
@@ -96,14 +96,14 @@ Column {
                 Row {
                     id: milestoneRow
                     anchors.centerIn: parent
-                    spacing: 8
+                    spacing: TamselTheme.metrics.spacingS
                     Icon { name: "star"; size: 22; color: TamselTheme.tms.streak; anchors.verticalCenter: parent.verticalCenter }
                     TamselText {
                         id: milestoneText
                         width: Math.min(implicitWidth, (milestonePill.parent ? milestonePill.parent.width : 0) - 94)
                         wrapMode: Text.WordWrap
                         font.bold: true
-                        font.pixelSize: TamselTheme.wide ? 15 : 13
+                        font.pixelSize: TamselTheme.wide ? TamselTheme.metrics.fontBodyPlus : TamselTheme.metrics.fontCaption
                         text: milestonePill.name + " — " + milestonePill.description
                         anchors.verticalCenter: parent.verticalCenter
                     }

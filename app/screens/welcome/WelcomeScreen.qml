@@ -37,8 +37,8 @@ Rectangle {
             width: scroller.width
             // The content is centred in the room left by the margins.
             height: Math.max(scroller.height, content.height + 2 * vMargin)
-            readonly property real hMargin: screen.wide ? 64 : 28
-            readonly property real vMargin: screen.wide ? 40 : 24
+            readonly property real hMargin: screen.wide ? TamselTheme.metrics.spacingXXXXXL : TamselTheme.metrics.spacingXXLPlus
+            readonly property real vMargin: screen.wide ? TamselTheme.metrics.spacingXXXXL : TamselTheme.metrics.spacingXXL
 
             Column {
                 id: content
@@ -103,7 +103,7 @@ Rectangle {
                     id: start
                     objectName: "welcome_start"
                     width: parent.width
-                    topPadding: screen.wide ? 24 : 20
+                    topPadding: screen.wide ? TamselTheme.metrics.spacingXXL : TamselTheme.metrics.spacingXL
                     bottomPadding: topPadding
                     text: "Try a 5-question intro quiz →"
                     focusPolicy: Qt.StrongFocus
@@ -114,12 +114,12 @@ Rectangle {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         font.family: TamselTheme.sansFamily
-                        font.pixelSize: Math.round((screen.wide ? 22 : 19) * TamselTheme.textScale)
+                        font.pixelSize: Math.round((screen.wide ? TamselTheme.metrics.fontTitlePlus : TamselTheme.metrics.fontSubtitlePlus) * TamselTheme.textScale)
                         font.weight: Font.Bold
                         color: TamselTheme.tms.buttonText
                     }
                     background: Rectangle {
-                        radius: 20
+                        radius: TamselTheme.metrics.radiusL
                         color: start.down ? Qt.darker(TamselTheme.tms.buttonFill, 1.1) : TamselTheme.tms.buttonFill
                         border.width: start.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
                         border.color: TamselTheme.tms.text
@@ -140,7 +140,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         font.family: TamselTheme.sansFamily
-                        font.pixelSize: Math.round((screen.wide ? 16 : 14) * TamselTheme.textScale)
+                        font.pixelSize: Math.round((screen.wide ? TamselTheme.metrics.fontLead : TamselTheme.metrics.fontBody) * TamselTheme.textScale)
                         color: TamselTheme.tms.textSecondary
                     }
                     background: Rectangle {

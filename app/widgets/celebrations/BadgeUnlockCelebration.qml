@@ -27,7 +27,7 @@ Item {
         id: pill
         height: 48
         width: row.implicitWidth + 24
-        radius: 12
+        radius: TamselTheme.metrics.radiusM
         color: TamselTheme.withAlpha(TamselTheme.tms.accent, 41)
         border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
         transformOrigin: Item.Left
@@ -36,7 +36,7 @@ Item {
         Row {
             id: row
             anchors.centerIn: parent
-            spacing: 8
+            spacing: TamselTheme.metrics.spacingS
             Item {
                 width: 28; height: 28
                 anchors.verticalCenter: parent.verticalCenter
@@ -45,7 +45,7 @@ Item {
             TamselText {
                 id: label
                 objectName: "badgeUnlockText"
-                font.pixelSize: 14
+                font.pixelSize: TamselTheme.metrics.fontBody
                 font.bold: true
                 color: TamselTheme.tms.accent
                 text: "Badge unlocked: " + badge.badgeName

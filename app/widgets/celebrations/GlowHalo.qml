@@ -6,7 +6,8 @@ import Tamsel
 Canvas {
     id: halo
     property color color: TamselTheme.tms.accent
-    property real radius: 100
+    // Its user sizes it.
+    required property real radius
     property real progress: 0
 
     width: 2.4 * radius
@@ -14,7 +15,7 @@ Canvas {
     enabled: false
 
     function easeOutCubic(x) { return 1 - Math.pow(1 - x, 3) }
-    function rgba(alpha) { return Qt.rgba(color.r, color.g, color.b, alpha) }
+    function rgba(alpha) { return Qt.alpha(color, alpha) }
 
     onProgressChanged: requestPaint()
     onColorChanged: requestPaint()

@@ -18,7 +18,7 @@ Item {
         objectName: "perfectGlow"
         anchors.centerIn: parent
         color: TamselTheme.tms.accent
-        radius: 0.65 * celebration.size
+        radius: celebration.size * 0.65
     }
     OnBrandParticles {
         objectName: "perfectParticles"

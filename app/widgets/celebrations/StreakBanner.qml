@@ -14,7 +14,7 @@ Item {
     readonly property string title: bannerState.title
     readonly property string streakText: bannerState.streakText
     readonly property bool wideWindow: (Window.window ? Window.window.width : 0) > 600
-    readonly property real margin: compact ? 0 : 16
+    readonly property real margin: compact ? 0 : TamselTheme.metrics.spacingL
 
     visible: loaded
     implicitWidth: loaded ? card.implicitWidth + 2 * margin : 0
@@ -29,7 +29,7 @@ Item {
         y: banner.compact ? 0 : 8
         width: banner.width - 2 * banner.margin
         height: (banner.compact ? compactColumn.implicitHeight : normalRow.implicitHeight) + 24
-        radius: 16
+        radius: TamselTheme.metrics.radiusTile
         color: TamselTheme.tms.background
         border.color: TamselTheme.withAlpha(TamselTheme.tms.accentSoft, 80)
 
@@ -38,10 +38,10 @@ Item {
             visible: banner.compact
             x: 12; y: 12
             width: card.width - 24
-            spacing: 12
+            spacing: TamselTheme.metrics.spacingM
             Row {
                 width: parent.width
-                spacing: 8
+                spacing: TamselTheme.metrics.spacingS
                 Icon {
                     name: "local_fire_department"
                     size: 26
@@ -50,7 +50,7 @@ Item {
                 TamselText {
                     objectName: "streakBannerText"
                     width: parent.width - 26 - 8 - (freezeCompact.visible ? freezeCompact.width + 8 : 0)
-                    font.pixelSize: 15
+                    font.pixelSize: TamselTheme.metrics.fontBodyPlus
                     font.bold: true
                     elide: Text.ElideRight
                     color: banner.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card) : TamselTheme.tms.textSecondary
@@ -60,16 +60,16 @@ Item {
                 Row {
                     id: freezeCompact
                     visible: banner.freezes > 0
-                    spacing: 4
+                    spacing: TamselTheme.metrics.spacingXS
                     anchors.verticalCenter: parent.verticalCenter
                     Icon { name: "ac_unit"; size: 18; color: TamselTheme.tms.infoText }
-                    TamselText { font.pixelSize: 14; font.weight: Font.DemiBold; color: TamselTheme.tms.infoText; text: banner.freezes }
+                    TamselText { font.pixelSize: TamselTheme.metrics.fontBody; font.weight: Font.DemiBold; color: TamselTheme.tms.infoText; text: banner.freezes }
                 }
             }
             TamselText {
                 objectName: "streakBannerTitleCompact"
                 width: parent.width
-                font.pixelSize: 16
+                font.pixelSize: TamselTheme.metrics.fontLead
                 font.bold: true
                 maximumLineCount: 2
                 wrapMode: Text.WordWrap
@@ -84,7 +84,7 @@ Item {
             visible: !banner.compact
             x: 12; y: 12
             width: card.width - 24
-            spacing: 8
+            spacing: TamselTheme.metrics.spacingS
             Icon {
                 id: fire
                 name: "local_fire_department"
@@ -95,7 +95,7 @@ Item {
             TamselText {
                 id: streakLabel
                 objectName: "streakBannerStreak"
-                font.pixelSize: banner.wideWindow ? 16 : 14
+                font.pixelSize: banner.wideWindow ? TamselTheme.metrics.fontLead : TamselTheme.metrics.fontBody
                 font.weight: Font.DemiBold
                 color: banner.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card) : TamselTheme.tms.textSecondary
                 text: banner.streakText
@@ -105,7 +105,7 @@ Item {
                 objectName: "streakBannerTitle"
                 width: Math.max(0, normalRow.width - fire.width - streakLabel.width - (freezeNormal.visible ? freezeNormal.width + 8 : 0) - 24)
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: banner.wideWindow ? 16 : 14
+                font.pixelSize: banner.wideWindow ? TamselTheme.metrics.fontLead : TamselTheme.metrics.fontBody
                 font.bold: true
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -117,12 +117,12 @@ Item {
                 id: freezeNormal
                 objectName: "streakBannerFreezes"
                 visible: banner.freezes > 0
-                spacing: 4
+                spacing: TamselTheme.metrics.spacingXS
                 anchors.verticalCenter: parent.verticalCenter
                 Icon { name: "ac_unit"; size: banner.wideWindow ? 20 : 16; color: TamselTheme.tms.infoText }
                 TamselText {
                     objectName: "streakBannerFreezeCount"
-                    font.pixelSize: banner.wideWindow ? 14 : 12
+                    font.pixelSize: banner.wideWindow ? TamselTheme.metrics.fontBody : TamselTheme.metrics.fontSmall
                     font.weight: Font.DemiBold
                     color: TamselTheme.tms.infoText
                     text: banner.freezes

@@ -210,7 +210,7 @@ Item {
                             x: TamselTheme.metrics.spacingM
                             y: TamselTheme.metrics.spacingM
                             width: parent.width - 2 * x
-                            spacing: card.compact ? 6 : 10
+                            spacing: card.compact ? TamselTheme.metrics.spacingXSPlus : TamselTheme.metrics.spacingSPlus
                             TamselText {
                                 objectName: "dailyCommunityLine"
                                 width: parent.width

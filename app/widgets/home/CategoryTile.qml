@@ -9,7 +9,7 @@ Rectangle {
     property bool compact: false
     signal tapped()
 
-    radius: 16
+    radius: TamselTheme.metrics.radiusTile
     color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
     border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 50)
@@ -25,7 +25,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: glyph.size + (tile.compact ? 12 : 20)
             height: width
-            radius: 12
+            radius: TamselTheme.metrics.radiusM
             color: TamselTheme.tms.card
             Icon {
                 id: glyph

@@ -33,12 +33,12 @@ Column {
             Rectangle {
                 width: 44
                 height: 44
-                radius: 22
+                radius: width / 2
                 color: row.high ? TamselTheme.tms.primary : TamselTheme.tms.dangerDeep
                 TamselText {
                     anchors.centerIn: parent
                     text: row.percentText
-                    font.pixelSize: 12
+                    font.pixelSize: TamselTheme.metrics.fontSmall
                     font.bold: true
                     color: TamselTheme.inkFor(TamselTheme.tms.text, parent.color)
                 }

@@ -13,7 +13,7 @@ Item {
     property real availableWidth: Window.window ? Window.window.width : width
     readonly property bool wide: availableWidth > 600
     readonly property real iconSize: wide ? 96 : 64
-    readonly property real inset: wide ? 32 : 24
+    readonly property real inset: wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingXXL
     readonly property real discDiameter: iconSize + 2 * inset
     readonly property real side: 2.4 * discDiameter
 
@@ -101,7 +101,7 @@ Item {
         y: discBox.y + discBox.height + 14
         width: comboText.implicitWidth + 28
         height: comboText.implicitHeight + 12
-        radius: 20
+        radius: TamselTheme.metrics.radiusL
         color: TamselTheme.tms.highlight
         opacity: 0
         TamselText {
@@ -110,7 +110,7 @@ Item {
             anchors.centerIn: parent
             text: badge.combo + " in a row"
             font.bold: true
-            font.pixelSize: Math.round(15 * TamselTheme.textScale)
+            font.pixelSize: Math.round(TamselTheme.metrics.fontBodyPlus * TamselTheme.textScale)
             color: TamselTheme.tms.background
         }
     }

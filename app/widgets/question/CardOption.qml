@@ -17,7 +17,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 12
+        radius: TamselTheme.metrics.radiusM
         color: area.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
              : area.containsMouse ? TamselTheme.withAlpha(TamselTheme.tms.accent, 16) : "transparent"
     }

@@ -8,7 +8,7 @@ Column {
     required property SliderQuestionState viewState
     readonly property real trackWidth: Math.max(0, width - 48)
 
-    spacing: 6
+    spacing: TamselTheme.metrics.spacingXSPlus
 
     Item {
         width: band.width
@@ -23,11 +23,11 @@ Column {
         TamselText {
             objectName: "zoneVerdict"
             anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.rightMargin: TamselTheme.metrics.spacingXXL
             text: band.viewState.within ? "Within zone" : "Outside zone"
             role: TamselText.Caption
             font.bold: true
-            color: band.viewState.within ? TamselTheme.tms.accent : VerdictColors.amber
+            color: band.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber
         }
     }
     Item {
@@ -39,7 +39,7 @@ Column {
             y: 6
             width: parent.width
             height: 6
-            radius: 3
+            radius: TamselTheme.metrics.radiusTrack
             color: TamselTheme.tms.track
         }
         Rectangle {
@@ -60,7 +60,7 @@ Column {
             x: band.viewState.userFraction * parent.width - 1.5
             width: 3
             height: 18
-            color: VerdictColors.amber
+            color: TamselTheme.tms.amber
         }
     }
     Item {
@@ -69,15 +69,15 @@ Column {
         height: targetLegend.implicitHeight
         Row {
             id: targetLegend
-            spacing: 6
-            Rectangle { width: 8; height: 8; radius: 4; color: TamselTheme.tms.accent; anchors.verticalCenter: parent.verticalCenter }
+            spacing: TamselTheme.metrics.spacingXSPlus
+            Rectangle { width: 8; height: 8; radius: height / 2; color: TamselTheme.tms.accent; anchors.verticalCenter: parent.verticalCenter }
             TamselText { text: "Target"; role: TamselText.Caption; color: TamselTheme.tms.accent }
         }
         Row {
             anchors.right: parent.right
-            spacing: 6
-            Rectangle { width: 8; height: 8; radius: 4; color: VerdictColors.amber; anchors.verticalCenter: parent.verticalCenter }
-            TamselText { text: "You"; role: TamselText.Caption; color: VerdictColors.amber }
+            spacing: TamselTheme.metrics.spacingXSPlus
+            Rectangle { width: 8; height: 8; radius: height / 2; color: TamselTheme.tms.amber; anchors.verticalCenter: parent.verticalCenter }
+            TamselText { text: "You"; role: TamselText.Caption; color: TamselTheme.tms.amber }
         }
     }
 }

@@ -18,14 +18,14 @@ Rectangle {
     signal tapped()
 
     implicitHeight: Math.max(content.implicitHeight + 24, TamselTheme.metrics.touchTarget)
-    radius: 12
+    radius: TamselTheme.metrics.radiusM
     border.width: 1.5
-    color: isRight ? VerdictColors.rightFill
-         : isWrong ? VerdictColors.wrongFill
+    color: isRight ? TamselTheme.tms.verdictRightFill
+         : isWrong ? TamselTheme.tms.verdictWrongFill
          : selected ? TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
                     : TamselTheme.tms.track
     border.color: isRight ? TamselTheme.tms.accent
-                : isWrong ? VerdictColors.wrongRed
+                : isWrong ? TamselTheme.tms.verdictWrong
                 : selected ? TamselTheme.tms.accent
                 : paired ? TamselTheme.withAlpha(TamselTheme.tms.accent, 140)
                          : TamselTheme.tms.track
@@ -35,7 +35,7 @@ Rectangle {
         x: 12
         width: chip.width - 24
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 6
+        spacing: TamselTheme.metrics.spacingXSPlus
         Column {
             width: content.width - (mark.visible ? mark.width + content.spacing : 0)
             anchors.verticalCenter: parent.verticalCenter
@@ -43,7 +43,7 @@ Rectangle {
                 width: parent.width
                 text: chip.label
                 role: TamselText.Label
-                color: chip.isRight || chip.isWrong ? "white" : TamselTheme.tms.text
+                color: chip.isRight || chip.isWrong ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
                 wrapMode: Text.Wrap
             }
             TamselText {
@@ -61,7 +61,7 @@ Rectangle {
             visible: chip.isRight || chip.isWrong
             name: chip.isRight ? "check_circle" : "cancel"
             size: 20
-            color: chip.isRight ? TamselTheme.tms.accent : VerdictColors.wrongRed
+            color: chip.isRight ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong
             anchors.verticalCenter: parent.verticalCenter
         }
     }

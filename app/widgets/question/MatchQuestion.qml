@@ -7,7 +7,7 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
-    readonly property real inset: root.wide ? 32 : 16
+    readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingL
 
 
     MatchQuestionState {
@@ -40,11 +40,11 @@ QuestionPane {
         id: columns
         x: root.inset
         width: root.width - 2 * root.inset
-        spacing: 12
+        spacing: TamselTheme.metrics.spacingM
         readonly property real columnWidth: (width - spacing) / 2
         Column {
             width: columns.columnWidth
-            spacing: 10
+            spacing: TamselTheme.metrics.spacingSPlus
             Repeater {
                 model: st.leftChips
                 delegate: MatchChip {
@@ -63,7 +63,7 @@ QuestionPane {
         }
         Column {
             width: columns.columnWidth
-            spacing: 10
+            spacing: TamselTheme.metrics.spacingSPlus
             Repeater {
                 model: st.rightChips
                 delegate: MatchChip {

@@ -47,7 +47,7 @@ QuestionPane {
         x: root.inset
         width: root.width - 2 * root.inset
         columns: root.sideBySide ? Math.max(1, st.shownCount) : 1
-        columnSpacing: 8
+        columnSpacing: TamselTheme.metrics.spacingS
         rowSpacing: TamselTheme.metrics.spacingM
         readonly property real cellWidth: root.sideBySide
             ? (width - (columns - 1) * columnSpacing) / columns : width

@@ -16,12 +16,12 @@ Rectangle {
     readonly property bool pressed: tappable && area.pressed
     readonly property bool showsRight: revealed && isCorrect
     readonly property bool showsWrong: revealed && !isCorrect && isSelected
-    readonly property real innerSpacing: compact ? 8 : wide ? 12 : 16
+    readonly property real innerSpacing: compact ? TamselTheme.metrics.spacingS : wide ? TamselTheme.metrics.spacingM : TamselTheme.metrics.spacingL
 
     signal tapped()
 
     implicitHeight: Math.max(row.implicitHeight + 2 * innerSpacing, TamselTheme.metrics.touchTarget)
-    radius: 12
+    radius: TamselTheme.metrics.radiusM
     color: showsRight ? TamselTheme.withAlpha(TamselTheme.tms.primary, 64)
          : showsWrong ? TamselTheme.withAlpha(TamselTheme.tms.dangerDeep, 51)
                       : TamselTheme.withAlpha(TamselTheme.tms.track, 204)
@@ -39,11 +39,11 @@ Rectangle {
     Rectangle {
         visible: tile.showsRight
         anchors.fill: parent
-        anchors.margins: -3
+        anchors.margins: -TamselTheme.metrics.glowWidth
         z: -1
-        radius: tile.radius + 3
+        radius: tile.radius + TamselTheme.metrics.glowWidth
         color: "transparent"
-        border.width: 3
+        border.width: TamselTheme.metrics.glowWidth
         border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
     }
 

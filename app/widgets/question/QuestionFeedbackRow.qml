@@ -33,19 +33,19 @@ Item {
         id: thumbs
         visible: rowState.shown === QuestionFeedbackRowState.Thumbs
         width: parent.width
-        spacing: 4
+        spacing: TamselTheme.metrics.spacingXS
 
         Row {
             id: line
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 8
+            spacing: TamselTheme.metrics.spacingS
             TamselText {
                 id: prompt
                 objectName: "feedbackPrompt"
                 anchors.verticalCenter: parent.verticalCenter
                 width: row.compact ? Math.min(implicitWidth, row.width - 2 * 56) : implicitWidth
                 text: row.compact ? "Good question?" : "Was this question good?"
-                font.pixelSize: Math.round((row.compact ? 12 : 13) * TamselTheme.textScale)
+                font.pixelSize: Math.round((row.compact ? TamselTheme.metrics.fontSmall : TamselTheme.metrics.fontCaption) * TamselTheme.textScale)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 200)
@@ -87,10 +87,10 @@ Item {
         id: thanks
         visible: rowState.shown === QuestionFeedbackRowState.Thanks
         width: parent.width
-        spacing: 2
+        spacing: TamselTheme.metrics.spacingXXS
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            spacing: 6
+            spacing: TamselTheme.metrics.spacingXSPlus
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "check_circle"
@@ -117,7 +117,7 @@ Item {
             Accessible.name: text
             Accessible.onPressAction: details.clicked()
             contentItem: Row {
-                spacing: 6
+                spacing: TamselTheme.metrics.spacingXSPlus
                 Item {
                     width: 15
                     height: 15

@@ -4,7 +4,7 @@ import Tamsel
 // The question text at the top of a view: centred and bold.
 TamselText {
     property bool wide: false
-    property real inset: 24
+    property real inset: TamselTheme.metrics.spacingXXL
     property real sizeWide: 22
     property real sizeNarrow: 19
     role: TamselText.Title

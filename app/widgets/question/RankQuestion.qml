@@ -7,8 +7,8 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
-    readonly property real inset: root.wide ? 32 : 16
-    readonly property real rowSpacing: 8
+    readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingL
+    readonly property real rowSpacing: TamselTheme.metrics.spacingS
 
 
     RankQuestionState {

@@ -17,17 +17,17 @@ Rectangle {
 
     implicitHeight: Math.max(content.implicitHeight + 24, TamselTheme.metrics.touchTarget)
     height: implicitHeight
-    radius: 12
+    radius: TamselTheme.metrics.radiusM
     border.width: 1.5
-    color: isRight ? VerdictColors.rightFill : isWrong ? VerdictColors.wrongFill : TamselTheme.tms.track
-    border.color: isRight ? TamselTheme.tms.accent : isWrong ? VerdictColors.wrongRed : TamselTheme.tms.track
+    color: isRight ? TamselTheme.tms.verdictRightFill : isWrong ? TamselTheme.tms.verdictWrongFill : TamselTheme.tms.track
+    border.color: isRight ? TamselTheme.tms.accent : isWrong ? TamselTheme.tms.verdictWrong : TamselTheme.tms.track
 
     Row {
         id: content
         x: 12
         width: row.width - 24
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
         TamselText {
             width: 28
             text: row.position
@@ -40,7 +40,7 @@ Rectangle {
                    - (grip.visible ? grip.width + content.spacing : 0) - content.spacing
             text: row.label
             role: TamselText.Label
-            color: row.isRight || row.isWrong ? "white" : TamselTheme.tms.text
+            color: row.isRight || row.isWrong ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
             wrapMode: Text.Wrap
             anchors.verticalCenter: parent.verticalCenter
         }

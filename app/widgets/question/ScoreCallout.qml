@@ -7,10 +7,10 @@ TamselText {
     property int kind: 0
     role: TamselText.Body
     font.bold: true
-    font.pixelSize: Math.round(14 * TamselTheme.textScale)
+    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
-    color: kind === 0 ? TamselTheme.tms.accent : kind === 1 ? VerdictColors.wrongRed : TamselTheme.tms.textSecondary
+    color: kind === 0 ? TamselTheme.tms.accent : kind === 1 ? TamselTheme.tms.verdictWrong : TamselTheme.tms.textSecondary
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

@@ -9,7 +9,7 @@ QuestionPane {
 
     readonly property bool tight: root.wide && root.heightBounded && root.answered
     readonly property alias viewState: st
-    readonly property real inset: root.wide ? 32 : 24
+    readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingXXL
 
 
     SliderQuestionState {
@@ -43,7 +43,7 @@ QuestionPane {
         x: root.inset
         width: root.width - 2 * root.inset
         text: st.valueText
-        font.pixelSize: Math.round((root.wide ? 60 : 48) * TamselTheme.textScale)
+        font.pixelSize: Math.round((root.wide ? TamselTheme.metrics.fontHeroLarge : TamselTheme.metrics.fontHero) * TamselTheme.textScale)
         font.bold: true
         color: TamselTheme.tms.accent
         horizontalAlignment: Text.AlignHCenter
@@ -81,12 +81,12 @@ QuestionPane {
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
                 width: slider.availableWidth
                 height: 6
-                radius: 3
+                radius: TamselTheme.metrics.radiusTrack
                 color: TamselTheme.tms.track
                 Rectangle {
                     width: slider.visualPosition * parent.width
                     height: parent.height
-                    radius: 3
+                    radius: TamselTheme.metrics.radiusTrack
                     color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 90)
                 }
             }
@@ -95,7 +95,7 @@ QuestionPane {
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
                 implicitWidth: 24
                 implicitHeight: 24
-                radius: 12
+                radius: width / 2
                 color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
                 border.color: TamselTheme.tms.surface
                 border.width: 2

@@ -17,9 +17,9 @@ Column {
         objectName: "verdictText"
         width: readout.width
         text: readout.viewState.verdictText
-        font.pixelSize: Math.round((readout.tight ? 20 : readout.wide ? 28 : 22) * TamselTheme.textScale)
+        font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontTitle : readout.wide ? TamselTheme.metrics.fontHeadline : TamselTheme.metrics.fontTitlePlus) * TamselTheme.textScale)
         font.bold: true
-        color: readout.viewState.within ? TamselTheme.tms.accent : VerdictColors.amber
+        color: readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -31,7 +31,7 @@ Column {
                 { caption: "You said", value: readout.viewState.youSaidText, name: "youSaid",
                   color: TamselTheme.tms.textSecondary },
                 { caption: "Actual", value: readout.viewState.actualText, name: "actual",
-                  color: readout.viewState.within ? TamselTheme.tms.accent : VerdictColors.amber }
+                  color: readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber }
             ]
             delegate: Column {
                 required property var modelData
@@ -47,7 +47,7 @@ Column {
                     objectName: parent.modelData.name
                     width: parent.width
                     text: parent.modelData.value
-                    font.pixelSize: Math.round((readout.tight ? 24 : readout.wide ? 32 : 26) * TamselTheme.textScale)
+                    font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontHeadlineSmall : readout.wide ? TamselTheme.metrics.fontNumeralSmall : TamselTheme.metrics.fontHeadlineMedium) * TamselTheme.textScale)
                     font.bold: true
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 10

@@ -16,22 +16,22 @@ Rectangle {
     readonly property bool isRight: verdict === true
     readonly property bool isWrong: verdict === false
     readonly property bool onDark: isRight || isWrong || lie
-    readonly property color badgeColor: isWrong ? VerdictColors.wrongRed
-                                      : lie && verdict === undefined ? VerdictColors.amber : TamselTheme.tms.accent
+    readonly property color badgeColor: isWrong ? TamselTheme.tms.verdictWrong
+                                      : lie && verdict === undefined ? TamselTheme.tms.amber : TamselTheme.tms.accent
 
     signal tapped()
 
     implicitHeight: Math.max(content.implicitHeight + 28, TamselTheme.metrics.touchTarget)
-    radius: 14
+    radius: TamselTheme.metrics.radiusMPlus
     border.width: 1.5
-    color: isRight ? VerdictColors.rightFill
-         : isWrong ? VerdictColors.wrongFill
-         : lie ? VerdictColors.lieFill
+    color: isRight ? TamselTheme.tms.verdictRightFill
+         : isWrong ? TamselTheme.tms.verdictWrongFill
+         : lie ? TamselTheme.tms.lieFill
          : selected ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40)
                     : TamselTheme.tms.track
     border.color: isRight ? TamselTheme.tms.accent
-                : isWrong ? VerdictColors.wrongRed
-                : lie ? VerdictColors.amber
+                : isWrong ? TamselTheme.tms.verdictWrong
+                : lie ? TamselTheme.tms.amber
                 : selected ? TamselTheme.tms.accent
                            : TamselTheme.tms.track
 
@@ -40,13 +40,13 @@ Rectangle {
         x: 14
         width: card.width - 28
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
+        spacing: TamselTheme.metrics.spacingS
         Icon {
             id: mark
             visible: card.isRight || card.isWrong
             name: card.isRight ? "check_circle" : "cancel"
             size: 20
-            color: card.isRight ? TamselTheme.tms.accent : VerdictColors.wrongRed
+            color: card.isRight ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong
             anchors.verticalCenter: parent.verticalCenter
         }
         TamselText {
@@ -57,7 +57,7 @@ Rectangle {
             font.family: TamselTheme.sansFamily
             font.weight: Font.DemiBold
             lineHeight: 1.4
-            color: card.onDark ? "white" : TamselTheme.tms.text
+            color: card.onDark ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
             wrapMode: Text.Wrap
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -67,7 +67,7 @@ Rectangle {
             visible: card.label !== ""
             width: badgeText.implicitWidth + 16
             height: badgeText.implicitHeight + 6
-            radius: 8
+            radius: TamselTheme.metrics.radiusS
             color: TamselTheme.withAlpha(card.badgeColor, 40)
             anchors.verticalCenter: parent.verticalCenter
             TamselText {

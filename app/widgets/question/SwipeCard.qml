@@ -9,7 +9,7 @@ QuestionPane {
 
     readonly property alias viewState: st
     readonly property bool sideBySide: root.wide && root.heightBounded
-    readonly property real inset: root.sideBySide ? 24 : root.wide ? root.availableWidth * 0.22 : 24
+    readonly property real inset: root.sideBySide ? TamselTheme.metrics.spacingXXL : root.wide ? root.availableWidth * 0.22 : TamselTheme.metrics.spacingXXL
 
 
     SwipeCardState {
@@ -25,7 +25,7 @@ QuestionPane {
         id: layout
         x: root.inset
         width: root.width - 2 * root.inset
-        spacing: 20
+        spacing: TamselTheme.metrics.spacingXL
         readonly property real textWidth: root.sideBySide ? (width - spacing) * 5 / 11 : width
         readonly property real cardWidth: root.sideBySide ? (width - spacing) * 6 / 11 : width
 
@@ -49,7 +49,7 @@ QuestionPane {
                 visible: !root.answered
                 width: deck.width
                 height: deck.height
-                radius: 20
+                radius: TamselTheme.metrics.radiusCard
                 rotation: deck.width > 0 ? card.x / deck.width * 12 : 0
                 gradient: Gradient {
                     GradientStop { position: 0; color: TamselTheme.tms.surface }
@@ -127,7 +127,7 @@ QuestionPane {
                 width: deck.width
                 implicitHeight: resultList.implicitHeight + 40
                 height: implicitHeight
-                radius: 20
+                radius: TamselTheme.metrics.radiusCard
                 gradient: Gradient {
                     GradientStop { position: 0; color: TamselTheme.tms.surface }
                     GradientStop { position: 1; color: TamselTheme.tms.background }

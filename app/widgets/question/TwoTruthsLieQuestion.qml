@@ -7,7 +7,7 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
-    readonly property real inset: root.wide ? 32 : 16
+    readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingL
 
 
     TwoTruthsLieState {
@@ -38,7 +38,7 @@ QuestionPane {
         id: cards
         x: root.inset
         width: root.width - 2 * root.inset
-        spacing: 10
+        spacing: TamselTheme.metrics.spacingSPlus
         Repeater {
             model: st.cards
             delegate: StatementCard {

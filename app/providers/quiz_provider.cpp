@@ -236,7 +236,9 @@ QCoro::Task<> QuizProvider::saveScore()
     const bool earnsFreeze
         = state->totalQuestions() > 0 && qint64(state->score()) * 100 >= 80LL * state->totalQuestions();
     try {
-        // One batch: the round reaches the file in one write, whole or not at all.
+        // The round reaches the file in one write, whole or not at all. Both
+        // services keep their records in the app's one store, where the
+        // inner batch joins the outer one.
         scores->preferences().batch([&] {
             stats->preferences().batch([&] {
                 scores->appendScore(record);

@@ -16,6 +16,9 @@
 #include "support/question_fixtures.h"
 #include "support/task_wait.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -168,6 +171,44 @@ TEST_F(PublishedLearningTest, DownloadsVerifiesAndCachesTheAnnouncedReleaseThenR
     EXPECT_FALSE(again.facts().isOffline());
     EXPECT_EQ(again.envelope(), first.envelope());
     EXPECT_FALSE(service->isLoading());
+}
+
+// The release runs to megabytes: it lives in a file of its own beside the
+// preferences file, and one an earlier version kept inside that file moves out.
+TEST_F(PublishedLearningTest, TheCacheIsKeptInAFileOfItsOwn)
+{
+    const LearningReleaseFixture release;
+    content.publishLearning(release);
+    const QString path = folder.filePath(QStringLiteral("preferences.json"));
+    const auto fileText = [](const QString &name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto store = PreferencesStore::openFile(path);
+    store->setBool(QStringLiteral("flag"), true);
+    auto fileService = std::make_unique<PublishedLearningService>(sync, store);
+    waitForTask(fileService->load());
+    const QString own = store->ownFilePath(kCacheKey);
+    EXPECT_TRUE(QFile::exists(own));
+    EXPECT_FALSE(fileText(path).contains("published_learning"));
+    const QString text = store->getString(kCacheKey).value_or(QString());
+    ASSERT_FALSE(text.isEmpty());
+
+    fileService.reset();
+    QFile::remove(own);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(QJsonObject { { QStringLiteral("flag"), true }, { kCacheKey, text } }).toJson());
+    }
+    auto reopened = PreferencesStore::openFile(path);
+    fileService = std::make_unique<PublishedLearningService>(sync, reopened);
+    EXPECT_TRUE(QFile::exists(own));
+    EXPECT_FALSE(fileText(path).contains("published_learning"));
+    EXPECT_EQ(reopened->getBool(QStringLiteral("flag")), true);
+    content.log.clear();
+    waitForTask(fileService->load());
+    EXPECT_EQ(content.log, QStringList { kManifest }); // the moved cache is used, nothing downloaded
 }
 
 TEST_F(PublishedLearningTest, OfflineCacheIsMarkedOfflineAndFailsTheDailyEdition)

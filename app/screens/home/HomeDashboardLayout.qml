@@ -15,7 +15,8 @@ Item {
     // A delegate sees only its row; the board sizes it and routes its tap.
     function routeTile(item: Item) {
         const tile = item as HomeCategoryTile
-        tile.tapped.connect(() => board.screen.startQuiz(tile.key))
+        const key = tile.key
+        tile.tapped.connect(() => board.screen.startQuiz(key))
     }
     function sizeTile(item: Item, grid: Grid) {
         item.width = Qt.binding(() => (grid.width - 8 * (rightColumn.columns - 1)) / rightColumn.columns)

@@ -83,7 +83,8 @@ Item {
                     // A delegate sees only its row; the layout routes its tap.
                     onItemAdded: function(index, item) {
                         const tile = item as HomeCategoryTile
-                        tile.tapped.connect(() => layout.screen.startQuiz(tile.key))
+                        const key = tile.key
+                        tile.tapped.connect(() => layout.screen.startQuiz(key))
                     }
                 }
             }

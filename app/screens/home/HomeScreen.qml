@@ -61,7 +61,7 @@ Rectangle {
         screen.pendingReload = kind
         AppPages.openAppPageFile(screen, Qt.resolvedUrl("../quiz/QuizScreen.qml"))
     }
-    function openPage(file: string) {
+    function openPage(file) {
         AppPages.openAppPageFile(screen, Qt.resolvedUrl(file))
     }
     // Each layout gets the state and the queue as it is made.
@@ -81,7 +81,7 @@ Rectangle {
         else
             home.afterQuiz()
     }
-    function startQuiz(key: string) {
+    function startQuiz(key) {
         if (starter.busy)
             return
         picker.quizKey = key

@@ -11,21 +11,19 @@ namespace {
 
 QList<HomeCategory> allCategories()
 {
-    auto category = [](const char *label, const char *key, const char *icon) {
-        return HomeCategory{QString::fromUtf8(label), QString::fromLatin1(key), QString::fromLatin1(icon)};
-    };
+    // Literals: their texts are static data, shared by every copy.
     return {
-        category("Reasons to Be Vegan", "starter_reasons", "favorite_border"),
-        category("Nutritional Basics", "starter_nutrition", "restaurant_menu"),
-        category("All Questions", "all", "shuffle"),
-        category("Nutrition", "nutrition", "restaurant_menu"),
-        category("Environment", "environment", "eco"),
-        category("Ingredients", "ingredients", "checklist"),
-        category("Supplements", "supplements", "medication"),
-        category("History", "history", "history_edu"),
-        category("Origins", "origins", "public"),
-        category("People", "people", "groups"),
-        category("Myth or Fact?", "would_you_believe", "lightbulb"),
+        {QStringLiteral("Reasons to Be Vegan"), QStringLiteral("starter_reasons"), QStringLiteral("favorite_border")},
+        {QStringLiteral("Nutritional Basics"), QStringLiteral("starter_nutrition"), QStringLiteral("restaurant_menu")},
+        {QStringLiteral("All Questions"), QStringLiteral("all"), QStringLiteral("shuffle")},
+        {QStringLiteral("Nutrition"), QStringLiteral("nutrition"), QStringLiteral("restaurant_menu")},
+        {QStringLiteral("Environment"), QStringLiteral("environment"), QStringLiteral("eco")},
+        {QStringLiteral("Ingredients"), QStringLiteral("ingredients"), QStringLiteral("checklist")},
+        {QStringLiteral("Supplements"), QStringLiteral("supplements"), QStringLiteral("medication")},
+        {QStringLiteral("History"), QStringLiteral("history"), QStringLiteral("history_edu")},
+        {QStringLiteral("Origins"), QStringLiteral("origins"), QStringLiteral("public")},
+        {QStringLiteral("People"), QStringLiteral("people"), QStringLiteral("groups")},
+        {QStringLiteral("Myth or Fact?"), QStringLiteral("would_you_believe"), QStringLiteral("lightbulb")},
     };
 }
 

@@ -112,18 +112,16 @@ Rectangle {
                     objectName: "settingsModes"
                     width: parent.width
                     Repeater {
-                        // Theme mode indices: system 0, light 1, dark 2.
-                        model: [{ label: "System", icon: "settings_brightness", mode: 0 },
-                                { label: "Dark", icon: "dark_mode", mode: 2 },
-                                { label: "Light", icon: "light_mode", mode: 1 }]
+                        model: settings.themeModes
                         // A radio button, so a screen reader reads one choice of three.
                         delegate: RadioButton {
                             id: segment
-                            required property var modelData
-                            required property int index
+                            required property string label
+                            required property string iconName
+                            required property int mode
                             readonly property bool selected: Services.themeProvider !== null
-                                                             && Services.themeProvider.mode === modelData.mode
-                            objectName: "settingsMode_" + modelData.label
+                                                             && Services.themeProvider.mode === segment.mode
+                            objectName: "settingsMode_" + segment.label
                             width: (parent ? parent.width : 0) / 3
                             height: TamselTheme.metrics.touchTarget
                             focusPolicy: Qt.StrongFocus
@@ -131,10 +129,10 @@ Rectangle {
                             checked: selected
                             indicator: null
                             padding: 0
-                            Accessible.name: modelData.label
+                            Accessible.name: segment.label
                             onClicked: {
                                 checked = Qt.binding(() => segment.selected)
-                                Services.themeProvider.setMode(modelData.mode)
+                                Services.themeProvider.setMode(segment.mode)
                             }
                             background: Rectangle {
                                 radius: TamselTheme.metrics.radiusM
@@ -148,14 +146,14 @@ Rectangle {
                                 leftPadding: (segment.width - implicitWidth) / 2
                                 Icon {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: segment.selected ? "check" : segment.modelData.icon
+                                    name: segment.selected ? "check" : segment.iconName
                                     size: 18
                                     color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
                                 }
                                 TamselText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     role: TamselText.Label
-                                    text: segment.modelData.label
+                                    text: segment.label
                                     strong: segment.selected
                                     color: segment.selected ? TamselTheme.tms.text : TamselTheme.tms.textSecondary
                                     Accessible.ignored: true
@@ -176,20 +174,21 @@ Rectangle {
                     width: parent.width
                     spacing: TamselTheme.metrics.spacingS
                     Repeater {
-                        model: settings.paletteLabels
+                        model: settings.palettes
                         delegate: TamselChip {
-                            required property string modelData
-                            required property int index
-                            objectName: "settingsPalette_" + index
-                            iconName: ["eco", "verified", "water", "landscape"][index]
-                            text: modelData
-                            checked: Services.themeProvider !== null && Services.themeProvider.palette === index
-                            Accessible.name: modelData
+                            id: paletteChip
+                            required property string label
+                            required iconName
+                            required property int paletteIndex
+                            objectName: "settingsPalette_" + paletteIndex
+                            text: label
+                            checked: Services.themeProvider !== null && Services.themeProvider.palette === paletteIndex
+                            Accessible.name: label
                             // Choosing always selects: the chip never clears itself.
                             onClicked: {
                                 checked = Qt.binding(() => Services.themeProvider !== null
-                                                     && Services.themeProvider.palette === index)
-                                Services.themeProvider.setPalette(index)
+                                                     && Services.themeProvider.palette === paletteChip.paletteIndex)
+                                Services.themeProvider.setPalette(paletteChip.paletteIndex)
                             }
                         }
                     }

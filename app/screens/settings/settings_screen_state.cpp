@@ -85,6 +85,23 @@ QString SettingsScreenState::accountView() const
     return QStringLiteral("unavailable");
 }
 
+SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent)
+{
+    // Theme mode indices: system 0, light 1, dark 2.
+    m_themeModes.setItems({
+        {QStringLiteral("System"), QStringLiteral("settings_brightness"), 0},
+        {QStringLiteral("Dark"), QStringLiteral("dark_mode"), 2},
+        {QStringLiteral("Light"), QStringLiteral("light_mode"), 1},
+    });
+    static const QStringList icons{QStringLiteral("eco"), QStringLiteral("verified"), QStringLiteral("water"),
+                                   QStringLiteral("landscape")};
+    const QStringList labels = paletteLabels();
+    QList<PaletteChoice> palettes;
+    for (int index = 0; index < labels.size(); ++index)
+        palettes.append(PaletteChoice{labels.at(index), icons.value(index), index});
+    m_palettes.setItems(std::move(palettes));
+}
+
 QStringList SettingsScreenState::paletteLabels()
 {
     QStringList labels;

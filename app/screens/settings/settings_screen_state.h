@@ -5,6 +5,7 @@
 #include "services/platform/app_lifecycle.h"
 #include "services/shell/feedback_service.h"
 #include "settings_link.h"
+#include "utils/value_list_model.h"
 #include "widgets/snack_bar_queue.h"
 
 #include <QCoro/QCoroTask>
@@ -15,6 +16,32 @@
 #include <qqmlregistration.h>
 
 #include <optional>
+
+// One of the three theme modes; `mode` is the theme provider's mode index.
+struct ThemeModeChoice {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString iconName MEMBER iconName)
+    Q_PROPERTY(int mode MEMBER mode)
+public:
+    QString label;
+    QString iconName;
+    int mode = 0;
+    bool operator==(const ThemeModeChoice &) const = default;
+};
+
+// One palette chip; `paletteIndex` is the theme provider's palette index.
+struct PaletteChoice {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString iconName MEMBER iconName)
+    Q_PROPERTY(int paletteIndex MEMBER paletteIndex)
+public:
+    QString label;
+    QString iconName;
+    int paletteIndex = 0;
+    bool operator==(const PaletteChoice &) const = default;
+};
 
 // The settings page: theme and feedback switches (kept by their services),
 // the account section's choice and actions, the erasure of the gameplay data
@@ -38,10 +65,11 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString accountError READ accountError NOTIFY accountChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
     Q_PROPERTY(AccountDeletionFlow *deletionFlow READ deletionFlow NOTIFY linkChanged)
-    // The palettes' labels, in the order of their indices.
-    Q_PROPERTY(QStringList paletteLabels READ paletteLabels CONSTANT)
+    // The theme modes in their shown order, and the palettes in the order of their indices.
+    Q_PROPERTY(ValueListModelBase *themeModes READ themeModes CONSTANT)
+    Q_PROPERTY(ValueListModelBase *palettes READ palettes CONSTANT)
 public:
-    using QObject::QObject;
+    explicit SettingsScreenState(QObject *parent = nullptr);
 
     SettingsLink *link() const { return m_link; }
     void setLink(SettingsLink *link);
@@ -58,7 +86,10 @@ public:
     QString accountError() const { return m_account ? m_account->errorText() : QString(); }
     bool deleting() const { return m_deleting; }
     AccountDeletionFlow *deletionFlow() const { return m_deletionFlow; }
+    // The palettes' labels, in the order of their indices.
     static QStringList paletteLabels();
+    ValueListModel<ThemeModeChoice> *themeModes() { return &m_themeModes; }
+    ValueListModel<PaletteChoice> *palettes() { return &m_palettes; }
 
     // Once the page is made: reads the version.
     Q_INVOKABLE void start();
@@ -103,6 +134,8 @@ private:
     QPointer<FeedbackService> m_feedback;
     QPointer<SnackBarQueue> m_snackBars;
     QPointer<AppLifecycle> m_lifecycle;
+    ValueListModel<ThemeModeChoice> m_themeModes;
+    ValueListModel<PaletteChoice> m_palettes;
     QPointer<AccountDeletionFlow> m_deletionFlow;
     QString m_version;
     bool m_deleting = false;

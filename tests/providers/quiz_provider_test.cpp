@@ -327,7 +327,7 @@ TEST_F(QuizProviderTest, ARoundCutShortByAFullDiskStoresNoneOfIt)
         auto p = replay();
         const QByteArray before = fileBytes(path);
         const QString progress = progressOf(*store);
-        LogCapture log;
+        LogCapture log(LogCapture::withDebug);
         {
             FileSizeLimit limit(rlim_t(before.size() + (full - before.size()) * share));
             waitForTask(p->saveScore());
@@ -341,7 +341,7 @@ TEST_F(QuizProviderTest, ARoundCutShortByAFullDiskStoresNoneOfIt)
 
     // The next round is stored whole.
     auto p = playRound();
-    LogCapture log;
+    LogCapture log(LogCapture::withDebug);
     waitForTask(p->saveScore());
     EXPECT_TRUE(log.linesWith(QStringLiteral("saveScore")).isEmpty());
     auto reopened = PreferencesStore::openFile(path);

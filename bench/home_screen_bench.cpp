@@ -214,15 +214,19 @@ void homeFirstLayout(benchmark::State &state, int questions, int rounds, QSize s
         HomeScreenState *home = nullptr;
         stage.load(kHome, [&](QQuickItem *root) {
             home = root->findChild<HomeScreenState *>();
-            if (home)
-                QObject::connect(home, &HomeScreenState::changed, [&loads] { ++loads; });
+            // The scores and the counts start first and settle before the two
+            // loads that always announce themselves.
+            if (home) {
+                QObject::connect(home, &HomeScreenState::dailyPreviewChanged, [&loads] { ++loads; });
+                QObject::connect(home, &HomeScreenState::weakSpotCountChanged, [&loads] { ++loads; });
+            }
         });
         if (!home) {
             state.SkipWithError("the home screen did not load");
             return;
         }
         bool framed = false;
-        QObject::connect(stage.view.get(), &QQuickWindow::frameSwapped, [&] { framed = loads >= 4; });
+        QObject::connect(stage.view.get(), &QQuickWindow::frameSwapped, [&] { framed = loads >= 2; });
         stage.view->show();
         if (!spinUntil([&] { return framed; })) {
             state.SkipWithError("the home loads did not finish");

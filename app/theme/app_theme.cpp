@@ -16,54 +16,31 @@ namespace AppTheme {
 
 AppThemeData lightTheme(TamselPalette palette)
 {
-    const TamselColors k = TamselColors::forPalette(palette, Brightness::light);
-    AppThemeData t;
-    t.dark = false;
-    t.colors = k;
-    t.primary = k.primary();
-    t.onPrimary = k.buttonText();
-    t.secondary = k.accent();
-    t.onSecondary = Qt::black;
-    t.error = inkFor(k.danger(), k.card());
-    t.onError = Qt::white;
-    t.surface = k.surface();
-    t.onSurface = Qt::black;
-    t.background = Qt::white;
-    t.onBackground = Qt::black;
-    t.focus = withAlpha(k.accent(), 90);
-    t.focusRing = k.focusRing();
-    t.textButtonForeground = k.buttonInk();
-    t.outlinedForeground = k.buttonInk();
-    t.outlinedBorder = k.buttonOutline();
-    t.buttonFill = k.buttonFill();
-    t.buttonForeground = k.buttonText();
-    t.appBarBackground = k.background();
-    t.appBarForeground = k.text();
-    t.cardColor = k.background();
-    t.cardElevation = 2;
-    t.cardRadius = 20;
-    t.cardBorderWidth = 0;
-    t.cardBorder = k.cardBorder();
-    t.scaffoldBackground = k.surface();
-    return t;
+    return themeFor(palette, Brightness::light);
 }
 
 AppThemeData darkTheme(TamselPalette palette)
 {
-    const TamselColors k = TamselColors::forPalette(palette, Brightness::dark);
+    return themeFor(palette, Brightness::dark);
+}
+
+AppThemeData themeFor(TamselPalette palette, Brightness brightness)
+{
+    const bool dark = brightness == Brightness::dark;
+    const TamselColors k = TamselColors::forPalette(palette, brightness);
     AppThemeData t;
-    t.dark = true;
+    t.dark = dark;
     t.colors = k;
     t.primary = k.primary();
     t.onPrimary = k.buttonText();
     t.secondary = k.accent();
     t.onSecondary = Qt::black;
     t.error = inkFor(k.danger(), k.card());
-    t.onError = Qt::black;
+    t.onError = dark ? Qt::black : Qt::white;
     t.surface = k.surface();
-    t.onSurface = Qt::white;
-    t.background = QColor(0x12, 0x12, 0x12);
-    t.onBackground = Qt::white;
+    t.onSurface = dark ? Qt::white : Qt::black;
+    t.background = dark ? QColor(0x12, 0x12, 0x12) : QColor(Qt::white);
+    t.onBackground = dark ? Qt::white : Qt::black;
     t.focus = withAlpha(k.accent(), 90);
     t.focusRing = k.focusRing();
     t.textButtonForeground = k.buttonInk();
@@ -74,17 +51,13 @@ AppThemeData darkTheme(TamselPalette palette)
     t.appBarBackground = k.background();
     t.appBarForeground = k.text();
     t.cardColor = k.background();
-    t.cardElevation = 0;
+    // Light cards lift with a shadow; dark ones sit flat behind a hairline.
+    t.cardElevation = dark ? 0 : 2;
     t.cardRadius = 20;
-    t.cardBorderWidth = 0.8;
+    t.cardBorderWidth = dark ? 0.8 : 0;
     t.cardBorder = k.cardBorder();
     t.scaffoldBackground = k.surface();
     return t;
-}
-
-AppThemeData themeFor(TamselPalette palette, Brightness brightness)
-{
-    return brightness == Brightness::dark ? darkTheme(palette) : lightTheme(palette);
 }
 
 TamselColors colorsOf(const AppThemeData &theme)

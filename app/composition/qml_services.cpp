@@ -213,6 +213,24 @@ PhotoAssistanceService *QmlServices::photoAssistance()
     return lookUp<PhotoAssistanceService>();
 }
 
+ClockLink *QmlServices::clock()
+{
+    if (!m_clock) {
+        m_clock = std::make_unique<ClockLink>(Clock::system());
+        handOut(m_clock.get());
+    }
+    return m_clock.get();
+}
+
+RandomLink *QmlServices::random()
+{
+    if (!m_random) {
+        m_random = std::make_unique<RandomLink>(RandomSource::secure());
+        handOut(m_random.get());
+    }
+    return m_random.get();
+}
+
 QList<QObject *> QmlServices::exposedObjects()
 {
     QList<QObject *> objects{this};

@@ -19,6 +19,8 @@
 #include "services/shell/tab_controller_service.h"
 #include "theme/tamsel_theme.h"
 #include "theme/theme_provider.h"
+#include "utils/clock_link.h"
+#include "utils/random_link.h"
 
 #include <QList>
 #include <QObject>
@@ -62,6 +64,8 @@ class QmlServices : public QObject, public ThemeSource {
     Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
     Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
     Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance CONSTANT)
+    Q_PROPERTY(ClockLink *clock READ clock CONSTANT)
+    Q_PROPERTY(RandomLink *random READ random CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -88,6 +92,9 @@ public:
     SettingsLink *settings();
     DailyChallengeLink *daily();
     PhotoAssistanceService *photoAssistance();
+    // The real time and randomness for the states QML makes.
+    ClockLink *clock();
+    RandomLink *random();
 
     Parts themeParts() override;
 
@@ -106,5 +113,7 @@ private:
     std::unique_ptr<PlayDataLink> m_play;
     std::unique_ptr<SettingsLink> m_settings;
     std::unique_ptr<DailyChallengeLink> m_daily;
+    std::unique_ptr<ClockLink> m_clock;
+    std::unique_ptr<RandomLink> m_random;
     QList<QPointer<QObject>> m_handedOut;
 };

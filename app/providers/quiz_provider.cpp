@@ -1,10 +1,10 @@
 #include "providers/quiz_provider.h"
 
+#include "utils/app_error.h"
 #include "utils/log.h"
 
 #include <QHash>
 
-#include <stdexcept>
 
 namespace {
 
@@ -57,10 +57,7 @@ QCoro::Task<> QuizProvider::_runStart(
     std::function<QCoro::Task<BuildOutcome>()> build, QString failureText, QString reason)
 {
     QPointer<QuizProvider> self(this);
-    m_isLoading = true;
-    m_error.reset();
-    m_state.reset();
-    emit changed();
+    _publish(nullptr, true, std::nullopt);
 
     std::shared_ptr<QuizState> built;
     std::optional<QString> error;
@@ -83,14 +80,26 @@ QCoro::Task<> QuizProvider::_runStart(
     }
     if (!self)
         co_return;
-    if (built)
-        m_state = std::move(built);
-    if (error)
-        m_error = error;
     if (failure)
         _report(failure, reason);
-    m_isLoading = false;
-    emit changed();
+    // A start that built nothing keeps what a later start or reset left.
+    _publish(built ? std::move(built) : m_state, false, error ? std::move(error) : m_error);
+}
+
+void QuizProvider::_publish(std::shared_ptr<QuizState> state, bool loading, std::optional<QString> error)
+{
+    const bool stateMoved = state != m_state;
+    const bool loadingMoved = loading != m_isLoading;
+    const bool errorMoved = error != m_error;
+    m_state = std::move(state);
+    m_isLoading = loading;
+    m_error = std::move(error);
+    if (stateMoved)
+        emit stateChanged();
+    if (loadingMoved)
+        emit loadingChanged();
+    if (errorMoved)
+        emit errorChanged();
 }
 
 QCoro::Task<> QuizProvider::startQuiz(QString key, int count)
@@ -134,7 +143,7 @@ QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildFirstQuiz()
         picked = co_await questions->pickFirstQuizQuestions();
     } else {
         if (ids.size() != 5 || QSet<qint64>(ids.begin(), ids.end()).size() != 5)
-            throw std::logic_error("Exact first-quiz capture IDs must contain 5 unique items");
+            throw AppError("Exact first-quiz capture IDs must contain 5 unique items");
         const QList<QuestionPtr> bank = co_await questions->loadQuestions();
         QHash<qint64, QuestionPtr> byId;
         for (const QuestionPtr &q : bank) {
@@ -146,7 +155,7 @@ QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildFirstQuiz()
                 picked.append(q);
         }
         if (picked.size() < 5)
-            throw std::logic_error("Exact first-quiz capture IDs are missing");
+            throw AppError("Exact first-quiz capture IDs are missing");
     }
     if (!self)
         co_return BuildOutcome::gone();
@@ -196,7 +205,6 @@ void QuizProvider::answer(const QuestionOutcome &outcome)
         return;
     // Kinds without a chosen option keep 1 for right and 0 for wrong.
     m_state->_recordResult(outcome.correct(), outcome.selectedIndex().value_or(outcome.correct() ? 1 : 0));
-    emit changed();
 }
 
 void QuizProvider::nextQuestion()
@@ -204,14 +212,11 @@ void QuizProvider::nextQuestion()
     if (!m_state || m_state->isFinished())
         return;
     m_state->_advance();
-    emit changed();
 }
 
 void QuizProvider::reset()
 {
-    m_state.reset();
-    m_error.reset();
-    emit changed();
+    _publish(nullptr, m_isLoading, std::nullopt);
 }
 
 QCoro::Task<> QuizProvider::saveScore()

@@ -25,10 +25,11 @@ class QuizProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(QuizState *state READ stateObject NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(QString error READ errorText NOTIFY changed)
+    // The running quiz's own signals tell its answers and moves.
+    Q_PROPERTY(QuizState *state READ stateObject NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
 
 public:
     using DiagnosticsReporter = QuizState::DiagnosticsReporter;
@@ -66,7 +67,10 @@ public:
     DiagnosticsReporter diagnosticsReporter;
 
 signals:
-    void changed();
+    // Another quiz, or none, took the place of the last one.
+    void stateChanged();
+    void loadingChanged();
+    void errorChanged();
 
 private:
     // What building a quiz came to. A failure is thrown instead and shows
@@ -94,6 +98,9 @@ private:
     std::shared_ptr<QuizState> _makeState(
         QString category, QList<QuestionPtr> questions, bool isFirstQuiz, QSet<qint64> reviewIds);
     bool _canAnswer() const;
+    // Sets all three, then announces what changed, so every listener reads
+    // the new values together.
+    void _publish(std::shared_ptr<QuizState> state, bool loading, std::optional<QString> error);
     void _report(const std::exception_ptr &error, const QString &reason) const;
     void _reportText(const QString &error, const QString &reason) const;
 

@@ -61,10 +61,14 @@ TEST_F(QuizProviderTest, StartsAPacedQuizWithReviewQuestions)
     clock->advance(hours(30));
     auto p = provider();
     QList<bool> loading;
-    QObject::connect(p.get(), &QuizProvider::changed, [&] { loading << p->isLoading(); });
+    QObject::connect(p.get(), &QuizProvider::loadingChanged, [&] { loading << p->isLoading(); });
+    QSignalSpy replaced(p.get(), &QuizProvider::stateChanged);
+    QSignalSpy errors(p.get(), &QuizProvider::errorChanged);
 
     waitForTask(p->startQuiz(QStringLiteral("history"), 5));
     EXPECT_EQ(loading, (QList<bool> { true, false }));
+    EXPECT_EQ(replaced.count(), 1); // nothing to clear before the first quiz
+    EXPECT_EQ(errors.count(), 0);
     ASSERT_TRUE(p->state());
     EXPECT_FALSE(p->hasError());
     EXPECT_EQ(p->state()->category(), QStringLiteral("history"));
@@ -78,7 +82,11 @@ TEST_F(QuizProviderTest, StartsAPacedQuizWithReviewQuestions)
 TEST_F(QuizProviderTest, AFailedStartSetsItsTextAndReports)
 {
     auto p = provider(); // no question asset at all
+    QSignalSpy errors(p.get(), &QuizProvider::errorChanged);
+    QSignalSpy replaced(p.get(), &QuizProvider::stateChanged);
     waitForTask(p->startQuiz(QStringLiteral("history"), 5));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(replaced.count(), 0);
     EXPECT_EQ(p->state(), nullptr);
     EXPECT_FALSE(p->isLoading());
     EXPECT_EQ(p->errorText(), QStringLiteral("Couldn't load questions. Check your connection and try again."));
@@ -90,6 +98,7 @@ TEST_F(QuizProviderTest, AFailedStartSetsItsTextAndReports)
     questions->invalidateCache();
     waitForTask(p->startQuiz(QStringLiteral("history"), 5));
     EXPECT_FALSE(p->hasError());
+    EXPECT_EQ(errors.count(), 2);
     p->reset();
     EXPECT_EQ(p->state(), nullptr);
 }
@@ -118,8 +127,9 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     auto p = provider();
     waitForTask(p->startQuiz(QStringLiteral("history"), 3));
     ASSERT_EQ(p->state()->totalQuestions(), 3);
-    QSignalSpy changed(p.get(), &QuizProvider::changed);
     QuizState &state = *p->state();
+    QSignalSpy changed(&state, &QuizState::answerChanged);
+    QSignalSpy moved(&state, &QuizState::positionChanged);
 
     const QuestionPtr first = state.currentQuestion();
     p->answer(answerTo(*first, true));
@@ -129,9 +139,12 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     p->answer(answerTo(*first, false)); // a second answer
     p->answer(QuestionOutcome());
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(state.score(), 1);
 
     p->nextQuestion();
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(changed.count(), 2); // the answer is cleared for the next question
     EXPECT_FALSE(state.answered());
     EXPECT_EQ(state.selectedAnswer(), std::nullopt);
     EXPECT_FALSE(state.isCorrect()); // the last result belongs to the previous question
@@ -142,10 +155,12 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
     EXPECT_EQ(state.progress(), 1.0); // never beyond the end
 
     changed.clear();
+    moved.clear();
     p->answer(answerTo(*state.questions().last(), true));
     p->answer(QuestionOutcome());
     p->nextQuestion();
     EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(moved.count(), 0);
     EXPECT_EQ(state.currentIndex(), 3);
     EXPECT_EQ(state.results().size(), 3);
 
@@ -205,9 +220,11 @@ TEST_F(QuizProviderTest, SavingRecordsEveryStepAndTheFreezeFromEightyPercent)
         ASSERT_EQ(p->state()->totalQuestions(), 10);
         for (int i = 0; i < 10; ++i)
             answer(*p, i < c.right);
-        QSignalSpy changed(p.get(), &QuizProvider::changed);
+        QSignalSpy replaced(p.get(), &QuizProvider::stateChanged);
+        QSignalSpy answers(p->state().get(), &QuizState::answerChanged);
         waitForTask(p->saveScore());
-        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(replaced.count(), 0);
+        EXPECT_EQ(answers.count(), 0);
 
         const QList<ScoreRecord> history = waitForTask(scores->getScores());
         ASSERT_EQ(history.size(), 1);

@@ -115,9 +115,10 @@ public:
     // mcq: a copy with the options in a fresh random order; any other kind: this object.
     QuestionPtr shuffledOptions() const;
 
+private:
+    friend class QuestionProbe;
     static QuestionType _typeFromString(const QString &text);
 
-private:
     QuestionPtr _copyWithOptions(const QStringList &options, qint64 correctIndex) const;
 
     QString _explanation;

@@ -56,13 +56,16 @@ void QuizState::_recordResult(bool correct, int selected)
         m_score += 1;
     m_results.append(QuestionResult { question->id, question->category, correct });
     m_answered = true;
-    emit changed();
+    emit answerChanged();
 }
 
 void QuizState::_advance()
 {
+    const bool hadAnswer = m_answered || m_selectedAnswer || isCorrect();
     m_currentIndex += 1;
     m_selectedAnswer.reset();
     m_answered = false;
-    emit changed();
+    emit positionChanged();
+    if (hadAnswer || isCorrect())
+        emit answerChanged();
 }

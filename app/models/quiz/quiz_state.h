@@ -20,14 +20,16 @@ class QuizState : public QObject {
     Q_PROPERTY(QString category READ category CONSTANT)
     Q_PROPERTY(int totalQuestions READ totalQuestions CONSTANT)
     Q_PROPERTY(bool isFirstQuiz READ isFirstQuiz CONSTANT)
-    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY changed)
-    Q_PROPERTY(int score READ score NOTIFY changed)
-    Q_PROPERTY(QVariant selectedAnswer READ selectedAnswerValue NOTIFY changed)
-    Q_PROPERTY(bool answered READ answered NOTIFY changed)
-    Q_PROPERTY(bool isFinished READ isFinished NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(bool isCorrect READ isCorrect NOTIFY changed)
-    Q_PROPERTY(int resultCount READ resultCount NOTIFY changed)
+    // Moving on changes the position; recording an answer, and the fresh
+    // question after moving on, change the answer group.
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY positionChanged)
+    Q_PROPERTY(bool isFinished READ isFinished NOTIFY positionChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY positionChanged)
+    Q_PROPERTY(int score READ score NOTIFY answerChanged)
+    Q_PROPERTY(QVariant selectedAnswer READ selectedAnswerValue NOTIFY answerChanged)
+    Q_PROPERTY(bool answered READ answered NOTIFY answerChanged)
+    Q_PROPERTY(bool isCorrect READ isCorrect NOTIFY answerChanged)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY answerChanged)
 
 public:
     // Receives a non-fatal diagnostic (error text, reason).
@@ -60,7 +62,8 @@ public:
     DiagnosticsReporter diagnosticsReporter;
 
 signals:
-    void changed();
+    void positionChanged();
+    void answerChanged();
 
 private:
     friend class QuizProvider;

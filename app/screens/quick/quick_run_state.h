@@ -72,8 +72,6 @@ public:
     // The page was popped.
     Q_INVOKABLE virtual void leave();
 
-    QCoro::Task<> _loadAndStart();
-
 signals:
     void servicesChanged();
     // Loading, the end of a run and what the end shows.
@@ -117,6 +115,8 @@ protected:
     const std::shared_ptr<QuizAnalyticsJourney> &journey() const { return m_journey; }
 
 private:
+    friend class QuickRunProbe;
+    QCoro::Task<> _loadAndStart();
     QCoro::Task<> _pauseThenGoOn(int run, bool right);
     void _prepareCurrent();
     void showQuestion();

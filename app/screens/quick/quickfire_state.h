@@ -35,9 +35,6 @@ public:
     Q_INVOKABLE void playAgain();
     void leave() override;
 
-    void _tick();
-    void _finishRound();
-
 signals:
     // `score`, `answered` and `accuracyText`.
     void scoreChanged();
@@ -53,6 +50,9 @@ protected:
     void pauseEnded(bool right) override;
 
 private:
+    friend class QuickRunProbe;
+    void _tick();
+    void _finishRound();
     QTimer m_timer;
     int m_score = 0;
     int m_answered = 0;

@@ -29,8 +29,6 @@ public:
 
     Q_INVOKABLE void restart();
 
-    QCoro::Task<> _endRun();
-
 signals:
     // The length of the run so far.
     void runChanged();
@@ -46,6 +44,7 @@ protected:
     void pauseEnded(bool right) override;
 
 private:
+    QCoro::Task<> _endRun();
     void _endRunGuarded();
 
     int m_runLength = 0;

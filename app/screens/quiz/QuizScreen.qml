@@ -24,6 +24,8 @@ Rectangle {
         statsProvider: Services.statsProvider
         onboarding: Services.onboarding
         lifecycle: Services.lifecycle
+        clock: Services.clock
+        random: Services.random
         onExplanationRequested: sheet.open()
         onCloseSheetRequested: sheet.close()
         onPopRequested: screen.leavePage(false)
@@ -183,6 +185,7 @@ Rectangle {
                 answered: quiz.answered
                 selectedIndex: quiz.selectedAnswer
                 feedback: quiz.feedback
+                random: quiz.random
                 onAnswerReported: (outcome) => quiz.reportOutcome(view.question, outcome)
             }
 
@@ -195,7 +198,8 @@ Rectangle {
             }
             Connections {
                 target: quiz
-                function onChanged() { screen.syncBadge() }
+                function onAnswerChanged() { screen.syncBadge() }
+                function onPageChanged() { screen.syncBadge() }
             }
 
             // Back from the sheet without continuing: a tap anywhere opens it again.
@@ -206,8 +210,8 @@ Rectangle {
                 visible: quiz.showsTapToContinue
                 Accessible.role: Accessible.Button
                 Accessible.name: "Tap to continue"
-                Accessible.onPressAction: quiz._showExplanation()
-                onClicked: quiz._showExplanation()
+                Accessible.onPressAction: quiz.showExplanation()
+                onClicked: quiz.showExplanation()
                 TamselText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom

@@ -38,6 +38,7 @@ Item {
         run: result.run
         analytics: Services.analytics
         shareCards: Services.shareCards
+        random: Services.random
         onNextRequested: result.next()
         onSnackRequested: (message, durationMs) => { if (result.snacks) result.snacks.show(message, "", durationMs) }
     }

@@ -9,7 +9,6 @@
 
 QuizScreenState::QuizScreenState(QObject *parent) : QObject(parent)
 {
-    setClock(Clock::system());
 }
 
 QuizScreenState::~QuizScreenState()
@@ -18,10 +17,14 @@ QuizScreenState::~QuizScreenState()
         m_journey->dispose();
 }
 
-void QuizScreenState::setClock(std::shared_ptr<Clock> clock)
+void QuizScreenState::setClock(ClockLink *clock)
 {
-    m_clock = std::move(clock);
-    m_startedAt = m_clock->nowLocal();
+    if (m_clockLink == clock)
+        return;
+    m_clockLink = clock;
+    m_clock = clock ? clock->clock() : nullptr;
+    m_startedAt = m_clock ? m_clock->nowLocal() : QDateTime();
+    emit servicesChanged();
 }
 
 void QuizScreenState::setQuizProvider(QuizProvider *provider)
@@ -31,8 +34,11 @@ void QuizScreenState::setQuizProvider(QuizProvider *provider)
     if (m_provider)
         disconnect(m_provider, nullptr, this, nullptr);
     m_provider = provider;
-    if (m_provider)
-        connect(m_provider, &QuizProvider::changed, this, &QuizScreenState::onProviderChanged);
+    if (m_provider) {
+        connect(m_provider, &QuizProvider::stateChanged, this, &QuizScreenState::onProviderChanged);
+        connect(m_provider, &QuizProvider::loadingChanged, this, &QuizScreenState::onProviderChanged);
+        connect(m_provider, &QuizProvider::errorChanged, this, &QuizScreenState::onProviderChanged);
+    }
     emit servicesChanged();
     onProviderChanged();
 }
@@ -151,9 +157,61 @@ QuizAnalyticsJourney *QuizScreenState::_journey()
     return m_journey.get();
 }
 
+QuizScreenState::Shown QuizScreenState::shown() const
+{
+    return Shown{.page = page(),
+                 .errorText = errorText(),
+                 .question = question(),
+                 .positionText = positionText(),
+                 .progress = progress(),
+                 .nextLabel = nextLabel(),
+                 .answered = answered(),
+                 .isCorrect = isCorrect(),
+                 .selectedAnswer = selectedAnswer(),
+                 .attempt = attempt(),
+                 .explanationOpen = m_explanationOpen,
+                 .feedbackPending = m_feedbackPending,
+                 .showsTapToContinue = showsTapToContinue()};
+}
+
+void QuizScreenState::publish()
+{
+    const Shown now = shown();
+    const Shown was = std::exchange(m_shown, now);
+    if (now.page != was.page)
+        emit pageChanged();
+    if (now.errorText != was.errorText)
+        emit errorChanged();
+    if (now.question != was.question || now.positionText != was.positionText || now.progress != was.progress
+        || now.nextLabel != was.nextLabel)
+        emit questionChanged();
+    if (now.answered != was.answered || now.isCorrect != was.isCorrect || now.selectedAnswer != was.selectedAnswer)
+        emit answerChanged();
+    if (now.attempt != was.attempt)
+        emit attemptChanged();
+    if (now.explanationOpen != was.explanationOpen || now.feedbackPending != was.feedbackPending
+        || now.showsTapToContinue != was.showsTapToContinue)
+        emit sheetChanged();
+}
+
+void QuizScreenState::watchQuiz()
+{
+    QuizState *current = m_provider ? m_provider->stateObject() : nullptr;
+    if (m_watchedQuiz == current)
+        return;
+    if (m_watchedQuiz)
+        disconnect(m_watchedQuiz, nullptr, this, nullptr);
+    m_watchedQuiz = current;
+    if (current) {
+        connect(current, &QuizState::positionChanged, this, &QuizScreenState::onProviderChanged);
+        connect(current, &QuizState::answerChanged, this, &QuizScreenState::onProviderChanged);
+    }
+}
+
 void QuizScreenState::onProviderChanged()
 {
-    emit changed();
+    watchQuiz();
+    publish();
     if (page() != Playing || m_gone)
         return;
     const auto state = quiz();
@@ -166,7 +224,7 @@ void QuizScreenState::onProviderChanged()
     m_lastPreparedIndex = index;
     const QuestionPtr question = state->currentQuestion();
     journey->prepare(QuestionAnalyticsContext::fromQuestion(question), index);
-    emit changed();
+    publish();
     // Shown once the question had its frame, if it still stands there unanswered.
     QPointer<QuizScreenState> self(this);
     QTimer::singleShot(0, this, [self, index, question] {
@@ -217,13 +275,13 @@ void QuizScreenState::_runFeedbackAndExplanation(bool correct)
             m_feedback->wrong();
     }
     m_feedbackPending = true;
-    emit changed();
+    publish();
     QPointer<QuizScreenState> self(this);
     QTimer::singleShot(m_feedbackDelayMs, this, [self] {
         if (!self || !self->mounted())
             return;
         self->m_feedbackPending = false;
-        emit self->changed();
+        self->publish();
         self->_showExplanation();
     });
 }
@@ -234,7 +292,7 @@ void QuizScreenState::_showExplanation()
     if (m_explanationOpen || !state || m_gone || page() != Playing || !state->answered())
         return;
     m_explanationOpen = true;
-    emit changed();
+    publish();
     emit explanationRequested();
 }
 
@@ -243,7 +301,7 @@ void QuizScreenState::sheetClosed()
     if (!m_explanationOpen)
         return;
     m_explanationOpen = false;
-    emit changed();
+    publish();
 }
 
 void QuizScreenState::continueFromSheet()
@@ -271,7 +329,7 @@ QCoro::Task<> QuizScreenState::_advanceQuiz()
         co_return;
     }
     m_ended = true;
-    emit changed();
+    publish();
     if (m_journey)
         m_journey->complete();
     // Whether the player had finished any quiz before this one, read before the save.
@@ -281,7 +339,8 @@ QCoro::Task<> QuizScreenState::_advanceQuiz()
     if (!self || !mounted())
         co_return;
 
-    const qint64 seconds = m_startedAt.msecsTo(m_clock->nowLocal()) / 1000;
+    // A page given no clock has no duration to tell.
+    const qint64 seconds = m_clock ? m_startedAt.msecsTo(m_clock->nowLocal()) / 1000 : 0;
     if (m_analytics && m_analytics->service()) {
         const auto analytics = m_analytics->service();
         const QString category = state->category();
@@ -346,6 +405,7 @@ void QuizScreenState::leave()
     // The page spins, not the empty-quiz page, while it goes.
     m_ended = true;
     resetProvider();
+    publish();
     emit popRequested();
 }
 

@@ -8,7 +8,8 @@
 #include "services/platform/app_lifecycle.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/onboarding_service.h"
-#include "utils/clock.h"
+#include "utils/clock_link.h"
+#include "utils/random_link.h"
 #include "models/quiz/question_outcome.h"
 #include "widgets/question/question_ref.h"
 
@@ -37,21 +38,26 @@ class QuizScreenState : public QObject {
     Q_PROPERTY(int feedbackDelayMs MEMBER m_feedbackDelayMs NOTIFY servicesChanged)
     Q_PROPERTY(int resumeDelayMs MEMBER m_resumeDelayMs NOTIFY servicesChanged)
 
-    Q_PROPERTY(Page page READ page NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QuestionRef question READ question NOTIFY changed)
+    // The quiz's start time and duration; the page's creator gives it.
+    Q_PROPERTY(ClockLink *clock READ clock WRITE setClock NOTIFY servicesChanged)
+    // Handed on to the question view's shuffles.
+    Q_PROPERTY(RandomLink *random MEMBER m_random NOTIFY servicesChanged)
+
+    Q_PROPERTY(Page page READ page NOTIFY pageChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(QuestionRef question READ question NOTIFY questionChanged)
     // "3 / 10".
-    Q_PROPERTY(QString positionText READ positionText NOTIFY changed)
-    Q_PROPERTY(double progress READ progress NOTIFY changed)
-    Q_PROPERTY(bool answered READ answered NOTIFY changed)
-    Q_PROPERTY(bool isCorrect READ isCorrect NOTIFY changed)
-    Q_PROPERTY(QVariant selectedAnswer READ selectedAnswer NOTIFY changed)
-    Q_PROPERTY(bool explanationOpen READ explanationOpen NOTIFY changed)
-    Q_PROPERTY(bool feedbackPending READ feedbackPending NOTIFY changed)
-    Q_PROPERTY(bool showsTapToContinue READ showsTapToContinue NOTIFY changed)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY questionChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY questionChanged)
     // The sheet's continue label: "Go to Home" on the first quiz's last question, else empty.
-    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY changed)
-    Q_PROPERTY(AttemptRef attempt READ attempt NOTIFY changed)
+    Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY questionChanged)
+    Q_PROPERTY(bool answered READ answered NOTIFY answerChanged)
+    Q_PROPERTY(bool isCorrect READ isCorrect NOTIFY answerChanged)
+    Q_PROPERTY(QVariant selectedAnswer READ selectedAnswer NOTIFY answerChanged)
+    Q_PROPERTY(AttemptRef attempt READ attempt NOTIFY attemptChanged)
+    Q_PROPERTY(bool explanationOpen READ explanationOpen NOTIFY sheetChanged)
+    Q_PROPERTY(bool feedbackPending READ feedbackPending NOTIFY sheetChanged)
+    Q_PROPERTY(bool showsTapToContinue READ showsTapToContinue NOTIFY sheetChanged)
 public:
     enum Page { Loading, Error, Playing };
     Q_ENUM(Page)
@@ -63,6 +69,9 @@ public:
     void setQuizProvider(QuizProvider *provider);
     AppLifecycle *lifecycle() const { return m_lifecycle; }
     void setLifecycle(AppLifecycle *lifecycle);
+    ClockLink *clock() const { return m_clockLink; }
+    // The quiz's duration is measured from when the clock is given (the page's creation).
+    void setClock(ClockLink *clock);
 
     Page page() const;
     QString errorText() const;
@@ -82,8 +91,8 @@ public:
 
     // An answer reported by the question view showing `question`.
     Q_INVOKABLE void reportOutcome(const QuestionRef &question, const QuestionOutcome &outcome);
-    // The explanation: after the pause, on "Tap to continue" and after a resume.
-    Q_INVOKABLE void _showExplanation();
+    // "Tap to continue": the explanation again.
+    Q_INVOKABLE void showExplanation() { _showExplanation(); }
     // The sheet closed, by whatever means.
     Q_INVOKABLE void sheetClosed();
     // The sheet's continue action.
@@ -93,18 +102,17 @@ public:
     // The page left the navigator, by any pop (the system back action too).
     Q_INVOKABLE void popped();
 
-    bool _recordAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
-    void _runFeedbackAndExplanation(bool correct);
-    QCoro::Task<> _advanceQuiz();
-
-    // The quiz's duration is measured from when the clock is given (the page's creation).
-    void setClock(std::shared_ptr<Clock> clock);
     // The analytics journey's stopwatch (tests pass their own).
     MonotonicMicros monotonic = systemMonotonicMicros();
 
 signals:
     void servicesChanged();
-    void changed();
+    void pageChanged();
+    void errorChanged();
+    void questionChanged();
+    void answerChanged();
+    void attemptChanged();
+    void sheetChanged();
     // For the page: open or close the explanation sheet, leave.
     void explanationRequested();
     void closeSheetRequested();
@@ -114,7 +122,34 @@ signals:
     void summaryRequested();
 
 private:
+    // What the page shows, as last announced: publish() compares against it
+    // and emits only the groups that moved.
+    struct Shown {
+        Page page = Loading;
+        QString errorText;
+        QuestionRef question;
+        QString positionText;
+        double progress = 0;
+        QString nextLabel;
+        bool answered = false;
+        bool isCorrect = false;
+        QVariant selectedAnswer;
+        AttemptRef attempt;
+        bool explanationOpen = false;
+        bool feedbackPending = false;
+        bool showsTapToContinue = false;
+    };
+
+    bool _recordAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
+    void _runFeedbackAndExplanation(bool correct);
+    // The explanation: after the pause, on "Tap to continue" and after a resume.
+    void _showExplanation();
+    QCoro::Task<> _advanceQuiz();
+
     std::shared_ptr<QuizState> quiz() const;
+    Shown shown() const;
+    void publish();
+    void watchQuiz();
     bool mounted() const { return !m_gone; }
     QuizAnalyticsJourney *_journey();
     void onProviderChanged();
@@ -127,6 +162,7 @@ private:
     QPointer<StatsProvider> m_statsProvider;
     QPointer<OnboardingService> m_onboarding;
     QPointer<AppLifecycle> m_lifecycle;
+    QPointer<RandomLink> m_random;
     int m_feedbackDelayMs = 800;
     int m_resumeDelayMs = 300;
 
@@ -137,8 +173,11 @@ private:
     bool m_ended = false;
     bool m_gone = false;
     bool m_handedToSummary = false;
+    QPointer<ClockLink> m_clockLink;
     std::shared_ptr<Clock> m_clock;
     QDateTime m_startedAt;
+    QPointer<QuizState> m_watchedQuiz;
+    Shown m_shown;
     std::optional<int> m_lastPreparedIndex;
     std::shared_ptr<QuizAnalyticsJourney> m_journey;
 };

@@ -26,7 +26,6 @@ public:
     bool busy() const { return m_busy; }
 
     Q_INVOKABLE void start(const QString &key, int count);
-    QCoro::Task<> _start(QString key, int count);
 
 signals:
     void servicesChanged();
@@ -34,6 +33,8 @@ signals:
     void quizPrepared();
 
 private:
+    QCoro::Task<> _start(QString key, int count);
+
     QPointer<QuizProvider> m_quizProvider;
     QPointer<FeedbackService> m_feedback;
     QPointer<AnalyticsLink> m_analytics;

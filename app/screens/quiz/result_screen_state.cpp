@@ -1,6 +1,7 @@
 #include "screens/quiz/result_screen_state.h"
 
 #include "services/analytics/analytics_service.h"
+#include "utils/app_error.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
 
@@ -8,7 +9,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include <stdexcept>
 
 namespace {
 
@@ -64,14 +64,14 @@ ResultScreenState::~ResultScreenState()
         attempt->explanationClosed();
 }
 
-QString ResultScreenState::_pickPhrase(bool correct, const Question &question, int run, RandomSource &random)
+QString ResultScreenState::_pickPhrase(bool correct, const Question &question, int run, RandomSource *random)
 {
     const QStringList &list = !correct                ? kWrong
                               : question.isAnimalCorrect ? kAnimalCorrect
                               : run >= 4                 ? kRightStreak
                               : run >= 2                 ? kRightRun
                                                          : kRightFirst;
-    return list.at(random.nextInt(int(list.size())));
+    return list.at(random ? random->nextInt(int(list.size())) : 0);
 }
 
 QString ResultScreenState::copiedText(const Question &question)
@@ -95,7 +95,7 @@ void ResultScreenState::start()
         return;
     m_started = true;
     if (const Question *q = m_question.get().get()) {
-        m_phrase = _pickPhrase(m_correct, *q, m_run, *random);
+        m_phrase = _pickPhrase(m_correct, *q, m_run, m_random ? m_random->random().get() : nullptr);
         emit phraseChanged();
     }
     QPointer<ResultScreenState> self(this);
@@ -173,7 +173,7 @@ QCoro::Task<> ResultScreenState::_share()
     setSharing(true);
     try {
         if (!share)
-            throw std::runtime_error("sharing a fact card is not available");
+            throw AppError("sharing a fact card is not available");
         // Temporaries with destructors are kept out of co_await expressions (g++ 12).
         QCoro::Task<> sharing = share(question);
         co_await std::move(sharing);

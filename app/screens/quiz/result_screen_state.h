@@ -3,6 +3,7 @@
 #include "screens/quiz/attempt_ref.h"
 #include "services/analytics/analytics_link.h"
 #include "services/share/share_card_service.h"
+#include "utils/random_link.h"
 #include "utils/random_source.h"
 #include "widgets/question/question_ref.h"
 
@@ -27,6 +28,8 @@ class ResultScreenState : public QObject {
     Q_PROPERTY(AttemptRef attempt MEMBER m_attempt NOTIFY inputsChanged)
     Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY inputsChanged)
     Q_PROPERTY(ShareCardService *shareCards MEMBER m_shareCards NOTIFY inputsChanged)
+    // Where the headline is drawn from; without one it is its list's first.
+    Q_PROPERTY(RandomLink *random MEMBER m_random NOTIFY inputsChanged)
     Q_PROPERTY(QString phrase READ phrase NOTIFY phraseChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY inputsChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
@@ -36,8 +39,6 @@ public:
     explicit ResultScreenState(QObject *parent = nullptr);
     ~ResultScreenState() override;
 
-    // `_pickPhrase`: the headline for the verdict, the question and the run.
-    static QString _pickPhrase(bool correct, const Question &question, int run, RandomSource &random);
     // The text "Copy text" puts on the clipboard.
     static QString copiedText(const Question &question);
 
@@ -58,11 +59,8 @@ public:
     Q_INVOKABLE void factLinkOpened();
     Q_INVOKABLE void citationOpened();
 
-    QCoro::Task<> _share();
-
     // Shares the question as a fact card; none: the share card service's.
     std::function<QCoro::Task<>(QuestionPtr)> shareFactCard;
-    std::shared_ptr<RandomSource> random = RandomSource::secure();
 
 signals:
     void inputsChanged();
@@ -72,6 +70,10 @@ signals:
     void snackRequested(const QString &message, int durationMs);
 
 private:
+    friend class ResultScreenStateProbe;
+    // The headline for the verdict, the question and the run.
+    static QString _pickPhrase(bool correct, const Question &question, int run, RandomSource *random);
+    QCoro::Task<> _share();
     void setSharing(bool sharing);
 
     QuestionRef m_question;
@@ -80,6 +82,7 @@ private:
     int m_run = 0;
     AttemptRef m_attempt;
     QPointer<AnalyticsLink> m_analytics;
+    QPointer<RandomLink> m_random;
     QString m_phrase;
     bool m_started = false;
     bool m_nextPressed = false;

@@ -24,7 +24,7 @@ SummaryScreenState::SummaryScreenState(QObject *parent) : QObject(parent)
             connect(m_statsProvider, &StatsProvider::totalsChanged, this, &SummaryScreenState::titleChanged,
                 Qt::UniqueConnection);
         if (m_quizProvider)
-            connect(m_quizProvider, &QuizProvider::changed, this, &SummaryScreenState::scoreChanged,
+            connect(m_quizProvider, &QuizProvider::stateChanged, this, &SummaryScreenState::scoreChanged,
                 Qt::UniqueConnection);
         emit scoreChanged();
         emit titleChanged();

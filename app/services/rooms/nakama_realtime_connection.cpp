@@ -1,5 +1,6 @@
 #include "services/rooms/nakama_realtime_connection.h"
 
+#include "utils/app_error.h"
 #include "utils/completion.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
@@ -107,7 +108,7 @@ public:
         const Completion<void> open = m_open;
         co_await open.wait();
         if (!self)
-            throw std::runtime_error(kConnectionClosed.toStdString());
+            throw AppError(kConnectionClosed);
         Json body = Json::object();
         body["match_id"] = json_util::toStd(matchId);
         body["op_code"] = std::to_string(opCode);
@@ -115,7 +116,7 @@ public:
         Json envelope = Json::object();
         envelope["match_data_send"] = std::move(body);
         if (m_socket.sendTextMessage(QString::fromStdString(envelope.dump())) <= 0)
-            throw std::runtime_error(kConnectionClosed.toStdString());
+            throw AppError(kConnectionClosed);
     }
 
     QCoro::Task<> close() override
@@ -136,7 +137,7 @@ private:
         const Completion<void> open = m_open;
         co_await open.wait();
         if (!self)
-            throw std::runtime_error(kConnectionClosed.toStdString());
+            throw AppError(kConnectionClosed);
         const QString cid = QString::number(m_nextCid++);
         Json envelope;
         envelope["cid"] = cid.toStdString();
@@ -145,7 +146,7 @@ private:
         m_pending.insert(cid, answer);
         if (m_socket.sendTextMessage(QString::fromStdString(envelope.dump())) <= 0) {
             m_pending.remove(cid);
-            throw std::runtime_error(kConnectionClosed.toStdString());
+            throw AppError(kConnectionClosed);
         }
         co_return co_await answer.wait();
     }
@@ -205,7 +206,7 @@ private:
 
     void onDisconnected()
     {
-        m_open.setError(std::make_exception_ptr(std::runtime_error(kConnectionFailed.toStdString())));
+        m_open.setError(std::make_exception_ptr(AppError(kConnectionFailed)));
         failAll(kConnectionClosed);
         m_closed.setValue();
         if (m_doneReported)
@@ -219,7 +220,7 @@ private:
     {
         const auto pending = std::exchange(m_pending, {});
         for (Completion<Json> answer : pending)
-            answer.setError(std::make_exception_ptr(std::runtime_error(text.toStdString())));
+            answer.setError(std::make_exception_ptr(AppError(text)));
     }
 
     QWebSocket m_socket;

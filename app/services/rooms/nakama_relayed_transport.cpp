@@ -1,6 +1,7 @@
 #include "services/rooms/nakama_relayed_transport.h"
 
 #include "services/backend/nakama_service.h"
+#include "utils/app_error.h"
 #include "utils/clock.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
@@ -252,13 +253,13 @@ QCoro::Task<QuizRoomDescriptor> NakamaRelayedTransport::create(QuizRoomCreateOpt
             QPointer<NakamaRelayedTransport> self(transport);
             const BackendSession session = co_await transport->_ensureSession();
             if (!self)
-                throw std::runtime_error("transport gone");
+                throw AppError("transport gone");
             transport->_requireAccount(generation);
             auto connection = transport->_openConnection(session);
             transport->_requireAccount(generation);
             const NakamaRelayMatch match = co_await transport->_step(connection->createMatch());
             if (!self)
-                throw std::runtime_error("transport gone");
+                throw AppError("transport gone");
             transport->_requireAccount(generation);
             *matchId = match.matchId;
             if (match.authoritative || match.matchId.size() < 8)
@@ -272,7 +273,7 @@ QCoro::Task<QuizRoomDescriptor> NakamaRelayedTransport::create(QuizRoomCreateOpt
             payload["max_players"] = options.maxPlayers;
             const Json answer = co_await transport->_roomRpc(QStringLiteral("tamsel_room_register"), payload);
             if (!self)
-                throw std::runtime_error("transport gone");
+                throw AppError("transport gone");
             QuizRoomDescriptor descriptor = _parseDescriptor(answer, transport->_clock->nowUtc());
             if (descriptor.matchId != match.matchId || descriptor.mode != options.mode ||
                 descriptor.categoryId != options.categoryId || descriptor.maxPlayers != options.maxPlayers)
@@ -332,19 +333,19 @@ QCoro::Task<QuizRoomMembership> NakamaRelayedTransport::join(QString roomCode)
             request["room_code"] = json_util::toStd(code);
             const Json answer = co_await transport->_roomRpc(QStringLiteral("tamsel_room_resolve"), request);
             if (!self)
-                throw std::runtime_error("transport gone");
+                throw AppError("transport gone");
             const QuizRoomDescriptor descriptor = _parseDescriptor(answer, transport->_clock->nowUtc());
             if (descriptor.roomCode != code)
                 throw failure(Code::invalidDescriptor, "The relay returned the wrong room.");
             const BackendSession session = co_await transport->_ensureSession();
             if (!self)
-                throw std::runtime_error("transport gone");
+                throw AppError("transport gone");
             transport->_requireAccount(generation);
             auto connection = transport->_openConnection(session);
             transport->_requireAccount(generation);
             const NakamaRelayMatch match = co_await transport->_step(connection->joinMatch(descriptor.matchId));
             if (!self)
-                throw std::runtime_error("transport gone");
+                throw AppError("transport gone");
             *matchId = match.matchId;
             // The members listed and this one must fit.
             if (match.authoritative || match.matchId != descriptor.matchId ||

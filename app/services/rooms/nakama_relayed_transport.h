@@ -45,10 +45,11 @@ public:
     QuizRoomTransportState state() const { return _state; }
     int memberCount() const { return _memberCount; }
 
+private:
+    friend class NakamaRelayedTransportProbe;
     // The strict reader of the server's room details, against `now`.
     static QuizRoomDescriptor _parseDescriptor(const Json &answer, const QDateTime &now);
 
-private:
     void _assertCanStart() const;
     void _requireAccount(int generation) const;
     void _resetMembership();

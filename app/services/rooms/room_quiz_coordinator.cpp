@@ -1,5 +1,6 @@
 #include "services/rooms/room_quiz_coordinator.h"
 
+#include "models/quiz/answer_judge.h"
 #include "services/content/question_service.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
@@ -220,7 +221,7 @@ QCoro::Task<> RoomQuizCoordinator::answer(int optionIndex)
     if (m_answers.contains(key))
         co_return;
     QPointer<RoomQuizCoordinator> self(this);
-    const bool correct = optionIndex == question->correctIndex;
+    const bool correct = AnswerJudge::judge(*question, GivenAnswer::choice(optionIndex)).correct();
     m_answers.insert(key, optionIndex);
     m_answerIndex = optionIndex;
     if (correct)

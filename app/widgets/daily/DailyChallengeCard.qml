@@ -163,6 +163,7 @@ Item {
                 selectedIndex: daily.selectedIndex
                 compact: card.compact
                 feedback: daily.feedback
+                random: Services.random
                 onAnswerReported: (outcome) => daily.answer(outcome)
             }
             // Compact: the explanation and the community result side by side (3 : 2).

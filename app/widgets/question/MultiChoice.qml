@@ -19,6 +19,7 @@ QuestionPane {
         selectedIndex: root.selectedIndex
         compact: root.compact
         feedback: root.feedback
+        random: root.random
         onAnswerReported: (answer) => root.answerReported(answer)
     }
 

@@ -16,6 +16,8 @@ Flickable {
     property bool heightBounded: false
     // Where the view's cues go; the host hands on its own.
     property FeedbackService feedback: null
+    // Where the view's shuffles draw from; the host hands on its own.
+    property RandomLink random: null
     readonly property bool wide: availableWidth > 600
     default property alias content: body.data
     property alias body: body

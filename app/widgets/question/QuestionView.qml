@@ -16,6 +16,8 @@ Item {
     property bool heightBounded: false
     // Where the views' cues go (may be null).
     property FeedbackService feedback: null
+    // Where the views' shuffles draw from; the host hands on its own.
+    property RandomLink random: null
     // Width the inner view lays out in: ours, or the window's when we have none.
     readonly property real givenWidth: width > 0 ? width : (Window.window ? Window.window.width : 0)
     readonly property alias kindSwitch: kindSwitch
@@ -62,6 +64,7 @@ Item {
     Binding { target: loader.item; property: "compact"; value: root.compact; when: root.ready }
     Binding { target: loader.item; property: "heightBounded"; value: root.heightBounded; when: root.ready }
     Binding { target: loader.item; property: "feedback"; value: root.feedback; when: root.ready }
+    Binding { target: loader.item; property: "random"; value: root.random; when: root.ready }
     Connections {
         target: loader.item
         ignoreUnknownSignals: true

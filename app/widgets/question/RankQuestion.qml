@@ -17,6 +17,7 @@ QuestionPane {
         question: root.question
         answered: root.answered
         feedback: root.feedback
+        random: root.random
         onAnswerReported: (answer) => root.answerReported(answer)
     }
 

@@ -27,32 +27,32 @@ Column {
     Row {
         width: readout.width
         Repeater {
-            model: [
-                { caption: "You said", value: readout.viewState.youSaidText, name: "youSaid",
-                  color: TamselTheme.tms.textSecondary },
-                { caption: "Actual", value: readout.viewState.actualText, name: "actual",
-                  color: readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber }
-            ]
+            model: readout.viewState.figures
             delegate: Column {
-                required property var modelData
+                id: figure
+                required property string caption
+                required property string value
+                required property string name
+                required property bool verdictTinted
                 width: readout.width / 2
                 TamselText {
                     width: parent.width
-                    text: parent.modelData.caption
+                    text: figure.caption
                     role: TamselText.Caption
                     color: TamselTheme.tms.textSecondary
                     horizontalAlignment: Text.AlignHCenter
                 }
                 TamselText {
-                    objectName: parent.modelData.name
+                    objectName: figure.name
                     width: parent.width
-                    text: parent.modelData.value
+                    text: figure.value
                     font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontHeadlineSmall : readout.wide ? TamselTheme.metrics.fontNumeralSmall : TamselTheme.metrics.fontHeadlineMedium) * TamselTheme.textScale)
                     font.bold: true
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 10
                     elide: Text.ElideRight
-                    color: parent.modelData.color
+                    color: !figure.verdictTinted ? TamselTheme.tms.textSecondary
+                         : readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber
                     horizontalAlignment: Text.AlignHCenter
                 }
             }

@@ -84,3 +84,20 @@ public:
     QString hint;
     bool operator==(const MatchChipRow &) const = default;
 };
+
+// One figure of the slider's readout: what the player said, or the answer.
+struct SliderFigure {
+    Q_GADGET
+    Q_PROPERTY(QString caption MEMBER caption)
+    Q_PROPERTY(QString value MEMBER value)
+    // The value text's object name.
+    Q_PROPERTY(QString name MEMBER name)
+    // Drawn in the verdict's colour rather than the quiet one.
+    Q_PROPERTY(bool verdictTinted MEMBER verdictTinted)
+public:
+    QString caption;
+    QString value;
+    QString name;
+    bool verdictTinted = false;
+    bool operator==(const SliderFigure &) const = default;
+};

@@ -1,6 +1,7 @@
 #include "widgets/question/question_state_base.h"
 
 #include "services/shell/feedback_service.h"
+#include "utils/random_link.h"
 #include "utils/random_source.h"
 
 #include <numeric>
@@ -51,23 +52,32 @@ QString QuestionStateBase::questionText() const
     return q() ? q()->question : QString();
 }
 
+RandomLink *QuestionStateBase::randomLink() const
+{
+    return m_randomLink;
+}
+
+void QuestionStateBase::setRandom(RandomLink *random)
+{
+    if (random == m_randomLink)
+        return;
+    m_randomLink = random;
+    m_random = random ? random->random() : nullptr;
+    emit randomChanged();
+}
+
 void QuestionStateBase::setRandomSource(std::shared_ptr<RandomSource> random)
 {
     m_random = std::move(random);
-}
-
-RandomSource &QuestionStateBase::random()
-{
-    if (!m_random)
-        m_random = RandomSource::secure();
-    return *m_random;
 }
 
 QList<int> QuestionStateBase::permutation(int n)
 {
     QList<int> order(n);
     std::iota(order.begin(), order.end(), 0);
+    if (!m_random)
+        return order;
     for (int i = n - 1; i > 0; --i)
-        std::swap(order[i], order[random().nextInt(i + 1)]);
+        std::swap(order[i], order[m_random->nextInt(i + 1)]);
     return order;
 }

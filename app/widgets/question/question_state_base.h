@@ -10,11 +10,13 @@
 #include <memory>
 
 class FeedbackService;
+class RandomLink;
 class RandomSource;
 
 // What every question kind's view state shares: the question shown, the
 // host's `answered` flag, the feedback service for cues (may be null), and
-// where shuffles draw from. Setting a question with another id starts the
+// where shuffles draw from (the host's; without one the listed order stays).
+// Setting a question with another id starts the
 // state afresh, as a new view would.
 class QuestionStateBase : public QObject {
     Q_OBJECT
@@ -22,6 +24,8 @@ class QuestionStateBase : public QObject {
     Q_PROPERTY(QuestionRef question READ question WRITE setQuestion NOTIFY questionChanged)
     Q_PROPERTY(bool answered READ answered WRITE setAnswered NOTIFY answeredChanged)
     Q_PROPERTY(FeedbackService *feedback READ feedback WRITE setFeedback NOTIFY feedbackChanged)
+    // Applies from the next question set.
+    Q_PROPERTY(RandomLink *random READ randomLink WRITE setRandom NOTIFY randomChanged)
     Q_PROPERTY(QString questionText READ questionText NOTIFY questionChanged)
 public:
     explicit QuestionStateBase(QObject *parent = nullptr);
@@ -35,13 +39,16 @@ public:
     void setFeedback(FeedbackService *feedback);
     virtual QString questionText() const;
 
-    // Tests make shuffles repeatable; applies to the next question set.
+    RandomLink *randomLink() const;
+    void setRandom(RandomLink *random);
+    // The same without a link (tests make shuffles repeatable).
     void setRandomSource(std::shared_ptr<RandomSource> random);
 
 signals:
     void questionChanged();
     void answeredChanged();
     void feedbackChanged();
+    void randomChanged();
     // What the player gave; the question view has it judged.
     void answerReported(const GivenAnswer &answer);
 
@@ -53,13 +60,13 @@ protected:
     // The question or `answered` changed: bring what is shown up to date.
     virtual void refresh() {}
     const Question *q() const { return m_question.get().get(); }
-    RandomSource &random();
-    // A random permutation of 0..n-1.
+    // A random permutation of 0..n-1; 0..n-1 in order without a random source.
     QList<int> permutation(int n);
 
 private:
     QuestionRef m_question;
     bool m_answered = false;
     QPointer<FeedbackService> m_feedback;
+    QPointer<RandomLink> m_randomLink;
     std::shared_ptr<RandomSource> m_random;
 };

@@ -16,6 +16,18 @@ bool isWhole(const QuestionNumber &number)
 }
 } // namespace
 
+SliderQuestionState::SliderQuestionState(QObject *parent) : QuestionStateBase(parent), m_figures(this) {}
+
+void SliderQuestionState::refresh()
+{
+    m_figures.setItems({
+        {.caption = QStringLiteral("You said"), .value = youSaidText(), .name = QStringLiteral("youSaid")},
+        {.caption = QStringLiteral("Actual"), .value = actualText(), .name = QStringLiteral("actual"),
+         .verdictTinted = true},
+    });
+    emit guessChanged();
+}
+
 void SliderQuestionState::startQuestion()
 {
     m_value = (minimum() + maximum()) / 2;
@@ -107,7 +119,7 @@ void SliderQuestionState::moveTo(double value)
         return;
     m_value = std::clamp(value, minimum(), maximum());
     m_touched = true;
-    emit guessChanged();
+    refresh();
 }
 
 void SliderQuestionState::lockIn()

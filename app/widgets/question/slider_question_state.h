@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/quiz/answer_judge.h"
+#include "utils/value_list_model.h"
+#include "widgets/question/question_rows.h"
 #include "widgets/question/question_state_base.h"
 
 
@@ -30,6 +32,8 @@ class SliderQuestionState : public QuestionStateBase {
     Q_PROPERTY(QString youSaidText READ youSaidText NOTIFY guessChanged)
     Q_PROPERTY(QString actualText READ actualText NOTIFY guessChanged)
     Q_PROPERTY(QString proximityText READ proximityText NOTIFY guessChanged)
+    // "You said" and "Actual", side by side.
+    Q_PROPERTY(ValueListModelBase *figures READ figuresModel CONSTANT)
     Q_PROPERTY(double proximityPct READ proximityPct NOTIFY guessChanged)
     // The band: fractions of its width, each 0..1; empty for no span.
     Q_PROPERTY(bool bandEmpty READ bandEmpty NOTIFY questionChanged)
@@ -38,7 +42,10 @@ class SliderQuestionState : public QuestionStateBase {
     Q_PROPERTY(double targetFraction READ targetFraction NOTIFY questionChanged)
     Q_PROPERTY(double userFraction READ userFraction NOTIFY guessChanged)
 public:
-    using QuestionStateBase::QuestionStateBase;
+    explicit SliderQuestionState(QObject *parent = nullptr);
+
+    ValueListModelBase *figuresModel() { return &m_figures; }
+    const QList<SliderFigure> &figures() const { return m_figures.items(); }
 
     double value() const { return m_value; }
     bool touched() const { return m_touched; }
@@ -84,7 +91,7 @@ signals:
 
 protected:
     void startQuestion() override;
-    void refresh() override { emit guessChanged(); }
+    void refresh() override;
 
 private:
     SliderScale scale() const { return q() ? SliderScale::of(*q()) : SliderScale(); }
@@ -92,4 +99,5 @@ private:
 
     double m_value = 50;
     bool m_touched = false;
+    ValueListModel<SliderFigure> m_figures;
 };

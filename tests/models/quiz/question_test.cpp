@@ -9,6 +9,12 @@
 
 using ordered_json = OrderedJson;
 
+// Reaches the reader of a kind's wire name.
+class QuestionProbe {
+public:
+    static QuestionType typeFromString(const QString &text) { return Question::_typeFromString(text); }
+};
+
 namespace {
 
 ordered_json parse(const char *text) { return ordered_json::parse(text); }
@@ -54,7 +60,7 @@ TEST(QuestionTest, WireNamesFollowTheKinds)
     };
     for (const auto &[type, name] : names) {
         EXPECT_EQ(questionTypeName(type), QLatin1String(name));
-        EXPECT_EQ(Question::_typeFromString(QLatin1String(name)), type);
+        EXPECT_EQ(QuestionProbe::typeFromString(QLatin1String(name)), type);
     }
 }
 

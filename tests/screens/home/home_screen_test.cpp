@@ -8,6 +8,7 @@
 #include "providers/quiz_provider.h"
 #include "services/storage/preferences_store.h"
 #include "support/question_fixtures.h"
+#include "support/quick_run_probe.h"
 #include "support/screen_host.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -147,7 +148,7 @@ TEST(HomeScreen, QuickfireFromItsTileToTheResults)
     ASSERT_TRUE(spinUntil([&] { return state->answered() == 1 && !state->locked(); }));
     host.pictures(QStringLiteral("quickfire_mid_run"));
     // The clock is the system's: end the run instead of waiting 30 seconds.
-    state->_finishRound();
+    QuickRunProbe::finishRound(*state);
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("quickfire_results")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("quickfire_result_answered"))->property("value").toString(), QStringLiteral("1"));
     host.pictures(QStringLiteral("quickfire_results"));

@@ -1,6 +1,7 @@
 #include "screens/quick/quickfire_state.h"
 
 #include "support/question_fixtures.h"
+#include "support/quick_run_probe.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
@@ -34,7 +35,7 @@ struct QuickfireRun {
         data.clock = clock;
         data.random = std::make_shared<SeededRandom>(7);
         state.setPlayData(std::move(data));
-        waitForTask(state._loadAndStart());
+        waitForTask(QuickRunProbe::loadAndStart(state));
     }
     int rightOption() const { return int(state.questions().at(state.index())->correctIndex); }
     // Answers the current question and waits out its pause.
@@ -96,13 +97,13 @@ TEST(Quickfire, TheRunEndsAfterThirtySecondsOnTheClock)
     QuickfireRun run(bank(40));
     EXPECT_EQ(run.state.questions().size(), 30);
     run.clock->advance(29900ms);
-    run.state._tick();
+    QuickRunProbe::tick(run.state);
     EXPECT_EQ(run.state.countdownText(), QStringLiteral("0.1"));
     EXPECT_FALSE(run.state.finished());
     // An answer just before the end counts even though its pause is cut short.
     run.state.answer(0, run.rightOption());
     run.clock->advance(100ms);
-    run.state._tick();
+    QuickRunProbe::tick(run.state);
     EXPECT_TRUE(run.state.finished());
     EXPECT_EQ(run.state.score(), 1);
     EXPECT_EQ(run.state.answered(), 1);
@@ -127,7 +128,7 @@ TEST(Quickfire, AnOlderRunsPauseLeavesANewRunAlone)
     QuickfireRun run(bank(12));
     run.clock->advance(30000ms);
     run.state.answer(0, run.rightOption());
-    run.state._tick();
+    QuickRunProbe::tick(run.state);
     ASSERT_TRUE(run.state.finished());
     run.state.playAgain();
     ASSERT_TRUE(spinUntil([&] { return !run.state.loading(); }));
@@ -158,7 +159,7 @@ TEST(Quickfire, AFailingBankGivesAnEmptyRun)
     data.clock = std::make_shared<FakeClock>();
     data.random = std::make_shared<SeededRandom>(7);
     state.setPlayData(std::move(data));
-    waitForTask(state._loadAndStart());
+    waitForTask(QuickRunProbe::loadAndStart(state));
     EXPECT_FALSE(state.loading());
     EXPECT_FALSE(state.hasQuestion());
 }
@@ -171,7 +172,7 @@ TEST(Quickfire, NoRunWithoutTheClockAndRandomSource)
     PlayData data;
     data.loadQuestions = []() -> QCoro::Task<QList<QuestionPtr>> { co_return QList<QuestionPtr>{makeQuestion(1)}; };
     state.setPlayData(std::move(data));
-    waitForTask(state._loadAndStart());
+    waitForTask(QuickRunProbe::loadAndStart(state));
     EXPECT_FALSE(state.loading());
     EXPECT_FALSE(state.hasQuestion());
     EXPECT_FALSE(state.timerActive());

@@ -1,6 +1,7 @@
 #include "screens/quick/survival_state.h"
 
 #include "support/question_fixtures.h"
+#include "support/quick_run_probe.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
@@ -37,7 +38,7 @@ struct SurvivalRun {
         data.clock = std::make_shared<FakeClock>();
         data.random = std::make_shared<SeededRandom>(3);
         state.setPlayData(std::move(data));
-        waitForTask(state._loadAndStart());
+        waitForTask(QuickRunProbe::loadAndStart(state));
     }
     int rightOption() const { return int(state.questions().at(state.index())->correctIndex); }
     void answer(bool right)

@@ -11,6 +11,8 @@
 
 #include <QSignalSpy>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,6 +23,7 @@ struct QuizPage {
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     std::shared_ptr<AssetStore> assets = AssetStore::inMemory({});
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    ClockLink clockLink{clock};
     std::shared_ptr<QuestionService> questions
         = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
     std::shared_ptr<ScoreService> scores = std::make_shared<ScoreService>(store, clock);
@@ -54,7 +57,7 @@ struct QuizPage {
     void open()
     {
         page = std::make_unique<QuizScreenState>();
-        page->setClock(clock);
+        page->setClock(&clockLink);
         page->setProperty("feedbackDelayMs", 20);
         page->setProperty("resumeDelayMs", 0);
         page->setProperty("analytics", QVariant::fromValue(&analytics));
@@ -155,6 +158,40 @@ TEST(QuizScreenState, AnAnswerGivesItsCueThenTheSheetThenTheNextQuestion)
     EXPECT_EQ(quiz.events("quiz_question_answered").size(), 2);
 }
 
+// Each change announces only the group of properties it moved.
+TEST(QuizScreenState, ChangesAnnounceOnlyTheirOwnGroup)
+{
+    QuizPage quiz(mcqBank(1, 2));
+    waitForTask(quiz.provider->startQuiz(QStringLiteral("history"), 2));
+    quiz.open();
+    const char *names[] = {"page", "error", "question", "answer", "attempt", "sheet"};
+    QSignalSpy page(quiz.page.get(), &QuizScreenState::pageChanged);
+    QSignalSpy error(quiz.page.get(), &QuizScreenState::errorChanged);
+    QSignalSpy question(quiz.page.get(), &QuizScreenState::questionChanged);
+    QSignalSpy answer(quiz.page.get(), &QuizScreenState::answerChanged);
+    QSignalSpy attempt(quiz.page.get(), &QuizScreenState::attemptChanged);
+    QSignalSpy sheet(quiz.page.get(), &QuizScreenState::sheetChanged);
+    QSignalSpy *spies[] = {&page, &error, &question, &answer, &attempt, &sheet};
+    const auto expectCounts = [&](std::array<int, 6> counts) {
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(spies[i]->count(), counts[i]) << names[i];
+            spies[i]->clear();
+        }
+    };
+
+    quiz.answerRight(); // the answer, and the cue's pause on the sheet group
+    expectCounts({0, 0, 0, 1, 0, 1});
+    ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));
+    expectCounts({0, 0, 0, 0, 0, 2}); // the pause ends, the sheet opens
+    quiz.page->sheetClosed();
+    expectCounts({0, 0, 0, 0, 0, 1});
+    quiz.page->continueFromSheet(); // the next question, fresh, with its own attempt
+    expectCounts({0, 0, 1, 1, 1, 0});
+    quiz.page->leave();
+    EXPECT_EQ(page.count(), 1);
+    EXPECT_EQ(quiz.page->page(), QuizScreenState::Loading);
+}
+
 // Back from the sheet without continuing, the page waits; a resume of the
 // app opens the sheet again, and a resume before the pause ends opens it once.
 TEST(QuizScreenState, AResumeOpensTheSheetOnce)
@@ -179,7 +216,7 @@ TEST(QuizScreenState, AResumeOpensTheSheetOnce)
     EXPECT_TRUE(quiz.page->explanationOpen());
     EXPECT_FALSE(quiz.page->showsTapToContinue());
     // Opening it again while it is open does nothing.
-    quiz.page->_showExplanation();
+    quiz.page->showExplanation();
     EXPECT_EQ(quiz.sheetOpened->size(), 2);
 }
 
@@ -296,6 +333,8 @@ TEST(QuizScreenState, AStandardQuizEndsOnTheSummaryWithTheScoreSaved)
         quiz.answerRight();
         ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));
         quiz.page->continueFromSheet();
+        // The duration runs from when the page was given its clock.
+        quiz.clock->advance(std::chrono::seconds(42));
         quiz.answerWrong();
         ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));
         quiz.page->continueFromSheet();
@@ -308,6 +347,7 @@ TEST(QuizScreenState, AStandardQuizEndsOnTheSummaryWithTheScoreSaved)
         const RecordedEvent done = quiz.events("quiz_complete").first();
         EXPECT_EQ(done.value(QStringLiteral("is_first_quiz")), QVariant(firstEver));
         EXPECT_EQ(done.value(QStringLiteral("score")), QVariant(qint64(1)));
+        EXPECT_EQ(done.value(QStringLiteral("total_time_ms")), QVariant(qint64(42000)));
         // The summary replaces the page and reads the finished quiz from the provider.
         quiz.page->popped();
         QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "support/test_util.h"
 
 #include "message_channel.h"
+#include "utils/app_error.h"
 #include "services/storage/asset_store.h"
 
 #include <QClipboard>
@@ -14,6 +15,16 @@
 
 #include <gtest/gtest.h>
 
+// Reaches the state's own steps.
+class ResultScreenStateProbe {
+public:
+    static QString pickPhrase(bool correct, const Question &question, int run, RandomSource *random)
+    {
+        return ResultScreenState::_pickPhrase(correct, question, run, random);
+    }
+    static QCoro::Task<> share(ResultScreenState &state) { return ResultScreenStateProbe::share(state); }
+};
+
 namespace {
 
 // Every phrase one list can give, by drawing many times.
@@ -22,7 +33,7 @@ QSet<QString> phrasesFor(bool correct, const Question &question, int run)
     SeededRandom random(11);
     QSet<QString> seen;
     for (int i = 0; i < 600; ++i)
-        seen.insert(ResultScreenState::_pickPhrase(correct, question, run, random));
+        seen.insert(ResultScreenStateProbe::pickPhrase(correct, question, run, &random));
     return seen;
 }
 
@@ -60,13 +71,15 @@ TEST(ResultScreenState, TheHeadlineComesFromTheListOfTheVerdictAndTheRun)
 
 TEST(ResultScreenState, ThePhraseIsChosenOnceAndContinuingHappensOnce)
 {
+    RandomLink random{std::make_shared<SeededRandom>(4)};
     ResultScreenState state;
     state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(1))));
     state.setProperty("correct", true);
     state.setProperty("run", 1);
+    state.setProperty("random", QVariant::fromValue(&random));
     state.start();
     const QString phrase = state.phrase();
-    EXPECT_FALSE(phrase.isEmpty());
+    EXPECT_TRUE(phrasesFor(true, *makeQuestion(1), 1).contains(phrase));
     state.setProperty("correct", false);
     state.start();
     EXPECT_EQ(state.phrase(), phrase);
@@ -109,7 +122,7 @@ TEST(ResultScreenState, AShareAlwaysEndsWithTheButtonBack)
     state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(3))));
     QList<bool> sharing;
     QObject::connect(&state, &ResultScreenState::sharingChanged, [&] { sharing << state.sharing(); });
-    EXPECT_THROW(waitForTask(state._share()), std::runtime_error);
+    EXPECT_THROW(waitForTask(ResultScreenStateProbe::share(state)), AppError);
     EXPECT_EQ(sharing, (QList<bool>{true, false}));
 
     QList<qint64> shared;
@@ -117,7 +130,7 @@ TEST(ResultScreenState, AShareAlwaysEndsWithTheButtonBack)
         shared << q->id;
         co_return;
     };
-    waitForTask(state._share());
+    waitForTask(ResultScreenStateProbe::share(state));
     EXPECT_EQ(shared, QList<qint64>{3});
     EXPECT_FALSE(state.sharing());
 }
@@ -139,7 +152,7 @@ TEST(ResultScreenState, TheShareHandsAFactCardToTheShareChannel)
     ResultScreenState state;
     state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(3))));
     state.setProperty("shareCards", QVariant::fromValue(&cards));
-    waitForTask(state._share());
+    waitForTask(ResultScreenStateProbe::share(state));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].value(QStringLiteral("method")).toString(), QStringLiteral("shareFiles"));
     const QStringList paths = calls[0].value(QStringLiteral("paths")).toStringList();

@@ -2,6 +2,15 @@
 
 #include "services/backend/nakama_service.h"
 
+// Reaches the strict reader of the server's room details.
+class NakamaRelayedTransportProbe {
+public:
+    static QuizRoomDescriptor parseDescriptor(const Json &answer, const QDateTime &now)
+    {
+        return NakamaRelayedTransportProbe::parseDescriptor(answer, now);
+    }
+};
+
 namespace {
 
 using State = QuizRoomTransportState;
@@ -158,7 +167,7 @@ TEST_F(RelayedTransportTest, RoomDetailsAreReadStrictly)
         c.change(answer);
         QString text;
         try {
-            NakamaRelayedTransport::_parseDescriptor(answer, now);
+            NakamaRelayedTransportProbe::parseDescriptor(answer, now);
         } catch (const QuizRoomTransportException &e) {
             text = e.message();
         }

@@ -179,14 +179,17 @@ TEST(QuizScreenState, ChangesAnnounceOnlyTheirOwnGroup)
         }
     };
 
-    quiz.answerRight(); // the answer, and the cue's pause on the sheet group
-    expectCounts({0, 0, 0, 1, 0, 1});
+    // The answer; on the sheet group, "Tap to continue" until the cue's pause starts.
+    quiz.answerRight();
+    expectCounts({0, 0, 0, 1, 0, 2});
+    EXPECT_FALSE(quiz.page->showsTapToContinue());
     ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));
     expectCounts({0, 0, 0, 0, 0, 2}); // the pause ends, the sheet opens
     quiz.page->sheetClosed();
     expectCounts({0, 0, 0, 0, 0, 1});
-    quiz.page->continueFromSheet(); // the next question, fresh, with its own attempt
-    expectCounts({0, 0, 1, 1, 1, 0});
+    // The next question, unanswered (no more tap to continue), with its own attempt.
+    quiz.page->continueFromSheet();
+    expectCounts({0, 0, 1, 1, 1, 1});
     quiz.page->leave();
     EXPECT_EQ(page.count(), 1);
     EXPECT_EQ(quiz.page->page(), QuizScreenState::Loading);

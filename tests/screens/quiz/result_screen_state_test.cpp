@@ -22,7 +22,7 @@ public:
     {
         return ResultScreenState::_pickPhrase(correct, question, run, random);
     }
-    static QCoro::Task<> share(ResultScreenState &state) { return ResultScreenStateProbe::share(state); }
+    static QCoro::Task<> share(ResultScreenState &state) { return state._share(); }
 };
 
 namespace {

@@ -7,7 +7,7 @@ class NakamaRelayedTransportProbe {
 public:
     static QuizRoomDescriptor parseDescriptor(const Json &answer, const QDateTime &now)
     {
-        return NakamaRelayedTransportProbe::parseDescriptor(answer, now);
+        return NakamaRelayedTransport::_parseDescriptor(answer, now);
     }
 };
 

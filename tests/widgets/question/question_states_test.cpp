@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+#include "utils/random_link.h"
+
 #include <gtest/gtest.h>
 
 using ordered_json = OrderedJson;
@@ -414,6 +416,26 @@ TEST(TwoTruthsLieState, ReportsTheStatementIndexAndLabels)
     EXPECT_EQ(lie.label, QStringLiteral("Lie"));
 }
 
+// The shuffle draws from the random source its host gives; without one the
+// listed order stays.
+TEST(TwoTruthsLieState, ShufflesWithTheGivenRandomSource)
+{
+    const ordered_json q = {{"type", "two_truths_lie"}, {"statements", {"A", "B", "C", "D", "E", "F"}}, {"lie_index", 2}};
+    TwoTruthsLieState unshuffled;
+    unshuffled.setQuestion(ref(1, q));
+    EXPECT_EQ(unshuffled.order(), (QList<int>{0, 1, 2, 3, 4, 5}));
+
+    const QList<int> seeded = stateFor<TwoTruthsLieState>(ref(1, q), 11)->order();
+    RandomLink link{std::make_shared<SeededRandom>(11)};
+    TwoTruthsLieState linked;
+    QSignalSpy given(&linked, &QuestionStateBase::randomChanged);
+    linked.setProperty("random", QVariant::fromValue(&link));
+    EXPECT_EQ(given.count(), 1);
+    linked.setQuestion(ref(1, q));
+    EXPECT_EQ(linked.order(), seeded);
+    EXPECT_NE(linked.order(), unshuffled.order());
+}
+
 TEST(TwoTruthsLieState, NoLieIndexIsNeverRightAndEmptyTextHasItsOwn)
 {
     // The bank's reader keeps a question without text; only tryFromJson drops it.
@@ -494,6 +516,13 @@ TEST(SliderQuestionState, ReportsTheRawPositionAndShowsItRounded)
     ASSERT_TRUE(outcome);
     EXPECT_NEAR(outcome->proximityPct().value_or(0), 95.4, 1e-9);
     EXPECT_EQ(raw->proximityText(), QStringLiteral("Proximity: 95%"));
+    // The readout's figures: what was said, quietly, and the answer in the verdict's colour.
+    const QList<SliderFigure> figures{
+        {.caption = QStringLiteral("You said"), .value = QStringLiteral("44.6"), .name = QStringLiteral("youSaid")},
+        {.caption = QStringLiteral("Actual"), .value = QStringLiteral("40"), .name = QStringLiteral("actual"),
+         .verdictTinted = true},
+    };
+    EXPECT_EQ(raw->figures(), figures);
 
     auto stepped = slider({{"slider_min", 0}, {"slider_max", 10}, {"slider_answer", 7}, {"slider_step", 0.5}});
     stepped->moveTo(7.3);

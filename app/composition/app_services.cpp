@@ -134,7 +134,8 @@ void AppServices::compose(Started started, RootOptions options)
 
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
-    std::shared_ptr<QuizRoomTransport> roomTransport = std::make_shared<NakamaRelayedTransport>(session);
+    std::shared_ptr<QuizRoomTransport> roomTransport
+        = std::make_shared<NakamaRelayedTransport>(session, NakamaRelayedTransportOptions{.clock = clock});
     auto account = std::make_shared<AccountService>(session, std::move(options.account));
     auto contentSync = std::make_shared<ContentSyncService>(session, std::move(options.contentSync));
     auto events = std::make_shared<EventsService>(session, preferences);

@@ -45,7 +45,7 @@ NakamaRelayedTransport::NakamaRelayedTransport(std::shared_ptr<NakamaService> na
       _connect(options.connect ? std::move(options.connect) : NakamaRealtimeConnect(connectHeroicLabsRealtime)),
       _stepTimeout(options.stepTimeout), _reconnectBackoff(options.reconnectBackoff),
       _maxReconnectAttempts(options.maxReconnectAttempts),
-      _clock(options.clock ? std::move(options.clock) : Clock::system())
+      _clock(requireService(std::move(options.clock), "Clock"))
 {
     _sendChain.setValue();
     if (const auto &session = _nakama->currentSession())

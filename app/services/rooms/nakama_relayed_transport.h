@@ -17,13 +17,13 @@ class Clock;
 class NakamaService;
 struct BackendSession;
 
-// Settings fixed at construction; the app uses the defaults.
+// Settings fixed at construction; the app gives its clock and keeps the rest.
 struct NakamaRelayedTransportOptions {
     NakamaRealtimeConnect connect; // empty: connectHeroicLabsRealtime
     std::chrono::milliseconds stepTimeout{12000};
     std::chrono::milliseconds reconnectBackoff{500};
     int maxReconnectAttempts = 2;
-    std::shared_ptr<Clock> clock; // null: the system clock
+    std::shared_ptr<Clock> clock; // required
 };
 
 // A room is a relayed match on the game server plus a short record there

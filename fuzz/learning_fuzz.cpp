@@ -16,6 +16,11 @@
 #include <string>
 #include <string_view>
 
+class LearningReleaseProbe {
+public:
+    static bool validQuestion(const Question &question) { return PublishedLearningRelease::_validQuestion(question); }
+};
+
 namespace {
 
 void check(bool condition)
@@ -49,7 +54,7 @@ void inspect(const PublishedLearningRelease &release, const OrderedJson &envelop
         facts.resolve(record.id, record.revision);
     }
     for (const QuestionPtr &question : facts.questionSnapshots())
-        check(question && PublishedLearningRelease::_validQuestion(*question));
+        check(question && LearningReleaseProbe::validQuestion(*question));
     facts.previewFacts();
     facts.currentFacts();
     facts.availableIn(facts.offline());

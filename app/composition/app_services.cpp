@@ -126,6 +126,16 @@ void AppServices::compose(Started started, RootOptions options)
         options.account.channels = get<ChannelRegistry>();
     if (!options.contentSync.preferences)
         options.contentSync.preferences = preferences;
+    if (!options.session.clock)
+        options.session.clock = clock;
+    if (!options.session.random)
+        options.session.random = random;
+    if (!options.account.clock)
+        options.account.clock = clock;
+    if (!options.account.random)
+        options.account.random = random;
+    if (!options.contentSync.clock)
+        options.contentSync.clock = clock;
     // The gameplay deletion tells the photo flows through it; not one of the
     // published services, but looked up like them.
     auto erasure = std::make_shared<FoodReviewGameplayErasure>();
@@ -201,8 +211,8 @@ void AppServices::compose(Started started, RootOptions options)
     const auto channels = get<ChannelRegistry>();
     const auto photoOrigins = options.photoOrigins;
     m_locator.registerFactory<PhotoAssistanceService>(
-        [account, session, channels, lifecycle, photoOrigins, erasure] {
-            auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle, erasure);
+        [account, session, channels, lifecycle, photoOrigins, erasure, clock, random] {
+            auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle, erasure, clock, random);
             if (photoOrigins) {
                 environment.backendOrigin = photoOrigins->backend;
                 environment.photoReadingOrigin = photoOrigins->reading;

@@ -34,7 +34,9 @@ TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearan
     });
     connect(m_provider.get(), &ThemeProvider::choiceChanged, this, [this]() { refresh(true); });
     if (m_appearance) {
-        connect(m_appearance, &SystemAppearance::changed, this, [this]() {
+        connect(m_appearance, &SystemAppearance::prefersDarkChanged, this, [this]() { refresh(true); });
+        // Turned off mid-transition: the refresh jumps to the final colours.
+        connect(m_appearance, &SystemAppearance::animationsEnabledChanged, this, [this]() {
             emit animationsEnabledChanged();
             refresh(true);
         });

@@ -3,6 +3,7 @@
 #include "models/quiz/question.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
+#include "support/refs_service_probe.h"
 #include "support/task_wait.h"
 #include "services/storage/preferences_store.h"
 #include "utils/random_source.h"
@@ -254,7 +255,7 @@ TEST_F(ShippedAssets, EverySourceIdResolvesToAVerifiedReference)
             record.sourceIds.append(json_util::toQString(id.get<std::string>()));
         EXPECT_FALSE(record.sourceIds.isEmpty()) << q.where << ": no source ids";
         for (const QString &id : record.sourceIds) {
-            EXPECT_TRUE(refs->_resolve(id)) << q.where << ": unresolved source id " << id.toStdString();
+            EXPECT_TRUE(RefsServiceProbe::resolve(*refs, id)) << q.where << ": unresolved source id " << id.toStdString();
         }
         EXPECT_FALSE(refs->resolveFor(record).isEmpty()) << q.where << ": no verified reference";
     }
@@ -264,7 +265,7 @@ TEST_F(ShippedAssets, EverySourceIdResolvesToAVerifiedReference)
     for (auto it = refs->questionSources().cbegin(); it != refs->questionSources().cend(); ++it) {
         EXPECT_TRUE(ids.count(it.key().toLongLong())) << "source map names unknown question " << it.key().toStdString();
         for (const QString &id : it.value()) {
-            EXPECT_TRUE(refs->_resolve(id)) << "source map entry " << it.key().toStdString() << " -> " << id.toStdString();
+            EXPECT_TRUE(RefsServiceProbe::resolve(*refs, id)) << "source map entry " << it.key().toStdString() << " -> " << id.toStdString();
         }
     }
 }
@@ -387,9 +388,9 @@ TEST_F(ShippedAssets, ReviewedFactsAreWordedAsTheSourcesSupport)
             EXPECT_FALSE(refs->questionSources().value(QString::number(id)).contains(m.source))
                 << "source map still gives " << id << " " << m.source.toStdString();
             const QString first = json_util::toQString(byId[id]->value("source_ids", OrderedJson::array())[0].get<std::string>());
-            const auto resolved = refs->_resolve(first);
+            const auto resolved = RefsServiceProbe::resolve(*refs, first);
             ASSERT_TRUE(resolved) << id;
-            const auto reference = refs->_entryToReference(*resolved);
+            const auto reference = RefsServiceProbe::entryToReference(*refs, *resolved);
             ASSERT_TRUE(reference) << id;
             EXPECT_EQ(reference->label.toStdString(), byId[id]->value("data_source", std::string()))
                 << id << ": data_source names another work";

@@ -10,6 +10,7 @@
 #include "support/fake_game_server.h"
 #include "support/fake_identity_provider.h"
 #include "support/memory_secure_storage.h"
+#include "support/signal_tally.h"
 #include "support/task_wait.h"
 
 #include <QHostAddress>
@@ -68,7 +69,10 @@ struct AccountWorld {
         session = std::make_shared<NakamaService>(deviceIds, sessionOptions());
         sessionSpy = std::make_unique<QSignalSpy>(session.get(), &NakamaService::changed);
         account = std::make_unique<AccountService>(session, accountOptions());
-        accountSpy = std::make_unique<QSignalSpy>(account.get(), &AccountService::changed);
+        accountSpy = std::make_unique<SignalTally>(account.get(), &AccountService::kindChanged,
+                                                   &AccountService::busyChanged, &AccountService::errorChanged,
+                                                   &AccountService::signedInChanged, &AccountService::generationChanged,
+                                                   &AccountService::signInAttemptChanged);
         return *account;
     }
 
@@ -107,5 +111,6 @@ struct AccountWorld {
     std::shared_ptr<NakamaService> session;
     std::unique_ptr<QSignalSpy> sessionSpy;
     std::unique_ptr<AccountService> account;
-    std::unique_ptr<QSignalSpy> accountSpy;
+    // Every notification of the account service.
+    std::unique_ptr<SignalTally> accountSpy;
 };

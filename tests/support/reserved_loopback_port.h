@@ -13,6 +13,15 @@
 #include <memory>
 #include <stdexcept>
 
+// The callback's own loopback binding, for binders that wrap it.
+class DesktopOidcCallbackProbe {
+public:
+    static QCoro::Task<std::shared_ptr<QTcpServer>> bindLoopback(quint16 port)
+    {
+        return BoundedDesktopOidcCallback::_bindLoopback(port);
+    }
+};
+
 // A loopback port for the sign-in listener, held for the fixture's whole
 // life. A port only probed as free can be taken by another socket before the
 // listener binds it (other test programs listen on port 0 too, and outgoing
@@ -48,7 +57,7 @@ public:
     {
         return [socket = m_socket, reserved = m_port, last = m_last](quint16 port) -> QCoro::Task<std::shared_ptr<QTcpServer>> {
             if (port != reserved)
-                co_return co_await BoundedDesktopOidcCallback::_bindLoopback(port);
+                co_return co_await DesktopOidcCallbackProbe::bindLoopback(port);
             std::shared_ptr<QTcpServer> server(new QTcpServer(), [](QTcpServer *s) { s->deleteLater(); });
             const int copy = ::fcntl(*socket, F_DUPFD_CLOEXEC, 0);
             if (copy < 0 || !server->setSocketDescriptor(copy)) {

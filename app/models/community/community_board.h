@@ -19,6 +19,8 @@ struct CommunityEvent {
 
     // None for anything that breaks a rule.
     static std::optional<CommunityEvent> tryParse(const Json &value);
+
+private:
     static bool _validPayload(const QString &kind, const OrderedJson &payload);
 };
 

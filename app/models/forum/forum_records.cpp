@@ -412,7 +412,7 @@ ForumScope ForumScope::parse(const ForumJson &value)
         fail("Invalid reviewed forum scope.");
 
     ForumScope scope;
-    scope._categoryIds = std::move(*categories);
+    scope.m_categoryIds = std::move(*categories);
     scope.m_avatarRefs = std::move(refs);
     scope.m_operations = std::move(*operations);
     return scope;
@@ -431,7 +431,7 @@ ForumScope ForumScope::publicScope(const ForumJson &value)
     if (!operations)
         fail("Invalid reviewed public forum scope.");
     ForumScope scope;
-    scope._categoryIds = std::move(*categories);
+    scope.m_categoryIds = std::move(*categories);
     scope.m_operations = std::move(*operations);
     return scope;
 }
@@ -520,9 +520,9 @@ ForumPost ForumPost::parse(const ForumJson &value, const ForumScope &scope, qint
         fail("Invalid forum post.");
     QString content = forumText(value.at("content_html"), 65536, {.allowEmpty = true});
     ForumPost post(ForumProfile::parse(value.at("author"), {.author = true}));
-    post._postId = *postId;
-    post._topicId = *topicId;
-    post._categoryId = categoryId;
+    post.m_postId = *postId;
+    post.m_topicId = *topicId;
+    post.m_categoryId = categoryId;
     post.m_contentHtml = std::move(content);
     post.m_createdAt = *createdAt;
     return post;
@@ -548,9 +548,9 @@ ForumTopicPage ForumTopicPage::parse(const ForumJson &value, const ForumScope &s
         page.m_posts.append(std::move(post));
     }
     page._title = forumText(value.at("title"), 512);
-    page._nextOffset = readNextOffset(value.at("next_offset"), offset);
-    page._topicId = topicId;
-    page._categoryId = categoryId;
+    page.m_nextOffset = readNextOffset(value.at("next_offset"), offset);
+    page.m_topicId = topicId;
+    page.m_categoryId = categoryId;
     return page;
 }
 
@@ -579,7 +579,7 @@ ForumCategoryPage ForumCategoryPage::parse(const ForumJson &value, const ForumSc
         page.m_topics.append(ForumTopicSummary(*topicId, std::move(title), std::move(author)));
     }
     page.m_name = forumText(value.at("name"), 512);
-    page._nextOffset = readNextOffset(value.at("next_offset"), offset);
-    page._categoryId = categoryId;
+    page.m_nextOffset = readNextOffset(value.at("next_offset"), offset);
+    page.m_categoryId = categoryId;
     return page;
 }

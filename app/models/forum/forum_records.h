@@ -74,14 +74,14 @@ public:
     // The public channel's scope ("public" is a keyword here).
     static ForumScope publicScope(const ForumJson &value);
 
-    const QList<qint64> &categoryIds() const { return _categoryIds; }
+    const QList<qint64> &categoryIds() const { return m_categoryIds; }
     const QStringList &avatarRefs() const { return m_avatarRefs; }
     const QSet<QString> &operations() const { return m_operations; }
     bool allows(const QString &operation) const { return m_operations.contains(operation); }
 
 private:
     ForumScope() = default;
-    QList<qint64> _categoryIds;
+    QList<qint64> m_categoryIds;
     QStringList m_avatarRefs;
     QSet<QString> m_operations;
 };
@@ -127,18 +127,18 @@ public:
     static ForumPost parse(const ForumJson &value, const ForumScope &scope, qint64 categoryId,
                            ForumPostExpect expect = {});
 
-    qint64 postId() const { return _postId; }
-    qint64 topicId() const { return _topicId; }
-    qint64 categoryId() const { return _categoryId; }
+    qint64 postId() const { return m_postId; }
+    qint64 topicId() const { return m_topicId; }
+    qint64 categoryId() const { return m_categoryId; }
     const QString &contentHtml() const { return m_contentHtml; }
     const QDateTime &createdAt() const { return m_createdAt; }
     const ForumProfile &author() const { return _author; }
 
 private:
     ForumPost(ForumProfile author) : _author(std::move(author)) {}
-    qint64 _postId = 0;
-    qint64 _topicId = 0;
-    qint64 _categoryId = 0;
+    qint64 m_postId = 0;
+    qint64 m_topicId = 0;
+    qint64 m_categoryId = 0;
     QString m_contentHtml;
     QDateTime m_createdAt;
     ForumProfile _author;
@@ -149,32 +149,32 @@ public:
     static ForumTopicPage parse(const ForumJson &value, const ForumScope &scope, qint64 categoryId,
                                 qint64 topicId, qint64 offset);
 
-    qint64 topicId() const { return _topicId; }
-    qint64 categoryId() const { return _categoryId; }
+    qint64 topicId() const { return m_topicId; }
+    qint64 categoryId() const { return m_categoryId; }
     const QString &title() const { return _title; }
     const QList<ForumPost> &posts() const { return m_posts; }
-    std::optional<qint64> nextOffset() const { return _nextOffset; }
+    std::optional<qint64> nextOffset() const { return m_nextOffset; }
 
 private:
     ForumTopicPage() = default;
-    qint64 _topicId = 0;
-    qint64 _categoryId = 0;
+    qint64 m_topicId = 0;
+    qint64 m_categoryId = 0;
     QString _title;
     QList<ForumPost> m_posts;
-    std::optional<qint64> _nextOffset;
+    std::optional<qint64> m_nextOffset;
 };
 
 class ForumTopicSummary {
 public:
-    qint64 topicId() const { return _topicId; }
+    qint64 topicId() const { return m_topicId; }
     const QString &title() const { return _title; }
     const ForumProfile &author() const { return _author; }
 
 private:
     friend class ForumCategoryPage;
     ForumTopicSummary(qint64 topicId, QString title, ForumProfile author)
-        : _topicId(topicId), _title(std::move(title)), _author(std::move(author)) {}
-    qint64 _topicId;
+        : m_topicId(topicId), _title(std::move(title)), _author(std::move(author)) {}
+    qint64 m_topicId;
     QString _title;
     ForumProfile _author;
 };
@@ -184,15 +184,15 @@ public:
     static ForumCategoryPage parse(const ForumJson &value, const ForumScope &scope, qint64 categoryId,
                                    qint64 offset);
 
-    qint64 categoryId() const { return _categoryId; }
+    qint64 categoryId() const { return m_categoryId; }
     const QString &name() const { return m_name; }
     const QList<ForumTopicSummary> &topics() const { return m_topics; }
-    std::optional<qint64> nextOffset() const { return _nextOffset; }
+    std::optional<qint64> nextOffset() const { return m_nextOffset; }
 
 private:
     ForumCategoryPage() = default;
-    qint64 _categoryId = 0;
+    qint64 m_categoryId = 0;
     QString m_name;
     QList<ForumTopicSummary> m_topics;
-    std::optional<qint64> _nextOffset;
+    std::optional<qint64> m_nextOffset;
 };

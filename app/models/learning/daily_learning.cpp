@@ -188,12 +188,12 @@ DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJs
         }
 
         DailyDiscussionReference result(available ? DailyDiscussionState::available : DailyDiscussionState::pending);
-        result._categoryId = categoryId;
+        result.m_categoryId = categoryId;
         result.m_scopeSha256 = sections->scopeSha256();
         if (available) {
-            result._topicId = positiveInteger(&discussion.at("topic_id"), kMaxCategoryId);
+            result.m_topicId = positiveInteger(&discussion.at("topic_id"), kMaxCategoryId);
             result.m_receiptSha256 = hexText(&discussion.at("receipt_sha256"));
-            if (!result._topicId || !result.m_receiptSha256)
+            if (!result.m_topicId || !result.m_receiptSha256)
                 return unavailable;
         }
         return result;
@@ -205,7 +205,7 @@ DailyDiscussionReference DailyDiscussionReference::parseOptional(const OrderedJs
 bool DailyDiscussionReference::sameTarget(const DailyDiscussionReference &other) const
 {
     return _state == DailyDiscussionState::available && other._state == DailyDiscussionState::available
-        && _categoryId == other._categoryId && _topicId == other._topicId && m_scopeSha256 == other.m_scopeSha256
+        && m_categoryId == other.m_categoryId && m_topicId == other.m_topicId && m_scopeSha256 == other.m_scopeSha256
         && m_receiptSha256 == other.m_receiptSha256;
 }
 

@@ -56,15 +56,15 @@ public:
     bool sameTarget(const DailyDiscussionReference &other) const;
 
     DailyDiscussionState state() const { return _state; }
-    const std::optional<qint64> &categoryId() const { return _categoryId; }
-    const std::optional<qint64> &topicId() const { return _topicId; }
+    const std::optional<qint64> &categoryId() const { return m_categoryId; }
+    const std::optional<qint64> &topicId() const { return m_topicId; }
     const std::optional<QString> &scopeSha256() const { return m_scopeSha256; }
     const std::optional<QString> &receiptSha256() const { return m_receiptSha256; }
 
 private:
     DailyDiscussionState _state;
-    std::optional<qint64> _categoryId;
-    std::optional<qint64> _topicId;
+    std::optional<qint64> m_categoryId;
+    std::optional<qint64> m_topicId;
     std::optional<QString> m_scopeSha256;
     std::optional<QString> m_receiptSha256;
 };

@@ -86,10 +86,46 @@ QString qtext(const OrderedJson &stringValue)
     return json_util::toQString(stringValue.get<std::string>());
 }
 
+// The value rules: a non-blank text of at most `bound` UTF-16 units, a
+// strict date, an https address with no port and no user information (each
+// throws its refusal), and an identity.
+QString _text(const OrderedJson &value, qsizetype bound = 4000)
+{
+    if (!value.is_string())
+        fail("Invalid editorial text.");
+    const QString text = qtext(value);
+    if (learningBlank(text) || text.size() > bound)
+        fail("Invalid editorial text.");
+    return text;
+}
+
+QDate _date(const OrderedJson &value)
+{
+    const auto date = learningStrictDate(value);
+    if (!date)
+        fail("Invalid editorial date.");
+    return *date;
+}
+
+QUrl _https(const OrderedJson &value)
+{
+    const QString text = _text(value, 2000);
+    const auto url = learningHttpsUrl(text, { .allowPort = false });
+    if (!url)
+        fail("Invalid editorial source URL.");
+    return *url;
+}
+
+bool _identity(const OrderedJson &value)
+{
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_]{0,95}")));
+    return value.is_string() && re.match(qtext(value)).hasMatch();
+}
+
 // A context date that must not come after the review.
 void contextDate(const OrderedJson &context, std::string_view key, const QDate &reviewedOn)
 {
-    if (EditorialRecord::_date(at(context, key)) > reviewedOn)
+    if (_date(at(context, key)) > reviewedOn)
         fail("Editorial context follows review.");
 }
 
@@ -125,42 +161,6 @@ std::optional<EditorialKind> editorialKindFromName(const QString &name)
             return info.kind;
     }
     return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------
-// Value rules
-
-QString EditorialRecord::_text(const OrderedJson &value, qsizetype bound)
-{
-    if (!value.is_string())
-        fail("Invalid editorial text.");
-    const QString text = qtext(value);
-    if (learningBlank(text) || text.size() > bound)
-        fail("Invalid editorial text.");
-    return text;
-}
-
-QDate EditorialRecord::_date(const OrderedJson &value)
-{
-    const auto date = learningStrictDate(value);
-    if (!date)
-        fail("Invalid editorial date.");
-    return *date;
-}
-
-QUrl EditorialRecord::_https(const OrderedJson &value)
-{
-    const QString text = _text(value, 2000);
-    const auto url = learningHttpsUrl(text, { .allowPort = false });
-    if (!url)
-        fail("Invalid editorial source URL.");
-    return *url;
-}
-
-bool EditorialRecord::_identity(const OrderedJson &value)
-{
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z0-9_]{0,95}")));
-    return value.is_string() && re.match(qtext(value)).hasMatch();
 }
 
 // ---------------------------------------------------------------------------

@@ -69,14 +69,6 @@ struct EditorialRecord {
     // Throws JsonFormatError with the first rule the item breaks.
     static EditorialRecord parse(
         const OrderedJson &item, const OrderedJson &sources, const FactCatalog &facts, const QDate &releasePublishedOn);
-
-    // The value rules: a non-blank text of at most `bound` UTF-16 units, a
-    // strict date, an https address with no port and no user information
-    // (each throws its refusal), and an identity.
-    static QString _text(const OrderedJson &value, qsizetype bound = 4000);
-    static QDate _date(const OrderedJson &value);
-    static QUrl _https(const OrderedJson &value);
-    static bool _identity(const OrderedJson &value);
 };
 
 class EditorialCatalog {

@@ -153,7 +153,7 @@ FactCatalog::FactCatalog(QList<FactRecord> records, std::optional<QDate> publish
     , m_publishedOn(publishedOn)
     , m_currentReleaseVersion(std::move(flags.currentReleaseVersion))
     , m_isOffline(flags.isOffline)
-    , _questionSnapshots(std::move(questionSnapshots))
+    , m_questionSnapshots(std::move(questionSnapshots))
     , m_records(std::move(records))
 {
 }
@@ -187,7 +187,7 @@ FactCatalog FactCatalog::availableIn(const FactCatalog &current) const
         if (current.resolve(record.id))
             kept.append(record);
     }
-    return FactCatalog(std::move(kept), m_publishedOn, _questionSnapshots, m_releaseVersion,
+    return FactCatalog(std::move(kept), m_publishedOn, m_questionSnapshots, m_releaseVersion,
         { current.m_releaseVersion, current.m_isOffline });
 }
 
@@ -226,5 +226,5 @@ QList<FactRecord> FactCatalog::currentFacts() const
 FactCatalog FactCatalog::offline() const
 {
     return FactCatalog(
-        m_records, m_publishedOn, _questionSnapshots, m_releaseVersion, { m_currentReleaseVersion, true });
+        m_records, m_publishedOn, m_questionSnapshots, m_releaseVersion, { m_currentReleaseVersion, true });
 }

@@ -76,7 +76,7 @@ public:
     const std::optional<QDate> &publishedOn() const { return m_publishedOn; }
     const std::optional<QString> &currentReleaseVersion() const { return m_currentReleaseVersion; }
     bool isOffline() const { return m_isOffline; }
-    const QMap<qint64, QuestionPtr> &questionSnapshots() const { return _questionSnapshots; }
+    const QMap<qint64, QuestionPtr> &questionSnapshots() const { return m_questionSnapshots; }
     const QList<FactRecord> &records() const { return m_records; }
 
 private:
@@ -91,6 +91,6 @@ private:
     std::optional<QDate> m_publishedOn;
     std::optional<QString> m_currentReleaseVersion;
     bool m_isOffline = false;
-    QMap<qint64, QuestionPtr> _questionSnapshots;
+    QMap<qint64, QuestionPtr> m_questionSnapshots;
     QList<FactRecord> m_records;
 };

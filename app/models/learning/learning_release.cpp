@@ -76,7 +76,7 @@ PublishedLearningRelease::PublishedLearningRelease(std::shared_ptr<const Ordered
     QMap<qint64, QString> snapshotChecksums, std::optional<EditorialCatalog> editorial)
     : m_envelope(std::move(envelope))
     , m_facts(std::move(facts))
-    , _snapshotChecksums(std::move(snapshotChecksums))
+    , m_snapshotChecksums(std::move(snapshotChecksums))
     , m_editorial(std::move(editorial))
 {
 }
@@ -187,13 +187,13 @@ PublishedLearningRelease PublishedLearningRelease::offline() const
     std::optional<EditorialCatalog> editorial;
     if (m_editorial)
         editorial = m_editorial->offline();
-    return PublishedLearningRelease(m_envelope, m_facts.offline(), _snapshotChecksums, std::move(editorial));
+    return PublishedLearningRelease(m_envelope, m_facts.offline(), m_snapshotChecksums, std::move(editorial));
 }
 
 std::optional<FactRecord> PublishedLearningRelease::factForQuestion(const Question &question) const
 {
-    const auto checksum = _snapshotChecksums.constFind(question.id);
-    if (checksum == _snapshotChecksums.constEnd())
+    const auto checksum = m_snapshotChecksums.constFind(question.id);
+    if (checksum == m_snapshotChecksums.constEnd())
         return std::nullopt;
     const auto kept = json_util::tryParseOrdered(question.sourceJson.toUtf8());
     if (!kept || learningDigest(*kept) != *checksum)

@@ -37,23 +37,25 @@ public:
     // "introduced_on"); none otherwise.
     std::optional<FactRecord> factForQuestion(const Question &question) const;
 
+    const OrderedJson &envelope() const { return *m_envelope; }
+    const FactCatalog &facts() const { return m_facts; }
+    const QMap<qint64, QString> &snapshotChecksums() const { return m_snapshotChecksums; }
+    const std::optional<EditorialCatalog> &editorial() const { return m_editorial; }
+
+private:
+    friend class LearningReleaseProbe; // tests and the fuzzer check the two rules alone
+
     // SHA-256 of the value's canonical JSON, 64 lower-case hex digits.
     static QString _digest(const OrderedJson &value);
     // Whether the question can be shown and answered.
     static bool _validQuestion(const Question &question);
 
-    const OrderedJson &envelope() const { return *m_envelope; }
-    const FactCatalog &facts() const { return m_facts; }
-    const QMap<qint64, QString> &snapshotChecksums() const { return _snapshotChecksums; }
-    const std::optional<EditorialCatalog> &editorial() const { return m_editorial; }
-
-private:
     PublishedLearningRelease(std::shared_ptr<const OrderedJson> envelope, FactCatalog facts,
         QMap<qint64, QString> snapshotChecksums, std::optional<EditorialCatalog> editorial);
 
     // Shared between copies: a release of thousands of facts is handed around often.
     std::shared_ptr<const OrderedJson> m_envelope;
     FactCatalog m_facts;
-    QMap<qint64, QString> _snapshotChecksums;
+    QMap<qint64, QString> m_snapshotChecksums;
     std::optional<EditorialCatalog> m_editorial;
 };

@@ -107,6 +107,8 @@ public:
     // telling a resumed attempt from a changed one.
     std::string questionsText() const;
 
+    bool operator==(const ReferralAttempt &other) const = default;
+
 private:
     QString m_attemptId;
     QDateTime m_expiresAt;

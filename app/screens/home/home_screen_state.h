@@ -142,16 +142,8 @@ public:
     // The weak-spots review: `weakSpotsReady` to open the quiz, or
     // `weakSpotsFailed` with the provider's error text.
     Q_INVOKABLE void startWeakSpots();
-    QCoro::Task<> _startWeakSpots();
     // Pull-to-refresh; `refreshFinished` always follows.
     Q_INVOKABLE void refresh();
-
-    QCoro::Task<> _loadScores();
-    QCoro::Task<> _loadCategoryCounts();
-    QCoro::Task<> _loadDailyPreview();
-    QCoro::Task<> _loadWeakSpotCount();
-    // Throws the first failing step's error, once the minimum time has passed.
-    QCoro::Task<> _refreshHome();
 
 signals:
     void servicesChanged();
@@ -165,6 +157,16 @@ signals:
     void weakSpotsFailed(const QString &text);
 
 private:
+    friend class HomeScreenProbe; // tests run the load steps one at a time
+
+    QCoro::Task<> _startWeakSpots();
+    QCoro::Task<> _loadScores();
+    QCoro::Task<> _loadCategoryCounts();
+    QCoro::Task<> _loadDailyPreview();
+    QCoro::Task<> _loadWeakSpotCount();
+    // Throws the first failing step's error, once the minimum time has passed.
+    QCoro::Task<> _refreshHome();
+
     QCoro::Task<> _refreshSteps();
     void _showScores();
 

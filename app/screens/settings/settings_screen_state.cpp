@@ -60,8 +60,10 @@ void SettingsScreenState::setAccount(AccountService *account)
     if (m_account)
         disconnect(m_account, nullptr, this, nullptr);
     m_account = account;
-    if (account)
-        connect(account, &AccountService::changed, this, &SettingsScreenState::accountChanged);
+    if (account) {
+        for (auto signal : {&AccountService::kindChanged, &AccountService::busyChanged, &AccountService::errorChanged})
+            connect(account, signal, this, &SettingsScreenState::accountChanged);
+    }
     emit accountChanged();
 }
 

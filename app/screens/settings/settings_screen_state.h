@@ -106,16 +106,7 @@ public:
     // "merch", "privacy", "terms" or "support".
     Q_INVOKABLE void openLink(const QString &which);
 
-    QCoro::Task<> _handleSignIn();
-    QCoro::Task<> _handleSignOut();
-    QCoro::Task<> _deleteGameplayData();
-    QCoro::Task<> _launch(QString address);
     QCoro::Task<bool> deletionSupported();
-
-    // Yes when the server no longer knows the player, no when it does, none
-    // when it cannot tell; never throws.
-    static QCoro::Task<std::optional<bool>> _deletedPlayerGone(std::shared_ptr<NakamaService> session,
-                                                                 QPointer<AccountService> account, QString playerId);
 
 signals:
     void linkChanged();
@@ -127,6 +118,15 @@ signals:
     void deletingChanged();
 
 private:
+    QCoro::Task<> _handleSignIn();
+    QCoro::Task<> _handleSignOut();
+    QCoro::Task<> _deleteGameplayData();
+    QCoro::Task<> _launch(QString address);
+    // Yes when the server no longer knows the player, no when it does, none
+    // when it cannot tell; never throws.
+    static QCoro::Task<std::optional<bool>> _deletedPlayerGone(std::shared_ptr<NakamaService> session,
+                                                                 QPointer<AccountService> account, QString playerId);
+
     void showSnack(const QString &message);
 
     QPointer<SettingsLink> m_link;

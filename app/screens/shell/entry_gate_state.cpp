@@ -9,8 +9,10 @@ void EntryGateState::setOnboarding(OnboardingService *onboarding)
     if (m_onboarding)
         disconnect(m_onboarding, nullptr, this, nullptr);
     m_onboarding = onboarding;
-    if (m_onboarding)
-        connect(m_onboarding, &OnboardingService::changed, this, &EntryGateState::update);
+    if (m_onboarding) {
+        connect(m_onboarding, &OnboardingService::loadedChanged, this, &EntryGateState::update);
+        connect(m_onboarding, &OnboardingService::completedChanged, this, &EntryGateState::update);
+    }
     emit onboardingChanged();
     update();
 }

@@ -11,8 +11,9 @@ void MainScaffoldState::setTabs(TabControllerService *tabs)
         disconnect(m_tabs, nullptr, this, nullptr);
     m_tabs = tabs;
     if (m_tabs) {
-        connect(m_tabs, &TabControllerService::changed, this, &MainScaffoldState::pageChanged);
-        connect(m_tabs, &TabControllerService::changed, this, &MainScaffoldState::badgeHighlightedChanged);
+        connect(m_tabs, &TabControllerService::pageChanged, this, &MainScaffoldState::pageChanged);
+        connect(m_tabs, &TabControllerService::selectedDestinationChanged, this,
+                &MainScaffoldState::badgeHighlightedChanged);
     }
     emit servicesChanged();
     emit pageChanged();

@@ -29,9 +29,6 @@ public:
     // Completes onboarding; a store failure prints one debug line.
     Q_INVOKABLE void completeOnboarding();
 
-    QCoro::Task<> _startIntroQuiz();
-    QCoro::Task<> _skipToHome();
-
 signals:
     void servicesChanged();
     void busyChanged();
@@ -39,6 +36,10 @@ signals:
     void quizPrepared();
 
 private:
+    friend class WelcomeScreenProbe; // tests await the steps the buttons start
+
+    QCoro::Task<> _startIntroQuiz();
+    QCoro::Task<> _skipToHome();
     void setBusy(bool busy);
 
     QPointer<AnalyticsLink> m_analytics;

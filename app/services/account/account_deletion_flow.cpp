@@ -58,7 +58,7 @@ AccountDeletionFlow::AccountDeletionFlow(AccountDeletionCallbacks callbacks, QSt
                                          std::shared_ptr<RandomSource> random, QObject *parent)
     : QObject(parent), m_callbacks(std::move(callbacks)), m_origin(std::move(origin)),
       m_preferences(requireService(std::move(preferences), "PreferencesStore")),
-      m_clock(clock ? std::move(clock) : Clock::system()), m_random(random ? std::move(random) : RandomSource::secure())
+      m_clock(requireService(std::move(clock), "Clock")), m_random(requireService(std::move(random), "RandomSource"))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "services/account/account_service.h"
 
+#include "services/account/account_exact_keys.h"
+
 #include "config/app_platform_config.h"
 #include "config/build_config.h"
 #include "services/account/account_exceptions.h"
@@ -11,6 +13,8 @@
 #include "utils/service_locator.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -57,10 +61,8 @@ AccountService::AccountService(std::shared_ptr<NakamaService> session, AccountSe
       m_options(std::move(options))
 {
     requireService(m_options.channels, "ChannelRegistry");
-    if (!m_options.clock)
-        m_options.clock = Clock::system();
-    if (!m_options.random)
-        m_options.random = RandomSource::secure();
+    requireService(m_options.clock, "Clock");
+    requireService(m_options.random, "RandomSource");
     auto channels = m_options.channels;
     auto clock = m_options.clock;
     const auto limits = m_options.callbackLimits;
@@ -90,8 +92,22 @@ QString AccountService::kindName() const
 
 void AccountService::notifyListeners()
 {
-    if (!m_disposed)
-        emit changed();
+    if (m_disposed)
+        return;
+    const Notified before = std::exchange(
+        m_notified, Notified{m_snapshot.kind, m_busy, m_error, signedIn(), m_generation, m_signInAttempt});
+    if (before.kind != m_notified.kind)
+        emit kindChanged();
+    if (before.busy != m_notified.busy)
+        emit busyChanged();
+    if (before.error != m_notified.error)
+        emit errorChanged();
+    if (before.signedIn != m_notified.signedIn)
+        emit signedInChanged();
+    if (before.generation != m_notified.generation)
+        emit generationChanged();
+    if (before.signInAttempt != m_notified.signInAttempt)
+        emit signInAttemptChanged();
 }
 
 // ---------------------------------------------------------------- loading

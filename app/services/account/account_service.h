@@ -47,8 +47,6 @@ struct PreparedGuestClaim {
     QString claimToken; // 64 lower-case hexadecimal digits
 };
 
-// True when `object` is a JSON object with exactly these keys.
-bool _hasExactKeys(const Json &object, std::initializer_list<std::string_view> keys);
 // The answer of "app_platform_account"; NakamaProtocolException otherwise.
 PlatformAccountSnapshot parsePlatformAccount(const Json &answer);
 // The answer of "app_platform_prepare_guest_claim", read at `nowUtc`.
@@ -64,6 +62,7 @@ struct AccountServiceOptions {
     DesktopOidcCallbackLimits callbackLimits;
     // Where the browser is asked to open the sign-in page.
     std::shared_ptr<ChannelRegistry> channels;
+    // Both required: the composition root passes the system ones.
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random;
     // The account-status and guest-claim calls, each.
@@ -83,13 +82,13 @@ class AccountService : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
     // "unknown", "unavailable", "guest" or "recoverable".
-    Q_PROPERTY(QString kind READ kindName NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString error READ errorText NOTIFY changed)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString kind READ kindName NOTIFY kindChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(bool signInConfigured READ signInConfigured CONSTANT)
-    Q_PROPERTY(qint64 generation READ generation NOTIFY changed)
-    Q_PROPERTY(qint64 signInAttempt READ signInAttempt NOTIFY changed)
+    Q_PROPERTY(qint64 generation READ generation NOTIFY generationChanged)
+    Q_PROPERTY(qint64 signInAttempt READ signInAttempt NOTIFY signInAttemptChanged)
 public:
     AccountService(std::shared_ptr<NakamaService> session, AccountServiceOptions options, QObject *parent = nullptr);
     ~AccountService() override;
@@ -113,14 +112,21 @@ public:
     void cancelSignIn();
     void dispose();
 
-    QString _randomIdempotencyKey();
-
 signals:
-    void changed();
+    // Notifying listeners emits the signals of the values that moved since
+    // the last notification.
+    void kindChanged();
+    void busyChanged();
+    void errorChanged();
+    void signedInChanged();
+    void generationChanged();
+    void signInAttemptChanged();
 
 private:
+    friend class AccountServiceProbe; // tests read fresh idempotency keys
     struct Attempt;
 
+    QString _randomIdempotencyKey();
     void notifyListeners();
     QCoro::Task<PlatformAccountSnapshot> _loadAccount();
     QCoro::Task<> _signIn();
@@ -144,4 +150,14 @@ private:
     qint64 m_signInAttempt = 0;
     bool m_disposed = false;
     JoinableOperation<void> _pendingSignOut;
+    // What listeners last heard.
+    struct Notified {
+        PlatformAccountKind kind = PlatformAccountKind::unknown;
+        bool busy = false;
+        std::optional<QString> error;
+        bool signedIn = false;
+        qint64 generation = 0;
+        qint64 signInAttempt = 0;
+    };
+    Notified m_notified;
 };

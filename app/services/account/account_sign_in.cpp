@@ -3,6 +3,7 @@
 
 #include "services/account/account_service.h"
 
+#include "services/account/account_exact_keys.h"
 #include "services/account/account_exceptions.h"
 #include "services/backend/nakama_exceptions.h"
 #include "services/backend/nakama_service.h"

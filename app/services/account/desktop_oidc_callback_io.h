@@ -55,13 +55,14 @@ public:
     // Ends the step with none and waits until the listener is closed.
     QCoro::Task<> cancel();
 
-    // Binds a QTcpServer on 127.0.0.1 at `port`.
-    static QCoro::Task<std::shared_ptr<QTcpServer>> _bindLoopback(quint16 port);
-
 signals:
     void stopGiven();
 
 private:
+    friend class DesktopOidcCallbackProbe; // tests bind the real loopback listener beside their own
+
+    // Binds a QTcpServer on 127.0.0.1 at `port`.
+    static QCoro::Task<std::shared_ptr<QTcpServer>> _bindLoopback(quint16 port);
     BoundedDesktopOidcCallback(DesktopOidcLauncher launch, std::shared_ptr<Clock> clock,
                                DesktopOidcCallbackLimits limits, DesktopOidcBinder bind);
 

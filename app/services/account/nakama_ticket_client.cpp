@@ -2,6 +2,7 @@
 
 #include "services/account/system_browser_oidc_client.h"
 #include "services/backend/nakama_exceptions.h"
+#include "utils/app_error.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
@@ -80,7 +81,7 @@ HttpNakamaTicketClient::~HttpNakamaTicketClient()
 QCoro::Task<QString> HttpNakamaTicketClient::exchange(QString accessToken)
 {
     if (_closed)
-        throw std::logic_error("The account ticket client is closed.");
+        throw OperationCancelled("The account ticket client is closed.");
     if (!validOidcTicketEndpoint(_endpoint, _issuer))
         throw NakamaConfigurationException(QStringLiteral("The account ticket build setting is invalid."));
     // A token that is not printable ASCII never goes into a header.

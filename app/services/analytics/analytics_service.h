@@ -119,10 +119,6 @@ public:
     QCoro::Task<> logQuestionContextEvent(
         const QString &name, const AnalyticsParams &contextProperties, const AnalyticsParams &params = {});
 
-    // Assembles one event and hands it to the sink. The session bookkeeping
-    // happens before the first suspension, so events keep their call order.
-    QCoro::Task<> _logEvent(QString name, AnalyticsParams params = {});
-
     QString deviceId() const { return m_deviceId; }
     QString appVersion() const { return m_platform.appVersion; }
     QString buildNumber() const { return m_platform.buildNumber; }
@@ -144,6 +140,11 @@ public:
     static constexpr const char *kInstallIdKey = "analytics_install_id_v1";
 
 private:
+    friend class AnalyticsServiceProbe; // tests send events of their own names
+
+    // Assembles one event and hands it to the sink. The session bookkeeping
+    // happens before the first suspension, so events keep their call order.
+    QCoro::Task<> _logEvent(QString name, AnalyticsParams params = {});
     QCoro::Task<> _initUserProperties();
     // The common and the event's parameters, or none when over the limit.
     std::optional<AnalyticsParams> _assemble(const QString &name, const AnalyticsParams &params);

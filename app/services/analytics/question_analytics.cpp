@@ -354,7 +354,7 @@ void QuestionAnalyticsAttempt::_send(std::function<QCoro::Task<>()> send)
     AnalyticsService::bestEffort(std::move(send));
 }
 
-void QuestionAnalyticsAttempt::_notify(const QString &name, AnalyticsParams params)
+void QuestionAnalyticsAttempt::notify(const QString &name, AnalyticsParams params)
 {
     AnalyticsServicePtr analytics = m_settings.analytics;
     if (!analytics)
@@ -452,7 +452,7 @@ void QuestionAnalyticsAttempt::explanationShown()
     m_explanationWasShown = true;
     if (m_inForeground)
         _dwell.start();
-    _notify(QStringLiteral("explanation_shown"));
+    notify(QStringLiteral("explanation_shown"));
 }
 
 void QuestionAnalyticsAttempt::explanationClosed()
@@ -461,7 +461,7 @@ void QuestionAnalyticsAttempt::explanationClosed()
         return;
     m_explanationWasClosed = true;
     _dwell.stop();
-    _notify(QStringLiteral("explanation_closed"), { { QStringLiteral("dwell_ms"), _dwell.milliseconds() } });
+    notify(QStringLiteral("explanation_closed"), { { QStringLiteral("dwell_ms"), _dwell.milliseconds() } });
 }
 
 void QuestionAnalyticsAttempt::sourceOpened(bool factLink)
@@ -473,7 +473,7 @@ void QuestionAnalyticsAttempt::sourceOpened(bool factLink)
         return;
     m_openedSourceKinds.insert(kind);
     explanationClosed();
-    _notify(QStringLiteral("source_opened"), { { QStringLiteral("source_kind"), kind } });
+    notify(QStringLiteral("source_opened"), { { QStringLiteral("source_kind"), kind } });
 }
 
 void QuestionAnalyticsAttempt::abandon(QuestionExitReason reason)
@@ -482,7 +482,7 @@ void QuestionAnalyticsAttempt::abandon(QuestionExitReason reason)
         return;
     m_wasAbandoned = true;
     _think.stop();
-    _notify(QStringLiteral("question_abandoned"),
+    notify(QStringLiteral("question_abandoned"),
         { { QStringLiteral("exit_reason"), questionExitReasonName(reason) },
             { QStringLiteral("think_ms"), _think.milliseconds() } });
 }
@@ -567,7 +567,7 @@ void QuizAnalyticsJourney::abandon(QuestionExitReason reason)
     m_attempt->abandon(reason);
     m_attempt->explanationClosed();
     if (m_attempt->context().isReportable) {
-        m_attempt->_notify(QStringLiteral("quiz_abandoned"),
+        m_attempt->notify(QStringLiteral("quiz_abandoned"),
             { { QStringLiteral("exit_reason"), questionExitReasonName(reason) },
                 { QStringLiteral("answered_count"), m_answeredCount } });
     }

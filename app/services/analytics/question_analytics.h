@@ -109,7 +109,7 @@ public:
     const QSet<QString> &openedSourceKinds() const { return m_openedSourceKinds; }
 
     // Sends a question-level notification (no event leaves the device).
-    void _notify(const QString &name, AnalyticsParams params = {});
+    void notify(const QString &name, AnalyticsParams params = {});
 
 private:
     void _send(std::function<QCoro::Task<>()> send);

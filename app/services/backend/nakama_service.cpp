@@ -63,10 +63,8 @@ NakamaService::NakamaService(std::shared_ptr<DeviceIdService> deviceIds, NakamaS
 {
     requireService(m_options.preferences, "PreferencesStore");
     requireService(m_options.secureStore, "SecureStore");
-    if (!m_options.clock)
-        m_options.clock = Clock::system();
-    if (!m_options.random)
-        m_options.random = RandomSource::secure();
+    requireService(m_options.clock, "Clock");
+    requireService(m_options.random, "RandomSource");
     m_store = std::make_unique<SessionStore>(m_options.preferences, m_options.secureStore, m_options.random);
 }
 

@@ -36,6 +36,7 @@ struct NakamaServiceOptions {
     std::chrono::milliseconds revocationTimeout{8000};
     std::shared_ptr<PreferencesStore> preferences;
     std::shared_ptr<SecureStore> secureStore;
+    // Both required: the composition root passes the system ones.
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random;
 

@@ -1,5 +1,6 @@
 #include "services/content/content_sync_service.h"
 
+#include "utils/app_error.h"
 #include "utils/canonical_json.h"
 #include "utils/compact_json.h"
 #include "services/food/food_review_gameplay_erasure.h"
@@ -75,7 +76,7 @@ std::optional<QString> optionalTextMember(const Json &object, const char *member
     if (it == object.end() || it->is_null())
         return std::nullopt;
     if (!it->is_string())
-        throw std::runtime_error(std::string("manifest member \"") + member + "\" is not a text");
+        throw AppError(std::string("manifest member \"") + member + "\" is not a text");
     return json_util::toQString(it->get<std::string>());
 }
 
@@ -101,8 +102,7 @@ ContentSyncService::ContentSyncService(
     requireService(m_options.preferences, "PreferencesStore");
     // A bundle an earlier version stored as a preference can reach megabytes.
     m_options.preferences->keepInOwnFile(key(kLegacyBundleKey));
-    if (!m_options.clock)
-        m_options.clock = Clock::system();
+    requireService(m_options.clock, "Clock");
     if (m_options.cacheFolder.isEmpty())
         m_options.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
@@ -230,14 +230,14 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
         // The file goes first: a stop before the keys leaves a file whose
         // digest no longer matches, which the next read discards.
         if (!makePrivateFolder(m_options.cacheFolder))
-            throw std::runtime_error("cannot create the cache folder");
+            throw AppError("cannot create the cache folder");
         QSaveFile file(_cacheFile());
         if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write the cache file: " + file.errorString().toStdString());
+            throw AppError("cannot write the cache file: " + file.errorString().toStdString());
         file.setPermissions(kPrivateFileMode);
         file.write(fileText);
         if (!file.commit())
-            throw std::runtime_error("cannot write the cache file: " + file.errorString().toStdString());
+            throw AppError("cannot write the cache file: " + file.errorString().toStdString());
         preferences.setString(key(kCachedVersionKey), *version);
         preferences.setString(key(kCachedChecksumKey), digestOf(fileText));
         if (const auto publishedAt = textMember(*manifest, "published_at"))
@@ -272,10 +272,10 @@ std::optional<QByteArray> ContentSyncService::_readCachedBundleNow()
         if (!file.exists())
             return std::nullopt;
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot open the cache file: " + file.errorString().toStdString());
+            throw AppError("cannot open the cache file: " + file.errorString().toStdString());
         QByteArray text = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error("cannot read the cache file: " + file.errorString().toStdString());
+            throw AppError("cannot read the cache file: " + file.errorString().toStdString());
         file.close();
 
         PreferencesStore &preferences = *m_options.preferences;

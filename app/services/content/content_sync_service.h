@@ -34,7 +34,7 @@ struct RecentContentInfo {
 
 struct ContentSyncOptions {
     std::shared_ptr<PreferencesStore> preferences; // required
-    std::shared_ptr<Clock> clock; // null: the system clock
+    std::shared_ptr<Clock> clock; // required
     // Where "questions_cache.json" lives; empty: the app's own data folder.
     QString cacheFolder;
     std::chrono::milliseconds feedbackTimeout { 8000 };

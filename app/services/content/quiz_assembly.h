@@ -25,10 +25,6 @@ public:
     // runs, none while they are not loaded. Both are read during the call only.
     QuizAssembly(const IdSet &seen, const std::optional<QList<qint64>> &recentIds, RandomSource &random);
 
-    // At most `count` questions of the pool in quiz order, review questions
-    // (`priorityIds`) first.
-    QList<QuestionPtr> _buildPacedQuiz(const QList<QuestionPtr> &pool, int count, bool mixed,
-                                       const QList<qint64> &priorityIds);
     // The first quiz: one of the openers (at least one is given), then
     // starter questions (`wider`, the opener left out) of the kinds used least
     // so far, on a tie one of a kind other than the last pick's.
@@ -36,6 +32,12 @@ public:
 
 private:
     friend class QuizAssemblyProbe; // tests reach the pacing steps directly
+    friend class QuestionService; // the one caller of the paced build
+
+    // At most `count` questions of the pool in quiz order, review questions
+    // (`priorityIds`) first.
+    QList<QuestionPtr> _buildPacedQuiz(const QList<QuestionPtr> &pool, int count, bool mixed,
+                                       const QList<qint64> &priorityIds);
 
     int _scoreCandidate(const Question &candidate, const QList<QuestionPtr> &picks, bool mixed) const;
     static int _optionOverlap(const QStringList &a, const QStringList &b);

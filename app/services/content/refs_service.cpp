@@ -1,6 +1,7 @@
 #include "services/content/refs_service.h"
 
 #include "config/build_config.h"
+#include "utils/app_error.h"
 #include "utils/log.h"
 #include "utils/service_locator.h"
 
@@ -34,11 +35,11 @@ QCoro::Task<void> RefsService::initialize()
 void RefsService::_loadReferences()
 {
     if (!m_assets)
-        throw std::runtime_error("no asset store");
+        throw AppError("no asset store");
     const QByteArray text = m_assets->load(QString::fromLatin1(kReferencesAsset));
     auto references = json_util::tryParseOrdered(text);
     if (!references || !references->is_object())
-        throw std::runtime_error("references asset is not a JSON object");
+        throw AppError("references asset is not a JSON object");
     m_references = std::move(*references);
 
     _loadQuestionSources();

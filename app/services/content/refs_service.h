@@ -46,16 +46,17 @@ public:
         return _resolveCandidates(qint64(question.id), question.sourceIds, question.dataSource);
     }
 
-    // The id a chain of aliases ends at; nullopt for an unknown id or a cycle.
-    std::optional<QString> _resolve(const QString &id, QSet<QString> *seen = nullptr) const;
-    std::optional<Reference> _entryToReference(const QString &id) const;
-
     const OrderedJson &references() const { return m_references; }
     const QHash<QString, QStringList> &questionSources() const { return m_questionSources; }
     const QHash<QString, QString> &labelIndex() const { return m_labelIndex; }
     bool loaded() const { return m_loaded; }
 
 private:
+    friend class RefsServiceProbe; // tests and the shipped-asset checks reach the steps directly
+
+    // The id a chain of aliases ends at; nullopt for an unknown id or a cycle.
+    std::optional<QString> _resolve(const QString &id, QSet<QString> *seen = nullptr) const;
+    std::optional<Reference> _entryToReference(const QString &id) const;
     QList<Reference> _resolveCandidates(qint64 questionId, const QStringList &sourceIds, const QString &dataSource) const;
     const OrderedJson *_entry(const QString &id) const;
     void _loadReferences();

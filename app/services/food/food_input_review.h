@@ -53,7 +53,7 @@ public:
     FoodInputDraft(qint64 revision, FoodInputKind kind, QString labelText = {}, QList<IngredientEntry> ingredients = {},
                    QSet<QString> confirmedOptions = {}, std::optional<FoodInputProvenance> provenance = std::nullopt,
                    FoodInformationCompleteness completeness = FoodInformationCompleteness::unspecified)
-        : _revision(revision)
+        : m_revision(revision)
         , m_kind(kind)
         , m_labelText(std::move(labelText))
         , m_ingredients(std::move(ingredients))
@@ -63,7 +63,7 @@ public:
     {
     }
 
-    qint64 revision() const { return _revision; }
+    qint64 revision() const { return m_revision; }
     FoodInputKind kind() const { return m_kind; }
     const QString &labelText() const { return m_labelText; }
     const QList<IngredientEntry> &ingredients() const { return m_ingredients; }
@@ -72,7 +72,7 @@ public:
     FoodInformationCompleteness completeness() const { return m_completeness; }
 
 private:
-    qint64 _revision;
+    qint64 m_revision;
     FoodInputKind m_kind;
     QString m_labelText;
     QList<IngredientEntry> m_ingredients;
@@ -88,7 +88,7 @@ private:
 class FoodInputReviewController : public QObject {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument when the reviewed recipes fail their checks.
+    // Throws AppError when the reviewed recipes fail their checks.
     explicit FoodInputReviewController(QObject *parent = nullptr);
     explicit FoodInputReviewController(const std::function<LocalRecipeMatcher()> &makeRecipeMatcher,
                                        QObject *parent = nullptr);

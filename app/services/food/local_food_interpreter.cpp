@@ -1,4 +1,5 @@
 #include "services/food/local_food_interpreter.h"
+#include "utils/app_error.h"
 
 #include <QUrl>
 
@@ -38,7 +39,7 @@ LocalFoodInterpreter::LocalFoodInterpreter(
         const bool valid = !source.id.empty() && m_sourceById.at(source.id) == i && !isBlank(source.title)
             && !isBlank(source.locator) && isCheckedAddress(source.url) && isPlainCalendarDate(source.reviewedOn);
         if (!valid)
-            throw std::invalid_argument(
+            throw AppError(
                 "Food source " + std::string(source.id) + " lacks valid identity, evidence or review date.");
     }
 
@@ -48,13 +49,13 @@ LocalFoodInterpreter::LocalFoodInterpreter(
         for (std::string_view sourceId : rule.sourceIds)
             valid = valid && m_sourceById.contains(sourceId);
         if (!valid)
-            throw std::invalid_argument(
+            throw AppError(
                 "Food rule " + std::string(rule.id) + " lacks unique identity or checked source evidence.");
         m_ruleById.emplace(rule.id, &rule);
         for (std::string_view alias : rule.aliases) {
             const QString key = normalizeName(text(alias));
             if (key.isEmpty() || m_ruleByAlias.contains(key))
-                throw std::invalid_argument(
+                throw AppError(
                     "Food rule " + std::string(rule.id) + " has an empty or conflicting alias.");
             m_ruleByAlias.insert(key, &rule);
         }
@@ -62,7 +63,7 @@ LocalFoodInterpreter::LocalFoodInterpreter(
     for (const ReviewedFoodRule &rule : rules) {
         for (std::string_view component : rule.componentIds) {
             if (!m_ruleById.contains(component))
-                throw std::invalid_argument(
+                throw AppError(
                     "Food rule " + std::string(rule.id) + " references an unreviewed component.");
         }
     }

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The reviewed, source-cited food rules. Creating one checks the whole rule
-// base and throws std::invalid_argument on the first inconsistency. The rules
+// base and throws AppError on the first inconsistency. The rules
 // must outlive the interpreter.
 class LocalFoodInterpreter {
 public:

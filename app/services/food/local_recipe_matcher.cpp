@@ -1,4 +1,5 @@
 #include "services/food/local_recipe_matcher.h"
+#include "utils/app_error.h"
 
 #include <QString>
 
@@ -37,7 +38,7 @@ LocalRecipeMatcher::LocalRecipeMatcher(LocalFoodInterpreter interpreter, std::sp
             valid = valid && ruleIds.insert(ruleId).second && rule && rule->kind == FoodRuleKind::nonAnimal;
         }
         if (!valid)
-            throw std::invalid_argument("Recipe " + std::string(recipe.id)
+            throw AppError("Recipe " + std::string(recipe.id)
                 + " needs unique reviewed identity, known ingredients and checked sources.");
     }
 }

@@ -6,7 +6,7 @@
 
 // The reviewed recipes, checked against the reviewed rules when created:
 // every recipe must be uniquely identified, reviewed, source-cited and made
-// only of plant rules. Throws std::invalid_argument otherwise.
+// only of plant rules. Throws AppError otherwise.
 class LocalRecipeMatcher {
 public:
     LocalRecipeMatcher();

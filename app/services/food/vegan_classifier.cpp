@@ -1,4 +1,5 @@
 #include "services/food/vegan_classifier.h"
+#include "utils/app_error.h"
 
 #include "services/food/food_text.h"
 
@@ -302,7 +303,7 @@ VeganClassifier::VeganClassifier(std::span<const IngredientRow> table)
         for (std::string_view name : row.names) {
             std::string key = normalizeKey(QString::fromUtf8(name.data(), qsizetype(name.size())));
             if (key.empty() || _byAlias.contains(key))
-                throw std::invalid_argument("Ingredient \"" + std::string(name) + "\" is empty or listed twice.");
+                throw AppError("Ingredient \"" + std::string(name) + "\" is empty or listed twice.");
             auto it = _byAlias.emplace(std::move(key), Entry { &row, 0 }).first;
             order.emplace_back(it->first, &it->second);
         }

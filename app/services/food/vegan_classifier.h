@@ -52,7 +52,7 @@ private:
 // Pure computation: the index is built once and only read afterwards.
 class VeganClassifier {
 public:
-    // Throws std::invalid_argument when a name is empty after normalising or
+    // Throws AppError when a name is empty after normalising or
     // listed twice. The rows must outlive the classifier.
     explicit VeganClassifier(std::span<const IngredientRow> table = ingredientTable());
     // The alias list points into the index.
@@ -62,9 +62,6 @@ public:
     // The normal form of a food name: lower case a-z, digits and single
     // spaces, with "e 471" joined to "e471".
     static QString normalize(QStringView text);
-
-    // Plural forms of one normalised name (none, one or two).
-    static std::vector<std::string> _plurals(std::string_view name);
 
     // Never fails; unusable text gives an empty verdict.
     VeganVerdict classify(QStringView text) const;
@@ -81,6 +78,11 @@ public:
     struct Found;
 
 private:
+    friend class VeganClassifierProbe; // tests check the plural rules alone
+
+    // Plural forms of one normalised name (none, one or two).
+    static std::vector<std::string> _plurals(std::string_view name);
+
     struct Entry {
         const IngredientRow *row;
         int rank; // position in _aliases

@@ -7,7 +7,10 @@
 AccountServicePort::AccountServicePort(std::shared_ptr<AccountService> account, QObject *parent)
     : AccountPort(parent), m_account(requireService(std::move(account), "AccountService"))
 {
-    connect(m_account.get(), &AccountService::changed, this, &AccountPort::changed);
+    // The port's one notification covers every value it reads.
+    for (auto signal : {&AccountService::kindChanged, &AccountService::busyChanged, &AccountService::generationChanged,
+                        &AccountService::signInAttemptChanged})
+        connect(m_account.get(), signal, this, &AccountPort::changed);
 }
 
 AccountPort::Kind AccountServicePort::kind() const

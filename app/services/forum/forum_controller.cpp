@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -71,8 +72,11 @@ ForumController::ForumController(bool ownsTransport, std::shared_ptr<PublicForum
     _custody = std::make_unique<ForumCustodyStore>(m_options.preferences, m_options.custodyChain);
     _leases = std::make_unique<ForumReferralLeases>(m_options.lifecycle, m_options.clock);
     _accountStamp = m_transport->identity();
+    m_notified.signedIn = signedIn();
     connect(m_transport.get(), &ForumTransport::changed, this, &ForumController::_accountChanged);
-    connect(m_reader.get(), &PublicForumReader::changed, this, &ForumController::_notify);
+    for (auto signal : {&PublicForumReader::busyChanged, &PublicForumReader::errorChanged,
+                        &PublicForumReader::pagesChanged, &PublicForumReader::leasesChanged})
+        connect(m_reader.get(), signal, this, &ForumController::_notify);
 }
 
 ForumController::~ForumController()
@@ -82,8 +86,20 @@ ForumController::~ForumController()
 
 void ForumController::_notify()
 {
-    if (!_disposed)
-        emit changed();
+    if (_disposed)
+        return;
+    const Notified before = std::exchange(m_notified, Notified{m_busy, signedIn(), m_localSaving, m_error, m_notice});
+    if (before.busy != m_notified.busy)
+        emit busyChanged();
+    if (before.signedIn != m_notified.signedIn)
+        emit signedInChanged();
+    if (before.localSaving != m_notified.localSaving)
+        emit localSavingChanged();
+    if (before.error != m_notified.error)
+        emit errorChanged();
+    if (before.notice != m_notified.notice)
+        emit noticeChanged();
+    emit recordsChanged();
 }
 
 // ---------------------------------------------------------------- queries

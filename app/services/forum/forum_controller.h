@@ -55,11 +55,11 @@ private:
 
 class ForumController : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(bool localSaving READ localSaving NOTIFY changed)
-    Q_PROPERTY(QString error READ errorText NOTIFY changed)
-    Q_PROPERTY(QString notice READ noticeText NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+    Q_PROPERTY(bool localSaving READ localSaving NOTIFY localSavingChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(QString notice READ noticeText NOTIFY noticeChanged)
 public:
     // What the controller is built on besides the reader and the transport.
     struct Options {
@@ -130,7 +130,16 @@ public:
     bool isDisposed() const { return _disposed; }
 
 signals:
-    void changed();
+    // Notifying listeners emits the signals of the properties that moved
+    // since the last notification, then recordsChanged.
+    void busyChanged();
+    void signedInChanged();
+    void localSavingChanged();
+    void errorChanged();
+    void noticeChanged();
+    // Everything else the controller holds may have moved: drafts, pending
+    // requests, scope, profile, receipt, custody flags, the reader's pages.
+    void recordsChanged();
 
 private:
     using ReadStep = std::function<QCoro::Task<>(qint64 generation, AccountStamp stamp)>;
@@ -188,4 +197,13 @@ private:
     std::vector<ForumDraft> _drafts;
     QList<ForumPending> _pending;
     QSet<QString> _recentBlocks;
+    // What listeners last heard.
+    struct Notified {
+        bool busy = false;
+        bool signedIn = false;
+        bool localSaving = false;
+        std::optional<QString> error;
+        std::optional<QString> notice;
+    };
+    Notified m_notified;
 };

@@ -123,9 +123,9 @@ public:
     bool isLoaded() const { return m_state->loaded; }
     bool isVerified() const { return m_state->verified; }
 
+private:
     static std::optional<ForumCustodyData> _decode(const std::optional<QString> &text);
 
-private:
     // Held by queued actions too, which may run after the store is gone.
     struct State {
         std::shared_ptr<PreferencesStore> preferences;

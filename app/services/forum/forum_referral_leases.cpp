@@ -9,7 +9,7 @@ ForumReferralLeases::ForumReferralLeases(std::shared_ptr<AppLifecycle> lifecycle
       m_lifecycle(requireService(std::move(lifecycle), "AppLifecycle")),
       m_clock(requireService(std::move(clock), "Clock"))
 {
-    _startedMs = m_clock->monotonicMs();
+    m_startedMs = m_clock->monotonicMs();
     _foreground = m_lifecycle->state() == AppLifecycleState::resumed;
     connect(m_lifecycle.get(), &AppLifecycle::stateChanged, this, &ForumReferralLeases::didChangeAppLifecycleState);
 }
@@ -21,7 +21,7 @@ ForumReferralLeases::~ForumReferralLeases()
 
 std::chrono::microseconds ForumReferralLeases::monotonicNow() const
 {
-    return std::chrono::milliseconds(m_clock->monotonicMs() - _startedMs);
+    return std::chrono::milliseconds(m_clock->monotonicMs() - m_startedMs);
 }
 
 ForumReferralReadStamp ForumReferralLeases::beginRead()

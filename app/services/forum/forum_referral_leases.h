@@ -60,7 +60,7 @@ private:
     std::map<QString, _Lease> _entries;
     std::unique_ptr<QTimer> _expiryTimer;
     qint64 _epoch = 0;
-    qint64 _startedMs = 0;
+    qint64 m_startedMs = 0;
     bool _foreground = false;
     bool _disposed = false;
 };

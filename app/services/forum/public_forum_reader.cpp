@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 const QString kUnavailable = QStringLiteral("public_reader_unavailable");
@@ -107,7 +109,7 @@ PublicForumReader::PublicForumReader(PublicForumReaderOptions options, QObject *
       m_leases(std::make_unique<ForumReferralLeases>(m_options.lifecycle, m_options.clock)),
       _client(std::make_shared<HttpClient>())
 {
-    connect(m_leases.get(), &ForumReferralLeases::changed, this, &PublicForumReader::_notify);
+    connect(m_leases.get(), &ForumReferralLeases::changed, this, &PublicForumReader::_notifyLeases);
 }
 
 PublicForumReader::~PublicForumReader()
@@ -115,10 +117,25 @@ PublicForumReader::~PublicForumReader()
     dispose();
 }
 
-void PublicForumReader::_notify()
+void PublicForumReader::_notify(bool pages)
+{
+    if (_disposed)
+        return;
+    if (std::exchange(m_notifiedBusy, m_busy) != m_busy)
+        emit busyChanged();
+    if (m_notifiedError != m_error || m_notifiedErrorCode != m_errorCode) {
+        m_notifiedError = m_error;
+        m_notifiedErrorCode = m_errorCode;
+        emit errorChanged();
+    }
+    if (pages)
+        emit pagesChanged();
+}
+
+void PublicForumReader::_notifyLeases()
 {
     if (!_disposed)
-        emit changed();
+        emit leasesChanged();
 }
 
 QCoro::Task<> PublicForumReader::initialize()
@@ -182,7 +199,7 @@ QCoro::Task<> PublicForumReader::_run(Step step)
         m_error = forumFailureMessage(*failedCode);
     }
     m_busy = false;
-    _notify();
+    _notify(true);
 }
 
 QCoro::Task<> PublicForumReader::_step(Step step)

@@ -55,9 +55,9 @@ struct PublicForumReaderOptions {
 
 class PublicForumReader : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString error READ errorText NOTIFY changed)
-    Q_PROPERTY(QString errorCode READ errorCodeText NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(QString errorCode READ errorCodeText NOTIFY errorChanged)
 public:
     explicit PublicForumReader(PublicForumReaderOptions options, QObject *parent = nullptr);
     ~PublicForumReader() override;
@@ -90,7 +90,14 @@ public:
     std::size_t inFlightCount() const { return _inFlight->size(); }
 
 signals:
-    void changed();
+    // The reader's listeners hear these, each only while it is not disposed.
+    void busyChanged();
+    // The error and its code, set and cleared together.
+    void errorChanged();
+    // The scope and the open pages with their offsets: once per operation.
+    void pagesChanged();
+    // The referral leases told of a change.
+    void leasesChanged();
 
 private:
     struct Step {
@@ -109,7 +116,10 @@ private:
     QCoro::Task<> _refresh();
     QCoro::Task<> _category(qint64 categoryId, qint64 offset);
     QCoro::Task<> _topic(qint64 categoryId, qint64 topicId, qint64 offset);
-    void _notify();
+    // Notifies what moved since the last notification; `pages` when an
+    // operation ended.
+    void _notify(bool pages = false);
+    void _notifyLeases();
 
     PublicForumReaderOptions m_options;
     std::optional<ForumScope> m_scope;
@@ -125,4 +135,8 @@ private:
     std::shared_ptr<ForumCancelSet> _inFlight = std::make_shared<ForumCancelSet>();
     bool _started = false;
     bool _disposed = false;
+    // What listeners last heard.
+    bool m_notifiedBusy = false;
+    std::optional<QString> m_notifiedError;
+    std::optional<QString> m_notifiedErrorCode;
 };

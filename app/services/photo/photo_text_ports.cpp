@@ -13,8 +13,8 @@ PhotoInputRefused::PhotoInputRefused(QString reason)
 
 bool CapturedTextImage::isWithinSourceLimits() const
 {
-    return m_bytes.size() >= 1 && m_bytes.size() <= kMaxSourceBytes && _width >= 1 && _width <= kMaxSide
-        && _height >= 1 && _height <= kMaxSide && _width * _height <= kMaxPixels;
+    return m_bytes.size() >= 1 && m_bytes.size() <= kMaxSourceBytes && m_width >= 1 && m_width <= kMaxSide
+        && m_height >= 1 && m_height <= kMaxSide && m_width * m_height <= kMaxPixels;
 }
 
 void wipeTextObservationBuffer(SecureBytes *buffer) noexcept

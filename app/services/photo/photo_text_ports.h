@@ -19,7 +19,7 @@
 class CapturedTextImage {
 public:
     CapturedTextImage(SecureBytes bytes, QString mediaType, qint64 width, qint64 height)
-        : m_bytes(std::move(bytes)), m_mediaType(std::move(mediaType)), _width(width), _height(height)
+        : m_bytes(std::move(bytes)), m_mediaType(std::move(mediaType)), m_width(width), m_height(height)
     {
     }
     CapturedTextImage(CapturedTextImage &&) noexcept = default;
@@ -29,8 +29,8 @@ public:
 
     const SecureBytes &bytes() const { return m_bytes; }
     const QString &mediaType() const { return m_mediaType; }
-    qint64 width() const { return _width; }
-    qint64 height() const { return _height; }
+    qint64 width() const { return m_width; }
+    qint64 height() const { return m_height; }
 
     // 1 to 2,097,152 bytes, sides of 1 to 8,192 pixels, at most 16,777,216 pixels.
     bool isWithinSourceLimits() const;
@@ -41,8 +41,8 @@ public:
 private:
     SecureBytes m_bytes;
     QString m_mediaType;
-    qint64 _width;
-    qint64 _height;
+    qint64 m_width;
+    qint64 m_height;
 };
 
 // A one-shot cancellation for one photo from capture to result. Copies share

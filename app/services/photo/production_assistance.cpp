@@ -361,7 +361,8 @@ struct ProductionAssistance::Installation : std::enable_shared_from_this<Install
 
 ProductionAssistance::Environment ProductionAssistance::Environment::fromBuild(
     std::shared_ptr<ChannelRegistry> channels, std::shared_ptr<AppLifecycle> lifecycle,
-    std::shared_ptr<FoodReviewGameplayErasure> erasure)
+    std::shared_ptr<FoodReviewGameplayErasure> erasure, std::shared_ptr<Clock> clock,
+    std::shared_ptr<RandomSource> random)
 {
     Environment environment;
     environment.redirectUri = AppPlatformConfig::redirectUriFor(TovelDistributionProfile::desktopSelfDistributed);
@@ -369,8 +370,8 @@ ProductionAssistance::Environment ProductionAssistance::Environment::fromBuild(
     environment.photoReadingOrigin = QString::fromUtf8(BuildConfig::photoReadingOrigin);
     environment.profile = shippedProductionAssistanceProfile();
     environment.lifecycle = lifecycle;
-    environment.clock = Clock::system();
-    environment.random = RandomSource::secure();
+    environment.clock = requireService(std::move(clock), "Clock");
+    environment.random = requireService(std::move(random), "RandomSource");
     environment.erasure = std::move(erasure);
     // The desktop capture needs no screen and shows no disclosure of its own.
     environment.capture = [channels, lifecycle](const QString &, const QString &) {

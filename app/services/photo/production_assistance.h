@@ -132,7 +132,8 @@ public:
         // The shipped profile and settings; the desktop capture over `channels`.
         static Environment fromBuild(std::shared_ptr<ChannelRegistry> channels,
                                      std::shared_ptr<AppLifecycle> lifecycle,
-                                     std::shared_ptr<FoodReviewGameplayErasure> erasure);
+                                     std::shared_ptr<FoodReviewGameplayErasure> erasure,
+                                     std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random);
     };
 
     // Whether this build offers the feature at all.

@@ -70,7 +70,7 @@ void SystemAppearance::setPrefersDark(bool dark)
     if (m_prefersDark == dark)
         return;
     m_prefersDark = dark;
-    emit changed();
+    emit prefersDarkChanged();
 }
 
 void SystemAppearance::setAnimationsEnabled(bool enabled)
@@ -78,5 +78,5 @@ void SystemAppearance::setAnimationsEnabled(bool enabled)
     if (m_animationsEnabled == enabled)
         return;
     m_animationsEnabled = enabled;
-    emit changed();
+    emit animationsEnabledChanged();
 }

@@ -15,8 +15,8 @@ class SystemAppearance : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(bool prefersDark READ prefersDark NOTIFY changed)
-    Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY changed)
+    Q_PROPERTY(bool prefersDark READ prefersDark NOTIFY prefersDarkChanged)
+    Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY animationsEnabledChanged)
 public:
     explicit SystemAppearance(QObject *parent = nullptr);
 
@@ -31,7 +31,8 @@ public:
     void setAnimationsEnabled(bool enabled);
 
 signals:
-    void changed();
+    void prefersDarkChanged();
+    void animationsEnabledChanged();
 
 private slots:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString kChangeFailed = QStringLiteral("Referrals could not be reached or verified. Retry keeps the same request.");
@@ -68,6 +70,8 @@ ReferralController::ReferralController(bool ownsTransport, std::shared_ptr<Refer
     requireService(m_options.clock, "Clock");
     requireService(m_options.random, "RandomSource");
     _identity = _transport->identity();
+    m_notified.signedIn = signedIn();
+    m_notified.canSignIn = canSignIn();
     connect(_transport.get(), &ReferralTransport::changed, this, &ReferralController::_accountChanged);
 }
 
@@ -78,8 +82,30 @@ ReferralController::~ReferralController()
 
 void ReferralController::_notify()
 {
-    if (!_disposed)
-        emit changed();
+    if (_disposed)
+        return;
+    const Notified before = std::exchange(
+        m_notified, Notified{m_busy, m_available, signedIn(), canSignIn(), m_error, awaitingConfirmation(), canSubmit(),
+                             m_snapshot, m_attempt, m_answers, m_correctCount});
+    const Notified &now = m_notified;
+    if (before.busy != now.busy)
+        emit busyChanged();
+    if (before.available != now.available)
+        emit availableChanged();
+    if (before.signedIn != now.signedIn)
+        emit signedInChanged();
+    if (before.canSignIn != now.canSignIn)
+        emit canSignInChanged();
+    if (before.error != now.error)
+        emit errorChanged();
+    if (before.awaitingConfirmation != now.awaitingConfirmation)
+        emit awaitingConfirmationChanged();
+    if (before.canSubmit != now.canSubmit)
+        emit canSubmitChanged();
+    if (before.snapshot != now.snapshot)
+        emit snapshotChanged();
+    if (before.attempt != now.attempt || before.answers != now.answers || before.correctCount != now.correctCount)
+        emit quizChanged();
 }
 
 // ---------------------------------------------------------------- operations

@@ -38,13 +38,13 @@ class ReferralController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool available READ available NOTIFY changed)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-    Q_PROPERTY(bool canSignIn READ canSignIn NOTIFY changed)
-    Q_PROPERTY(QString error READ errorText NOTIFY changed)
-    Q_PROPERTY(bool awaitingConfirmation READ awaitingConfirmation NOTIFY changed)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+    Q_PROPERTY(bool canSignIn READ canSignIn NOTIFY canSignInChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool awaitingConfirmation READ awaitingConfirmation NOTIFY awaitingConfirmationChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
 public:
     using Options = ReferralControllerOptions;
 
@@ -90,7 +90,18 @@ public:
     bool awaitingConfirmation() const { return m_pendingMutation.has_value(); }
 
 signals:
-    void changed();
+    // Notifying listeners emits the signals of the values that moved since
+    // the last notification.
+    void busyChanged();
+    void availableChanged();
+    void signedInChanged();
+    void canSignInChanged();
+    void errorChanged();
+    void awaitingConfirmationChanged();
+    void canSubmitChanged();
+    void snapshotChanged();
+    // The held attempt, the chosen answers and the result, which move together.
+    void quizChanged();
 
 private:
     QString errorText() const { return m_error.value_or(QString()); }
@@ -121,6 +132,21 @@ private:
     std::optional<int> m_correctCount;
     std::optional<QString> m_error;
     std::optional<OrderedJson> m_pendingMutation;
+    // What listeners last heard.
+    struct Notified {
+        bool busy = false;
+        bool available = true;
+        bool signedIn = false;
+        bool canSignIn = false;
+        std::optional<QString> error;
+        bool awaitingConfirmation = false;
+        bool canSubmit = false;
+        std::optional<ReferralSnapshot> snapshot;
+        std::optional<ReferralAttempt> attempt;
+        QMap<int, int> answers;
+        std::optional<int> correctCount;
+    };
+    Notified m_notified;
 };
 
 // The text an invitation is shared with: the browser link and the code.

@@ -15,7 +15,7 @@ QCoro::Task<> NotificationService::initialize()
         co_return;
     m_initialized = true;
     qCDebug(lcShell).noquote() << "Local notifications are unavailable on this surface";
-    emit changed();
+    emit initializedChanged();
 }
 
 QCoro::Task<> NotificationService::refreshStreakRiskReminder(qint64, qint64, bool)

@@ -11,7 +11,7 @@
 // it was initialised and keeps the reminder calls as no-ops.
 class NotificationService : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool initialized READ isInitialized NOTIFY changed)
+    Q_PROPERTY(bool initialized READ isInitialized NOTIFY initializedChanged)
 public:
     explicit NotificationService(std::shared_ptr<PreferencesStore> preferences, QObject *parent = nullptr);
 
@@ -27,7 +27,7 @@ public:
     static constexpr const char *kTokenRegisteredKey = "fcm_token_registered";
 
 signals:
-    void changed();
+    void initializedChanged();
 
 private:
     std::shared_ptr<PreferencesStore> m_preferences;

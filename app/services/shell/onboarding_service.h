@@ -13,8 +13,8 @@ class OnboardingService : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(bool completed READ completed NOTIFY changed)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 public:
     explicit OnboardingService(std::shared_ptr<PreferencesStore> preferences, QObject *parent = nullptr);
 
@@ -31,7 +31,8 @@ public:
     static constexpr const char *kKey = "onboarding_complete";
 
 signals:
-    void changed();
+    void completedChanged();
+    void loadedChanged();
 
 private:
     std::shared_ptr<PreferencesStore> m_preferences;

@@ -52,9 +52,15 @@ void TabControllerService::goTo(TabIndex::Value tab, const QString &trigger)
 {
     if (tab == m_current)
         return;
+    const int page = pageIndex();
+    const int destination = selectedDestination();
     m_trigger = trigger;
     m_current = tab;
-    emit changed();
+    emit currentChanged();
+    if (pageIndex() != page)
+        emit pageChanged();
+    if (selectedDestination() != destination)
+        emit selectedDestinationChanged();
 }
 
 void TabControllerService::goTo(int tab, const QString &trigger)

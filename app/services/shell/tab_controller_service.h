@@ -30,10 +30,11 @@ class TabControllerService : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("provided by the app")
-    Q_PROPERTY(int current READ currentIndex NOTIFY changed)
-    Q_PROPERTY(QString trigger READ trigger NOTIFY changed)
-    Q_PROPERTY(int page READ pageIndex NOTIFY changed)
-    Q_PROPERTY(int selectedDestination READ selectedDestination NOTIFY changed)
+    // The trigger is stored with the tab it led to.
+    Q_PROPERTY(int current READ currentIndex NOTIFY currentChanged)
+    Q_PROPERTY(QString trigger READ trigger NOTIFY currentChanged)
+    Q_PROPERTY(int page READ pageIndex NOTIFY pageChanged)
+    Q_PROPERTY(int selectedDestination READ selectedDestination NOTIFY selectedDestinationChanged)
 public:
     explicit TabControllerService(TabIndex::Value initial = TabIndex::home,
                                   QString trigger = QStringLiteral("tap"), QObject *parent = nullptr);
@@ -57,7 +58,10 @@ public:
     Q_INVOKABLE bool handleBack(bool routeIsCurrent, bool navigatorCanPop);
 
 signals:
-    void changed();
+    void currentChanged();
+    // Only when the page or the bar's selection moves with the tab.
+    void pageChanged();
+    void selectedDestinationChanged();
 
 private:
     TabIndex::Value m_current;

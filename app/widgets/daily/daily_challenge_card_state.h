@@ -116,17 +116,17 @@ public:
     // "Read the source": only an http(s) address with a host opens.
     Q_INVOKABLE void openSource();
 
-    QCoro::Task<> _load();
-    QCoro::Task<> _onAnswered(QuestionOutcome outcome);
-    QCoro::Task<> _markComplete(bool correct);
-    QString _todayIso() const;
-
 signals:
     void linkChanged();
     void challengeChanged();
     void answerChanged();
 
 private:
+    QCoro::Task<> _load();
+    QCoro::Task<> _onAnswered(QuestionOutcome outcome);
+    QCoro::Task<> _markComplete(bool correct);
+    QString _todayIso() const;
+
     QPointer<DailyChallengeLink> m_link;
     DailyChallengeData m_data;
     QuestionPtr m_question;

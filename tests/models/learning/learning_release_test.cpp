@@ -7,6 +7,12 @@
 
 #include <functional>
 
+class LearningReleaseProbe {
+public:
+    static QString digest(const OrderedJson &value) { return PublishedLearningRelease::_digest(value); }
+    static bool validQuestion(const Question &question) { return PublishedLearningRelease::_validQuestion(question); }
+};
+
 namespace {
 
 using Fixture = LearningReleaseFixture;
@@ -192,7 +198,7 @@ TEST(PublishedLearningRelease, KeepsTheEnvelopeCataloguesAndChecksums)
     EXPECT_EQ(release.facts().questionSnapshots().keys(), (QList<qint64>{101, 102, 103}));
     EXPECT_EQ(release.facts().questionSnapshots().value(102)->id, 102);
     EXPECT_EQ(release.snapshotChecksums().value(101),
-              PublishedLearningRelease::_digest(fixture.snapshotEntry(101).at("question")));
+              LearningReleaseProbe::digest(fixture.snapshotEntry(101).at("question")));
     ASSERT_TRUE(release.editorial());
     EXPECT_EQ(release.editorial()->items().size(), 1);
     EXPECT_EQ(release.editorial()->releaseVersion(), QStringLiteral("1.2.3"));
@@ -216,10 +222,10 @@ TEST(PublishedLearningRelease, DigestIsOverCanonicalJson)
     // Key order and escapes do not matter; the canonical text does.
     const OrderedJson a = OrderedJson::parse(R"({"b":1,"a":"\u00e9"})");
     const OrderedJson b = OrderedJson::parse(R"({"a":"é","b":1})");
-    EXPECT_EQ(PublishedLearningRelease::_digest(a), PublishedLearningRelease::_digest(b));
-    EXPECT_NE(PublishedLearningRelease::_digest(OrderedJson::parse("1")),
-              PublishedLearningRelease::_digest(OrderedJson::parse("1.0")));
-    EXPECT_EQ(PublishedLearningRelease::_digest(OrderedJson::object()),
+    EXPECT_EQ(LearningReleaseProbe::digest(a), LearningReleaseProbe::digest(b));
+    EXPECT_NE(LearningReleaseProbe::digest(OrderedJson::parse("1")),
+              LearningReleaseProbe::digest(OrderedJson::parse("1.0")));
+    EXPECT_EQ(LearningReleaseProbe::digest(OrderedJson::object()),
               QStringLiteral("44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a"));
 }
 
@@ -250,7 +256,7 @@ TEST(PublishedLearningRelease, ValidQuestionByKind)
     for (const Row &row : rows) {
         const auto q = Question::tryFromJson(Fixture::question(7, row.extra));
         ASSERT_TRUE(q) << row.name;
-        EXPECT_EQ(PublishedLearningRelease::_validQuestion(*q), row.valid) << row.name;
+        EXPECT_EQ(LearningReleaseProbe::validQuestion(*q), row.valid) << row.name;
     }
 }
 

@@ -10,6 +10,13 @@
 
 #include <stdexcept>
 
+class HomeScreenProbe {
+public:
+    static QCoro::Task<> loadScores(HomeScreenState &state) { return state._loadScores(); }
+    static QCoro::Task<> loadDailyPreview(HomeScreenState &state) { return state._loadDailyPreview(); }
+    static QCoro::Task<> loadWeakSpotCount(HomeScreenState &state) { return state._loadWeakSpotCount(); }
+};
+
 namespace {
 
 struct Fakes {
@@ -145,7 +152,7 @@ TEST(HomeScreenState, DailyPreviewFromTheBankOrNone)
         fakes.bank = {makeQuestion(6), makeQuestion(7)};
         HomeScreenState state;
         state.setPlayData(fakes.data());
-        waitForTask(state._loadDailyPreview());
+        waitForTask(HomeScreenProbe::loadDailyPreview(state));
         EXPECT_EQ(state.dailyPreview(), c.text);
     }
 }
@@ -156,7 +163,7 @@ TEST(HomeScreenState, WeakSpotBadgeStopsAt99)
     fakes.weakIds = idsUpTo(120);
     HomeScreenState state;
     state.setPlayData(fakes.data());
-    waitForTask(state._loadWeakSpotCount());
+    waitForTask(HomeScreenProbe::loadWeakSpotCount(state));
     EXPECT_EQ(state.weakSpotCount(), 99);
 }
 
@@ -238,7 +245,7 @@ TEST(HomeScreenState, ScoreRowsAndTheirOwnNotifications)
     QSignalSpy preview(&state, &HomeScreenState::dailyPreviewChanged);
     QSignalSpy latestCount(state.latestScoreRows(), &ValueListModelBase::countChanged);
 
-    waitForTask(state._loadScores());
+    waitForTask(HomeScreenProbe::loadScores(state));
     ASSERT_EQ(state.scoreRows()->count(), 2);
     EXPECT_EQ(state.scoreRows()->at(0), (ScoreRow{QStringLiteral("90%"), true, QStringLiteral("Nutrition: 9/10"),
                                                   QStringLiteral("3h ago")}));
@@ -248,8 +255,8 @@ TEST(HomeScreenState, ScoreRowsAndTheirOwnNotifications)
     EXPECT_EQ(latestCount.size(), 1);
     EXPECT_EQ(weak.size(), 0);
 
-    waitForTask(state._loadWeakSpotCount());
-    waitForTask(state._loadWeakSpotCount());
+    waitForTask(HomeScreenProbe::loadWeakSpotCount(state));
+    waitForTask(HomeScreenProbe::loadWeakSpotCount(state));
     EXPECT_EQ(weak.size(), 1) << "an unchanged count does not notify";
     EXPECT_EQ(preview.size(), 0);
 }

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+class WelcomeScreenProbe {
+public:
+    static QCoro::Task<> startIntroQuiz(WelcomeScreenState &state) { return state._startIntroQuiz(); }
+    static QCoro::Task<> skipToHome(WelcomeScreenState &state) { return state._skipToHome(); }
+};
+
 namespace {
 
 struct Welcome {
@@ -39,9 +45,9 @@ struct Welcome {
 TEST(WelcomeScreenState, SkippingLogsThenCompletesOnboardingOnce)
 {
     Welcome welcome;
-    QSignalSpy changed(&welcome.onboarding, &OnboardingService::changed);
-    waitForTask(welcome.state._skipToHome());
-    waitForTask(welcome.state._skipToHome());
+    QSignalSpy changed(&welcome.onboarding, &OnboardingService::completedChanged);
+    waitForTask(WelcomeScreenProbe::skipToHome(welcome.state));
+    waitForTask(WelcomeScreenProbe::skipToHome(welcome.state));
     EXPECT_TRUE(welcome.onboarding.completed());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(welcome.eventNames(), (QStringList{"welcome_skipped", "welcome_skipped"}));
@@ -52,7 +58,7 @@ TEST(WelcomeScreenState, StartingTheIntroQuizLogsItAndLeavesOnboardingOpen)
 {
     Welcome welcome;
     QSignalSpy prepared(&welcome.state, &WelcomeScreenState::quizPrepared);
-    waitForTask(welcome.state._startIntroQuiz());
+    waitForTask(WelcomeScreenProbe::startIntroQuiz(welcome.state));
     EXPECT_EQ(prepared.count(), 1);
     EXPECT_FALSE(welcome.onboarding.completed());
     ASSERT_EQ(welcome.sink->named(QStringLiteral("quiz_start")).size(), 1);

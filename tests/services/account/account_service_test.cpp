@@ -119,14 +119,19 @@ TEST(ValidGuestClaimResult, TableOfAnswers)
     }
 }
 
+class AccountServiceProbe {
+public:
+    static QString idempotencyKey(AccountService &account) { return account._randomIdempotencyKey(); }
+};
+
 TEST(AccountService, IdempotencyKeysAre43Base64UrlCharacters)
 {
     AccountWorld world;
     world.start();
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
-    const QString first = world.account->_randomIdempotencyKey();
+    const QString first = AccountServiceProbe::idempotencyKey(*world.account);
     EXPECT_TRUE(pattern.match(first).hasMatch()) << first.toStdString();
-    EXPECT_NE(world.account->_randomIdempotencyKey(), first);
+    EXPECT_NE(AccountServiceProbe::idempotencyKey(*world.account), first);
 }
 
 TEST(AccountService, ABuildWithoutSignInIsUnavailable)
@@ -136,7 +141,7 @@ TEST(AccountService, ABuildWithoutSignInIsUnavailable)
     AccountServiceOptions options = world.accountOptions();
     options.redirectUri.clear();
     AccountService account(world.session, options);
-    QSignalSpy spy(&account, &AccountService::changed);
+    QSignalSpy spy(&account, &AccountService::kindChanged);
     waitForTask(account.initialize());
     EXPECT_EQ(account.snapshot().kind, PlatformAccountKind::unavailable);
     EXPECT_EQ(account.kindName(), QStringLiteral("unavailable"));
@@ -238,7 +243,7 @@ TEST(AccountService, ASignOutDuringASignInCancelsItAndWins)
     ASSERT_TRUE(spinUntil([&] { return !world.browser.opened.isEmpty(); }));
 
     QList<bool> busyHeard;
-    QObject::connect(world.account.get(), &AccountService::changed,
+    QObject::connect(world.account.get(), &AccountService::busyChanged,
                      [&] { busyHeard.append(world.account->busy()); });
     waitForTask(world.account->signOut());
     ASSERT_TRUE(spinUntil([&] { return signIn.isDone(); }));

@@ -76,7 +76,7 @@ struct Listener {
         auto bind = [this, takeReserved = reserved.binder()](quint16 p) -> QCoro::Task<std::shared_ptr<QTcpServer>> {
             ++binds;
             if (!handOver)
-                co_return co_await BoundedDesktopOidcCallback::_bindLoopback(p);
+                co_return co_await DesktopOidcCallbackProbe::bindLoopback(p);
             co_return co_await takeReserved(p);
         };
         callback = BoundedDesktopOidcCallback::_(launch, clock, {}, bind);

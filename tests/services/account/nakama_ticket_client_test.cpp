@@ -101,8 +101,6 @@ QString exchangeFailure(HttpNakamaTicketClient &client, const QString &token)
         waitForTask(client.exchange(token));
     } catch (const AppError &error) {
         return error.userMessage();
-    } catch (const std::logic_error &error) {
-        return QString::fromUtf8(error.what());
     }
     return QStringLiteral("<accepted>");
 }

@@ -12,6 +12,14 @@
 
 using namespace std::chrono_literals;
 
+class AnalyticsServiceProbe {
+public:
+    static QCoro::Task<> logEvent(AnalyticsService &service, QString name, AnalyticsParams params = {})
+    {
+        return service._logEvent(std::move(name), std::move(params));
+    }
+};
+
 namespace {
 
 const QRegularExpression kUuid4(QRegularExpression::anchoredPattern(
@@ -102,7 +110,7 @@ TEST_F(AnalyticsServiceTest, APauseOfMoreThanThirtyMinutesStartsANewSession)
 TEST_F(AnalyticsServiceTest, ValuesAreNormalisedForTheSink)
 {
     auto service = make();
-    waitForTask(service->_logEvent(QStringLiteral("custom"),
+    waitForTask(AnalyticsServiceProbe::logEvent(*service, QStringLiteral("custom"),
         { { QStringLiteral("gone"), QVariant() }, { QStringLiteral("yes"), true }, { QStringLiteral("no"), false },
             { QStringLiteral("n"), 7 }, { QStringLiteral("x"), 0.25 }, { QStringLiteral("t"), QStringLiteral("text") },
             { QStringLiteral("list"), QStringList({ "a", "b" }) }, { QStringLiteral("day"), QDate(2026, 3, 4) },
@@ -133,12 +141,12 @@ TEST_F(AnalyticsServiceTest, AnEventOfMoreThanTwentyFiveParametersIsSuppressed)
         return out;
     };
     DebugLineCapture capture;
-    waitForTask(service->_logEvent(QStringLiteral("wide"), params(19)));
+    waitForTask(AnalyticsServiceProbe::logEvent(*service, QStringLiteral("wide"), params(19)));
     ASSERT_EQ(sink->events.size(), 1);
     EXPECT_EQ(sink->events.front().params.size(), 25);
     EXPECT_TRUE(capture.lines().isEmpty());
 
-    waitForTask(service->_logEvent(QStringLiteral("wider"), params(20)));
+    waitForTask(AnalyticsServiceProbe::logEvent(*service, QStringLiteral("wider"), params(20)));
     EXPECT_EQ(sink->events.size(), 1);
     EXPECT_EQ(capture.lines(),
         QStringList({ QStringLiteral("AnalyticsService: event wider exceeds 25 params (26); Event suppressed.") }));

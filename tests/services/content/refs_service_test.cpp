@@ -1,5 +1,6 @@
 #include "services/content/refs_service.h"
 
+#include "support/refs_service_probe.h"
 #include "support/task_wait.h"
 
 #include <QCoro/QCoroTask>
@@ -107,7 +108,7 @@ TEST(RefsService, ChoosesTheLink)
     };
     const auto service = loaded();
     for (const auto &c : cases) {
-        const auto ref = service->_entryToReference(QString::fromLatin1(c.id));
+        const auto ref = RefsServiceProbe::entryToReference(*service, QString::fromLatin1(c.id));
         ASSERT_TRUE(ref) << c.id;
         EXPECT_EQ(ref->url, c.url) << c.id;
     }
@@ -116,11 +117,11 @@ TEST(RefsService, ChoosesTheLink)
 TEST(RefsService, ResolveFollowsAliasesAndStopsAtCycles)
 {
     const auto service = loaded();
-    EXPECT_EQ(service->_resolve(QStringLiteral("alias_two")), QStringLiteral("paper"));
-    EXPECT_EQ(service->_resolve(QStringLiteral("loop_a")), std::nullopt);
-    EXPECT_EQ(service->_resolve(QStringLiteral("missing")), std::nullopt);
+    EXPECT_EQ(RefsServiceProbe::resolve(*service, QStringLiteral("alias_two")), QStringLiteral("paper"));
+    EXPECT_EQ(RefsServiceProbe::resolve(*service, QStringLiteral("loop_a")), std::nullopt);
+    EXPECT_EQ(RefsServiceProbe::resolve(*service, QStringLiteral("missing")), std::nullopt);
     QSet<QString> seen{QStringLiteral("paper")};
-    EXPECT_EQ(service->_resolve(QStringLiteral("alias_one"), &seen), std::nullopt);
+    EXPECT_EQ(RefsServiceProbe::resolve(*service, QStringLiteral("alias_one"), &seen), std::nullopt);
 }
 
 TEST(RefsService, NothingBeforeLoading)

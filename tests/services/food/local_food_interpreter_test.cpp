@@ -1,4 +1,5 @@
 #include "services/food/local_food_interpreter.h"
+#include "utils/app_error.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST_P(BrokenRuleBaseTest, StopsConstructionWithItsMessage)
     try {
         LocalFoodInterpreter interpreter(base.rules, base.sources);
         FAIL() << "built a broken rule base";
-    } catch (const std::invalid_argument &error) {
+    } catch (const AppError &error) {
         EXPECT_STREQ(error.what(), GetParam().message);
     }
 }

@@ -1,4 +1,5 @@
 #include "services/food/local_recipe_matcher.h"
+#include "utils/app_error.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST_P(BrokenRecipeTest, StopsConstructionWithItsMessage)
     try {
         LocalRecipeMatcher matcher(LocalFoodInterpreter(), recipes);
         FAIL() << "accepted a broken recipe";
-    } catch (const std::invalid_argument &error) {
+    } catch (const AppError &error) {
         EXPECT_STREQ(error.what(), GetParam().message);
     }
 }
@@ -71,7 +72,7 @@ TEST(LocalRecipeMatcher, ABrokenRuleBaseStopsTheMatcher)
 {
     std::vector<ReviewedFoodRule> rules(reviewedFoodRules().begin(), reviewedFoodRules().end());
     rules.push_back(rules.front());
-    EXPECT_THROW(LocalRecipeMatcher(LocalFoodInterpreter(rules), reviewedFoodRecipes()), std::invalid_argument);
+    EXPECT_THROW(LocalRecipeMatcher(LocalFoodInterpreter(rules), reviewedFoodRecipes()), AppError);
 }
 
 } // namespace

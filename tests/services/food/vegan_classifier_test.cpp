@@ -1,10 +1,16 @@
 #include "services/food/vegan_classifier.h"
+#include "utils/app_error.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+class VeganClassifierProbe {
+public:
+    static std::vector<std::string> plurals(std::string_view name) { return VeganClassifier::_plurals(name); }
+};
 
 namespace {
 
@@ -66,7 +72,7 @@ class PluralTest : public testing::TestWithParam<PluralCase> { };
 
 TEST_P(PluralTest, FollowsTheEnding)
 {
-    EXPECT_EQ(VeganClassifier::_plurals(GetParam().name), GetParam().plurals);
+    EXPECT_EQ(VeganClassifierProbe::plurals(GetParam().name), GetParam().plurals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, PluralTest,
@@ -111,7 +117,7 @@ TEST_P(BrokenTableTest, RefusesToBuild)
     try {
         VeganClassifier classifier(rows);
         FAIL() << "built a broken table";
-    } catch (const std::invalid_argument &error) {
+    } catch (const AppError &error) {
         EXPECT_EQ(std::string(error.what()), c.message);
     }
 }
@@ -132,7 +138,7 @@ TEST(VeganClassifierIndex, BuiltInTableWithMilkTwiceFails)
         {
             try {
                 VeganClassifier classifier(rows);
-            } catch (const std::invalid_argument &error) {
+            } catch (const AppError &error) {
                 EXPECT_STREQ(error.what(), "Ingredient \"milk\" is empty or listed twice.");
                 throw;
             }

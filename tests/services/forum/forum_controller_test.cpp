@@ -4,6 +4,7 @@
 #include "services/storage/preferences_store.h"
 #include "support/fake_forum_service.h"
 #include "support/forum_test_util.h"
+#include "support/signal_tally.h"
 #include "support/task_wait.h"
 #include "utils/clock.h"
 #include "utils/compact_json.h"
@@ -479,7 +480,9 @@ TEST_F(ForumControllerTest, DisposeReleasesTheOwnedTransportAndAppliesNothingLat
     transport->hold = true;
     waitForTask(controller->refresh());
     ASSERT_TRUE(spinUntil([this] { return transport->held.size() == 1; }));
-    QSignalSpy notified(controller.get(), &ForumController::changed);
+    SignalTally notified(controller.get(), &ForumController::busyChanged, &ForumController::signedInChanged,
+                         &ForumController::localSavingChanged, &ForumController::errorChanged,
+                         &ForumController::noticeChanged, &ForumController::recordsChanged);
     controller->dispose();
     EXPECT_TRUE(transport->disposed);
     EXPECT_TRUE(transport->held.empty()); // cancelled

@@ -3,6 +3,7 @@
 #include "services/platform/app_lifecycle.h"
 #include "support/fake_forum_service.h"
 #include "support/forum_test_util.h"
+#include "support/signal_tally.h"
 #include "support/task_wait.h"
 #include "utils/clock.h"
 #include "utils/compact_json.h"
@@ -123,7 +124,9 @@ public:
 
 TEST_F(PublicForumReaderTest, InitializeReadsTheScopeAndTheFirstCategoryOnce)
 {
-    QSignalSpy notified(reader.get(), &PublicForumReader::changed);
+    QSignalSpy notified(reader.get(), &PublicForumReader::busyChanged);
+    QSignalSpy paged(reader.get(), &PublicForumReader::pagesChanged);
+    QSignalSpy failed(reader.get(), &PublicForumReader::errorChanged);
     waitForTask(reader->initialize());
     waitForTask(reader->initialize());
 
@@ -136,6 +139,8 @@ TEST_F(PublicForumReaderTest, InitializeReadsTheScopeAndTheFirstCategoryOnce)
     EXPECT_FALSE(reader->busy());
     EXPECT_FALSE(reader->error());
     EXPECT_EQ(notified.count(), 2); // busy, then done
+    EXPECT_EQ(paged.count(), 1);
+    EXPECT_EQ(failed.count(), 0);
 
     ASSERT_EQ(forum.requests().size(), 2);
     EXPECT_EQ(forum.requests()[0].body, R"({"mode":"read","operation":"scope.read"})");
@@ -207,7 +212,8 @@ TEST_F(PublicForumReaderTest, ASecondOperationWhileOneRunsHasNoEffect)
     Answer held = answer(RecordedRequest{"POST", kPublic.toUtf8(), {}, R"({"mode":"read","operation":"topic.read","body":{"category_id":3,"topic_id":301,"offset":0}})"});
     held.holdHead = true;
     forum.pushPublic(held);
-    QSignalSpy notified(reader.get(), &PublicForumReader::changed);
+    QSignalSpy notified(reader.get(), &PublicForumReader::busyChanged);
+    QSignalSpy paged(reader.get(), &PublicForumReader::pagesChanged);
 
     QCoro::Task<> first = reader->openTopic(3, 301);
     ASSERT_TRUE(spinUntil([this] { return forum.holding() == 1; }));
@@ -217,12 +223,14 @@ TEST_F(PublicForumReaderTest, ASecondOperationWhileOneRunsHasNoEffect)
     waitForTask(reader->openTopic(3, 302));
     EXPECT_EQ(forum.requests().size(), 3);
     EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(paged.count(), 0);
 
     forum.release();
     waitForTask(std::move(first));
     EXPECT_EQ(reader->topicPage()->topicId(), 301);
     EXPECT_EQ(reader->categoryPage()->categoryId(), 3);
     EXPECT_EQ(notified.count(), 2);
+    EXPECT_EQ(paged.count(), 1);
 }
 
 TEST_F(PublicForumReaderTest, AnswersAreRefusedWholeWhenAnythingIsOutOfPlace)
@@ -402,7 +410,8 @@ TEST_F(PublicForumReaderTest, DisposingDuringAReadAbortsItAndKeepsTheState)
     Answer held = answer(RecordedRequest{"POST", {}, {}, R"({"mode":"read","operation":"topic.read","body":{"category_id":3,"topic_id":301,"offset":0}})"});
     held.holdHead = true;
     forum.pushPublic(held);
-    QSignalSpy notified(reader.get(), &PublicForumReader::changed);
+    SignalTally notified(reader.get(), &PublicForumReader::busyChanged, &PublicForumReader::errorChanged,
+                         &PublicForumReader::pagesChanged, &PublicForumReader::leasesChanged);
     QCoro::Task<> opening = reader->openTopic(3, 301);
     ASSERT_TRUE(spinUntil([this] { return forum.holding() == 1; }));
 
@@ -435,14 +444,18 @@ TEST_F(PublicForumReaderTest, NoAnswerWithinTheDeadlineIsUnavailableAndEndsTheRe
 TEST_F(PublicForumReaderTest, AFailedReadMakesTheLeasesNotifyAndTheReaderWithThem)
 {
     QSignalSpy leases(reader->leases(), &ForumReferralLeases::changed);
-    QSignalSpy notified(reader.get(), &PublicForumReader::changed);
+    QSignalSpy notified(reader.get(), &PublicForumReader::leasesChanged);
+    QSignalSpy busy(reader.get(), &PublicForumReader::busyChanged);
+    QSignalSpy failed(reader.get(), &PublicForumReader::errorChanged);
     forum.pushPublic(Answer::error(429, QStringLiteral("public_rate_limited")));
     waitForTask(reader->refresh());
     EXPECT_EQ(leases.count(), 1);
-    EXPECT_EQ(notified.count(), 3); // busy, the leases, done
+    EXPECT_EQ(notified.count(), 1);
+    EXPECT_EQ(busy.count(), 2); // busy, then done
+    EXPECT_EQ(failed.count(), 1);
 
     lifecycle->setState(AppLifecycleState::hidden);
-    EXPECT_EQ(notified.count(), 4);
+    EXPECT_EQ(notified.count(), 2);
 }
 
 TEST_F(PublicForumReaderTest, WithoutAPlatformServicePublicReadsAreUnavailable)

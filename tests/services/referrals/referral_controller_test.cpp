@@ -2,6 +2,7 @@
 
 #include "services/referrals/referral_protocol.h"
 #include "support/referral_fixture.h"
+#include "support/signal_tally.h"
 #include "utils/clock.h"
 #include "utils/completion.h"
 #include "utils/guarded_start.h"
@@ -17,6 +18,15 @@ using namespace std::chrono_literals;
 using Kind = AccountPort::Kind;
 
 namespace {
+
+// Every notification of the controller.
+std::unique_ptr<SignalTally> notificationsOf(const ReferralController &controller)
+{
+    using C = ReferralController;
+    return std::make_unique<SignalTally>(&controller, &C::busyChanged, &C::availableChanged, &C::signedInChanged,
+                                         &C::canSignInChanged, &C::errorChanged, &C::awaitingConfirmationChanged,
+                                         &C::canSubmitChanged, &C::snapshotChanged, &C::quizChanged);
+}
 
 const QString kChangeFailed = QStringLiteral("Referrals could not be reached or verified. Retry keeps the same request.");
 const QString kReadFailed = QStringLiteral("Referral status could not be reached or verified. Try again.");
@@ -42,7 +52,7 @@ public:
         ReferralFixture::SetUp();
         signIn();
         controller = makeController();
-        spy = std::make_unique<QSignalSpy>(controller.get(), &ReferralController::changed);
+        spy = notificationsOf(*controller);
     }
 
     void TearDown() override
@@ -56,7 +66,7 @@ public:
     {
         spy.reset();
         controller = makeController(kShortLimit);
-        spy = std::make_unique<QSignalSpy>(controller.get(), &ReferralController::changed);
+        spy = notificationsOf(*controller);
     }
 
     void load()
@@ -87,13 +97,15 @@ public:
     }
 
     std::unique_ptr<ReferralController> controller;
-    std::unique_ptr<QSignalSpy> spy;
+    std::unique_ptr<SignalTally> spy;
 };
 
 TEST_F(ReferralControllerTest, LoadsTheStateOnceForTwoRefreshesInARow)
 {
     rpcs.slotStates[1].milestone = QStringLiteral("qualified");
     rpcs.slotStates[1].generation = 4;
+    QSignalSpy busy(controller.get(), &ReferralController::busyChanged);
+    QSignalSpy snapshot(controller.get(), &ReferralController::snapshotChanged);
     auto first = controller->refresh();
     EXPECT_TRUE(controller->busy());
     waitForTask(controller->refresh());
@@ -108,7 +120,8 @@ TEST_F(ReferralControllerTest, LoadsTheStateOnceForTwoRefreshesInARow)
     EXPECT_EQ(controller->snapshot()->slotList()[1].milestone(), QStringLiteral("qualified"));
     EXPECT_EQ(controller->snapshot()->slotList()[1].generation(), 4);
     EXPECT_EQ(controller->error(), std::nullopt);
-    EXPECT_EQ(spy->count(), 2) << "busy, then done";
+    EXPECT_EQ(busy.count(), 2) << "busy, then done";
+    EXPECT_EQ(snapshot.count(), 1);
 }
 
 // Each change: "action" first, its fields in order, a new key last; once
@@ -735,13 +748,15 @@ TEST(ReferralControllerSignIn, OnlyTheNewestSignInReportsItsFailure)
         auto transport = std::make_shared<HeldSignInTransport>();
         ReferralController controller(false, transport,
                                       {.clock = std::make_shared<FakeClock>(), .random = std::make_shared<SeededRandom>(1)});
-        QSignalSpy spy(&controller, &ReferralController::changed);
+        QSignalSpy errors(&controller, &ReferralController::errorChanged);
+        const auto notified = notificationsOf(controller);
         auto signing = controller.signIn();
         c.meanwhile(controller, *transport);
         transport->signIns.first().setError(std::make_exception_ptr(std::runtime_error("browser closed")));
         waitForTask(std::move(signing));
         EXPECT_EQ(controller.error(), c.reported ? std::optional<QString>(failed) : std::nullopt);
-        EXPECT_EQ(spy.count(), c.reported ? 1 : 0);
+        EXPECT_EQ(errors.count(), c.reported ? 1 : 0);
+        EXPECT_EQ(notified->count(), c.reported ? 1 : 0) << "nothing else is told";
         EXPECT_EQ(transport->requests, 0) << "signed out, nothing loads";
         for (int i = 1; i < transport->signIns.size(); ++i)
             transport->signIns[i].setValue(false);

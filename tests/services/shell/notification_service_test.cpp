@@ -21,7 +21,7 @@ TEST(NotificationServiceTest, InitializesOnceAndIdles)
 {
     auto store = PreferencesStore::inMemory();
     NotificationService service(store);
-    QSignalSpy changed(&service, &NotificationService::changed);
+    QSignalSpy changed(&service, &NotificationService::initializedChanged);
     g_debugLines.clear();
     const DebugLogging debug;
     const QtMessageHandler previous = qInstallMessageHandler(collect);

@@ -18,11 +18,13 @@ TEST(OnboardingService, LoadsTheStoredFlagAMissingOneCountsAsOpen)
             preferences->setBool(QStringLiteral("onboarding_complete"), *c.stored);
         OnboardingService onboarding(preferences);
         EXPECT_FALSE(onboarding.loaded());
-        QSignalSpy changed(&onboarding, &OnboardingService::changed);
+        QSignalSpy loaded(&onboarding, &OnboardingService::loadedChanged);
+        QSignalSpy completed(&onboarding, &OnboardingService::completedChanged);
         onboarding.load();
         EXPECT_TRUE(onboarding.loaded());
         EXPECT_EQ(onboarding.completed(), c.completed);
-        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(loaded.count(), 1);
+        EXPECT_EQ(completed.count(), c.completed ? 1 : 0);
     }
 }
 
@@ -31,7 +33,7 @@ TEST(OnboardingService, CompletingTwiceStoresOnceAndNotifiesOnce)
     auto preferences = PreferencesStore::inMemory();
     OnboardingService onboarding(preferences);
     onboarding.load();
-    QSignalSpy changed(&onboarding, &OnboardingService::changed);
+    QSignalSpy changed(&onboarding, &OnboardingService::completedChanged);
     QSignalSpy stored(preferences.get(), &PreferencesStore::changed);
     onboarding.complete();
     onboarding.complete();
@@ -48,7 +50,7 @@ TEST(OnboardingService, AFailedStoreKeepsTheFlagForTheRunWithoutANotification)
     OnboardingService onboarding(preferences);
     onboarding.load();
     preferences->setFailWrites(true);
-    QSignalSpy changed(&onboarding, &OnboardingService::changed);
+    QSignalSpy changed(&onboarding, &OnboardingService::completedChanged);
     EXPECT_THROW(onboarding.complete(), PreferencesError);
     EXPECT_TRUE(onboarding.completed());
     EXPECT_EQ(changed.count(), 0);

@@ -39,12 +39,16 @@ TEST(TabControllerService, StartsOnHomeByTapAndStoresTheTriggerOfARealChange)
     TabControllerService tabs;
     EXPECT_EQ(tabs.current(), TabIndex::home);
     EXPECT_EQ(tabs.trigger(), QStringLiteral("tap"));
-    QSignalSpy changed(&tabs, &TabControllerService::changed);
+    QSignalSpy changed(&tabs, &TabControllerService::currentChanged);
+    QSignalSpy paged(&tabs, &TabControllerService::pageChanged);
+    QSignalSpy selected(&tabs, &TabControllerService::selectedDestinationChanged);
 
     tabs.goTo(TabIndex::daily, QStringLiteral("programmatic"));
     EXPECT_EQ(tabs.current(), TabIndex::daily);
     EXPECT_EQ(tabs.trigger(), QStringLiteral("programmatic"));
     EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(paged.count(), 1);
+    EXPECT_EQ(selected.count(), 0) << "daily keeps home selected in the bar";
 
     // The current tab again: nobody hears of it, the trigger stays.
     tabs.goTo(TabIndex::daily);
@@ -54,6 +58,8 @@ TEST(TabControllerService, StartsOnHomeByTapAndStoresTheTriggerOfARealChange)
     tabs.goTo(TabIndex::you);
     EXPECT_EQ(tabs.trigger(), QStringLiteral("tap"));
     EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(paged.count(), 2);
+    EXPECT_EQ(selected.count(), 1);
 }
 
 TEST(TabControllerService, BackOnAChildTabReturnsToItsParent)

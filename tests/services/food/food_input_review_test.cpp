@@ -1,4 +1,5 @@
 #include "services/food/food_input_review.h"
+#include "utils/app_error.h"
 
 #include <QSignalSpy>
 
@@ -167,7 +168,7 @@ TEST(FoodInputReviewController, IsNotMadeWhenTheRecipesFailTheirChecks)
     ASSERT_FALSE(recipes.empty());
     recipes[0].ingredientRuleIds = unknownRule;
     EXPECT_THROW(FoodInputReviewController([&] { return LocalRecipeMatcher(LocalFoodInterpreter(), recipes); }),
-                 std::invalid_argument);
+                 AppError);
 }
 
 } // namespace

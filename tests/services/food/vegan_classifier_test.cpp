@@ -143,7 +143,7 @@ TEST(VeganClassifierIndex, BuiltInTableWithMilkTwiceFails)
                 throw;
             }
         },
-        std::invalid_argument);
+        AppError);
     EXPECT_NO_THROW(VeganClassifier {});
 }
 

@@ -132,6 +132,9 @@ void AppServices::compose(Started started, RootOptions options)
     m_locator.provide(erasure, false);
     options.contentSync.erasure = erasure;
 
+    // Photo readings sign in as the account service does.
+    const QString redirectUri = options.account.redirectUri;
+
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
     std::shared_ptr<QuizRoomTransport> roomTransport = std::make_shared<NakamaRelayedTransport>(session);
@@ -200,8 +203,9 @@ void AppServices::compose(Started started, RootOptions options)
     const auto channels = get<ChannelRegistry>();
     const auto photoOrigins = options.photoOrigins;
     m_locator.registerFactory<PhotoAssistanceService>(
-        [account, session, channels, lifecycle, photoOrigins, erasure] {
+        [account, session, channels, lifecycle, photoOrigins, erasure, redirectUri] {
             auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle, erasure);
+            environment.redirectUri = redirectUri;
             if (photoOrigins) {
                 environment.backendOrigin = photoOrigins->backend;
                 environment.photoReadingOrigin = photoOrigins->reading;

@@ -1,5 +1,6 @@
 #include "services/forum/forum_transport.h"
 
+#include "config/build_config.h"
 #include "services/forum/public_forum_reader.h"
 #include "services/platform/app_lifecycle.h"
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <string_view>
 
 using namespace std::chrono_literals;
 using Answer = FakeForumService::Answer;
@@ -539,7 +541,8 @@ TEST_F(ForumTransportTest, ReportsTheAccountAsTheForumSeesIt)
 {
     EXPECT_FALSE(transport->isSignedIn());
     EXPECT_EQ(transport->forumAccountId(), std::nullopt);
-    EXPECT_TRUE(transport->canSignIn());
+    // Offered exactly when the build has an identity provider (the tests' default build has none).
+    EXPECT_EQ(transport->canSignIn(), !std::string_view(BuildConfig::identityProviderOrigin).empty());
     EXPECT_EQ(transport->forumSignInIdentity(), 0);
 
     EXPECT_TRUE(waitForTask(transport->beginForumSignIn()));

@@ -421,7 +421,7 @@ QCoro::Task<QuestionPtr> ContentSyncService::practiceForToday(QList<QuestionPtr>
     const QuestionPtr chosen = candidates.at(position);
     try {
         Json record = { { "date", json_util::toStd(today) }, { "question_id", chosen->id } };
-        preferences.setString(key(kPracticeKey), QString::fromStdString(record.dump()));
+        preferences.setString(key(kPracticeKey), QString::fromStdString(compactJson(record)));
     } catch (...) {
         debugLine(QStringLiteral("Daily practice pick not stored: ") + describe(std::current_exception()));
     }

@@ -1,5 +1,6 @@
 #include "services/rooms/nakama_realtime_connection.h"
 
+#include "utils/compact_json.h"
 #include "utils/completion.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
@@ -114,7 +115,7 @@ public:
         body["data"] = data.toBase64().toStdString();
         Json envelope = Json::object();
         envelope["match_data_send"] = std::move(body);
-        if (m_socket.sendTextMessage(QString::fromStdString(envelope.dump())) <= 0)
+        if (m_socket.sendTextMessage(QString::fromStdString(compactJson(envelope))) <= 0)
             throw std::runtime_error(kConnectionClosed.toStdString());
     }
 
@@ -143,7 +144,7 @@ private:
         envelope[kind] = std::move(body);
         Completion<Json> answer;
         m_pending.insert(cid, answer);
-        if (m_socket.sendTextMessage(QString::fromStdString(envelope.dump())) <= 0) {
+        if (m_socket.sendTextMessage(QString::fromStdString(compactJson(envelope))) <= 0) {
             m_pending.remove(cid);
             throw std::runtime_error(kConnectionClosed.toStdString());
         }

@@ -213,6 +213,13 @@ PhotoAssistanceService *QmlServices::photoAssistance()
     return lookUp<PhotoAssistanceService>();
 }
 
+QString QmlServices::damagedPreferencesCopy()
+{
+    if (!m_services.locator().contains<PreferencesStore>())
+        return {};
+    return m_services.get<PreferencesStore>()->damagedCopy().value_or(QString());
+}
+
 QList<QObject *> QmlServices::exposedObjects()
 {
     QList<QObject *> objects{this};

@@ -62,6 +62,8 @@ class QmlServices : public QObject, public ThemeSource {
     Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
     Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
     Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance CONSTANT)
+    // Where an unreadable preferences file was kept at this start; empty: none.
+    Q_PROPERTY(QString damagedPreferencesCopy READ damagedPreferencesCopy CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -88,6 +90,7 @@ public:
     SettingsLink *settings();
     DailyChallengeLink *daily();
     PhotoAssistanceService *photoAssistance();
+    QString damagedPreferencesCopy();
 
     Parts themeParts() override;
 

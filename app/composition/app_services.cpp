@@ -113,8 +113,14 @@ void AppServices::compose(Started started, RootOptions options)
     auto onboarding = requireService(std::move(started.onboarding), "OnboardingService");
     auto preferences = get<PreferencesStore>();
     auto assets = get<AssetStore>();
-    // The real time and randomness, handed to every service that needs them.
-    const auto clock = Clock::system();
+    // The real time (unless a test fixes the day) and randomness, handed to
+    // every service that needs them.
+    const auto clock = options.clock ? options.clock : Clock::system();
+    m_clock = clock;
+    for (std::shared_ptr<Clock> *own : {&options.session.clock, &options.account.clock, &options.contentSync.clock}) {
+        if (!*own)
+            *own = clock;
+    }
     const auto random = RandomSource::secure();
     using Kind = Registration::Kind;
 

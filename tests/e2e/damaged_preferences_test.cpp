@@ -38,7 +38,7 @@ TEST(DamagedPreferences, AGarbageFileIsKeptAndThePlayerToldWhereOnce)
         app.screenshot(QStringLiteral("journey_damaged_preferences"));
 
         app.pressKey(Qt::Key_Escape);
-        ASSERT_TRUE(app.waitUntilGone(QStringLiteral("damagedPreferencesNotice")));
+        ASSERT_TRUE(app.waitUntilGone(QStringLiteral("damagedPreferencesMessage")));
         // A new player.
         ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
         ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
@@ -52,7 +52,6 @@ TEST(DamagedPreferences, AGarbageFileIsKeptAndThePlayerToldWhereOnce)
     AppHarness again(home);
     ASSERT_TRUE(again.start()) << again.warnings().join('\n').toStdString();
     ASSERT_NE(again.waitFor(QStringLiteral("mainScaffold")), nullptr);
-    EXPECT_EQ(again.find(QStringLiteral("damagedPreferencesNotice")), nullptr);
     EXPECT_EQ(again.find(QStringLiteral("damagedPreferencesMessage")), nullptr);
     EXPECT_TRUE(again.warnings().isEmpty()) << again.warnings().join('\n').toStdString();
 }

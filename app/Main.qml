@@ -25,6 +25,8 @@ Rectangle {
         }
     }
 
+    DamagedPreferencesNotice { copyPath: Services.damagedPreferencesCopy }
+
     Binding {
         target: pages.navigator
         property: "observer"

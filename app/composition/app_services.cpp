@@ -113,8 +113,10 @@ void AppServices::compose(Started started, RootOptions options)
     auto onboarding = requireService(std::move(started.onboarding), "OnboardingService");
     auto preferences = get<PreferencesStore>();
     auto assets = get<AssetStore>();
-    // The real time and randomness, handed to every service that needs them.
-    const auto clock = Clock::system();
+    // The real time (unless a test fixes the day) and randomness, handed to
+    // every service that needs them.
+    const auto clock = options.clock ? options.clock : Clock::system();
+    m_clock = clock;
     const auto random = RandomSource::secure();
     using Kind = Registration::Kind;
 
@@ -141,6 +143,9 @@ void AppServices::compose(Started started, RootOptions options)
     auto erasure = std::make_shared<FoodReviewGameplayErasure>();
     m_locator.provide(erasure, false);
     options.contentSync.erasure = erasure;
+
+    // Photo readings sign in as the account service does.
+    const QString redirectUri = options.account.redirectUri;
 
     // Created in this order.
     auto session = std::make_shared<NakamaService>(deviceIds, std::move(options.session));
@@ -211,8 +216,9 @@ void AppServices::compose(Started started, RootOptions options)
     const auto channels = get<ChannelRegistry>();
     const auto photoOrigins = options.photoOrigins;
     m_locator.registerFactory<PhotoAssistanceService>(
-        [account, session, channels, lifecycle, photoOrigins, erasure, clock, random] {
+        [account, session, channels, lifecycle, photoOrigins, erasure, clock, random, redirectUri] {
             auto environment = ProductionAssistance::Environment::fromBuild(channels, lifecycle, erasure, clock, random);
+            environment.redirectUri = redirectUri;
             if (photoOrigins) {
                 environment.backendOrigin = photoOrigins->backend;
                 environment.photoReadingOrigin = photoOrigins->reading;

@@ -73,6 +73,9 @@ public:
             QString reading;
         };
         std::optional<PhotoOrigins> photoOrigins;
+        // The time the root's services read where their own options name
+        // none; none: the system's.
+        std::shared_ptr<Clock> clock;
     };
     // The shipped configuration: the build's game server.
     static RootOptions rootOptionsForApp();
@@ -128,6 +131,8 @@ public:
     static AppServices *attachedTo(const QQmlEngine *engine);
     // What the `Services` singleton hands out; null until attached.
     QmlServices *qml() const { return m_qml.get(); }
+    // The time the composed services read.
+    std::shared_ptr<Clock> clock() const { return m_clock; }
 
     // Lets go of every service, newest first; also done on destruction.
     void dispose();
@@ -141,6 +146,7 @@ private:
     QList<Registration> m_registrations;
     std::function<QCoro::Task<bool>()> m_syncContent;
     bool m_composed = false;
+    std::shared_ptr<Clock> m_clock = Clock::system();
     std::unique_ptr<QmlServices> m_qml;
     QPointer<QQmlEngine> m_engine;
 };

@@ -147,7 +147,7 @@ PlayDataLink *QmlServices::play()
     if (!m_play && locator.contains<QuestionService>() && locator.contains<ScoreService>()
         && locator.contains<StatsService>() && locator.contains<ContentSyncService>()) {
         PlayData data = PlayData::fromServices(m_services.get<QuestionService>(), m_services.get<ScoreService>(),
-            m_services.get<StatsService>(), m_services.get<ContentSyncService>(), Clock::system());
+            m_services.get<StatsService>(), m_services.get<ContentSyncService>(), m_services.clock());
         data.random = RandomSource::secure();
         m_play = std::make_unique<PlayDataLink>(std::move(data));
         handOut(m_play.get());
@@ -168,7 +168,7 @@ SettingsLink *QmlServices::settings()
             .notifications = m_services.get<NotificationService>(),
             .preferences = m_services.get<PreferencesStore>(),
             .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
-            .clock = Clock::system(),
+            .clock = m_services.clock(),
             .random = RandomSource::secure(),
             .deletionOrigin = QString::fromUtf8(BuildConfig::identityProviderOrigin),
         });
@@ -192,7 +192,7 @@ DailyChallengeLink *QmlServices::daily()
             .deviceIds = m_services.get<DeviceIdService>(),
             .feedback = m_services.get<FeedbackService>(),
             .analytics = m_services.get<AnalyticsService>(),
-            .clock = Clock::system(),
+            .clock = m_services.clock(),
             .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
             .shareCards = locator.contains<ShareCardService>() ? m_services.get<ShareCardService>() : nullptr,
         });
@@ -216,7 +216,7 @@ PhotoAssistanceService *QmlServices::photoAssistance()
 ClockLink *QmlServices::clock()
 {
     if (!m_clock) {
-        m_clock = std::make_unique<ClockLink>(Clock::system());
+        m_clock = std::make_unique<ClockLink>(m_services.clock());
         handOut(m_clock.get());
     }
     return m_clock.get();
@@ -229,6 +229,13 @@ RandomLink *QmlServices::random()
         handOut(m_random.get());
     }
     return m_random.get();
+}
+
+QString QmlServices::damagedPreferencesCopy()
+{
+    if (!m_services.locator().contains<PreferencesStore>())
+        return {};
+    return m_services.get<PreferencesStore>()->damagedCopy().value_or(QString());
 }
 
 QList<QObject *> QmlServices::exposedObjects()

@@ -66,6 +66,8 @@ class QmlServices : public QObject, public ThemeSource {
     Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance CONSTANT)
     Q_PROPERTY(ClockLink *clock READ clock CONSTANT)
     Q_PROPERTY(RandomLink *random READ random CONSTANT)
+    // Where an unreadable preferences file was kept at this start; empty: none.
+    Q_PROPERTY(QString damagedPreferencesCopy READ damagedPreferencesCopy CONSTANT)
 public:
     explicit QmlServices(AppServices &services);
 
@@ -95,6 +97,7 @@ public:
     // The real time and randomness for the states QML makes.
     ClockLink *clock();
     RandomLink *random();
+    QString damagedPreferencesCopy();
 
     Parts themeParts() override;
 

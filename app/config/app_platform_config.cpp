@@ -14,6 +14,9 @@ TovelDistributionProfile AppPlatformConfig::distributionProfile()
 
 QString AppPlatformConfig::redirectUriFor(TovelDistributionProfile profile)
 {
+    // Without an identity provider a sign-in could only fail: offer none.
+    if (std::string_view(BuildConfig::identityProviderOrigin).empty())
+        return {};
     switch (profile) {
     case TovelDistributionProfile::desktopSelfDistributed:
         break;

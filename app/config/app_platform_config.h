@@ -13,7 +13,7 @@ public:
     // The profile this build was made for.
     static TovelDistributionProfile distributionProfile();
     // Redirect address of the desktop sign-in; a non-empty address means the
-    // build offers account sign-in.
+    // build offers account sign-in, which needs an identity provider.
     static QString redirectUriFor(TovelDistributionProfile profile);
 
     static QString appVersion();

@@ -5,7 +5,7 @@ set(TAMSEL_BUILD_NUMBER "68" CACHE STRING "Build number")
 set(TAMSEL_APP_ID "tamsel" CACHE STRING "Application id sent to the platform service")
 set(TAMSEL_NAKAMA_ENDPOINT "" CACHE STRING "Game server HTTPS origin (https://host[:port]); empty means offline")
 set(TAMSEL_NAKAMA_SERVER_KEY "" CACHE STRING "Game server key for calls without a session: 64 lower-case hex digits")
-set(TAMSEL_IDP_ORIGIN "" CACHE STRING "Identity provider origin and issuer (https://host[:port], no trailing slash); empty: no account sign-in")
+set(TAMSEL_IDP_ORIGIN "" CACHE STRING "Identity provider origin and issuer (https://host[:port], a trailing slash allowed, written exactly as the provider publishes it); empty: no account sign-in")
 set(TAMSEL_PLATFORM_ORIGIN "" CACHE STRING "Application-platform service HTTPS origin (https://host[:port]); the forum's two channels are paths on it; empty: no forum")
 set(TAMSEL_PHOTO_READING_ORIGIN "" CACHE STRING "Photo reading service HTTPS origin (https://host[:port]); empty: no photo reading")
 # The photo-assistance policy the photo reading service applies: every

@@ -53,9 +53,10 @@ QString writeLocalDateTime(const QDateTime &local)
 std::optional<QDateTime> parseIsoDateTime(const QString &text, const LocalZone &zone)
 {
     // Extended or basic form; 'T' or a space between date and time; any
-    // number of fraction digits (kept to milliseconds); Z or an offset.
+    // number of fraction digits (kept to milliseconds); "Z" or an offset of
+    // at most 23:59.
     static const QRegularExpression pattern(QStringLiteral(
-        R"(\A([0-9]{4})-?([0-9]{2})-?([0-9]{2})(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)? ?([zZ]|[+-][0-9]{2}(?::?[0-9]{2})?)?)?\z)"));
+        R"(\A([0-9]{4})-?([0-9]{2})-?([0-9]{2})(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)? ?(Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?\z)"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -71,12 +72,12 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text, const LocalZone &
     if (designator.isEmpty())
         return zone.at(date, time);
     int offset = 0;
-    if (designator != QLatin1String("Z") && designator != QLatin1String("z")) {
+    if (designator != QLatin1String("Z")) {
         QString digits = designator.mid(1);
         digits.remove(QLatin1Char(':'));
         const int hours = digits.left(2).toInt();
         const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        if (minutes > 59)
+        if (hours > 23 || minutes > 59)
             return std::nullopt;
         offset = (hours * 3600 + minutes * 60) * (designator.startsWith(QLatin1Char('-')) ? -1 : 1);
     }

@@ -185,7 +185,8 @@ namespace {
 // A composed root over fakes: preferences in memory, the shipped assets, no
 // game server, and `sync` standing in for the content sync.
 std::unique_ptr<AppServices> composedRoot(std::function<QCoro::Task<bool>()> sync = {},
-                                          std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory())
+                                          std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory(),
+                                          const std::function<void(AppServices::RootOptions &)> &adjust = {})
 {
     AppServices::Foundation foundation = fakeFoundation();
     foundation.preferences = preferences;
@@ -197,6 +198,8 @@ std::unique_ptr<AppServices> composedRoot(std::function<QCoro::Task<bool>()> syn
     AppServices::RootOptions options;
     options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
     options.syncContent = std::move(sync);
+    if (adjust)
+        adjust(options);
     services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                        .analytics = analytics,
                        .onboarding = onboarding},
@@ -398,11 +401,15 @@ TEST(CompositionRoot, AFailingStartUpTaskDoesNotStopTheOthers)
     EXPECT_TRUE(spinUntil([&] { return notifications->isInitialized() && refs->loaded(); }));
 }
 
-// The scan screens install their photo assistance from the root; the
-// offline build offers both features but reaches no service to read with.
+// The scan screens install their photo assistance from the root. A root
+// that offers account sign-in offers both features (here reaching no
+// service to read with); one that offers no sign-in offers neither.
 TEST(CompositionRoot, MakesThePhotoAssistanceOnFirstLookupForQmlAndTheScanScreens)
 {
-    auto services = composedRoot();
+    EXPECT_FALSE(composedRoot()->get<PhotoAssistanceService>()->admits(QStringLiteral("label_text_read")));
+    auto services = composedRoot({}, PreferencesStore::inMemory(), [](AppServices::RootOptions &options) {
+        options.account.redirectUri = QStringLiteral("http://127.0.0.1:17745/callback");
+    });
     EXPECT_FALSE(services->isCreated<PhotoAssistanceService>());
     const auto photo = services->get<PhotoAssistanceService>();
     EXPECT_TRUE(photo->admits(QStringLiteral("label_text_read")));

@@ -1,14 +1,17 @@
 // Journeys through the real app: today's daily challenge from the home
 // screen against a loopback game server; the statistics page from the You
 // tab; the palette and mode chosen in settings re-theme the whole app and
-// hold after a restart in the same home.
+// hold after a restart in the same home; the settings page offers account
+// sign-in only where the build has an identity provider.
 #include "support/app_harness.h"
 
 #include "providers/stats_provider.h"
 #include "services/progress/stats_service.h"
 #include "services/shell/tab_controller_service.h"
+#include "support/fake_account_rpcs.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
+#include "support/fixed_day_clock.h"
 #include "support/question_fixtures.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
@@ -33,9 +36,16 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
+// The day the journeys run on: today's challenge stays today's.
+std::shared_ptr<FixedDayClock> fixedDay()
+{
+    static const auto clock = std::make_shared<FixedDayClock>();
+    return clock;
+}
+
 QString todayUtc()
 {
-    return QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return fixedDay()->todayUtcText();
 }
 
 QColor colorOf(AppHarness &app, const QString &name)
@@ -53,7 +63,7 @@ void skipWelcome(AppHarness &app)
 
 void playTodaysChallenge(QSize size, const QString &layout)
 {
-    const std::shared_ptr<Clock> clock = Clock::system();
+    const std::shared_ptr<Clock> clock = fixedDay();
     FakeGameServer server(clock);
     FakeContentRpcs content(server);
     Json challenge = {{"available", true}, {"challenge_date", todayUtc().toStdString()}, {"question_id", 4242}};
@@ -70,6 +80,7 @@ void playTodaysChallenge(QSize size, const QString &layout)
         options.session.serverKey = server.serverKey();
         options.session.allowPlainLoopback = true;
         options.session.requestTimeout = std::chrono::milliseconds(5000);
+        options.clock = clock;
     });
     skipWelcome(app);
     ASSERT_NE(app.waitFor(layout), nullptr);
@@ -188,4 +199,46 @@ TEST(SettingsJourney, PaletteAndModeRethemeTheAppAndSurviveARestart)
     EXPECT_TRUE(earth->property("checked").toBool());
     EXPECT_TRUE(again.find(QStringLiteral("settingsMode_Dark"))->property("selected").toBool());
     EXPECT_TRUE(again.warnings().isEmpty()) << again.warnings().join('\n').toStdString();
+}
+
+TEST(SettingsJourney, TheDefaultBuildSaysSignInIsNotAvailableHere)
+{
+    AppHarness app({}, QSize(420, 820));
+    skipWelcome(app);
+    ASSERT_TRUE(app.click(QStringLiteral("home_settings")));
+    QQuickItem *tile = app.waitFor(QStringLiteral("settingsSignInUnavailable"));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->property("title").toString(), QStringLiteral("Sign-in is not available here"));
+    EXPECT_EQ(tile->property("subtitle").toString(), QStringLiteral("You can keep playing on this device."));
+    EXPECT_EQ(app.find(QStringLiteral("nativeAccountCard")), nullptr);
+    EXPECT_EQ(app.find(QStringLiteral("accountCardSignIn")), nullptr);
+    app.screenshot(QStringLiteral("journey_settings_no_sign_in"));
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}
+
+TEST(SettingsJourney, ABuildWithAnIdentityProviderOffersTheSignInCard)
+{
+    const std::shared_ptr<Clock> clock = fixedDay();
+    FakeGameServer server(clock);
+    FakeAccountRpcs accounts(server, clock);
+    AppHarness app({}, QSize(420, 820));
+    app.configure([&](AppServices::RootOptions &options) {
+        options.session.endpoint = server.endpoint();
+        options.session.serverKey = server.serverKey();
+        options.session.allowPlainLoopback = true;
+        options.session.requestTimeout = std::chrono::milliseconds(5000);
+        options.account.redirectUri = QStringLiteral("http://127.0.0.1:17745/callback");
+        options.account.oidc.redirectUri = options.account.redirectUri;
+        options.account.oidc.issuer = QStringLiteral("https://idp.tamsel.invalid/");
+        options.clock = clock;
+    });
+    skipWelcome(app);
+    ASSERT_TRUE(app.click(QStringLiteral("home_settings")));
+    QQuickItem *signIn = app.waitFor(QStringLiteral("accountCardSignIn"));
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_TRUE(signIn->isEnabled());
+    EXPECT_EQ(app.find(QStringLiteral("settingsSignInUnavailable")), nullptr);
+    EXPECT_GE(accounts.calls(FakeAccountRpcs::kAccount), 1); // a guest, as the server said
+    app.screenshot(QStringLiteral("journey_settings_sign_in_card"));
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }

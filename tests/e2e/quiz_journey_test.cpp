@@ -12,9 +12,6 @@
 #include "support/test_util.h"
 
 #include <QQuickItem>
-#include <QSet>
-
-#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -119,10 +116,10 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     ASSERT_NE(app.waitFor(QStringLiteral("quizScreen")), nullptr);
     EXPECT_EQ(app.services()->get<QuizProvider>()->state()->totalQuestions(), 10);
 
-    QSet<QString> kindsShown;
+    QStringList kindsPlayed;
     bool reopened = false;
     Player player{app};
-    player.onQuestion = [&](int, const Question &question, bool) { kindsShown.insert(question.typeName()); };
+    player.onQuestion = [&](int, const Question &question, bool) { kindsPlayed.append(question.typeName()); };
     player.onSheet = [&](int, const Question &, bool) {
         if (!reopened) {
             // The back key closes the sheet; a tap anywhere opens it again.
@@ -148,8 +145,18 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
     EXPECT_EQ(app.services()->get<QuizProvider>()->state(), nullptr);
     EXPECT_NO_QML_WARNINGS(app);
-    const QStringList kinds(kindsShown.begin(), kindsShown.end());
-    std::cout << "kinds played: " << kinds.join(QLatin1Char(' ')).toStdString() << std::endl;
+    // Ten known kinds were played, at least two of them interactive, as a
+    // quiz of ten is dealt.
+    const QStringList interactive{QStringLiteral("rank"), QStringLiteral("slider"), QStringLiteral("match"),
+                                  QStringLiteral("two_truths_lie")};
+    const QStringList known = interactive + QStringList{QStringLiteral("mcq"), QStringLiteral("binary")};
+    ASSERT_EQ(kindsPlayed.size(), 10);
+    qsizetype interactivePlayed = 0;
+    for (const QString &kind : std::as_const(kindsPlayed)) {
+        EXPECT_TRUE(known.contains(kind)) << kind.toStdString();
+        interactivePlayed += interactive.contains(kind) ? 1 : 0;
+    }
+    EXPECT_GE(interactivePlayed, 2) << kindsPlayed.join(QLatin1Char(' ')).toStdString();
 
     // The round as a later start reads it from disk.
     const QString path = PreferencesStore::defaultPath();

@@ -103,9 +103,9 @@ LoopbackHttpServer::Reply FakeIdentityProvider::answerFor(const RecordedRequest 
     if (path == QLatin1String("/.well-known/openid-configuration") && request.method == "GET") {
         Json document = {
             {"issuer", issuer().toStdString()},
-            {"authorization_endpoint", (issuer() + "/authorize").toStdString()},
-            {"token_endpoint", (issuer() + "/token").toStdString()},
-            {"jwks_uri", (issuer() + "/jwks").toStdString()},
+            {"authorization_endpoint", (origin() + "/authorize").toStdString()},
+            {"token_endpoint", (origin() + "/token").toStdString()},
+            {"jwks_uri", (origin() + "/jwks").toStdString()},
             {"response_types_supported", {"code"}},
             {"subject_types_supported", {"public"}},
             {"id_token_signing_alg_values_supported", {"RS256", "ES256", "PS256"}},

@@ -55,13 +55,16 @@ public:
         std::optional<QByteArray> ticketBody;
         int ticketExpiresInSeconds = 60;
         QString ticket = QStringLiteral("tkt_0123456789abcdefghijklmnopqrstuvwxyzABCD");
+        // The issuer is published as the origin followed by "/", as many
+        // providers do; the endpoints stay where they are.
+        bool issuerWithSlash = false;
     };
 
     explicit FakeIdentityProvider(QObject *parent = nullptr);
 
     Knobs knobs;
 
-    QString issuer() const { return origin(); }
+    QString issuer() const { return knobs.issuerWithSlash ? origin() + QLatin1Char('/') : origin(); }
     // What it handed out, so tests can look for it in logs.
     QStringList issuedSecrets() const { return m_secrets; }
     QString lastAccessToken() const { return m_lastAccessToken; }

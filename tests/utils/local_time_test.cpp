@@ -23,6 +23,11 @@ TEST(LocalTimeTest, ParsesIsoTextsInTheClockZone)
         { "2025-03-09T12:05:07.123Z", utc1405 }, // a zone reads as that instant
         { "2025-03-09T13:05:07.123+01:00", utc1405 },
         { "2025-03-09T07:05:07.123-0500", utc1405 },
+        { "20250309T120507.123Z", utc1405 },
+        { "2025-03-09T12:05:07.123z", {} }, // the zone letter is "Z"
+        { "2025-03-09T12:05:07+99:00", {} },
+        { "2025-03-09T12:05:07+24:00", {} },
+        { "2025-03-09T12:05:07+01:60", {} },
         { "2025-03-09", QDateTime(QDate(2025, 3, 8), QTime(22, 0), Qt::UTC) }, // local midnight
         { "2025-03-09T14", QDateTime(QDate(2025, 3, 9), QTime(12, 0), Qt::UTC) },
         { "yesterday", {} },

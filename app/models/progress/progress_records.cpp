@@ -216,7 +216,7 @@ OrderedJson CategoryStats::toJson() const
 {
     OrderedJson json = OrderedJson::object();
     for (const auto &[key, record] : m_records)
-        json[key.toStdString()] = record.toJson();
+        json[json_util::toStd(key)] = record.toJson();
     return json;
 }
 
@@ -285,7 +285,7 @@ OrderedJson MissedQuestion::toJson() const
 {
     OrderedJson json = OrderedJson::object();
     json["questionId"] = questionId;
-    json["category"] = category.toStdString();
+    json["category"] = json_util::toStd(category);
     json["missedAt"] = writeLocalDateTime(missedAt).toStdString();
     json["missCount"] = missCount;
     return json;

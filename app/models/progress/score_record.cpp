@@ -17,7 +17,7 @@ ScoreRecord ScoreRecord::fromJson(const OrderedJson &json, const LocalZone &zone
 OrderedJson ScoreRecord::toJson() const
 {
     OrderedJson json = OrderedJson::object();
-    json["category"] = category.toStdString();
+    json["category"] = json_util::toStd(category);
     json["score"] = score;
     json["total"] = total;
     json["playedAt"] = writeLocalDateTime(playedAt).toStdString();

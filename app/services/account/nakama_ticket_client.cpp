@@ -19,6 +19,13 @@ constexpr qint64 kBodyLimit = 8192;
 const QString kNotIssued = QStringLiteral("The account service did not issue a sign-in ticket.");
 const QString kInvalid = QStringLiteral("The account service returned an invalid sign-in ticket.");
 
+// The origin may be written with a trailing "/"; the path goes after the bare origin.
+QString ticketEndpointOf(const QString &origin)
+{
+    const QString bare = origin.endsWith(QLatin1Char('/')) ? origin.chopped(1) : origin;
+    return bare + QStringLiteral("/nakama/ticket");
+}
+
 } // namespace
 
 bool validOidcTicketEndpoint(const QString &endpoint, const QString &origin)
@@ -67,7 +74,7 @@ HttpNakamaTicketClient::HttpNakamaTicketClient(QString origin, std::shared_ptr<C
                                                std::chrono::milliseconds limit)
     : _clientFactory(clientFactory ? std::move(clientFactory)
                                    : ClientFactory([] { return std::make_unique<HttpClient>(); })),
-      _endpoint(origin + QStringLiteral("/nakama/ticket")), _issuer(std::move(origin)), m_clock(std::move(clock)),
+      _endpoint(ticketEndpointOf(origin)), _issuer(std::move(origin)), m_clock(std::move(clock)),
       m_limit(limit)
 {
 }

@@ -1,5 +1,7 @@
 #include "services/account/native_oidc_key_store.h"
 
+#include "utils/compact_json.h"
+
 #include <cjose/jwk.h>
 #include <cjose/jws.h>
 
@@ -103,7 +105,7 @@ std::optional<Json> _NativeOidcKeyStore::verify(const QByteArray &compactJws, QS
     if (candidates != 1)
         return refuse(candidates == 0 ? "no key fits the token" : "more than one key fits the token");
 
-    const std::string keyText = chosen->dump();
+    const std::string keyText = compactJson(*chosen);
     cjose_err error{};
     std::unique_ptr<cjose_jwk_t, JwkRelease> jwk(cjose_jwk_import(keyText.data(), keyText.size(), &error));
     if (!jwk)

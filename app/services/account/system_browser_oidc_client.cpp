@@ -289,12 +289,12 @@ QCoro::Task<std::optional<QString>> SystemBrowserOidcAuthorizationClient::author
     _callback = callback;
     const NativeOidcConfiguration config{m_settings.issuer, m_settings.clientId, m_settings.redirectUri};
 
-    // The issuer is compared as raw text everywhere, so it must be the bare
-    // origin: no trailing slash.
+    // An origin, written bare or with "/" as many providers publish it; the
+    // provider's answers are compared with it as it is written.
     const QUrl issuer(config.issuer, QUrl::StrictMode);
     const bool issuerOk = issuer.isValid() && issuer.scheme() == QLatin1String("https") && !issuer.host().isEmpty()
                           && !issuer.hasQuery() && !issuer.hasFragment() && issuer.userInfo().isEmpty()
-                          && issuer.path().isEmpty() && !config.issuer.endsWith(QLatin1Char('/'));
+                          && (issuer.path().isEmpty() || issuer.path() == QLatin1String("/"));
     const QUrl redirect(config.redirectUri, QUrl::StrictMode);
     const bool redirectOk = redirect.isValid() && !redirect.scheme().isEmpty() && validDesktopOidcRedirect(redirect)
                             && !redirect.hasQuery() && !redirect.hasFragment();
@@ -318,7 +318,7 @@ QCoro::Task<std::optional<QString>> SystemBrowserOidcAuthorizationClient::_run(
 
     try {
         HttpRequest discoveryRequest;
-        discoveryRequest.url = QUrl(config.issuer + QStringLiteral("/.well-known/openid-configuration"));
+        discoveryRequest.url = issuer.resolved(QUrl(QStringLiteral("/.well-known/openid-configuration")));
         discoveryRequest.headers = {{"Accept", "application/json"}};
         const HttpResponse discoveryAnswer = co_await http->send(std::move(discoveryRequest));
         if (!*alive)

@@ -19,7 +19,7 @@
 // What the desktop sign-in is built with. fromBuild() gives the shipped
 // values; tests put in their own provider and loopback port.
 struct DesktopOidcSettings {
-    QString issuer;        // the identity provider's origin, no trailing slash
+    QString issuer;        // the identity provider's origin, bare or ending in "/"
     QString clientId = QStringLiteral("tamsel");
     QString enrolledRedirectUri = QStringLiteral("http://127.0.0.1:17745/callback");
     QString redirectUri;   // the build's redirect URI

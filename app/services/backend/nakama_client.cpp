@@ -1,6 +1,7 @@
 #include "services/backend/nakama_client.h"
 
 #include "services/backend/nakama_exceptions.h"
+#include "utils/compact_json.h"
 #include "utils/json_util.h"
 
 #include <QUrlQuery>
@@ -14,7 +15,7 @@ QString unusableSession()
 
 QByteArray jsonBytes(const Json &value)
 {
-    return QByteArray::fromStdString(value.dump());
+    return QByteArray::fromStdString(compactJson(value));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "config/build_config.h"
 #include "message_channel.h"
 #include "services/backend/device_id_service.h"
+#include "utils/compact_json.h"
 #include "utils/deadline.h"
 #include "services/network/http_client.h"
 #include "utils/canonical_json.h"
@@ -402,7 +403,7 @@ QCoro::Task<Json> NakamaService::claimGuest(QString claimToken, QString idempote
 
 QCoro::Task<Json> NakamaService::_rpc(BackendSession session, QString id, Json payload)
 {
-    return _rpcText(std::move(session), std::move(id), payload.dump());
+    return _rpcText(std::move(session), std::move(id), compactJson(payload));
 }
 
 QCoro::Task<Json> NakamaService::_rpcText(BackendSession session, QString id, std::string payloadText)
@@ -411,7 +412,7 @@ QCoro::Task<Json> NakamaService::_rpcText(BackendSession session, QString id, st
     const Json body = std::move(payloadText);
     std::optional<QString> answer;
     try {
-        answer = co_await _client().rpc(session, id, QByteArray::fromStdString(body.dump()));
+        answer = co_await _client().rpc(session, id, QByteArray::fromStdString(compactJson(body)));
     } catch (const NakamaApiException &e) {
         if (e.code())
             throw PlatformRpcException(*e.code(), e.message());
@@ -432,12 +433,12 @@ bool NakamaService::_userMovedFrom(int generation, const BackendSession &used) c
 
 QCoro::Task<Json> NakamaService::rpc(QString id, Json payload)
 {
-    return _rpcCall(std::move(id), payload.dump());
+    return _rpcCall(std::move(id), compactJson(payload));
 }
 
 QCoro::Task<Json> NakamaService::rpc(QString id, OrderedJson payload)
 {
-    return _rpcCall(std::move(id), payload.dump());
+    return _rpcCall(std::move(id), compactJson(payload));
 }
 
 QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)

@@ -4,6 +4,7 @@
 #include "services/storage/preferences_store.h"
 #include "services/storage/secure_store.h"
 #include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 #include "utils/json_util.h"
 #include "utils/random_source.h"
 
@@ -124,7 +125,7 @@ QCoro::Task<> SessionStore::write(BackendSession session, SessionIdentity identi
             legacy["token"] = legacyToken->toStdString();
             legacy["refresh_token"] = legacyRefresh->toStdString();
             legacy["identity"] = "unknown";
-            previous = json_util::toQString(legacy.dump());
+            previous = json_util::toQString(compactJson(legacy));
         }
     }
     if (!current())
@@ -134,7 +135,7 @@ QCoro::Task<> SessionStore::write(BackendSession session, SessionIdentity identi
     envelope["token"] = session.token.toStdString();
     envelope["refresh_token"] = session.refreshToken.toStdString();
     envelope["identity"] = identityText(identity);
-    const QString written = json_util::toQString(envelope.dump());
+    const QString written = json_util::toQString(compactJson(envelope));
 
     std::exception_ptr failure;
     try {
@@ -241,7 +242,7 @@ std::optional<QString> SessionStore::lineage(const BackendSession &session)
         const auto tid = json_util::optString(*claims, "tid");
         if (!uid || *uid != session.userId || !tid || tid->empty())
             return std::nullopt;
-        const QString value = contentDigest(Json::array({uid->toStdString(), *tid}).dump());
+        const QString value = contentDigest(compactJson(Json::array({uid->toStdString(), *tid})));
         if (lineage && *lineage != value)
             return std::nullopt;
         lineage = value;

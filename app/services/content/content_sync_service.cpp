@@ -1,6 +1,7 @@
 #include "services/content/content_sync_service.h"
 
 #include "utils/app_error.h"
+#include "utils/local_time.h"
 #include "utils/canonical_json.h"
 #include "utils/compact_json.h"
 #include "services/food/food_review_gameplay_erasure.h"
@@ -303,14 +304,12 @@ QCoro::Task<std::optional<RecentContentInfo>> ContentSyncService::recentContentI
         const std::optional<QString> publishedText = m_options.preferences->getString(key(kCachedPublishedAtKey));
         if (!publishedText)
             co_return std::nullopt;
-        QDateTime published = QDateTime::fromString(*publishedText, Qt::ISODate);
-        if (!published.isValid())
+        // Extended or basic form; no zone named: the device's local time.
+        const std::optional<QDateTime> published = parseIsoDateTime(*publishedText, LocalZone::of(*m_options.clock));
+        if (!published)
             co_return std::nullopt;
-        if (published.timeSpec() == Qt::LocalTime) // no zone named: the device's local time
-            published = QDateTime(
-                published.date(), published.time(), Qt::OffsetFromUTC, m_options.clock->nowLocal().offsetFromUtc());
         const QDateTime now = m_options.clock->nowUtc().toUTC();
-        if (published.msecsTo(now) > kWeekMs)
+        if (published->msecsTo(now) > kWeekMs)
             co_return std::nullopt;
 
         const std::optional<QByteArray> text = _readCachedBundleNow();
@@ -421,7 +420,7 @@ QCoro::Task<QuestionPtr> ContentSyncService::practiceForToday(QList<QuestionPtr>
     const QuestionPtr chosen = candidates.at(position);
     try {
         Json record = { { "date", json_util::toStd(today) }, { "question_id", chosen->id } };
-        preferences.setString(key(kPracticeKey), QString::fromStdString(record.dump()));
+        preferences.setString(key(kPracticeKey), QString::fromStdString(compactJson(record)));
     } catch (...) {
         debugLine(QStringLiteral("Daily practice pick not stored: ") + describe(std::current_exception()));
     }

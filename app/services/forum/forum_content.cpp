@@ -17,33 +17,39 @@ constexpr int kMaxNodes = 8192;
 constexpr int kMaxDepth = 64;
 constexpr qsizetype kMaxLinkLength = 2048;
 constexpr qsizetype kMaxLinks = 40;
-// Formatting elements left open are copied again into every later paragraph
-// by the HTML parser, so a short post can make it build millions of nodes.
-constexpr int kMaxFormattingTags = 512;
+// Formatting elements still open are copied again into every later block by
+// the HTML parser, so a short post with many of them left open makes it build
+// millions of nodes. What counts is how many are open at one time, not how
+// many a post uses.
+constexpr int kMaxOpenFormatting = 64;
 
 void refuseTooComplex()
 {
     throw JsonFormatError(std::string("Forum content is too complex."));
 }
 
-bool isFormatting(std::string_view name)
-{
-    static constexpr std::string_view names[] = {"a", "b", "big", "code", "em", "font", "i", "nobr",
+constexpr std::string_view kFormattingNames[] = {"a", "b", "big", "code", "em", "font", "i", "nobr",
                                                  "s", "small", "strike", "strong", "tt", "u"};
-    for (std::string_view n : names) {
-        if (n == name)
-            return true;
+
+int formattingIndex(std::string_view name)
+{
+    for (std::size_t i = 0; i < std::size(kFormattingNames); ++i) {
+        if (kFormattingNames[i] == name)
+            return int(i);
     }
-    return false;
+    return -1;
 }
 
-// Bounds the parser's work before it runs: every tag met while formatting
-// elements are open may make it copy them all, and a tree with more nodes
-// than the walker takes is refused anyway.
+// Bounds the parser's work before it runs: the formatting elements open at
+// one time (an end tag closes one only when one of its name is open, as the
+// parser does), the copies of them that later tags can cause, and the number
+// of elements, since a tree with more nodes than the walker takes is refused
+// anyway.
 void prescan(std::string_view html)
 {
-    int formatting = 0;
+    int openByName[std::size(kFormattingNames)] = {};
     int open = 0;
+    int elements = 0;
     qint64 copies = 0;
     const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     for (std::size_t i = 0; i < html.size(); ++i) {
@@ -60,13 +66,19 @@ void prescan(std::string_view html)
                 break;
             name += char(c | 0x20);
         }
-        if (isFormatting(name)) {
+        if (!end && ++elements > kMaxNodes)
+            refuseTooComplex();
+        const int formatting = formattingIndex(name);
+        if (formatting >= 0) {
             if (end) {
-                open = std::max(0, open - 1);
+                if (openByName[formatting] > 0) {
+                    --openByName[formatting];
+                    --open;
+                }
             } else {
-                if (++formatting > kMaxFormattingTags)
+                ++openByName[formatting];
+                if (++open > kMaxOpenFormatting)
                     refuseTooComplex();
-                ++open;
             }
         } else if ((copies += open) > kMaxNodes) {
             refuseTooComplex();

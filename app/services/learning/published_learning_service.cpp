@@ -4,6 +4,7 @@
 #include "services/content/content_sync_service.h"
 #include "services/storage/preferences_store.h"
 #include "utils/canonical_json.h"
+#include "utils/compact_json.h"
 #include "utils/log.h"
 #include "utils/service_locator.h"
 
@@ -231,7 +232,7 @@ QCoro::Task<PublishedLearningRelease> PublishedLearningService::_load(quint64 to
 
     PublishedLearningRelease release = PublishedLearningRelease::fromEnvelope(OrderedJson(std::move(*envelope)),
         announced->version, { .expectedChecksum = announced->checksum, .expectedFactCount = announced->factCount });
-    co_await _writeCache(token, QString::fromStdString(release.envelope().dump()));
+    co_await _writeCache(token, QString::fromStdString(compactJson(release.envelope())));
     qCDebug(lcLearning) << "Cached learning release" << announced->version;
     co_return release;
 }

@@ -2,6 +2,7 @@
 
 #include "models/photo/text_observation_json.h"
 #include "services/photo/photo_assistance_refusal.h"
+#include "utils/compact_json.h"
 #include "utils/json_util.h"
 
 #include <QElapsedTimer>
@@ -77,7 +78,7 @@ QCoro::Task<std::optional<SecureBytes>> NativePhotoTextNakamaReserve::reserve(QS
     payload["feature"] = m_feature.toStdString();
     payload["idempotency_key"] = requestId.toStdString();
     // The game server's HTTP RPC takes the payload as a JSON string.
-    const QByteArray body = QByteArray::fromStdString(Json(payload.dump()).dump());
+    const QByteArray body = QByteArray::fromStdString(compactJson(Json(compactJson(payload))));
     HttpHeaders headers{
         {QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8()},
         {QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json")},

@@ -3,6 +3,7 @@
 #include "models/photo/ingredient_observation.h"
 #include "models/photo/observation_rules.h"
 #include "models/photo/text_observation_json.h"
+#include "utils/compact_json.h"
 #include "utils/json_util.h"
 
 #include <QElapsedTimer>
@@ -209,7 +210,7 @@ QCoro::Task<std::optional<SecureBytes>> NativePhotoTextTransport::upload(TextObs
     metadata["image"] = std::move(imageInfo);
 
     const QByteArray head = "--" + boundary + "\r\nContent-Type: application/json\r\n"
-        + "Content-Disposition: form-data; name=\"metadata\"\r\n\r\n" + QByteArray::fromStdString(metadata.dump())
+        + "Content-Disposition: form-data; name=\"metadata\"\r\n\r\n" + QByteArray::fromStdString(compactJson(metadata))
         + "\r\n--" + boundary + "\r\nContent-Type: " + image->mediaType().toUtf8()
         + "\r\nContent-Disposition: form-data; name=\"image\"\r\n\r\n";
     const QByteArray tail = "\r\n--" + boundary + "--\r\n";

@@ -1,5 +1,6 @@
 #include "services/progress/score_service.h"
 
+#include "utils/compact_json.h"
 #include "utils/service_locator.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ QCoro::Task<> ScoreService::saveScore(ScoreRecord record)
 void ScoreService::appendScore(const ScoreRecord &record)
 {
     QStringList entries = m_preferences->getStringList(QString::fromLatin1(kKey)).value_or(QStringList());
-    entries.append(QString::fromStdString(record.toJson().dump()));
+    entries.append(QString::fromStdString(compactJson(record.toJson())));
     if (entries.size() > kMaxEntries)
         entries.remove(0, entries.size() - kMaxEntries);
     m_preferences->setStringList(QString::fromLatin1(kKey), entries);

@@ -1,5 +1,6 @@
 #include "services/progress/stats_service.h"
 
+#include "utils/compact_json.h"
 #include "utils/service_locator.h"
 
 #include <QHash>
@@ -88,7 +89,7 @@ void StatsService::_notifyWhenStored()
 
 void StatsService::_writeJson(const char *name, const OrderedJson &json)
 {
-    m_preferences->setString(key(name), QString::fromStdString(json.dump()));
+    m_preferences->setString(key(name), QString::fromStdString(compactJson(json)));
     _notifyWhenStored();
 }
 
@@ -130,7 +131,7 @@ void StatsService::_writePool(const QList<MissedQuestion> &pool)
     QStringList texts;
     texts.reserve(pool.size());
     for (const MissedQuestion &entry : pool)
-        texts.append(QString::fromStdString(entry.toJson().dump()));
+        texts.append(QString::fromStdString(compactJson(entry.toJson())));
     m_preferences->setStringList(key(kMissedKey), texts);
     _notifyWhenStored();
 }

@@ -3,6 +3,7 @@
 #include "config/build_config.h"
 #include "services/referrals/referral_protocol.h"
 #include "utils/clock.h"
+#include "utils/compact_json.h"
 #include "utils/deadline.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
@@ -344,14 +345,14 @@ QCoro::Task<> ReferralController::_run(OrderedJson request, bool change)
     if (m_busy || !_transport->isSignedIn() || _disposed)
         co_return;
     // While a change awaits confirmation only that same request may be sent.
-    if (change && m_pendingMutation && request.dump() != m_pendingMutation->dump())
+    if (change && m_pendingMutation && compactJson(request) != compactJson(*m_pendingMutation))
         co_return;
     const qint64 generation = _generation;
     const AccountStamp stamp = _transport->identity();
     m_busy = true;
     m_error.reset();
     if (change)
-        m_pendingMutation = OrderedJson::parse(request.dump());
+        m_pendingMutation = request;
     _notify();
 
     QPointer<ReferralController> self(this);

@@ -1,6 +1,7 @@
 #include "services/rooms/nakama_realtime_connection.h"
 
 #include "utils/app_error.h"
+#include "utils/compact_json.h"
 #include "utils/completion.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
@@ -115,7 +116,7 @@ public:
         body["data"] = data.toBase64().toStdString();
         Json envelope = Json::object();
         envelope["match_data_send"] = std::move(body);
-        if (m_socket.sendTextMessage(QString::fromStdString(envelope.dump())) <= 0)
+        if (m_socket.sendTextMessage(QString::fromStdString(compactJson(envelope))) <= 0)
             throw AppError(kConnectionClosed);
     }
 
@@ -144,7 +145,7 @@ private:
         envelope[kind] = std::move(body);
         Completion<Json> answer;
         m_pending.insert(cid, answer);
-        if (m_socket.sendTextMessage(QString::fromStdString(envelope.dump())) <= 0) {
+        if (m_socket.sendTextMessage(QString::fromStdString(compactJson(envelope))) <= 0) {
             m_pending.remove(cid);
             throw AppError(kConnectionClosed);
         }

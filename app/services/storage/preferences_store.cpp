@@ -479,8 +479,12 @@ void PreferencesStore::loadFromFile()
         // Keep the damaged file for inspection and start empty rather than fail.
         const QString aside = m_path + QStringLiteral(".corrupt-")
             + QString::number(QDateTime::currentMSecsSinceEpoch());
-        QFile::rename(m_path, aside);
-        qCDebug(lcStorage).noquote() << "preferences: unreadable file moved to" << aside;
+        if (QFile::rename(m_path, aside)) {
+            m_damagedCopy = aside;
+            qCDebug(lcStorage).noquote() << "preferences: unreadable file moved to" << aside;
+        } else {
+            qCDebug(lcStorage).noquote() << "preferences: unreadable file could not be moved to" << aside;
+        }
         return;
     }
     const QJsonObject root = doc.object();

@@ -83,6 +83,9 @@ public:
     void setFailWrites(bool fail) { m_failWrites = fail; }
 
     QString path() const { return m_path; }
+    // Where a preferences file that could not be read was moved when the
+    // store opened it (the store then started empty); none otherwise.
+    std::optional<QString> damagedCopy() const { return m_damagedCopy; }
 
     // Added to a file's name while it is being written; a leftover of an
     // interrupted write is removed when the store next opens that file.
@@ -114,6 +117,7 @@ private:
     void moveToOwnFile(const QString &key);
 
     QString m_path; // empty for the memory form
+    std::optional<QString> m_damagedCopy;
     QHash<QString, QVariant> m_values;               // what the preferences file holds
     QSet<QString> m_ownFileKeys;
     mutable QHash<QString, QVariant> m_ownValues;    // own-file values read so far

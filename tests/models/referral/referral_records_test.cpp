@@ -198,6 +198,8 @@ TEST(ReferralAttempt, RefusesEveryBrokenRuleWithItsText)
         {"deadline not a date", [](Json &v) { v["expires_at"] = "tomorrow"; }, "Invalid issued quiz."},
         {"deadline a number", [](Json &v) { v["expires_at"] = 1768480200; }, "Invalid issued quiz."},
         {"impossible deadline", [](Json &v) { v["expires_at"] = "2026-02-30T10:00:00Z"; }, "Invalid issued quiz."},
+        {"offset out of range", [](Json &v) { v["expires_at"] = "2026-01-15T12:30:00+99:00"; }, "Invalid issued quiz."},
+        {"lower-case zone letter", [](Json &v) { v["expires_at"] = "2026-01-15T12:30:00z"; }, "Invalid issued quiz."},
         {"one option", [](Json &v) { v["questions"][0] = question(1, 1); }, "Invalid issued question."},
         {"five options", [](Json &v) { v["questions"][0] = question(1, 5); }, "Invalid issued question."},
         {"blank option", [](Json &v) { v["questions"][1]["options"][1] = " \t"; }, "Invalid issued question."},

@@ -99,7 +99,7 @@ TEST(HomeScreenState, DashboardFrom720By480)
 TEST(HomeScreenState, LoadsFillEveryValue)
 {
     Fakes fakes;
-    fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, QDateTime::currentDateTime()}};
+    fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, fakes.clock->nowLocal()}};
     fakes.counts = {CategoryCount{QStringLiteral("nutrition"), 12}};
     fakes.dailyId = 5;
     fakes.bank = {makeQuestion(4), makeQuestion(5)};
@@ -119,7 +119,7 @@ TEST(HomeScreenState, LoadsFillEveryValue)
 TEST(HomeScreenState, FailingLoadsKeepTheirValues)
 {
     Fakes fakes;
-    fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, QDateTime::currentDateTime()}};
+    fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, fakes.clock->nowLocal()}};
     fakes.weakIds = idsUpTo(4);
     fakes.dailyId = 5;
     fakes.served = makeQuestion(5, {{"question", "Served?"}});

@@ -8,6 +8,7 @@
 #include "providers/quiz_provider.h"
 #include "services/storage/preferences_store.h"
 #include "support/question_fixtures.h"
+#include "support/fixed_day_clock.h"
 #include "support/quick_run_probe.h"
 #include "support/screen_host.h"
 #include "support/task_wait.h"
@@ -30,11 +31,22 @@ const QByteArray kPages = "import QtQuick\nimport Tamsel\n"
                           "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
                           "  initialItem: HomeScreen {} }\n";
 
+// The day the hosts run on, so "today" and "this week" stay put.
+std::shared_ptr<FixedDayClock> fixedDay()
+{
+    static const auto clock = std::make_shared<FixedDayClock>();
+    return clock;
+}
+
 struct HomeHost : ScreenHost {
     explicit HomeHost(QSize size, const QString &cacheFolder = QStringLiteral("/nonexistent/tamsel-cache"),
                       const std::function<void(PreferencesStore &)> &seed = {})
         : ScreenHost(
-              size, [&cacheFolder](AppServices::RootOptions &options) { options.contentSync.cacheFolder = cacheFolder; },
+              size,
+              [&cacheFolder](AppServices::RootOptions &options) {
+                  options.contentSync.cacheFolder = cacheFolder;
+                  options.clock = fixedDay();
+              },
               {}, seed)
     {
     }
@@ -48,7 +60,7 @@ struct HomeHost : ScreenHost {
 // `fresh` of its questions introduced today.
 void cacheBundleFromToday(PreferencesStore &preferences, const QString &folder, int fresh)
 {
-    const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+    const QString today = fixedDay()->todayUtcText();
     OrderedJson bundle = OrderedJson::array();
     for (int i = 0; i < fresh + 2; ++i) {
         const std::string introduced = i < fresh ? today.toStdString() : std::string("2020-01-01");
@@ -63,7 +75,7 @@ void cacheBundleFromToday(PreferencesStore &preferences, const QString &folder, 
     preferences.setString(QStringLiteral("cached_release_checksum"),
                           contentDigest(std::string_view(text.constData(), size_t(text.size()))));
     preferences.setString(QStringLiteral("cached_release_published_at"),
-                          QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+                          fixedDay()->nowUtc().toString(Qt::ISODate));
 }
 
 } // namespace

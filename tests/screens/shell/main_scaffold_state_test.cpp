@@ -4,6 +4,8 @@
 #include "services/storage/preferences_store.h"
 #include "support/analytics_fixtures.h"
 #include "support/task_wait.h"
+#include "utils/clock.h"
+#include "utils/local_time.h"
 
 #include <QDate>
 
@@ -18,7 +20,9 @@ struct Scaffold {
         waitForTask(AnalyticsService::create({.preferences = store, .sink = sink}));
     AnalyticsLink link{analytics};
     TabControllerService tabs;
-    std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, Clock::system());
+    // Noon on a fixed day: "today" does not move under the test.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
     std::shared_ptr<StatsProvider> provider;
     MainScaffoldState state;
 
@@ -28,10 +32,11 @@ struct Scaffold {
         StreakData data;
         data.currentStreak = days;
         data.longestStreak = days;
-        data.lastPlayDate = QDateTime(QDate::currentDate(), QTime(0, 0));
-        data.lastMonthlyFreezeAwarded = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+        const QDate today = clock->nowLocal().date();
+        data.lastPlayDate = LocalZone::of(*clock).at(today);
+        data.lastMonthlyFreezeAwarded = today.toString(QStringLiteral("yyyy-MM"));
         store->setString(QStringLiteral("streak_data"), QString::fromStdString(data.toJson().dump()));
-        provider = std::make_shared<StatsProvider>(std::make_shared<NotificationService>(store), stats, Clock::system());
+        provider = std::make_shared<StatsProvider>(std::make_shared<NotificationService>(store), stats, clock);
         waitForTask(provider->initialize());
         state.setTabs(&tabs);
         state.setStatsProvider(provider.get());

@@ -4,6 +4,7 @@
 #include "models/progress/progress_records.h"
 #include "providers/stats_provider.h"
 #include "services/progress/stats_service.h"
+#include "support/fixed_day_clock.h"
 #include "support/screen_host.h"
 
 #include <QQuickItem>
@@ -30,6 +31,18 @@ QStringList textsIn(QQuickItem *item)
     return texts;
 }
 
+// The day the hosts run on: a streak played "today" stays today.
+std::shared_ptr<FixedDayClock> fixedDay()
+{
+    static const auto clock = std::make_shared<FixedDayClock>();
+    return clock;
+}
+
+void onTheFixedDay(AppServices::RootOptions &options)
+{
+    options.clock = fixedDay();
+}
+
 void seedRichHistory(AppServices &services)
 {
     const auto stats = services.get<StatsService>();
@@ -43,8 +56,8 @@ void seedRichHistory(AppServices &services)
     StreakData streak;
     streak.currentStreak = 6;
     streak.longestStreak = 31;
-    streak.lastPlayDate = QDateTime::currentDateTime();
-    streak.lastMonthlyFreezeAwarded = QDate::currentDate().toString(QStringLiteral("yyyy-MM"));
+    streak.lastPlayDate = fixedDay()->nowLocal();
+    streak.lastMonthlyFreezeAwarded = fixedDay()->today().toString(QStringLiteral("yyyy-MM"));
     preferences->setString(QStringLiteral("streak_data"), QString::fromStdString(streak.toJson().dump()));
     waitForTask(stats->markMilestonesSeen({QStringLiteral("first_quiz"), QStringLiteral("first_perfect"),
                                            QStringLiteral("q_100"), QStringLiteral("q_500"),
@@ -64,7 +77,7 @@ void playAnswers(AppServices &services, qint64 answered, qint64 correct)
 
 TEST(StatsScreen, ANewPlayerSeesZerosOnANarrowWindow)
 {
-    ScreenHost host(QSize(420, 1500));
+    ScreenHost host(QSize(420, 1500), onTheFixedDay);
     waitForTask(host.harness.services().get<StatsProvider>()->initialize());
     ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
     ASSERT_TRUE(host.openPage(kStatsFile, QStringLiteral("statsScreen")));
@@ -82,7 +95,7 @@ TEST(StatsScreen, ANewPlayerSeesZerosOnANarrowWindow)
 
 TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
 {
-    ScreenHost host(QSize(900, 1900));
+    ScreenHost host(QSize(900, 1900), onTheFixedDay);
     seedRichHistory(host.harness.services());
     ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
     ASSERT_TRUE(host.openPage(kStatsFile, QStringLiteral("statsScreen")));

@@ -87,6 +87,8 @@ TEST(ValidOidcTicketEndpoint, OnlyTheTicketPathOnTheOrigin)
         {"https://idp.example/nakama/ticket?x=1", "https://idp.example", false},
         {"https://u@idp.example/nakama/ticket", "https://idp.example", false},
         {"https://idp.example/nakama/ticket/", "https://idp.example", false},
+        {"https://idp.example/nakama/ticket", "https://idp.example/", true},
+        {"https://idp.example//nakama/ticket", "https://idp.example/", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(validOidcTicketEndpoint(QString::fromLatin1(c.endpoint), QString::fromLatin1(c.origin)), c.valid)
@@ -109,16 +111,20 @@ QString exchangeFailure(HttpNakamaTicketClient &client, const QString &token)
 
 TEST(HttpNakamaTicketClient, ExchangesTheAccessTokenForATicket)
 {
-    FakeIdentityProvider idp;
-    HttpNakamaTicketClient client(idp.issuer(), Clock::system());
-    const QString token = idp.issueAccessToken();
-    EXPECT_EQ(waitForTask(client.exchange(token)), idp.knobs.ticket);
-    const auto sent = idp.requestsTo(QStringLiteral("/nakama/ticket"));
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token.toLatin1());
-    EXPECT_EQ(sent[0].header("Accept"), "application/json");
-    EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
-    EXPECT_EQ(sent[0].body, R"({"app_id":"tamsel"})");
+    // An issuer setting may end in "/"; the ticket path is on its origin either way.
+    for (const bool withSlash : {false, true}) {
+        FakeIdentityProvider idp;
+        idp.knobs.issuerWithSlash = withSlash;
+        HttpNakamaTicketClient client(idp.issuer(), Clock::system());
+        const QString token = idp.issueAccessToken();
+        EXPECT_EQ(waitForTask(client.exchange(token)), idp.knobs.ticket) << withSlash;
+        const auto sent = idp.requestsTo(QStringLiteral("/nakama/ticket"));
+        ASSERT_EQ(sent.size(), 1) << withSlash;
+        EXPECT_EQ(sent[0].header("Authorization"), "Bearer " + token.toLatin1());
+        EXPECT_EQ(sent[0].header("Accept"), "application/json");
+        EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
+        EXPECT_EQ(sent[0].body, R"({"app_id":"tamsel"})");
+    }
 }
 
 TEST(HttpNakamaTicketClient, RefusedAnswers)

@@ -28,7 +28,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // TLS with a certificate of the per-run test authority.
 class OidcProviderProcess {
 public:
-    explicit OidcProviderProcess(const QString &redirectUri)
+    OidcProviderProcess(const QString &redirectUri, bool issuerWithSlash)
     {
         const QString script = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/oidc-provider/provider.mjs");
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
@@ -44,20 +44,23 @@ public:
             return;
         }
         m_process.setProgram(node);
-        m_process.setArguments({script, cert, key, redirectUri});
+        QStringList arguments{script, cert, key, redirectUri};
+        if (issuerWithSlash)
+            arguments.append(QStringLiteral("slash"));
+        m_process.setArguments(arguments);
         m_process.start();
-        // It prints "port <n>" once it answers.
+        // It prints "issuer <issuer>" once it answers.
         QByteArray out;
         while (!out.contains('\n') && m_process.waitForReadyRead(30000))
             out += m_process.readAllStandardOutput();
         const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-        bool ok = false;
-        const int port = line.startsWith("port ") ? line.mid(5).toInt(&ok) : 0;
-        if (!ok || port <= 0) {
+        const QUrl issuer(QString::fromUtf8(line.mid(7)), QUrl::StrictMode);
+        if (!line.startsWith("issuer ") || !issuer.isValid() || issuer.port() <= 0) {
             m_problem = QStringLiteral("the provider did not start: %1").arg(QString::fromUtf8(m_process.readAllStandardError()));
             return;
         }
-        m_issuer = QStringLiteral("https://127.0.0.1:%1").arg(port);
+        m_issuer = QString::fromUtf8(line.mid(7));
+        m_origin = issuer.adjusted(QUrl::RemovePath).toString();
     }
     ~OidcProviderProcess()
     {
@@ -69,24 +72,30 @@ public:
     }
     QString problem() const { return m_problem; }
     QString issuer() const { return m_issuer; }
+    QString origin() const { return m_origin; }
 
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QString m_problem;
     QString m_issuer;
+    QString m_origin;
 };
 
 } // namespace
 
-TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
+namespace {
+
+// One sign-in at the real provider, through its own login and consent pages.
+void signInAt(bool issuerWithSlash)
 {
     TestCertificateAuthority::shared().trustByDefault();
     const ReservedLoopbackPort reserved;
     const quint16 port = reserved.port();
     const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(port);
-    OidcProviderProcess provider(redirectUri);
+    OidcProviderProcess provider(redirectUri, issuerWithSlash);
     ASSERT_TRUE(provider.problem().isEmpty()) << provider.problem().toStdString();
+    ASSERT_EQ(provider.issuer().endsWith(QLatin1Char('/')), issuerWithSlash);
 
     auto channels = std::make_shared<ChannelRegistry>();
     ScriptedBrowser browser;
@@ -115,11 +124,24 @@ TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
     // person who signed in.
     HttpClient http;
     HttpRequest userinfo;
-    userinfo.url = QUrl(provider.issuer() + QStringLiteral("/me"));
+    userinfo.url = QUrl(provider.origin() + QStringLiteral("/me"));
     userinfo.headers.append({QByteArray("Authorization"), "Bearer " + accessToken->toLatin1()});
     const HttpResponse me = waitForTask(http.send(userinfo));
     ASSERT_EQ(me.status, 200) << me.body.toStdString();
     const auto claims = json_util::tryParse(me.body);
     ASSERT_TRUE(claims && claims->is_object());
     EXPECT_EQ(claims->value("sub", std::string()), browser.login.toStdString());
+}
+
+} // namespace
+
+TEST(OidcProviderInterop, SignsInThroughLoginAndConsentWithPkce)
+{
+    signInAt(false);
+}
+
+// Providers often publish their issuer as the origin followed by "/".
+TEST(OidcProviderInterop, SignsInWithAnIssuerEndingInASlash)
+{
+    signInAt(true);
 }

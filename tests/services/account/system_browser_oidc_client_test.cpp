@@ -1,5 +1,6 @@
 #include "services/account/system_browser_oidc_client.h"
 
+#include "config/app_platform_config.h"
 #include "message_channel.h"
 #include "services/account/account_exceptions.h"
 #include "services/backend/nakama_exceptions.h"
@@ -154,6 +155,29 @@ TEST(SystemBrowserOidcAuthorizationClient, DiscoveryOffTheOriginIsRefused)
     }
 }
 
+TEST(SystemBrowserOidcAuthorizationClient, IssuerWithOrWithoutATrailingSlashIsComparedAsText)
+{
+    const struct {
+        const char *name;
+        bool configuredWithSlash;
+        bool publishedWithSlash;
+        QString outcome;
+    } cases[] = {
+        {"both bare", false, false, QStringLiteral("<token>")},
+        {"both with a slash", true, true, QStringLiteral("<token>")},
+        {"configured with a slash, published bare", true, false, kIncompatible},
+        {"configured bare, published with a slash", false, true, kIncompatible},
+    };
+    for (const auto &c : cases) {
+        SignIn signIn;
+        signIn.idp.knobs.issuerWithSlash = c.publishedWithSlash;
+        signIn.settings.issuer = signIn.idp.origin() + (c.configuredWithSlash ? QStringLiteral("/") : QString());
+        EXPECT_EQ(signIn.failure(), c.outcome) << c.name;
+        // The discovery document is at the same place either way.
+        EXPECT_EQ(signIn.idp.requestsTo(QStringLiteral("/.well-known/openid-configuration")).size(), 1) << c.name;
+    }
+}
+
 TEST(SystemBrowserOidcAuthorizationClient, KeySetMustBeThere)
 {
     const struct {
@@ -246,15 +270,17 @@ TEST(SystemBrowserOidcAuthorizationClient, BuildSettingsAreChecked)
         signIn.settings.enrolledRedirectUri = QStringLiteral("http://127.0.0.1:17745/callback");
         EXPECT_EQ(signIn.failure(), QStringLiteral("Desktop account sign-in is not enrolled."));
     }
-    for (const QString &issuer : {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("https://idp.example/"),
-                                  QStringLiteral("https://idp.example/base"), QStringLiteral("https://idp.example?x=1"),
-                                  QString()}) {
+    for (const QString &issuer : {QStringLiteral("http://127.0.0.1:1"), QStringLiteral("https://idp.example//"),
+                                  QStringLiteral("https://idp.example/base"), QStringLiteral("https://idp.example/base/"),
+                                  QStringLiteral("https://idp.example?x=1"), QStringLiteral("https://idp.example/#f"),
+                                  QStringLiteral("https://u@idp.example/"), QString()}) {
         SignIn signIn;
         signIn.settings.issuer = issuer;
         EXPECT_EQ(signIn.failure(), QStringLiteral("The account sign-in build settings are invalid.")) << issuer.toStdString();
         EXPECT_TRUE(signIn.idp.requests().isEmpty());
     }
-    EXPECT_EQ(DesktopOidcSettings::fromBuild().redirectUri, QStringLiteral("http://127.0.0.1:17745/callback"));
+    EXPECT_EQ(DesktopOidcSettings::fromBuild().redirectUri,
+              AppPlatformConfig::redirectUriFor(TovelDistributionProfile::desktopSelfDistributed));
 }
 
 TEST(SystemBrowserOidcAuthorizationClient, CancelDuringTheBrowserStep)

@@ -190,10 +190,14 @@ TEST_F(NakamaServiceTest, RpcSendsThePayloadAsAJsonString)
     start();
     EXPECT_EQ(waitForTask(service->rpc(QStringLiteral("echo"))), Json::object());
     EXPECT_EQ(waitForTask(service->rpc(QStringLiteral("echo"), Json{{"a", 1}})), Json({{"a", 1}}));
+    // Text from outside may hold a lone surrogate that an answer kept: it goes back as its escape.
+    const Json lone = {{"t", "\xED\xA0\x80"}};
+    EXPECT_EQ(waitForTask(service->rpc(QStringLiteral("echo"), lone)), lone);
     const auto calls = server.requestsTo(QStringLiteral("/v2/rpc/echo"));
-    ASSERT_EQ(calls.size(), 2);
+    ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].body, R"("{}")");
     EXPECT_EQ(calls[1].body, R"("{\"a\":1}")");
+    EXPECT_EQ(calls[2].body, R"("{\"t\":\"\\ud800\"}")");
     EXPECT_EQ(calls[0].header("Authorization"), "Bearer " + service->currentSession()->token.toUtf8());
 }
 

@@ -387,6 +387,9 @@ TEST_F(ContentSyncTest, RecentContentCountsTheLastSevenDays)
         { "2026-01-08T11:59:59Z", std::nullopt }, // a second more
         { "2026-01-07T12:00:00Z", std::nullopt },
         { "2026-01-14T08:00:00", 2 }, // no zone: local time
+        { "20260108T120000Z", 2 }, // basic form
+        { "20260108T115959Z", std::nullopt },
+        { "2026-01-14T08:00:00+99:00", std::nullopt },
         { "yesterday", std::nullopt },
     };
     for (const Case &c : cases) {

@@ -169,12 +169,33 @@ TEST(ForumContent, OpenFormattingCopiedIntoEveryParagraphIsRefusedBeforeParsing)
         SCOPED_TRACE(formatting);
         EXPECT_EQ(refusal(hostile(formatting)), "Forum content is too complex.");
     }
-    EXPECT_EQ(refusal(repeat("<b>", 513)), "Forum content is too complex.");
+    EXPECT_EQ(refusal(repeat("<b>", 64)), "");
+    EXPECT_EQ(refusal(repeat("<b>", 65)), "Forum content is too complex.");
+    // An end tag of a name that is not open closes nothing.
+    EXPECT_EQ(refusal(repeat("<b></i>", 65)), "Forum content is too complex.");
 
     // Real posts: much formatting, closed; or a bold left open for a while.
     EXPECT_EQ(refusal(repeat("<p><b>bold</b> and <i>italic</i> with <a href=\"https://example.org\">a link</a></p>", 170)), "");
     const ForumContent sloppy = ForumContent::parse("<b>" + repeat("<p>x</p>", 200));
     EXPECT_EQ(sloppy.text().count(QLatin1Char('x')), 200);
+}
+
+// A long ordinary post: 65 KB, hundreds of bold words and links, all closed.
+TEST(ForumContent, LongPostWithMuchFormattingIsRead)
+{
+    const std::string paragraph = "<p>Lentils are <b>cheap</b> and <b>filling</b>; see "
+                                  "<a href=\"https://example.org/lentils\">this guide</a> for more. "
+                                  "Soak them overnight, rinse well and cook slowly.</p>";
+    std::string html;
+    int bold = 0;
+    while (html.size() + paragraph.size() <= 65000) {
+        html += paragraph;
+        bold += 2;
+    }
+    ASSERT_GE(bold, 600);
+    const ForumContent content = ForumContent::parse(html);
+    EXPECT_EQ(content.text().count(QStringLiteral("cheap")), bold / 2);
+    EXPECT_EQ(linkTexts(content), QStringList{"https://example.org/lentils"});
 }
 
 TEST(ForumContent, QStringInput)

@@ -1,5 +1,6 @@
 #include "services/forum/forum_transport.h"
 
+#include "config/build_config.h"
 #include "services/forum/public_forum_reader.h"
 #include "services/platform/app_lifecycle.h"
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <string_view>
 
 using namespace std::chrono_literals;
 using Answer = FakeForumService::Answer;
@@ -338,51 +340,52 @@ TEST_F(ForumTransportTest, AnAccountChangeWhileTheAnswerArrivesDropsItAndAbortsA
     }
 }
 
-TEST_F(ForumTransportTest, AStampThatMovesWithoutNoticeFailsTheNextChunk)
+// The account stamp moves without a notice while the answer is on its way:
+// wherever the answer is, the next step that reads it drops it.
+TEST_F(ForumTransportTest, AStampThatMovesWithoutNoticeDropsTheAnswerWhereverItIs)
 {
+    struct Case {
+        const char *name;
+        std::function<Answer(ForumTransportTest &)> answer;
+        bool endsTheConnection; // the answer was still coming, so the client closes it
+    };
+    const QList<Case> cases{
+        {"before the headers",
+         [](ForumTransportTest &t) {
+             Answer answer = t.ok();
+             answer.holdHead = true;
+             answer.chunks.first().held = true; // released: the head; the body stays held
+             return answer;
+         },
+         true},
+        {"between chunks",
+         [](ForumTransportTest &t) { return heldAfterFirstChunk(t.userId()); }, // released: one more chunk
+         true},
+        {"after the last chunk",
+         [](ForumTransportTest &t) {
+             Answer answer = t.ok();
+             answer.contentLength.reset(); // the body ends when the connection closes
+             answer.chunks.append({QByteArray(), 0, true});
+             return answer;
+         },
+         false},
+    };
     signIn();
-    forum.pushNative(heldAfterFirstChunk(userId()));
-    QCoro::Task<ForumJson> request = transport->forumRequest(scopeRead());
-    ASSERT_TRUE(spinUntil([this] { return forum.holding() == 1; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(spinUntil([this] { return forum.holding() == 0; }));
+        const int closedBefore = forum.closedByClient();
+        forum.pushNative(c.answer(*this));
+        QCoro::Task<ForumJson> request = transport->forumRequest(scopeRead());
+        ASSERT_TRUE(spinUntil([this] { return forum.holding() == 1; }));
 
-    account->bumpGeneration(false);
-    forum.release(); // one more chunk; the last one stays held
+        account->bumpGeneration(false);
+        forum.release();
 
-    EXPECT_EQ(codeWithin(std::move(request)), QStringLiteral("session_changed"));
-    EXPECT_TRUE(spinUntil([this] { return forum.closedByClient() == 1; }));
-}
-
-TEST_F(ForumTransportTest, AStampThatMovedBeforeTheHeadersFailsOnTheHeaders)
-{
-    signIn();
-    Answer answer = ok();
-    answer.holdHead = true;
-    answer.chunks.first().held = true;
-    forum.pushNative(answer);
-    QCoro::Task<ForumJson> request = transport->forumRequest(scopeRead());
-    ASSERT_TRUE(spinUntil([this] { return forum.holding() == 1; }));
-
-    account->bumpGeneration(false);
-    forum.release(); // the head; the body stays held
-
-    EXPECT_EQ(codeWithin(std::move(request)), QStringLiteral("session_changed"));
-    EXPECT_TRUE(spinUntil([this] { return forum.closedByClient() == 1; }));
-}
-
-TEST_F(ForumTransportTest, AStampThatMovedAfterTheLastChunkStillDropsTheAnswer)
-{
-    signIn();
-    Answer answer = ok();
-    answer.contentLength.reset(); // the body ends when the connection closes
-    answer.chunks.append({QByteArray(), 0, true});
-    forum.pushNative(answer);
-    QCoro::Task<ForumJson> request = transport->forumRequest(scopeRead());
-    ASSERT_TRUE(spinUntil([this] { return forum.holding() == 1; }));
-
-    account->bumpGeneration(false);
-    forum.release();
-
-    EXPECT_EQ(codeWithin(std::move(request)), QStringLiteral("session_changed"));
+        EXPECT_EQ(codeWithin(std::move(request)), QStringLiteral("session_changed"));
+        if (c.endsTheConnection)
+            EXPECT_TRUE(spinUntil([&] { return forum.closedByClient() == closedBefore + 1; }));
+    }
 }
 
 TEST_F(ForumTransportTest, ANoticeThatChangesNothingKeepsTheExchangeAndIsPassedOn)
@@ -539,7 +542,8 @@ TEST_F(ForumTransportTest, ReportsTheAccountAsTheForumSeesIt)
 {
     EXPECT_FALSE(transport->isSignedIn());
     EXPECT_EQ(transport->forumAccountId(), std::nullopt);
-    EXPECT_TRUE(transport->canSignIn());
+    // Offered exactly when the build has an identity provider (the tests' default build has none).
+    EXPECT_EQ(transport->canSignIn(), !std::string_view(BuildConfig::identityProviderOrigin).empty());
     EXPECT_EQ(transport->forumSignInIdentity(), 0);
 
     EXPECT_TRUE(waitForTask(transport->beginForumSignIn()));

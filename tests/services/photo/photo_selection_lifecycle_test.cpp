@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using State = AppLifecycleState;
@@ -58,43 +60,39 @@ TEST(PhotoSelectionLifecycle, AFiredCancellationAnswersFalseEvenInTheForeground)
     EXPECT_FALSE(wait.answer());
 }
 
-TEST(PhotoSelectionLifecycle, WhileInactiveWaitsForTheNextChange)
+// While the app is inactive (the file dialog is up) the wait lasts until the
+// next change: coming back answers true, leaving the app or a cancel answers
+// false, and what happens after that reaches nobody.
+TEST(PhotoSelectionLifecycle, WhileInactiveTheNextChangeDecides)
 {
-    auto lifecycle = std::make_shared<AppLifecycle>(State::inactive);
-    TextObservationCancellation cancellation;
-    Wait wait(lifecycle, cancellation);
-    EXPECT_FALSE(wait.finished());
-    lifecycle->setState(State::resumed);
-    ASSERT_TRUE(wait.settles());
-    EXPECT_TRUE(wait.answer());
-    EXPECT_FALSE(cancellation.isCancelled());
-}
-
-TEST(PhotoSelectionLifecycle, LeavingTheAppWhileInactiveFiresTheCancellation)
-{
-    auto lifecycle = std::make_shared<AppLifecycle>(State::inactive);
-    TextObservationCancellation cancellation;
-    Wait wait(lifecycle, cancellation);
-    lifecycle->setState(State::paused);
-    ASSERT_TRUE(wait.settles());
-    EXPECT_FALSE(wait.answer());
-    EXPECT_TRUE(cancellation.isCancelled());
-    // Coming back later changes nothing.
-    lifecycle->setState(State::resumed);
-    EXPECT_TRUE(cancellation.isCancelled());
-}
-
-TEST(PhotoSelectionLifecycle, ACancelWhileWaitingAnswersWithoutALifecycleChange)
-{
-    auto lifecycle = std::make_shared<AppLifecycle>(State::inactive);
-    TextObservationCancellation cancellation;
-    Wait wait(lifecycle, cancellation);
-    cancellation.cancel();
-    ASSERT_TRUE(wait.settles());
-    EXPECT_FALSE(wait.answer());
-    // The waiter is gone: later changes reach nobody.
-    lifecycle->setState(State::resumed);
-    EXPECT_FALSE(wait.answer());
+    struct Row {
+        const char *name;
+        std::function<void(AppLifecycle &, TextObservationCancellation &)> change;
+        bool answer;
+        bool cancelled;
+    } rows[] = {
+        {"back in the app", [](AppLifecycle &l, TextObservationCancellation &) { l.setState(State::resumed); }, true,
+         false},
+        {"left the app", [](AppLifecycle &l, TextObservationCancellation &) { l.setState(State::paused); }, false,
+         true},
+        {"cancelled", [](AppLifecycle &, TextObservationCancellation &c) { c.cancel(); }, false, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto lifecycle = std::make_shared<AppLifecycle>(State::inactive);
+        TextObservationCancellation cancellation;
+        Wait wait(lifecycle, cancellation);
+        EXPECT_FALSE(wait.finished());
+        row.change(*lifecycle, cancellation);
+        ASSERT_TRUE(wait.settles());
+        EXPECT_EQ(wait.answer(), row.answer);
+        EXPECT_EQ(cancellation.isCancelled(), row.cancelled);
+        // Later changes change nothing.
+        lifecycle->setState(State::resumed);
+        lifecycle->setState(State::paused);
+        EXPECT_EQ(wait.answer(), row.answer);
+        EXPECT_EQ(cancellation.isCancelled(), row.cancelled);
+    }
 }
 
 } // namespace

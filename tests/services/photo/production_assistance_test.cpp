@@ -1,5 +1,6 @@
 #include "services/photo/production_assistance.h"
 
+#include "config/build_config.h"
 #include "services/food/food_input_review.h"
 #include "services/food/food_review_gameplay_erasure.h"
 #include "services/forum/account_stamp.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <list>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -145,9 +147,11 @@ TEST(ProductionAssistanceAdmission, OffersExactlyTheTwoFeaturesOfTheProfileWhenS
             c.edit(edited);
         EXPECT_EQ(ProductionAssistance::admits(c.feature, c.redirect, edited), c.admitted) << c.name;
     }
-    // This build offers sign-in, so both are offered.
-    EXPECT_TRUE(ProductionAssistance::admits(kLabel));
-    EXPECT_TRUE(ProductionAssistance::admits(kFridge));
+    // Both are offered exactly when the build offers sign-in; the tests'
+    // default build has no identity provider.
+    const bool offersSignIn = !std::string_view(BuildConfig::identityProviderOrigin).empty();
+    EXPECT_EQ(ProductionAssistance::admits(kLabel), offersSignIn);
+    EXPECT_EQ(ProductionAssistance::admits(kFridge), offersSignIn);
 }
 
 TEST(ProductionAssistanceDisclosure, NamesWhoReadsThePhoto)

@@ -191,6 +191,22 @@ TEST_F(StatsServiceTest, LifetimeAndCategoryCounts)
         QStringLiteral(R"({"people":{"answered":2,"correct":1},"history":{"answered":1,"correct":0}})"));
 }
 
+TEST_F(StatsServiceTest, CategoryNamesFromContentAreStoredAsTheyCame)
+{
+    // A synced bundle may carry a lone surrogate (an escape it kept); the
+    // records keep it, so the category still matches its questions.
+    const QString category = QStringLiteral("herbs ") + QChar(0xD800);
+    waitForTask(service.updateCategoryStats({ { 1, category, true } }));
+    waitForTask(service.recordMissedQuestions({ { 2, category, false } }));
+    EXPECT_TRUE(storedText("category_stats")->contains(QStringLiteral(R"("herbs \ud800")")));
+    const CategoryStats stats = waitForTask(service.getCategoryStats());
+    ASSERT_NE(stats.find(category), nullptr);
+    EXPECT_EQ(stats.find(category)->answered, 1);
+    const QList<MissedQuestion> missed = waitForTask(service.getMissedQuestions());
+    ASSERT_EQ(missed.size(), 1);
+    EXPECT_EQ(missed.first().category, category);
+}
+
 TEST_F(StatsServiceTest, MissedPoolKeepsTheLatestTwoHundred)
 {
     QList<MissedQuestion> pool;

@@ -1,5 +1,6 @@
 #include "services/referrals/referral_transport.h"
 
+#include "config/build_config.h"
 #include "services/referrals/referral_protocol.h"
 #include "support/referral_fixture.h"
 #include "utils/guarded_start.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 using Kind = AccountPort::Kind;
 
@@ -133,7 +135,8 @@ TEST_F(ReferralTransportTest, InitializeRefreshesTheAccountAndSignInReportsTheOu
     account->refreshFailure = std::make_exception_ptr(NakamaProtocolException(QStringLiteral("account down")));
     EXPECT_TRUE(failsWith<NakamaProtocolException>(failureOf(transport->initialize())));
 
-    EXPECT_TRUE(transport->canSignIn());
+    // Offered exactly when the build has an identity provider (the tests' default build has none).
+    EXPECT_EQ(transport->canSignIn(), !std::string_view(BuildConfig::identityProviderOrigin).empty());
     EXPECT_TRUE(waitForTask(transport->beginForumSignIn()));
     EXPECT_EQ(transport->forumSignInIdentity(), 1);
 

@@ -57,19 +57,40 @@ TEST(PreferencesStore, ReloadSeesAnotherWriter)
 
 TEST(PreferencesStore, CorruptFileIsKeptAsideAndReadsEmpty)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("prefs.json"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{\"k\": \"half");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut short", QByteArray("{\"k\": \"half")},
+        {"garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0")},
+        {"not an object", QByteArray("[1,2]")},
+        {"empty", QByteArray()},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        auto store = PreferencesStore::openFile(path);
+        EXPECT_TRUE(store->keys().isEmpty()) << c.name;
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")});
+        ASSERT_EQ(aside.size(), 1) << c.name;
+        // The store says where the copy went, so the player can be told.
+        EXPECT_EQ(store->damagedCopy(), dir.filePath(aside.first())) << c.name;
+        QFile copy(dir.filePath(aside.first()));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(copy.readAll(), c.bytes) << c.name;
+        store->setBool(QStringLiteral("fresh"), true);
+        const auto reopened = PreferencesStore::openFile(path);
+        EXPECT_EQ(reopened->getBool(QStringLiteral("fresh")), true) << c.name;
+        EXPECT_EQ(reopened->damagedCopy(), std::nullopt) << c.name;
     }
-    auto store = PreferencesStore::openFile(path);
-    EXPECT_TRUE(store->keys().isEmpty());
-    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")});
-    ASSERT_EQ(aside.size(), 1);
-    store->setBool(QStringLiteral("fresh"), true);
-    EXPECT_EQ(PreferencesStore::openFile(path)->getBool(QStringLiteral("fresh")), true);
+    // A readable file and no file at all leave nothing to tell.
+    QTemporaryDir dir;
+    EXPECT_EQ(PreferencesStore::openFile(dir.filePath(QStringLiteral("none.json")))->damagedCopy(), std::nullopt);
 }
 
 TEST(PreferencesStore, FailedWriteChangesNothing)

@@ -1,5 +1,7 @@
 #include "widgets/daily/daily_challenge_card_state.h"
 
+#include <QSet>
+
 #include "message_channel.h"
 #include "services/backend/device_id_service.h"
 #include "services/backend/nakama_service.h"
@@ -178,9 +180,35 @@ TEST(DailyCommunityLine, CountsAndSeededPhrases)
     EXPECT_EQ(DailyChallengeCardState::communityLineFor(2, true, 1), QStringLiteral("2 people answered today. Nice one!"));
     EXPECT_EQ(DailyChallengeCardState::communityLineFor(5, false, 1),
               QStringLiteral("5 people answered today. Fresh question tomorrow."));
-    EXPECT_EQ(DailyChallengeCardState::communityLineFor(1, true, 9), DailyChallengeCardState::communityLineFor(1, true, 9));
-    EXPECT_TRUE(DailyChallengeCardState::communityLineFor(1, false, 3).startsWith(QStringLiteral("First"))
-                || DailyChallengeCardState::communityLineFor(1, false, 3).startsWith(QStringLiteral("You")));
+
+    // Without a count above one, the seed picks a phrase of the matching set,
+    // the same one for the same seed, and over many seeds every phrase.
+    struct Case {
+        std::optional<qint64> count;
+        bool correct;
+        QStringList phrases;
+    } cases[] = {
+        {std::nullopt, true, {"Nice one!", "Got it!", "Spot on.", "Solid call."}},
+        {0, false, {"Better luck tomorrow!", "No worries. Tomorrow's a new one.", "Close call.",
+                    "Tough one. There's always tomorrow."}},
+        {1, true, {"You're the first to answer today. Nice one!", "First answer of the day, and you got it right.",
+                   "You kicked off today's challenge. Spot on."}},
+        {1, false, {"You're the first to try today's challenge. Tough one!", "First in. Better luck on tomorrow's.",
+                    "You were the trailblazer today. Catch the next one.",
+                    "First to answer today. The streak's all yours to start."}},
+    };
+    for (const Case &c : cases) {
+        QSet<QString> seen;
+        for (qint64 seed = 0; seed < 64; ++seed) {
+            const QString line = DailyChallengeCardState::communityLineFor(c.count, c.correct, seed);
+            EXPECT_TRUE(c.phrases.contains(line)) << line.toStdString();
+            seen.insert(line);
+        }
+        EXPECT_EQ(seen.size(), c.phrases.size()) << c.phrases.first().toStdString();
+        const QString first = DailyChallengeCardState::communityLineFor(c.count, c.correct, 4711);
+        DailyChallengeCardState::communityLineFor(c.count, !c.correct, 17);
+        EXPECT_EQ(DailyChallengeCardState::communityLineFor(c.count, c.correct, 4711), first);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/question_fixtures.h"
+#include "support/fixed_day_clock.h"
 #include "support/screen_host.h"
 #include "utils/clock.h"
 #include "widgets/daily/daily_challenge_card_state.h"
@@ -37,14 +38,22 @@ const QByteArray kCard = "import QtQuick\nimport Tamsel\n"
                          "      link: Services.daily; feedbackLink: Services.questionFeedback } }\n"
                          "  SnackBarHost { queue: cardSnacks } }\n";
 
+// The day the cards run on: the challenge, its completion and "yesterday"
+// stay on their days.
+std::shared_ptr<FixedDayClock> fixedDay()
+{
+    static const auto clock = std::make_shared<FixedDayClock>();
+    return clock;
+}
+
 QString todayUtc()
 {
-    return QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return fixedDay()->todayUtcText();
 }
 
 // The card over a game server of its own; `assets` replaces the shipped bank.
 struct CardHost {
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock = fixedDay();
     FakeGameServer server{clock};
     FakeContentRpcs content{server};
     ScreenHost host;
@@ -58,6 +67,7 @@ struct CardHost {
                    options.session.serverKey = server.serverKey();
                    options.session.allowPlainLoopback = true;
                    options.session.requestTimeout = requestTimeout;
+                   options.clock = clock;
                },
                std::move(assets))
     {
@@ -155,7 +165,7 @@ TEST(DailyChallengeCard, CompactCardWithAStreakAndTheFirstAnswer)
     CardHost card(QSize(720, 520));
     // Done yesterday: today's completion makes a two-day streak.
     const QString yesterday
-        = QDateTime::currentDateTimeUtc().addDays(-1).date().toString(QStringLiteral("yyyy-MM-dd"));
+        = fixedDay()->nowUtc().addDays(-1).date().toString(QStringLiteral("yyyy-MM-dd"));
     card.host.preferences->setString(
         QString::fromLatin1(StatsService::kDailyKey),
         QStringLiteral(R"({"streak":1,"allTimeCompletions":1,"allTimeCorrect":1,"lastCompletedDate":"%1"})")

@@ -1,16 +1,17 @@
 // oidc-provider on 127.0.0.1 over TLS, for the interoperability test.
-// Usage: node provider.mjs <cert.pem> <key.pem> <redirect_uri>
-// Prints "port <n>" once it answers; exits when stdin closes, so a test that
-// dies does not leave it behind.
+// Usage: node provider.mjs <cert.pem> <key.pem> <redirect_uri> [slash]
+// With "slash" the issuer is published as the origin followed by "/".
+// Prints "issuer <issuer>" once it answers; exits when stdin closes, so a
+// test that dies does not leave it behind.
 import { generateKeyPairSync, randomBytes } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { createServer } from 'node:https';
 
 import Provider from 'oidc-provider';
 
-const [certFile, keyFile, redirectUri] = process.argv.slice(2);
+const [certFile, keyFile, redirectUri, issuerForm] = process.argv.slice(2);
 if (!certFile || !keyFile || !redirectUri) {
-  console.error('usage: node provider.mjs <cert.pem> <key.pem> <redirect_uri>');
+  console.error('usage: node provider.mjs <cert.pem> <key.pem> <redirect_uri> [slash]');
   process.exit(2);
 }
 
@@ -25,8 +26,8 @@ const signingKey = {
 const server = createServer({ cert: readFileSync(certFile), key: readFileSync(keyFile) });
 server.listen(0, '127.0.0.1', () => {
   const { port } = server.address();
-  // No trailing slash: the app compares the issuer as raw text.
-  const provider = new Provider(`https://127.0.0.1:${port}`, {
+  const issuer = `https://127.0.0.1:${port}` + (issuerForm === 'slash' ? '/' : '');
+  const provider = new Provider(issuer, {
     clients: [{
       client_id: 'tamsel',
       application_type: 'native',
@@ -41,7 +42,7 @@ server.listen(0, '127.0.0.1', () => {
     features: { devInteractions: { enabled: true } },
   });
   server.on('request', provider.callback());
-  console.log(`port ${port}`);
+  console.log(`issuer ${issuer}`);
 });
 
 process.stdin.on('end', () => process.exit(0));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "utils/clock.h"
+
+#include <QElapsedTimer>
+
+// Real time that starts at a fixed instant (noon UTC on 15 January 2026 by
+// default, local time a fixed offset from it): "today" is a known day no
+// test run leaves, while waits, timers and elapsed time stay real, so
+// screens that count down or pause behave as they do for a person.
+class FixedDayClock : public Clock {
+public:
+    explicit FixedDayClock(QDateTime startUtc = QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC),
+                           int localOffsetSeconds = 0)
+        : m_start(startUtc.toUTC()), m_offset(localOffsetSeconds)
+    {
+        m_elapsed.start();
+    }
+
+    QDateTime nowUtc() const override { return m_start.addMSecs(m_elapsed.elapsed()); }
+    QDateTime nowLocal() const override { return nowUtc().toOffsetFromUtc(m_offset); }
+
+    // The day the test runs on, in the clock's local time and in UTC.
+    QDate today() const { return nowLocal().date(); }
+    QString todayUtcText() const { return nowUtc().date().toString(Qt::ISODate); }
+
+private:
+    QDateTime m_start;
+    int m_offset;
+    QElapsedTimer m_elapsed;
+};

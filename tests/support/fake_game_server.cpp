@@ -345,6 +345,11 @@ std::optional<Reply> FakeGameServer::applyFault(Route route, const std::optional
         reply.dropConnection = true;
         return reply;
     }
+    case Fault::Kind::CloseAfterBody: {
+        Reply reply;
+        reply.closeAfterBody = true;
+        return reply;
+    }
     default:
         return std::nullopt; // shapes a successful answer instead
     }

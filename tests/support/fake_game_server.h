@@ -39,6 +39,7 @@ public:
             Raw,              // `raw` written as it is
             Stall,            // never answer
             Drop,             // close the connection without a word
+            CloseAfterBody,   // read the request whole, then close without an answer
             OmitRefreshToken, // a session answer without "refresh_token"
             AnswerForUser,    // a session answer for `userId` instead
             OmitTid,          // a session answer whose tokens carry no "tid"
@@ -61,6 +62,7 @@ public:
         static Fault rawReply(LoopbackHttpServer::Reply reply);
         static Fault stall() { return of(Kind::Stall); }
         static Fault drop() { return of(Kind::Drop); }
+        static Fault closeAfterBody() { return of(Kind::CloseAfterBody); }
         static Fault omitRefreshToken() { return of(Kind::OmitRefreshToken); }
         static Fault answerForUser(const QString &userId);
         static Fault omitTid() { return of(Kind::OmitTid); }

@@ -245,3 +245,55 @@ TEST_F(NakamaClientTest, RefusalsNakamaGivesThatTheClientReportsAsTheyCame)
     const auto tid = QString::fromStdString(decodeTokenClaims(session.refreshToken)->at("tid").get<std::string>());
     EXPECT_FALSE(server.isRefreshRevoked(tid));
 }
+
+TEST_F(NakamaClientTest, OnlyWhatMayBeDoneTwiceIsResentAfterAConnectionClosedUnanswered)
+{
+    // The server keeps its connection alive, reads the next request whole
+    // and closes without an answer: the network stack would send it again.
+    using Route = FakeGameServer::Route;
+    server.http().setKeepAlive(true);
+    server.setRpc(QStringLiteral("vote"), [](const FakeGameServer::RpcCall &) {
+        return FakeGameServer::RpcReply::ok(QStringLiteral("{}"));
+    });
+    struct Case {
+        const char *name;
+        Route route;
+        std::function<QCoro::Task<>(NakamaClient &, BackendSession)> call;
+        bool resent;
+    };
+    const Case cases[] = {
+        {"RPC", Route::Rpc,
+         [](NakamaClient &c, BackendSession s) -> QCoro::Task<> { co_await c.rpc(s, QString::fromUtf8("vote"), "\"{}\""); },
+         false},
+        {"logout", Route::Logout,
+         [](NakamaClient &c, BackendSession s) -> QCoro::Task<> { co_await c.logout(s); }, false},
+        {"device authentication", Route::DeviceAuth,
+         [](NakamaClient &c, BackendSession) -> QCoro::Task<> {
+             co_await c.authenticateDevice(QString::fromUtf8("device-0005-abcdef"), true, {});
+         },
+         true},
+        {"refresh", Route::Refresh,
+         [](NakamaClient &c, BackendSession s) -> QCoro::Task<> { co_await c.refreshSession(s); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BackendSession session =
+            waitForTask(client.authenticateDevice(QStringLiteral("device-0005-abcdef"), true, {}));
+        server.http().clearRequests();
+        server.pushFault(c.route, FakeGameServer::Fault::closeAfterBody());
+        const std::exception_ptr failure = failureOf(c.call(client, session));
+        const QString path = FakeGameServer::pathOf(c.route) + (c.route == Route::Rpc ? QStringLiteral("vote") : QString());
+        EXPECT_EQ(server.count(path), c.resent ? 2 : 1);
+        if (c.resent) {
+            EXPECT_FALSE(failure);
+            continue;
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HttpError &e) {
+            EXPECT_EQ(e.kind(), HttpError::Kind::Connection);
+        } catch (...) {
+            ADD_FAILURE() << "not a connection failure";
+        }
+    }
+}

@@ -19,11 +19,11 @@ class Clock;
 // with Nakama's answers and both of its error shapes: device and custom
 // authentication, session refresh, logout, RPC and user lookup. Tokens are
 // HS256 JSON web tokens with "tid", "uid", "usn", "vrs" and "exp", timed by
-// the clock it is given. As Nakama, it refuses request bodies over 256 KiB, and
-// a logged-out access token stays refused by its session id until it would
-// have expired, refreshed copies included. RPCs answer from handlers registered by id. Faults
-// are scripted per route and used up one request at a time. Every request
-// is recorded.
+// the clock it is given. As Nakama, it refuses request bodies over 256 KiB,
+// and a logged-out access token stays refused by its session id until it
+// would have expired, refreshed copies included. RPCs answer from handlers
+// registered by id. Faults are scripted per route and used up one request at
+// a time. Every request is recorded.
 //
 // Later features extend it: more RPC handlers by id, and the realtime socket
 // beside the HTTP routes.

@@ -134,7 +134,13 @@ QList<RecordedRequest> FakeGameServer::requestsTo(const QString &path) const
 
 qint64 FakeGameServer::now() const
 {
-    return m_clock->nowUtc().toSecsSinceEpoch();
+    return m_clock->nowUtc().toSecsSinceEpoch() + secondsAhead;
+}
+
+QString FakeGameServer::bearerOf(const RecordedRequest &request)
+{
+    const QByteArray authorization = request.header("Authorization");
+    return authorization.startsWith("Bearer ") ? QString::fromLatin1(authorization.mid(7)) : QString();
 }
 
 QString FakeGameServer::newUuid()
@@ -210,7 +216,10 @@ FakeGameServer::Tokens FakeGameServer::mint(const MintOptions &options)
 
 std::optional<FakeGameServer::Claims> FakeGameServer::verifyAccess(const QString &token) const
 {
-    return verify(token, m_accessSecret, m_revokedAccess);
+    auto claims = verify(token, m_accessSecret);
+    if (claims && isAccessRevoked(claims->tid))
+        return std::nullopt;
+    return claims;
 }
 
 std::optional<FakeGameServer::TokenOwner> FakeGameServer::ownerOfAccessToken(const QString &token) const
@@ -223,11 +232,13 @@ std::optional<FakeGameServer::TokenOwner> FakeGameServer::ownerOfAccessToken(con
 
 std::optional<FakeGameServer::Claims> FakeGameServer::verifyRefresh(const QString &token) const
 {
-    return verify(token, m_refreshSecret, m_revokedRefresh);
+    auto claims = verify(token, m_refreshSecret);
+    if (claims && m_revokedRefresh.contains(claims->tid))
+        return std::nullopt;
+    return claims;
 }
 
-std::optional<FakeGameServer::Claims> FakeGameServer::verify(const QString &token, const QByteArray &secret,
-                                                             const QSet<QString> &revoked) const
+std::optional<FakeGameServer::Claims> FakeGameServer::verify(const QString &token, const QByteArray &secret) const
 {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
@@ -246,9 +257,14 @@ std::optional<FakeGameServer::Claims> FakeGameServer::verify(const QString &toke
     if (const auto vrs = payload->find("vrs"); vrs != payload->end())
         claims.vars = varsOf(Json{{"vars", *vrs}});
     claims.exp = payload->value("exp", qint64(0));
-    if (claims.exp <= now() || revoked.contains(claims.tid) || !m_users.contains(claims.uid))
+    if (claims.exp <= now() || !m_users.contains(claims.uid))
         return std::nullopt;
     return claims;
+}
+
+void FakeGameServer::blockAccess(const QString &tid, qint64 until)
+{
+    m_accessBlockedUntil[tid] = std::max(m_accessBlockedUntil.value(tid, 0), until);
 }
 
 std::optional<FakeGameServer::Claims> FakeGameServer::bearerClaims(const RecordedRequest &request) const
@@ -329,6 +345,11 @@ std::optional<Reply> FakeGameServer::applyFault(Route route, const std::optional
         reply.dropConnection = true;
         return reply;
     }
+    case Fault::Kind::CloseAfterBody: {
+        Reply reply;
+        reply.closeAfterBody = true;
+        return reply;
+    }
     default:
         return std::nullopt; // shapes a successful answer instead
     }
@@ -376,6 +397,10 @@ Reply FakeGameServer::handle(const RecordedRequest &request)
     if (onRequest)
         onRequest(request);
     const QString path = request.path();
+    if (request.body.size() > kMaxRequestBytes) {
+        const QString tooLarge = QStringLiteral("http: request body too large");
+        return path.startsWith(pathOf(Route::Rpc)) ? rpcError(400, 3, tooLarge) : gatewayError(400, 3, tooLarge);
+    }
     if (request.method == "POST" && path == pathOf(Route::DeviceAuth))
         return authenticate(Route::DeviceAuth, request);
     if (request.method == "POST" && path == pathOf(Route::CustomAuth))
@@ -438,8 +463,8 @@ Reply FakeGameServer::refresh(const RecordedRequest &request)
     if (!claims)
         return gatewayError(401, 16, QStringLiteral("Refresh token invalid or expired."),
                             "Refresh token invalid or expired.");
-    // The refreshed session's tokens keep its id and are accepted again.
-    m_revokedAccess.remove(claims->tid);
+    // The new tokens keep the session id: an access side logged out stays
+    // refused for them too, until its own token would have expired.
     const QMap<QString, QString> vars = body->contains("vars") ? varsOf(*body) : claims->vars;
     return sessionAnswer(m_users.value(claims->uid), claims->tid, vars, false, fault);
 }
@@ -459,13 +484,13 @@ Reply FakeGameServer::logout(const RecordedRequest &request)
     const auto access = verifyAccess(text(*body, "token"));
     const auto refreshClaims = verifyRefresh(text(*body, "refresh_token"));
     if (access)
-        m_revokedAccess.insert(access->tid);
+        blockAccess(access->tid, access->exp);
     if (refreshClaims)
         m_revokedRefresh.insert(refreshClaims->tid);
     if (!access && !refreshClaims) {
         const QString user = bearerClaims(request)->uid;
         for (const QString &tid : m_userTids.values(user)) {
-            m_revokedAccess.insert(tid);
+            blockAccess(tid, now() + std::max(accessLifetime, refreshLifetime));
             m_revokedRefresh.insert(tid);
         }
     }

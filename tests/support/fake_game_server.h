@@ -19,9 +19,11 @@ class Clock;
 // with Nakama's answers and both of its error shapes: device and custom
 // authentication, session refresh, logout, RPC and user lookup. Tokens are
 // HS256 JSON web tokens with "tid", "uid", "usn", "vrs" and "exp", timed by
-// the clock it is given. RPCs answer from handlers registered by id. Faults
-// are scripted per route and used up one request at a time. Every request
-// is recorded.
+// the clock it is given. As Nakama, it refuses request bodies over 256 KiB,
+// and a logged-out access token stays refused by its session id until it
+// would have expired, refreshed copies included. RPCs answer from handlers
+// registered by id. Faults are scripted per route and used up one request at
+// a time. Every request is recorded.
 //
 // Later features extend it: more RPC handlers by id, and the realtime socket
 // beside the HTTP routes.
@@ -37,6 +39,7 @@ public:
             Raw,              // `raw` written as it is
             Stall,            // never answer
             Drop,             // close the connection without a word
+            CloseAfterBody,   // read the request whole, then close without an answer
             OmitRefreshToken, // a session answer without "refresh_token"
             AnswerForUser,    // a session answer for `userId` instead
             OmitTid,          // a session answer whose tokens carry no "tid"
@@ -59,6 +62,7 @@ public:
         static Fault rawReply(LoopbackHttpServer::Reply reply);
         static Fault stall() { return of(Kind::Stall); }
         static Fault drop() { return of(Kind::Drop); }
+        static Fault closeAfterBody() { return of(Kind::CloseAfterBody); }
         static Fault omitRefreshToken() { return of(Kind::OmitRefreshToken); }
         static Fault answerForUser(const QString &userId);
         static Fault omitTid() { return of(Kind::OmitTid); }
@@ -126,6 +130,10 @@ public:
     // Lifetimes of the tokens it mints, in seconds.
     qint64 accessLifetime = 7200;
     qint64 refreshLifetime = 7 * 24 * 3600;
+    // How far the server's clock runs ahead of the device's, in seconds.
+    qint64 secondsAhead = 0;
+    // Nakama's socket.max_request_size_bytes default.
+    static constexpr qsizetype kMaxRequestBytes = 256 * 1024;
 
     // Sees every request before it is answered.
     std::function<void(const RecordedRequest &)> onRequest;
@@ -146,7 +154,7 @@ public:
     // Logout ends the access and the refresh side of a session separately,
     // each by the session id its token carries.
     bool isRevoked(const QString &tid) const { return isAccessRevoked(tid) && isRefreshRevoked(tid); }
-    bool isAccessRevoked(const QString &tid) const { return m_revokedAccess.contains(tid); }
+    bool isAccessRevoked(const QString &tid) const { return m_accessBlockedUntil.value(tid, 0) > now(); }
     bool isRefreshRevoked(const QString &tid) const { return m_revokedRefresh.contains(tid); }
 
     // Whose valid access token this is (the realtime socket checks it too).
@@ -158,6 +166,8 @@ public:
     std::optional<TokenOwner> ownerOfAccessToken(const QString &token) const;
 
     const QList<RecordedRequest> &requests() const { return m_http.requests(); }
+    // The access token a request carried as its bearer; empty without one.
+    static QString bearerOf(const RecordedRequest &request);
     QList<RecordedRequest> requestsTo(const QString &path) const;
     int count(const QString &path) const { return int(requestsTo(path).size()); }
     static QString pathOf(Route route);
@@ -188,10 +198,11 @@ private:
                                             const QMap<QString, QString> &vars, bool created,
                                             const std::optional<Fault> &fault);
     std::optional<LoopbackHttpServer::Reply> checkServerKey(const RecordedRequest &request) const;
-    std::optional<Claims> verify(const QString &token, const QByteArray &secret, const QSet<QString> &revoked) const;
+    std::optional<Claims> verify(const QString &token, const QByteArray &secret) const;
     std::optional<Claims> verifyAccess(const QString &token) const;
     std::optional<Claims> verifyRefresh(const QString &token) const;
     std::optional<Claims> bearerClaims(const RecordedRequest &request) const;
+    void blockAccess(const QString &tid, qint64 until);
     QString sign(const QByteArray &payload, const QByteArray &secret) const;
     qint64 now() const;
     QString newUuid();
@@ -211,7 +222,8 @@ private:
     QHash<QString, QString> m_customUsers;
     QHash<QString, RpcHandler> m_rpcs;
     QHash<Route, std::deque<Fault>> m_faults;
-    QSet<QString> m_revokedAccess;
+    // Session id -> unix second until which its access tokens are refused.
+    QHash<QString, qint64> m_accessBlockedUntil;
     QSet<QString> m_revokedRefresh;
     QMultiHash<QString, QString> m_userTids;
 };

@@ -24,13 +24,13 @@ QByteArray dump(const Json &json)
     return QByteArray::fromStdString(json.dump());
 }
 
+// As Nakama: a plain-text answer before the upgrade, on a connection kept open.
 void refuse(QTcpSocket *socket, int status, const QByteArray &reason, const QByteArray &body)
 {
     socket->readAll();
     socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
                   "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + body);
-    socket->disconnectFromHost();
+                  "\r\n\r\n" + body);
 }
 
 } // namespace
@@ -62,13 +62,16 @@ bool FakeRealtimeServer::upgrade(const RecordedRequest &request, QTcpSocket *soc
     const QUrlQuery query = request.query();
     if (query.hasQueryItem(QStringLiteral("format")) && query.queryItemValue(QStringLiteral("format")) != QLatin1String("json")) {
         refuse(socket, 400, "Bad Request", "Invalid format parameter");
+        ++m_refusedUpgrades;
         return true;
     }
     QString token = query.queryItemValue(QStringLiteral("token"));
     if (token.isEmpty() && request.header("Authorization").startsWith("Bearer "))
         token = QString::fromLatin1(request.header("Authorization").mid(7));
-    if (!m_server.ownerOfAccessToken(token)) {
+    if (m_upgradesToRefuse > 0 || !m_server.ownerOfAccessToken(token)) {
+        m_upgradesToRefuse = std::max(0, m_upgradesToRefuse - 1);
         refuse(socket, 401, "Unauthorized", "Missing or invalid token");
+        ++m_refusedUpgrades;
         return true;
     }
     socket->setParent(nullptr);

@@ -20,7 +20,8 @@ class QWebSocket;
 // Nakama 3.18 server does: relayed matches that forward data to the other
 // members only, presence events on join and leave, cid replies and error
 // replies. A bad token is refused before the upgrade with Nakama's plain-text
-// 401. Hooks drop sockets, hold replies back, inject data and presences.
+// 401, and the connection stays open as Nakama keeps it. Hooks drop sockets,
+// hold replies back, inject data and presences.
 class FakeRealtimeServer : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,9 @@ public:
 
     // Open sockets, and the sockets of one user.
     int connectionCount() const { return int(m_clients.size()); }
+    // Upgrades answered with a refusal; the server never closes those
+    // connections itself.
+    int refusedUpgrades() const { return m_refusedUpgrades; }
     QList<Member> connectionsOf(const QString &userId) const;
     // Matches and their members, in joining order.
     QStringList matchIds() const { return m_matches.keys(); }
@@ -43,6 +47,8 @@ public:
     const QList<QString> &received() const { return m_received; }
     int countReceived(const QString &kind) const;
 
+    // The next `count` upgrades are refused as a bad token is, whatever they carry.
+    void refuseNextUpgrades(int count = 1) { m_upgradesToRefuse = count; }
     // Closes every socket of the user at once, as a dropped network would.
     void dropSocketsOf(const QString &userId);
     // The reply to the next request of `kind` ("match_join", "match_create",
@@ -83,5 +89,7 @@ private:
     QMap<QString, QList<QWebSocket *>> m_matches;
     QHash<QString, std::deque<Held>> m_heldReplies;
     QList<QString> m_received;
+    int m_refusedUpgrades = 0;
+    int m_upgradesToRefuse = 0;
     quint64 m_counter = 0;
 };

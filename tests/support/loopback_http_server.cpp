@@ -87,6 +87,7 @@ void LoopbackHttpServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         m_sockets.append(socket);
+        ++m_connectionCount;
         connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket]() {
             m_buffers.remove(socket);
@@ -165,11 +166,12 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
-    const std::optional<RecordedRequest> whole = RecordedRequest::whole(buffer);
+    QByteArray taken;
+    const std::optional<RecordedRequest> whole = RecordedRequest::whole(buffer, &taken);
     if (!whole)
         return;
     const RecordedRequest request = *whole;
-    buffer.clear();
+    buffer.remove(0, taken.size());
     m_requests.append(request);
     const Reply reply = m_handler ? m_handler(request) : json(404, R"({"error":"not found"})");
     if (reply.stall)
@@ -191,11 +193,23 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         socket->abort();
         return;
     }
-    socket->write(bytesOf(reply));
-    socket->disconnectFromHost();
+    if (reply.closeAfterBody) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(bytesOf(reply, m_keepAlive));
+    if (!m_keepAlive) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // A request that came in behind this one is answered next.
+    if (!m_buffers.value(socket).isEmpty()) {
+        QPointer<QTcpSocket> guard(socket);
+        QMetaObject::invokeMethod(this, [this, guard]() { if (guard) onReadyRead(guard); }, Qt::QueuedConnection);
+    }
 }
 
-QByteArray LoopbackHttpServer::bytesOf(const Reply &reply)
+QByteArray LoopbackHttpServer::bytesOf(const Reply &reply, bool keepAlive)
 {
     if (!reply.raw.isEmpty())
         return reply.raw;
@@ -203,7 +217,7 @@ QByteArray LoopbackHttpServer::bytesOf(const Reply &reply)
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    out += keepAlive ? "\r\n" : "Connection: close\r\n\r\n";
     out += reply.body;
     return out;
 }

@@ -38,7 +38,8 @@ struct RecordedRequest {
 QByteArray httpReasonPhrase(int status);
 
 // A small HTTP/1.1 server on 127.0.0.1 at a free port, scripted per test.
-// Every request is recorded; each answer closes the connection.
+// Every request is recorded; each answer closes the connection unless the
+// server keeps connections alive.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ public:
         QByteArray body;
         bool stall = false;          // never answer
         bool dropConnection = false; // close without a word
+        bool closeAfterBody = false; // read the request whole, then close without a word
         int delayMs = 0;
         QByteArray raw;              // when set, written as it is instead
     };
@@ -62,6 +64,10 @@ public:
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     void setUpgradeHandler(UpgradeHandler handler) { m_upgradeHandler = std::move(handler); }
+    // As most servers: answers keep their connection open for the next request.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
+    // Connections accepted so far.
+    int connectionCount() const { return m_connectionCount; }
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
     const QList<RecordedRequest> &requests() const { return m_requests; }
@@ -70,7 +76,7 @@ public:
     static Reply json(int status, const QByteArray &body);
     // The reply as written on the wire: `raw` as it is, else a status line,
     // the headers, the body's length, "Connection: close" and the body.
-    static QByteArray bytesOf(const Reply &reply);
+    static QByteArray bytesOf(const Reply &reply, bool keepAlive = false);
     static Reply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
 
 private:
@@ -85,4 +91,6 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;
+    bool m_keepAlive = false;
+    int m_connectionCount = 0;
 };

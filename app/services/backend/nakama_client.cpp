@@ -59,7 +59,7 @@ QByteArray NakamaClient::_bearer(const BackendSession &session)
 }
 
 QCoro::Task<HttpResponse> NakamaClient::_post(QString pathAndQuery, QByteArray authorization, QByteArray body,
-                                              std::optional<std::chrono::milliseconds> timeout)
+                                              std::optional<std::chrono::milliseconds> timeout, bool repeatable)
 {
     HttpRequest request;
     request.method = "POST";
@@ -69,20 +69,23 @@ QCoro::Task<HttpResponse> NakamaClient::_post(QString pathAndQuery, QByteArray a
                        {"Authorization", authorization}};
     request.body = std::move(body);
     request.timeout = timeout.value_or(m_config.requestTimeout);
+    request.idempotent = repeatable;
     co_return co_await m_http.send(std::move(request));
 }
 
 QCoro::Task<BackendSession> NakamaClient::_authenticate(QString path, bool create, Json body,
-                                                        std::optional<std::chrono::milliseconds> timeout)
+                                                        std::optional<std::chrono::milliseconds> timeout,
+                                                        bool repeatable)
 {
     const QString target = path + (create ? QString::fromUtf8("?create=true") : QString::fromUtf8("?create=false"));
-    return _exchangeForSession(target, std::move(body), timeout);
+    return _exchangeForSession(target, std::move(body), timeout, repeatable);
 }
 
 QCoro::Task<BackendSession> NakamaClient::_exchangeForSession(QString pathAndQuery, Json body,
-                                                              std::optional<std::chrono::milliseconds> timeout)
+                                                              std::optional<std::chrono::milliseconds> timeout,
+                                                              bool repeatable)
 {
-    const HttpResponse response = co_await _post(pathAndQuery, _basic(), jsonBytes(body), timeout);
+    const HttpResponse response = co_await _post(pathAndQuery, _basic(), jsonBytes(body), timeout, repeatable);
     throwUnlessSuccess(response);
     const auto answer = json_util::tryParse(response.body);
     const auto token = answer ? json_util::optQString(*answer, "token") : std::nullopt;
@@ -106,7 +109,8 @@ QCoro::Task<BackendSession> NakamaClient::authenticateDevice(QString id, bool cr
         body["vars"] = v;
     }
     const QString path = QString::fromUtf8("/v2/account/authenticate/device");
-    co_return co_await _authenticate(path, create, std::move(body), {});
+    // The same device id yields the same account, however often it is sent.
+    co_return co_await _authenticate(path, create, std::move(body), {}, true);
 }
 
 QCoro::Task<BackendSession> NakamaClient::authenticateCustom(QString id, bool create,
@@ -115,7 +119,8 @@ QCoro::Task<BackendSession> NakamaClient::authenticateCustom(QString id, bool cr
     const QString path = QString::fromUtf8("/v2/account/authenticate/custom");
     Json body = Json::object();
     body["id"] = id.toStdString();
-    co_return co_await _authenticate(path, create, std::move(body), timeout);
+    // A sign-in ticket is good for one use.
+    co_return co_await _authenticate(path, create, std::move(body), timeout, false);
 }
 
 QCoro::Task<BackendSession> NakamaClient::refreshSession(BackendSession session,
@@ -124,7 +129,8 @@ QCoro::Task<BackendSession> NakamaClient::refreshSession(BackendSession session,
     Json body = Json::object();
     body["token"] = session.refreshToken.toStdString();
     const QString path = QString::fromUtf8("/v2/account/session/refresh");
-    return _exchangeForSession(path, std::move(body), timeout);
+    // A refresh token stays good after use: a second refresh only mints again.
+    return _exchangeForSession(path, std::move(body), timeout, true);
 }
 
 QCoro::Task<> NakamaClient::logout(BackendSession session, std::optional<std::chrono::milliseconds> timeout)

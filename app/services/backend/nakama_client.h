@@ -62,14 +62,18 @@ public:
     const NakamaClientConfig &config() const { return m_config; }
 
 private:
+    // `repeatable`: sending it twice does no harm, so the network stack may
+    // resend it after a kept-alive connection closed unanswered; every other
+    // post (an RPC above all) fails instead.
     QCoro::Task<HttpResponse> _post(QString pathAndQuery, QByteArray authorization, QByteArray body,
-                                    std::optional<std::chrono::milliseconds> timeout);
+                                    std::optional<std::chrono::milliseconds> timeout, bool repeatable = false);
     QCoro::Task<BackendSession> _authenticate(QString path, bool create, Json body,
-                                              std::optional<std::chrono::milliseconds> timeout);
+                                              std::optional<std::chrono::milliseconds> timeout, bool repeatable);
     // Posts `body` with the server key and reads the session of the answer;
     // authentication and refresh alike.
     QCoro::Task<BackendSession> _exchangeForSession(QString pathAndQuery, Json body,
-                                                    std::optional<std::chrono::milliseconds> timeout);
+                                                    std::optional<std::chrono::milliseconds> timeout,
+                                                    bool repeatable);
     QByteArray _basic() const;
     static QByteArray _bearer(const BackendSession &session);
 

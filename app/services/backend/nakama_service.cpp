@@ -28,6 +28,28 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// The session id ("tid") both access tokens carry, when they carry the same.
+bool sameSessionId(const BackendSession &a, const BackendSession &b)
+{
+    const auto tidOf = [](const BackendSession &session) -> std::optional<std::string> {
+        const auto claims = decodeTokenClaims(session.token);
+        return claims ? json_util::optString(*claims, "tid") : std::nullopt;
+    };
+    const auto first = tidOf(a);
+    return first && !first->empty() && first == tidOf(b);
+}
+
+bool isUnauthenticated(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlatformRpcException &e) {
+        return e.code() == 16;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool isServerRefusal(std::exception_ptr error)
@@ -478,10 +500,37 @@ QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)
         throw NakamaSessionChangedException();
     if (renewed.userId != used.userId || !m_current || m_current->userId != used.userId)
         throw NakamaSessionChangedException();
-    Json second = co_await _rpcText(renewed, id, std::move(payload));
+    std::optional<Json> second;
+    std::exception_ptr secondFailure;
+    try {
+        second = co_await _rpcText(renewed, id, payload);
+    } catch (...) {
+        secondFailure = std::current_exception();
+    }
     if (!self || _userMovedFrom(generation, renewed))
         throw NakamaSessionChangedException();
-    co_return second;
+    if (second)
+        co_return std::move(*second);
+    // Nakama keeps a logged-out session id refused, and a refresh keeps the
+    // id: its new tokens fail the same way. That refresh counts as failed.
+    if (!isUnauthenticated(secondFailure) || !sameSessionId(renewed, used))
+        std::rethrow_exception(secondFailure);
+    BackendSession replaced = renewed;
+    if (m_current && !sameSessionId(*m_current, renewed)) {
+        replaced = *m_current; // another call already replaced it
+    } else {
+        QCoro::Task<BackendSession> again = _authenticateAgain(renewed, generation, nullptr);
+        replaced = co_await std::move(again);
+        if (!self)
+            throw NakamaSessionChangedException();
+    }
+    if (m_generation != generation || replaced.userId != used.userId || !m_current ||
+        m_current->userId != used.userId)
+        throw NakamaSessionChangedException();
+    Json third = co_await _rpcText(replaced, id, std::move(payload));
+    if (!self || _userMovedFrom(generation, replaced))
+        throw NakamaSessionChangedException();
+    co_return third;
 }
 
 QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendSession refused)
@@ -511,9 +560,18 @@ QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendS
         throw NakamaSessionChangedException();
     if (m_current && m_current->token != refused.token)
         co_return BackendSession(*m_current);
+    QCoro::Task<BackendSession> again = _authenticateAgain(refused, generation, failure);
+    co_return co_await std::move(again);
+}
+
+QCoro::Task<BackendSession> NakamaService::_authenticateAgain(BackendSession refused, int generation,
+                                                              std::exception_ptr refreshFailure)
+{
+    QPointer<NakamaService> self(this);
     if (m_identity == SessionIdentity::account) {
-        if (!isServerRefusal(failure))
-            std::rethrow_exception(failure);
+        // An account that merely could not reach the server is still signed in.
+        if (refreshFailure && !isServerRefusal(refreshFailure))
+            std::rethrow_exception(refreshFailure);
         throw NakamaSessionExpiredException();
     }
     std::optional<BackendSession> again;

@@ -103,6 +103,10 @@ private:
     QCoro::Task<Json> _rpcText(BackendSession session, QString id, std::string payloadText);
     QCoro::Task<Json> _rpcCall(QString id, std::string payloadText);
     QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
+    // After the server refused `refused` for good: an account's sign-in has
+    // expired; a guest authenticates again by its device id.
+    QCoro::Task<BackendSession> _authenticateAgain(BackendSession refused, int generation,
+                                                   std::exception_ptr refreshFailure);
     QCoro::Task<> _dropDeadSession(BackendSession dead);
     bool _userMovedFrom(int generation, const BackendSession &used) const;
 

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 struct ExchangeState {
@@ -29,6 +32,42 @@ HttpResponse headOf(QNetworkReply *reply)
     for (const auto &pair : reply->rawHeaderPairs())
         head.headers.append(std::make_pair(pair.first, pair.second));
     return head;
+}
+
+// A request body the network stack can read once only. Qt resends a request
+// by itself when a kept-alive connection closes before any answer, after
+// rewinding its body; this body refuses to rewind, so the resend fails with
+// ContentReSendError instead of reaching the server a second time.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray body) : m_body(std::move(body)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_body.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64 pos) override { return pos == this->pos() && QIODevice::seek(pos); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_body.size() - pos());
+        if (count <= 0)
+            return pos() >= m_body.size() ? -1 : 0;
+        std::memcpy(data, m_body.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_body;
+};
+
+bool isIdempotent(const QByteArray &method)
+{
+    for (const char *safe : {"GET", "HEAD", "OPTIONS", "PUT", "DELETE"}) {
+        if (method == safe)
+            return true;
+    }
+    return false;
 }
 
 bool isLoopback(const QUrl &url)
@@ -110,7 +149,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     if (abort && abort->isAborted())
         throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was aborted."));
 
-    QPointer<QNetworkReply> reply = manager.sendCustomRequest(req, request.method, request.body);
+    QPointer<QNetworkReply> reply;
+    if (request.idempotent.value_or(isIdempotent(request.method))) {
+        reply = manager.sendCustomRequest(req, request.method, request.body);
+    } else {
+        req.setHeader(QNetworkRequest::ContentLengthHeader, request.body.size());
+        auto *body = new OneShotBody(request.body);
+        reply = manager.sendCustomRequest(req, request.method, body);
+        body->setParent(reply);
+    }
     reply->setReadBufferSize(64 * 1024); // back-pressure instead of buffering a huge body
     auto state = std::make_shared<ExchangeState>();
     const qint64 maxBytes = request.maxResponseBytes;
@@ -219,6 +266,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     // Cancelled and none of ours: the client went away with the exchange under way.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         throw HttpError(HttpError::Kind::Aborted, QStringLiteral("The request was torn down."));
+
+    // The connection closed before any answer and the stack could not send
+    // the request again: whether the server acted on it is unknown.
+    if (reply->error() == QNetworkReply::ContentReSendError)
+        throw HttpError(HttpError::Kind::Connection,
+                        QStringLiteral("The connection closed before the server answered."));
 
     HttpResponse response = headOf(reply);
     // An answer whose connection failed after the head (a body cut short of its

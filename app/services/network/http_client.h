@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -27,6 +28,11 @@ struct HttpRequest {
     qint64 maxResponseBytes = 4 * 1024 * 1024;
     // Off: ask for identity encoding and take the bytes as sent.
     bool allowCompression = false;
+    // Whether the network stack may send the request again by itself when a
+    // kept-alive connection closes before any answer. Unset: GET, HEAD,
+    // OPTIONS, PUT and DELETE may be; a POST or PATCH (a vote, a claim, an
+    // upload) never is: such a failure is reported instead.
+    std::optional<bool> idempotent;
     // Sees each chunk of the body as it arrives, with the count of bytes kept
     // before it, ahead of the bound; false aborts with HttpError::Rejected.
     std::function<bool(const QByteArray &chunk, qint64 keptBefore)> acceptChunk;

@@ -57,6 +57,11 @@ public:
             // Its own event, never inside a call of ours.
             QMetaObject::invokeMethod(
                 this, [this, text] { if (m_onError) m_onError(text); }, Qt::QueuedConnection);
+            // An upgrade answered with anything but 101 fails here, but the
+            // server keeps the connection open (a minute for Nakama): the
+            // connection has failed now, not when the server lets go.
+            if (!m_open.isDone())
+                QMetaObject::invokeMethod(this, [this] { failToOpen(); }, Qt::QueuedConnection);
         });
         connect(&m_socket, &QWebSocket::disconnected, this, [this] { onDisconnected(); });
 
@@ -203,6 +208,14 @@ private:
             change.leaves = sessionIds(*presence, "leaves");
             emit matchPresence(change);
         }
+    }
+
+    void failToOpen()
+    {
+        if (m_open.isDone())
+            return;
+        m_socket.abort();
+        onDisconnected();
     }
 
     void onDisconnected()

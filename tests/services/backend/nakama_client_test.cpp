@@ -178,7 +178,9 @@ TEST_F(NakamaClientTest, LogoutEndsTheAccessAndRefreshSidesOfASessionSeparately)
         }
     };
 
-    // The access token alone: calls stop, a refresh starts the session again.
+    // The access token alone: calls stop. A refresh still answers, but its
+    // tokens keep the session id and stay refused until the logged-out
+    // token would have expired.
     const BackendSession first = waitForTask(client.authenticateDevice(QStringLiteral("device-0002-abcdef"), true, {}));
     BackendSession accessOnly = first;
     accessOnly.refreshToken.clear();
@@ -186,8 +188,12 @@ TEST_F(NakamaClientTest, LogoutEndsTheAccessAndRefreshSidesOfASessionSeparately)
     EXPECT_TRUE(server.isAccessRevoked(tidOf(first)));
     EXPECT_FALSE(server.isRefreshRevoked(tidOf(first)));
     EXPECT_EQ(rpcStatus(first), 401);
+    clock->advance(std::chrono::seconds(60));
     const BackendSession renewed = waitForTask(client.refreshSession(first));
     EXPECT_EQ(tidOf(renewed), tidOf(first));
+    EXPECT_GT(renewed.expiresAt, first.expiresAt);
+    EXPECT_EQ(rpcStatus(renewed), 401);
+    clock->advance(std::chrono::seconds(server.accessLifetime - 60)); // the logged-out token has expired
     EXPECT_EQ(rpcStatus(renewed), 200);
 
     // Both tokens: the whole session is over.
@@ -196,4 +202,98 @@ TEST_F(NakamaClientTest, LogoutEndsTheAccessAndRefreshSidesOfASessionSeparately)
     EXPECT_TRUE(server.isRevoked(tidOf(second)));
     EXPECT_EQ(rpcStatus(second), 401);
     EXPECT_TRUE(failureOf(client.refreshSession(second)));
+}
+
+TEST_F(NakamaClientTest, RefusalsNakamaGivesThatTheClientReportsAsTheyCame)
+{
+    server.setRpc(QStringLiteral("echo"), [](const FakeGameServer::RpcCall &call) {
+        return FakeGameServer::RpcReply::ok(call.payload);
+    });
+    const BackendSession session =
+        waitForTask(client.authenticateDevice(QStringLiteral("device-0004-abcdef"), true, {}));
+    const auto refusal = [](QCoro::Task<> call) -> std::optional<NakamaApiException> {
+        try {
+            waitForTask(std::move(call));
+        } catch (const NakamaApiException &e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    const auto rpcOf = [&](qsizetype payloadBytes) -> QCoro::Task<> {
+        const QByteArray body = '"' + QByteArray(payloadBytes, 'x') + '"';
+        co_await client.rpc(session, QStringLiteral("echo"), body);
+    };
+
+    // The body bound: 256 KiB pass, one byte more is refused.
+    EXPECT_FALSE(refusal(rpcOf(FakeGameServer::kMaxRequestBytes - 2)));
+    const auto tooLarge = refusal(rpcOf(FakeGameServer::kMaxRequestBytes - 1));
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->httpStatus(), 400);
+    EXPECT_EQ(tooLarge->code(), 3);
+    EXPECT_EQ(tooLarge->message(), QStringLiteral("http: request body too large"));
+
+    // A logout whose access token was already logged out.
+    BackendSession accessOnly = session;
+    accessOnly.refreshToken.clear();
+    waitForTask(client.logout(accessOnly));
+    const auto again = refusal([&]() -> QCoro::Task<> { co_await client.logout(session); }());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->httpStatus(), 401);
+    EXPECT_EQ(again->code(), 16);
+    EXPECT_EQ(again->message(), QStringLiteral("Auth token invalid"));
+    // The refused logout ended nothing more.
+    const auto tid = QString::fromStdString(decodeTokenClaims(session.refreshToken)->at("tid").get<std::string>());
+    EXPECT_FALSE(server.isRefreshRevoked(tid));
+}
+
+TEST_F(NakamaClientTest, OnlyWhatMayBeDoneTwiceIsResentAfterAConnectionClosedUnanswered)
+{
+    // The server keeps its connection alive, reads the next request whole
+    // and closes without an answer: the network stack would send it again.
+    using Route = FakeGameServer::Route;
+    server.http().setKeepAlive(true);
+    server.setRpc(QStringLiteral("vote"), [](const FakeGameServer::RpcCall &) {
+        return FakeGameServer::RpcReply::ok(QStringLiteral("{}"));
+    });
+    struct Case {
+        const char *name;
+        Route route;
+        std::function<QCoro::Task<>(NakamaClient &, BackendSession)> call;
+        bool resent;
+    };
+    const Case cases[] = {
+        {"RPC", Route::Rpc,
+         [](NakamaClient &c, BackendSession s) -> QCoro::Task<> { co_await c.rpc(s, QString::fromUtf8("vote"), "\"{}\""); },
+         false},
+        {"logout", Route::Logout,
+         [](NakamaClient &c, BackendSession s) -> QCoro::Task<> { co_await c.logout(s); }, false},
+        {"device authentication", Route::DeviceAuth,
+         [](NakamaClient &c, BackendSession) -> QCoro::Task<> {
+             co_await c.authenticateDevice(QString::fromUtf8("device-0005-abcdef"), true, {});
+         },
+         true},
+        {"refresh", Route::Refresh,
+         [](NakamaClient &c, BackendSession s) -> QCoro::Task<> { co_await c.refreshSession(s); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BackendSession session =
+            waitForTask(client.authenticateDevice(QStringLiteral("device-0005-abcdef"), true, {}));
+        server.http().clearRequests();
+        server.pushFault(c.route, FakeGameServer::Fault::closeAfterBody());
+        const std::exception_ptr failure = failureOf(c.call(client, session));
+        const QString path = FakeGameServer::pathOf(c.route) + (c.route == Route::Rpc ? QStringLiteral("vote") : QString());
+        EXPECT_EQ(server.count(path), c.resent ? 2 : 1);
+        if (c.resent) {
+            EXPECT_FALSE(failure);
+            continue;
+        }
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HttpError &e) {
+            EXPECT_EQ(e.kind(), HttpError::Kind::Connection);
+        } catch (...) {
+            ADD_FAILURE() << "not a connection failure";
+        }
+    }
 }

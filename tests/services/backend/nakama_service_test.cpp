@@ -280,18 +280,30 @@ TEST_F(NakamaServiceTest, DefaultSixtySecondAccessTokensRefreshBeforeEveryCall)
 
 TEST_F(NakamaServiceTest, RpcRefreshesAndRetriesOnceOnCode16)
 {
+    // A refresh keeps the session id, so a 16 right after it means the id
+    // itself is refused: the guest authenticates again and tries once more.
     struct Case {
         const char *name;
         QList<RpcReply> replies;
         int expectedCalls;
         int expectedRefreshes;
+        int expectedDeviceAuths;
         std::optional<int> failureCode;
+        QString failureMessage;
     };
+    const RpcReply ok = RpcReply::ok(QStringLiteral(R"({"ok":true})"));
     const Case cases[] = {
-        {"16 then an answer", {RpcReply::error(16, QStringLiteral("Auth token invalid")), RpcReply::ok(QStringLiteral(R"({"ok":true})"))}, 2, 1, std::nullopt},
-        {"16 twice", {RpcReply::error(16, QStringLiteral("first")), RpcReply::error(16, QStringLiteral("second"))}, 2, 1, 16},
-        {"5 at once", {RpcReply::error(5, QStringLiteral("RPC function not found"))}, 1, 0, 5},
-        {"14 at once", {RpcReply::error(14, QStringLiteral(R"({"cause":"idp_unavailable"})"))}, 1, 0, 14},
+        {"16 then an answer", {RpcReply::error(16, QStringLiteral("Auth token invalid")), ok}, 2, 1, 0, std::nullopt, {}},
+        {"16 twice then an answer", {RpcReply::error(16, QStringLiteral("first")), RpcReply::error(16, QStringLiteral("second")), ok},
+         3, 1, 1, std::nullopt, {}},
+        {"16 three times",
+         {RpcReply::error(16, QStringLiteral("first")), RpcReply::error(16, QStringLiteral("second")),
+          RpcReply::error(16, QStringLiteral("third"))},
+         3, 1, 1, 16, QStringLiteral("third")},
+        {"16 then 5", {RpcReply::error(16, QStringLiteral("first")), RpcReply::error(5, QStringLiteral("gone"))}, 2, 1, 0, 5,
+         QStringLiteral("gone")},
+        {"5 at once", {RpcReply::error(5, QStringLiteral("RPC function not found"))}, 1, 0, 0, 5, {}},
+        {"14 at once", {RpcReply::error(14, QStringLiteral(R"({"cause":"idp_unavailable"})"))}, 1, 0, 0, 14, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +318,8 @@ TEST_F(NakamaServiceTest, RpcRefreshesAndRetriesOnceOnCode16)
         const auto failure = failureOf(service->rpc(QStringLiteral("flaky")));
         EXPECT_EQ(rpcCalls(QStringLiteral("flaky")), c.expectedCalls);
         EXPECT_EQ(refreshes(), c.expectedRefreshes);
-        EXPECT_EQ(storage.calls.count(QStringLiteral("write ") + kEnvelope), c.expectedRefreshes);
+        EXPECT_EQ(deviceAuths(), c.expectedDeviceAuths);
+        EXPECT_EQ(storage.calls.count(QStringLiteral("write ") + kEnvelope), c.expectedRefreshes + c.expectedDeviceAuths);
         if (!c.failureCode) {
             EXPECT_FALSE(failure) << describe(failure).toStdString();
             continue;
@@ -315,13 +328,109 @@ TEST_F(NakamaServiceTest, RpcRefreshesAndRetriesOnceOnCode16)
             std::rethrow_exception(failure);
         } catch (const PlatformRpcException &e) {
             EXPECT_EQ(e.code(), *c.failureCode);
-            if (c.expectedCalls == 2) {
-                EXPECT_EQ(e.message(), QStringLiteral("second"));
+            if (!c.failureMessage.isEmpty()) {
+                EXPECT_EQ(e.message(), c.failureMessage);
             }
         } catch (...) {
             ADD_FAILURE() << describe(failure).toStdString();
         }
     }
+}
+
+TEST_F(NakamaServiceTest, RetriedCallsCarryTheTokensThatReplacedTheRefusedOne)
+{
+    // The server itself refuses the token in use, as Nakama would, so a retry
+    // that still carried it would be refused again.
+    struct Case {
+        const char *name;
+        std::function<void(NakamaServiceTest &, const BackendSession &)> refuse;
+        int expectedRefreshes;
+        int expectedDeviceAuths;
+        int expectedCalls;
+    };
+    const Case cases[] = {
+        {"expired by the server's clock",
+         [](NakamaServiceTest &t, const BackendSession &) { t.server.secondsAhead = t.server.accessLifetime; }, 1, 0, 2},
+        {"access side logged out",
+         [](NakamaServiceTest &t, const BackendSession &session) {
+             NakamaClientConfig config;
+             config.baseUrl = QUrl(t.server.endpoint());
+             config.serverKey = t.server.serverKey().toLatin1();
+             BackendSession accessOnly = session;
+             accessOnly.refreshToken.clear();
+             NakamaClient other(config);
+             waitForTask(other.logout(accessOnly));
+             t.clock->advance(std::chrono::seconds(60)); // a refresh now mints other bytes
+         },
+         1, 1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.clear();
+        server.secondsAhead = 0;
+        start();
+        const BackendSession first = waitForTask(service->ensureGuestSession());
+        c.refuse(*this, first);
+        server.http().clearRequests();
+
+        EXPECT_EQ(waitForTask(service->rpc(QStringLiteral("echo"), Json({{"n", 1}}))), Json({{"n", 1}}));
+        EXPECT_EQ(refreshes(), c.expectedRefreshes);
+        EXPECT_EQ(deviceAuths(), c.expectedDeviceAuths);
+        const auto calls = server.requestsTo(FakeGameServer::pathOf(Route::Rpc) + QStringLiteral("echo"));
+        ASSERT_EQ(calls.size(), c.expectedCalls);
+        EXPECT_EQ(FakeGameServer::bearerOf(calls.first()), first.token);
+        EXPECT_EQ(FakeGameServer::bearerOf(calls.last()), service->currentSession()->token);
+        for (qsizetype i = 1; i < calls.size(); ++i)
+            EXPECT_TRUE(FakeGameServer::bearerOf(calls[i]) != FakeGameServer::bearerOf(calls[i - 1])) << i;
+        EXPECT_EQ(service->currentSession()->userId, first.userId);
+        EXPECT_EQ(envelope()["token"], service->currentSession()->token.toStdString());
+
+        // Settled: the next call goes through at once.
+        server.http().clearRequests();
+        waitForTask(service->rpc(QStringLiteral("echo")));
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+}
+
+TEST_F(NakamaServiceTest, ALoggedOutAccessSideOfAnAccountExpiresTheSignIn)
+{
+    const QString userId = server.addUser();
+    const FakeGameServer::Tokens tokens = mintFor(userId);
+    storeEnvelope(tokens, QStringLiteral("account"));
+    start();
+    NakamaClientConfig config;
+    config.baseUrl = QUrl(server.endpoint());
+    config.serverKey = server.serverKey().toLatin1();
+    BackendSession accessOnly = *BackendSession::fromTokens(tokens.token, tokens.refreshToken);
+    accessOnly.refreshToken.clear();
+    NakamaClient other(config);
+    waitForTask(other.logout(accessOnly));
+    server.http().clearRequests();
+
+    const auto failure = failureOf(service->rpc(QStringLiteral("echo")));
+    EXPECT_TRUE(failsWith<NakamaSessionExpiredException>(failure)) << describe(failure).toStdString();
+    EXPECT_EQ(rpcCalls(QStringLiteral("echo")), 2);
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_EQ(deviceAuths(), 0); // never replaced by a guest
+    EXPECT_EQ(envelope()["identity"], "account");
+}
+
+TEST_F(NakamaServiceTest, RequestBodiesOverTheServersBoundAreRefusedWithoutARetry)
+{
+    start();
+    waitForTask(service->ensureGuestSession());
+    server.http().clearRequests();
+    const std::string big(FakeGameServer::kMaxRequestBytes, 'x');
+    const auto failure = failureOf(service->rpc(QStringLiteral("echo"), Json({{"text", big}})));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PlatformRpcException &e) {
+        EXPECT_EQ(e.code(), 3);
+        EXPECT_EQ(e.message(), QStringLiteral("http: request body too large"));
+    } catch (...) {
+        ADD_FAILURE() << describe(failure).toStdString();
+    }
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(NakamaServiceTest, RpcWithARefusedRefreshOfAGuestAuthenticatesTheSameUserAgain)
@@ -377,6 +486,27 @@ TEST_F(NakamaServiceTest, EnsureDuringSignOutWaitsAndUsesTheNewGuestDevice)
     waitForTask(std::move(signingOut));
     EXPECT_NE(after.userId, before.userId);
     EXPECT_EQ(server.userOfDevice(preferences->getString(kGuestDevice).value_or(QString())), after.userId);
+}
+
+TEST_F(NakamaServiceTest, SignOutFinishesWhenTheServerRefusesTheLogoutOfALoggedOutToken)
+{
+    start();
+    const BackendSession session = waitForTask(service->ensureGuestSession());
+    NakamaClientConfig config;
+    config.baseUrl = QUrl(server.endpoint());
+    config.serverKey = server.serverKey().toLatin1();
+    BackendSession accessOnly = session;
+    accessOnly.refreshToken.clear();
+    NakamaClient other(config);
+    waitForTask(other.logout(accessOnly));
+    server.http().clearRequests();
+
+    waitForTask(service->signOut());
+    const auto logoutRequests = server.requestsTo(FakeGameServer::pathOf(Route::Logout));
+    ASSERT_EQ(logoutRequests.size(), 1);
+    EXPECT_EQ(FakeGameServer::bearerOf(logoutRequests.first()), session.token); // answered 401, code 16
+    EXPECT_FALSE(service->signOutUnfinished());
+    EXPECT_FALSE(storage.value(kEnvelope));
 }
 
 // ---------------------------------------------------------------- ticket sign-in

@@ -321,3 +321,53 @@ TEST(HttpClient, AnExchangeUnderWayWhenItsClientGoesEndsAsTornDown)
         EXPECT_EQ(error.kind(), HttpError::Kind::Aborted);
     }
 }
+
+TEST(HttpClient, ARequestThatChangesSomethingIsNeverResentByTheNetworkStack)
+{
+    // The server reads the request whole and closes its kept-alive connection
+    // without an answer, the first time only; the stack would resend it on a
+    // new connection and the server would do it twice.
+    struct Case {
+        const char *name;
+        QByteArray method;
+        std::optional<bool> idempotent;
+        bool resent;
+    };
+    const Case cases[] = {
+        {"POST", "POST", std::nullopt, false},
+        {"POST marked repeatable", "POST", true, true},
+        {"GET", "GET", std::nullopt, true},
+        {"GET marked one-shot", "GET", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int seen = 0;
+        LoopbackHttpServer server([&seen](const RecordedRequest &r) {
+            if (r.path() != QLatin1String("/v2/rpc/vote") || ++seen > 1)
+                return LoopbackHttpServer::json(200, R"({"payload":""})");
+            LoopbackHttpServer::Reply reply;
+            reply.closeAfterBody = true;
+            return reply;
+        });
+        server.setKeepAlive(true);
+        HttpClient client;
+        ASSERT_EQ(waitForTask(client.send(get(server.url(QStringLiteral("/v2/rpc/ready"))))).status, 200);
+        ASSERT_EQ(server.connectionCount(), 1);
+
+        HttpRequest vote = get(server.url(QStringLiteral("/v2/rpc/vote")));
+        vote.method = c.method;
+        if (c.method == "POST")
+            vote.body = R"("{\"option\":2}")";
+        vote.idempotent = c.idempotent;
+        if (c.resent) {
+            EXPECT_EQ(waitForTask(client.send(vote)).status, 200);
+            EXPECT_EQ(seen, 2);
+            continue;
+        }
+        EXPECT_EQ(failureKind(client, vote), HttpError::Kind::Connection);
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(server.connectionCount(), 1); // it came on the kept-alive connection
+        if (c.method == "POST")
+            EXPECT_EQ(server.requests().last().body, R"("{\"option\":2}")");
+    }
+}

@@ -98,10 +98,12 @@ TEST_F(RealtimeConnectionTest, ServerRefusalsReachTheCaller)
         EXPECT_STREQ(error.what(), "Match not found");
     }
 
-    // A refused token never opens: the error and the end arrive, requests fail.
+    // A refused token never opens: the error and the end arrive and requests
+    // fail, from the answer alone: the server never closes the connection.
     auto refused = connectPlayer(alice, QStringLiteral("abc.def.ghi"));
     EXPECT_TRUE(failureOf(refused->createMatch()));
     EXPECT_TRUE(spinUntil([&] { return errors >= 1 && done >= 1; }));
+    EXPECT_EQ(realtime.refusedUpgrades(), 1);
     const auto upgrades = server.requestsTo(QStringLiteral("/ws"));
     ASSERT_FALSE(upgrades.isEmpty());
     EXPECT_EQ(upgrades.last().query().queryItemValue(QStringLiteral("format")), QStringLiteral("json"));

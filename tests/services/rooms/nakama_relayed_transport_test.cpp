@@ -263,6 +263,25 @@ TEST_F(RelayedTransportTest, FailedJoinsEndUnavailableWithTheirText)
     EXPECT_EQ(slow.transport->state(), State::unavailable);
 }
 
+TEST_F(RelayedTransportTest, ARefusedSocketFailsFromTheAnswerNotTheStepLimit)
+{
+    // Nakama answers the upgrade with 401 and keeps the connection open; the
+    // step limit here is far longer than the test may run.
+    const auto tenMinutes = std::chrono::milliseconds(600000);
+    openRoom(0);
+    RoomPlayer &guest = addPlayer({.connect = {}, .stepTimeout = tenMinutes});
+    realtime.refuseNextUpgrades();
+    EXPECT_EQ(failureText(failure(guest.transport->join(room.roomCode))),
+              QStringLiteral("That room is expired, full, or temporarily unavailable."));
+    EXPECT_EQ(guest.transport->state(), State::unavailable);
+    EXPECT_EQ(realtime.refusedUpgrades(), 1);
+
+    RoomPlayer &host = addPlayer({.connect = {}, .stepTimeout = tenMinutes});
+    realtime.refuseNextUpgrades();
+    EXPECT_TRUE(failure(host.transport->create(QuizRoomCreateOptions::mixed())));
+    EXPECT_EQ(realtime.refusedUpgrades(), 2);
+}
+
 TEST_F(RelayedTransportTest, RegistrationThatDoesNotMatchTheRequestFailsHosting)
 {
     rooms.editRegister = [](Json &answer) { answer["max_players"] = 6; };

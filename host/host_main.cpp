@@ -15,6 +15,9 @@
 #ifndef TAMSEL_VERSION_TEXT
 #define TAMSEL_VERSION_TEXT "0.0.0"
 #endif
+#ifndef TAMSEL_DESKTOP_ID
+#define TAMSEL_DESKTOP_ID "tamsel"
+#endif
 
 namespace {
 
@@ -43,7 +46,7 @@ std::unique_ptr<QApplication> createApplication(int &argc, char **argv)
 
 } // namespace
 
-int RunHost(int argc, char **argv)
+int RunHost(int argc, char **argv, const ProgramLayout &layout)
 {
     // A program started from a terminal already writes to it, and Qt needs no
     // apartment set-up: the console and COM steps have nothing to do here.
@@ -54,14 +57,14 @@ int RunHost(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tovel"));
     QCoreApplication::setApplicationName(QStringLiteral("tamsel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION_TEXT));
-    QGuiApplication::setDesktopFileName(QStringLiteral("tamsel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAMSEL_DESKTOP_ID));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tamsel/tamsel.png")));
     // The main window's quit-when-closed rule decides when the loop ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ColorSchemeWatcher colorScheme;
     colorScheme.start();
 
-    EngineProject project = EngineProject::fromBaseFolder(QStringLiteral("data"));
+    EngineProject project = layout.project();
     project.entrypointArguments = arguments;
 
     int exitCode = 1;

@@ -20,6 +20,9 @@ Popup {
     }
     // What had focus when the sheet opened; it gets it back on close.
     property Item opener: null
+    // How the opener got its focus: a control reached by Tab shows its ring
+    // again when focus comes back.
+    property int openerReason: Qt.PopupFocusReason
 
     parent: T.Overlay.overlay
     width: parent ? Math.min(parent.width, TamselTheme.metrics.sheetMaxWidth) : 400
@@ -38,6 +41,8 @@ Popup {
     onAboutToShow: {
         const window = popup.parent ? popup.parent.Window.window : null
         popup.opener = window ? window.activeFocusItem : null
+        const control = popup.opener as T.Control
+        popup.openerReason = control ? control.focusReason : Qt.PopupFocusReason
     }
     onOpened: {
         const first = surface.nextItemInFocusChain(true)
@@ -48,7 +53,7 @@ Popup {
     }
     onClosed: {
         if (popup.opener && popup.opener.visible)
-            popup.opener.forceActiveFocus(Qt.PopupFocusReason)
+            popup.opener.forceActiveFocus(popup.openerReason)
         popup.opener = null
     }
 

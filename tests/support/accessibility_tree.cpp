@@ -40,13 +40,21 @@ AccessibleTamsel::AccessibleTamsel() = default;
 
 AccessibleTamsel::~AccessibleTamsel()
 {
+    stop();
+}
+
+bool AccessibleTamsel::stop()
+{
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return true;
     m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    if (m_process.waitForFinished(10000)) {
+        m_output += m_process.readAll();
+        return m_process.exitStatus() == QProcess::NormalExit;
     }
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return false;
 }
 
 bool AccessibleTamsel::seedPreferences(const QJsonObject &values)

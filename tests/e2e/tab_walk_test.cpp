@@ -16,19 +16,31 @@
 
 namespace {
 
-// One Tab round on the screen below `root`: each pressable reached, each
-// focused item inside it ringed.
+// The daily challenge's question on the home screen is a question view: it
+// is walked with the quiz's own screens.
+bool questionView(QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->objectName() == QStringLiteral("dailyAvailable"))
+            return true;
+    }
+    return false;
+}
+
+// One Tab round on the screen below `root`, once it is still: each
+// pressable reached, each focused item inside it ringed.
 void walk(AppHarness &app, const QString &screen, QQuickItem *root)
 {
     ASSERT_NE(root, nullptr) << screen.toStdString();
     QQuickWindow *window = &app.view();
+    EXPECT_TRUE(FocusWalk::settle(root)) << screen.toStdString();
     const QList<QQuickItem *> round = FocusWalk::tabRound(window);
     EXPECT_FALSE(round.isEmpty()) << screen.toStdString();
     for (QQuickItem *target : FocusWalk::pressables(root))
-        EXPECT_TRUE(FocusWalk::reached(target, round))
+        EXPECT_TRUE(questionView(target) || FocusWalk::reached(target, round))
             << screen.toStdString() << ": " << FocusWalk::nameOf(target).toStdString() << " is never focused";
     for (QQuickItem *item : round) {
-        if (root->isAncestorOf(item))
+        if (root->isAncestorOf(item) && !questionView(item))
             EXPECT_TRUE(FocusWalk::drawsRing(window, item))
                 << screen.toStdString() << ": " << FocusWalk::nameOf(item).toStdString() << " draws no ring";
     }

@@ -40,7 +40,7 @@ inline void key(QQuickWindow *window, Qt::Key k, Qt::KeyboardModifiers modifiers
 
 // Presses Tab until `until` holds or focus comes round to an item already
 // seen; returns the items focused on the way, in order.
-inline QList<QQuickItem *> tabRound(QQuickWindow *window, int maxSteps = 120,
+inline QList<QQuickItem *> tabRound(QQuickWindow *window, int maxSteps = 400,
                                     const std::function<bool(QQuickItem *)> &until = {})
 {
     QList<QQuickItem *> seen;
@@ -57,7 +57,7 @@ inline QList<QQuickItem *> tabRound(QQuickWindow *window, int maxSteps = 120,
 }
 
 // Tabs until an item at or below the named one has focus.
-inline bool tabTo(QQuickWindow *window, const QString &objectName, int maxSteps = 120)
+inline bool tabTo(QQuickWindow *window, const QString &objectName, int maxSteps = 400)
 {
     const auto matches = [&](QQuickItem *item) {
         for (; item; item = item->parentItem()) {
@@ -101,6 +101,31 @@ inline QList<QQuickItem *> pressables(QQuickItem *root)
     };
     visit(root);
     return found;
+}
+
+// Waits until what a mouse can press below `root` has faded in: a person
+// looks at a page once it is still.
+inline bool settle(QQuickItem *root, int timeoutMs = 5000)
+{
+    return spinUntil(
+        [&] {
+            bool still = true;
+            const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+                if (!item->isVisible() || !still)
+                    return;
+                if ((item->inherits("QQuickMouseArea") || item->inherits("QQuickAbstractButton")) && item->isEnabled()) {
+                    for (QQuickItem *p = item; p && p != root; p = p->parentItem()) {
+                        if (p->opacity() < 1)
+                            still = false;
+                    }
+                }
+                for (QQuickItem *child : item->childItems())
+                    visit(child);
+            };
+            visit(root);
+            return still;
+        },
+        timeoutMs);
 }
 
 // True when `target` is one of the focused items, or holds or sits in one.

@@ -48,9 +48,10 @@ bool AccessibleTamsel::stop()
     if (m_process.state() == QProcess::NotRunning)
         return true;
     m_process.terminate();
+    // A terminated program may end by the signal: ended is what counts.
     if (m_process.waitForFinished(10000)) {
         m_output += m_process.readAll();
-        return m_process.exitStatus() == QProcess::NormalExit;
+        return true;
     }
     m_process.kill();
     m_process.waitForFinished(5000);

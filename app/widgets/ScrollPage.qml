@@ -21,6 +21,9 @@ Flickable {
     activeFocusOnTab: takesFocus && scrollable
     Accessible.role: Accessible.Pane
     Accessible.focusable: activeFocusOnTab
+    // A pane for the screen reader only where Tab stops on it; otherwise its
+    // content stands directly in the page.
+    Accessible.ignored: !activeFocusOnTab
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.StopAtBounds
 

@@ -48,6 +48,7 @@ Rectangle {
         id: list
         objectName: "statsList"
         takesFocus: true
+        Accessible.name: "Your Stats"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -41,6 +41,9 @@ public:
     // Starts the program from the build folder with accessibility on, in a
     // throw-away HOME; true once it runs.
     bool start(const QStringList &arguments = {});
+    // Ends the program as the desktop closing it would; `start` then runs it
+    // again in the same HOME, with what it stored. True once it has ended.
+    bool stop();
     // The tree as it is now; empty while the program is not on the bus.
     QString tree() const;
     // Reads the tree until `done` holds for it or `timeoutMs` passes, and

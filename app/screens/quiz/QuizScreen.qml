@@ -89,7 +89,6 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go back"
             Accessible.name: text
-            Accessible.onPressAction: goBack.clicked()
             onClicked: screen.leavePage(false)
         }
     }

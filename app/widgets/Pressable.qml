@@ -25,7 +25,18 @@ Rectangle {
     }
 
     color: "transparent"
-    activeFocusOnTab: interactive && enabled
+    // Set here, not bound: Qt keeps the focused item in the Tab chain, so a
+    // surface that stops taking presses while focused first hands its focus
+    // to its parent.
+    function syncTabStop() {
+        const stop = surface.interactive && surface.enabled
+        if (!stop && surface.activeFocus && surface.parent)
+            surface.parent.forceActiveFocus(Qt.OtherFocusReason)
+        surface.activeFocusOnTab = stop
+    }
+    onInteractiveChanged: syncTabStop()
+    onEnabledChanged: syncTabStop()
+    Component.onCompleted: syncTabStop()
     Accessible.role: Accessible.Button
     Accessible.focusable: interactive && enabled
     Accessible.focused: activeFocus

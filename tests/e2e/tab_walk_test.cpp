@@ -11,21 +11,13 @@
 #include "support/test_util.h"
 
 #include <QQuickItem>
+#include <QSet>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The daily challenge's question on the home screen is a question view: it
-// is walked with the quiz's own screens.
-bool questionView(QQuickItem *item)
-{
-    for (; item; item = item->parentItem()) {
-        if (item->objectName() == QStringLiteral("dailyAvailable"))
-            return true;
-    }
-    return false;
-}
 
 // One Tab round on the screen below `root`, once it is still: each
 // pressable reached, each focused item inside it ringed.
@@ -37,10 +29,10 @@ void walk(AppHarness &app, const QString &screen, QQuickItem *root)
     const QList<QQuickItem *> round = FocusWalk::tabRound(window);
     EXPECT_FALSE(round.isEmpty()) << screen.toStdString();
     for (QQuickItem *target : FocusWalk::pressables(root))
-        EXPECT_TRUE(questionView(target) || FocusWalk::reached(target, round))
+        EXPECT_TRUE(FocusWalk::reached(target, round))
             << screen.toStdString() << ": " << FocusWalk::nameOf(target).toStdString() << " is never focused";
     for (QQuickItem *item : round) {
-        if (root->isAncestorOf(item) && !questionView(item))
+        if (root->isAncestorOf(item))
             EXPECT_TRUE(FocusWalk::drawsRing(window, item))
                 << screen.toStdString() << ": " << FocusWalk::nameOf(item).toStdString() << " draws no ring";
     }
@@ -56,7 +48,9 @@ QQuickItem *popupOfFocus(QQuickWindow *window)
     return nullptr;
 }
 
-void playQuizToTheEnd(AppHarness &app)
+// Plays the quiz on screen to its end; the first question of each kind is
+// walked before its answer, and the explanation sheet once.
+void playQuizToTheEnd(AppHarness &app, QSet<QString> &walked)
 {
     QuizClicks clicks{&app.view(), [&](const QString &name) { return app.find(name); }};
     const auto provider = app.services()->get<QuizProvider>();
@@ -65,9 +59,32 @@ void playQuizToTheEnd(AppHarness &app)
     for (int i = 0; i < total; ++i) {
         ASSERT_TRUE(spinUntil([&] { return provider->state() && provider->state()->currentIndex() == i; }));
         ASSERT_NE(app.waitFor(QStringLiteral("quizPosition")), nullptr);
-        ASSERT_TRUE(clicks.answer(*provider->state()->currentQuestion(), i % 2 == 0));
+        const QuestionPtr question = provider->state()->currentQuestion();
+        const QString kind = question->typeName();
+        if (!walked.contains(kind)) {
+            walked.insert(kind);
+            ASSERT_NE(app.waitFor(QStringLiteral("questionText")), nullptr);
+            walk(app, QStringLiteral("quiz, ") + kind, app.find(QStringLiteral("quizScreen")));
+        }
+        ASSERT_TRUE(clicks.answer(*question, i % 2 == 0));
+        ASSERT_NE(app.waitFor(QStringLiteral("result-next-button")), nullptr);
+        if (!walked.contains(QStringLiteral("sheet"))) {
+            walked.insert(QStringLiteral("sheet"));
+            walk(app, QStringLiteral("explanation sheet"), app.find(QStringLiteral("resultSheetPanel")));
+        }
         ASSERT_TRUE(app.click(QStringLiteral("result-next-button")));
     }
+}
+
+// One round of a quick mode: walked while it plays, then left by its close button.
+void walkQuickMode(AppHarness &app, const QString &tile, const QString &screen, const QString &option,
+                   const QString &close)
+{
+    ASSERT_TRUE(app.click(tile));
+    ASSERT_NE(app.waitFor(option), nullptr);
+    walk(app, screen, app.find(screen));
+    ASSERT_TRUE(app.click(close));
+    ASSERT_TRUE(app.waitUntilGone(screen));
 }
 
 } // namespace
@@ -113,9 +130,18 @@ TEST(TabWalk, EveryScreenReachesWhatAMouseCanPressAndRingsIt)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("you_settings_page")));
 
     ASSERT_TRUE(app.click(QStringLiteral("tab_play")));
-    ASSERT_TRUE(app.click(QStringLiteral("home_category_starter_reasons")));
-    ASSERT_TRUE(app.click(QStringLiteral("home_length_5")));
-    playQuizToTheEnd(app);
+    walkQuickMode(app, QStringLiteral("home_quickfire"), QStringLiteral("quickfireScreen"),
+                  QStringLiteral("quickfire_option_0"), QStringLiteral("quickfire_close"));
+    walkQuickMode(app, QStringLiteral("home_survival"), QStringLiteral("survivalScreen"),
+                  QStringLiteral("survival_option_0"), QStringLiteral("survival_close"));
+
+    // The quiz: each kind a quiz of twenty brings, and the sheet.
+    QSet<QString> walked;
+    ASSERT_TRUE(app.click(QStringLiteral("home_category_all")));
+    ASSERT_TRUE(app.click(QStringLiteral("home_length_20")));
+    playQuizToTheEnd(app, walked);
+    std::cout << "walked: " << QStringList(walked.begin(), walked.end()).join(QLatin1Char(' ')).toStdString() << std::endl;
+    EXPECT_TRUE(walked.contains(QStringLiteral("sheet")));
     QQuickItem *summary = app.waitFor(QStringLiteral("summaryScreen"));
     walk(app, QStringLiteral("summary"), summary);
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("summary-share")));

@@ -113,6 +113,18 @@ bool AccessibleTamsel::press(const QString &role, const QString &name) const
     return runReader({kAppName, role, name}).has_value();
 }
 
+bool AccessibleTamsel::act(const QString &role, const QString &name, const QString &action) const
+{
+    return runReader({kAppName, role, name, action}).has_value();
+}
+
+QStringList AccessibleTamsel::actions(const QString &role, const QString &name) const
+{
+    return runReader({kAppName, role, name, QStringLiteral("?")})
+        .value_or(QString())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QByteArray AccessibleTamsel::output()
 {
     m_output += m_process.readAll();

@@ -55,6 +55,11 @@ public:
     // Runs the default action of the first object with this role and name,
     // as a screen reader user activating it does; true when it was done.
     bool press(const QString &role, const QString &name) const;
+    // Runs the action of that name ("Move up", "Increase") of the first
+    // object with this role and name; true when it was done.
+    bool act(const QString &role, const QString &name, const QString &action) const;
+    // The names of that object's actions, as a screen reader lists them.
+    QStringList actions(const QString &role, const QString &name) const;
     // What the program wrote so far (stdout and stderr).
     QByteArray output();
 

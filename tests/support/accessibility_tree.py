@@ -4,6 +4,9 @@ r"""Prints what a screen reader finds of one application on the AT-SPI bus.
     accessibility_tree.py APP                 print APP's tree
     accessibility_tree.py APP ROLE NAME       press the first object with that
                                               role and name, then print nothing
+    accessibility_tree.py APP ROLE NAME ACTION
+                                              run that object's action of this
+                                              name; "?" prints its action names
 
 One line per object, indented two spaces per level:
     role "name" [state state]
@@ -70,24 +73,38 @@ def find(node, role, name):
     return None
 
 
-def press(node):
+def press(node, wanted=("press", "click", "activate", "toggle")):
     try:
         action = node.queryAction()
     except NotImplementedError:
         return False
     for i in range(action.nActions):
-        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+        if action.getName(i).lower() in wanted:
             return action.doAction(i)
     return False
+
+
+def action_names(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
 
 
 def main(argv):
     app = find_app(argv[1])
     if app is None:
         return 2
-    if len(argv) == 4:
+    if len(argv) in (4, 5):
         target = find(app, argv[2], argv[3])
-        if target is None or not press(target):
+        if target is None:
+            return 3
+        if len(argv) == 5 and argv[4] == "?":
+            print("\n".join(action_names(target)))
+            return 0
+        wanted = (argv[4].lower(),) if len(argv) == 5 else ("press", "click", "activate", "toggle")
+        if not press(target, wanted):
             return 3
         return 0
     out = []

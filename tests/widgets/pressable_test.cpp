@@ -1,3 +1,4 @@
+#include "support/log_capture.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 
@@ -58,6 +59,34 @@ TEST(Pressable, KeyboardReachesAndPressesInOrder)
     QTest::mouseClick(&h.view(), Qt::LeftButton, {}, shown->mapToScene(QPointF(10, 10)).toPoint());
     EXPECT_EQ(presses(h, "shown"), 0);
     EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
+}
+
+// A focused surface that comes to only show (an option once answered)
+// leaves the Tab chain at once, its focus handed to its parent, without Qt's
+// complaint about a focused item leaving the chain.
+TEST(Pressable, AFocusedSurfaceThatOnlyShowsLeavesTheTabChain)
+{
+    QmlHarness h(QSize(320, 100));
+    ASSERT_TRUE(h.loadInline(kRow));
+    h.view().requestActivate();
+    QQuickItem *first = h.find<QQuickItem>("first");
+    QQuickItem *last = h.find<QQuickItem>("last");
+    key(h, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasActiveFocus());
+    LogCapture log;
+    first->setProperty("interactive", false);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_FALSE(first->activeFocusOnTab());
+    EXPECT_FALSE(first->hasActiveFocus());
+    for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        key(h, k);
+        EXPECT_TRUE(last->hasActiveFocus()) << k;
+    }
+    key(h, Qt::Key_Space);
+    EXPECT_EQ(presses(h, "first"), 0);
+    // Taking presses again puts it back in the chain.
+    first->setProperty("interactive", true);
+    EXPECT_TRUE(first->activeFocusOnTab());
 }
 
 // The screen reader's press action does what a click does, and does nothing

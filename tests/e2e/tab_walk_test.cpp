@@ -64,6 +64,11 @@ void playQuizToTheEnd(AppHarness &app, QSet<QString> &walked)
         if (!walked.contains(kind)) {
             walked.insert(kind);
             ASSERT_NE(app.waitFor(QStringLiteral("questionText")), nullptr);
+            // The slider fades in with the question; a person looks once it is there.
+            ASSERT_TRUE(spinUntil([&] {
+                QQuickItem *box = app.find(QStringLiteral("sliderBox"));
+                return !box || box->opacity() == 1;
+            }));
             walk(app, QStringLiteral("quiz, ") + kind, app.find(QStringLiteral("quizScreen")));
         }
         ASSERT_TRUE(clicks.answer(*question, i % 2 == 0));

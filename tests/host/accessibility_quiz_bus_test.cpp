@@ -14,12 +14,14 @@
 
 namespace {
 
-// The lines of a tree that are on screen, without their indentation.
+// The lines of a tree that are on screen, without their indentation (a
+// question may well say "hidden" in its name: only the states count).
 QStringList showing(const QString &tree)
 {
     QStringList lines;
     for (const QString &line : tree.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.contains(QStringLiteral("hidden]")) && !line.contains(QStringLiteral(" hidden")))
+        const QString states = line.mid(line.lastIndexOf(QStringLiteral("\" [")));
+        if (!states.contains(QStringLiteral("hidden")))
             lines.append(line.trimmed());
     }
     return lines;
@@ -134,7 +136,7 @@ struct Player {
         EXPECT_TRUE(dialogs.first().startsWith(word + QStringLiteral(". "))) << qPrintable(sheet);
         EXPECT_TRUE(has(sheet, QStringLiteral("heading \"%1\" []").arg(quoted(dialogs.first())))) << qPrintable(sheet);
         EXPECT_TRUE(has(sheet, QStringLiteral("image \"%1\" []").arg(word))) << qPrintable(sheet);
-        EXPECT_TRUE(showing(sheet).filter(QStringLiteral("[focused]")).size() == 1) << "focus moved into the sheet" << qPrintable(sheet);
+        EXPECT_TRUE(has(sheet, QStringLiteral("push button \"Copy text\" [focused]"))) << "focus moved into the sheet" << qPrintable(sheet);
         ASSERT_TRUE(tamsel.press(kButton, next)) << qPrintable(sheet);
     }
 
@@ -176,9 +178,16 @@ struct Player {
                         chips.end());
             ASSERT_EQ(chips.size() % 2, 0) << qPrintable(tree);
             const qsizetype pairs = chips.size() / 2;
+            // Each press is seen in the tree before the next: the left text
+            // selected, then, once paired, no longer.
             for (qsizetype i = 0; i < pairs; ++i) {
+                const QString left = QStringLiteral("push button \"%1\" [checked selected]").arg(quoted(chips[i]));
                 ASSERT_TRUE(tamsel.press(kButton, chips[i])) << qPrintable(chips[i]);
+                const QString picked = waitFor([&](const QString &t) { return has(t, left); });
+                ASSERT_TRUE(has(picked, left)) << qPrintable(picked);
                 ASSERT_TRUE(tamsel.press(kButton, chips[pairs + i])) << qPrintable(chips[pairs + i]);
+                const QString paired = waitFor([&](const QString &t) { return !has(t, left); });
+                ASSERT_FALSE(has(paired, left)) << qPrintable(paired);
             }
             const QString ready = waitFor([](const QString &t) { return has(t, QStringLiteral("push button \"Check matches\" []")); });
             ASSERT_TRUE(has(ready, QStringLiteral("push button \"Check matches\" []"))) << qPrintable(ready);
@@ -215,7 +224,7 @@ TEST(AccessibilityQuizBus, EveryKindIsPlayedByActionsAlone)
 
     // The intro holds five kinds at most: quizzes of ten from the home
     // screen bring the rest.
-    for (int round = 0; round < 4 && QSet<QString>(kAllKinds.begin(), kAllKinds.end()) != player.kinds; ++round) {
+    for (int round = 0; round < 3 && QSet<QString>(kAllKinds.begin(), kAllKinds.end()) != player.kinds; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(tamsel.press(kButton, QStringLiteral("All Questions")));
         const QString length = QStringLiteral("push button \"Standard 10\" []");

@@ -82,6 +82,23 @@ Rectangle {
     }
     // Every way off the stack, the navigator's back action included.
     StackView.onRemoved: quiz.popped()
+    StackView.onActivated: focusLater.restart()
+    // What opened the quiz (a picker closing behind it, say) may hand focus
+    // back to the page beneath: while this page is on top, focus stays on it.
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() {
+            if (screen.StackView.status !== StackView.Active)
+                return
+            const item = screen.Window.activeFocusItem
+            for (let p = item; p; p = p.parent) {
+                if (p === screen)
+                    return
+            }
+            if (item)
+                focusLater.restart()
+        }
+    }
 
     // Nothing to play: the provider's error, or no questions at all.
     Column {

@@ -52,7 +52,8 @@ public:
     // Every reading taken by treeWhen so far, oldest first, for assertions
     // about what a person could have found along the way.
     const QStringList &readings() const { return m_readings; }
-    // Runs the default action of the first object with this role and name,
+    // Runs the default action of the first object with this role and name
+    // (one on screen before one hidden),
     // as a screen reader user activating it does; true when it was done.
     bool press(const QString &role, const QString &name) const;
     // Runs the action of that name ("Move up", "Increase") of the first

@@ -3,7 +3,8 @@ r"""Prints what a screen reader finds of one application on the AT-SPI bus.
 
     accessibility_tree.py APP                 print APP's tree
     accessibility_tree.py APP ROLE NAME       press the first object with that
-                                              role and name, then print nothing
+                                              role and name (on screen first),
+                                              then print nothing
     accessibility_tree.py APP ROLE NAME ACTION
                                               run that object's action of this
                                               name; "?" prints its action names
@@ -62,15 +63,21 @@ def lines(node, depth, out):
             lines(child, depth + 1, out)
 
 
-def find(node, role, name):
-    if node.getRoleName() == role and (node.name or "") == name:
+def find(node, role, name, showing_only=False):
+    if node.getRoleName() == role and (node.name or "") == name and (
+            not showing_only or node.getState().contains(pyatspi.STATE_SHOWING)):
         return node
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
-        found = find(child, role, name) if child is not None else None
+        found = find(child, role, name, showing_only) if child is not None else None
         if found is not None:
             return found
     return None
+
+
+def find_for_person(app, role, name):
+    # What a person can see comes first; a page hidden beneath may hold the same.
+    return find(app, role, name, True) or find(app, role, name)
 
 
 def press(node, wanted=("press", "click", "activate", "toggle")):
@@ -97,7 +104,7 @@ def main(argv):
     if app is None:
         return 2
     if len(argv) in (4, 5):
-        target = find(app, argv[2], argv[3])
+        target = find_for_person(app, argv[2], argv[3])
         if target is None:
             return 3
         if len(argv) == 5 and argv[4] == "?":

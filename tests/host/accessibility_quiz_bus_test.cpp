@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +68,24 @@ QString quoted(QString name)
 
 const QString kButton = QStringLiteral("push button");
 
+// The quiz page on screen, as a tree of its own (empty when none shows): what
+// a page beneath still shows while the pages slide is left out.
+QString quizPage(const QString &tree)
+{
+    QStringList page;
+    qsizetype depth = -1;
+    for (const QString &line : tree.split(QLatin1Char('\n'))) {
+        const qsizetype indent = line.size() - line.trimmed().size();
+        if (depth >= 0 && indent <= depth)
+            break;
+        if (depth >= 0)
+            page << line;
+        else if (line.trimmed() == QStringLiteral("panel \"Quiz\" []"))
+            depth = indent;
+    }
+    return page.join(QLatin1Char('\n'));
+}
+
 // What the question on screen is, from what the tree shows of it.
 QString kindOf(const QString &tree)
 {
@@ -107,17 +127,18 @@ struct Player {
         // The new question's heading has focus, so it is read.
         const QString tree = waitFor([&](const QString &t) {
             return has(t, position) && showing(t).filter(QRegularExpression(QStringLiteral("^heading \".+\" \\[focused\\]$"))).size() == 1
-                   && !answerButtons(t).isEmpty();
+                   && !answerButtons(quizPage(t)).isEmpty();
         });
         ASSERT_TRUE(has(tree, position)) << qPrintable(tree);
         ASSERT_EQ(showing(tree).filter(QRegularExpression(QStringLiteral("^heading \".+\" \\[focused\\]$"))).size(), 1)
             << qPrintable(tree);
         EXPECT_TRUE(showing(tree).filter(QRegularExpression(QStringLiteral("^progress bar \"Quiz progress\""))).size() == 1)
             << qPrintable(tree);
-        const QString kind = kindOf(tree);
+        const QString page = quizPage(tree);
+        const QString kind = kindOf(page);
         SCOPED_TRACE(kind.toStdString());
         kinds.insert(kind);
-        answer(kind, tree);
+        answer(kind, page);
         if (testing::Test::HasFatalFailure())
             return;
 
@@ -242,6 +263,8 @@ TEST(AccessibilityQuizBus, EveryKindIsPlayedByActionsAlone)
         const QString again = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions); });
         ASSERT_TRUE(has(again, allQuestions)) << qPrintable(again);
     }
+    std::cout << "kinds played: " << QStringList(player.kinds.begin(), player.kinds.end()).join(QLatin1Char(' ')).toStdString()
+              << std::endl;
     EXPECT_EQ(player.kinds, QSet<QString>(kAllKinds.begin(), kAllKinds.end()));
     EXPECT_TRUE(player.rankMoved);
 }

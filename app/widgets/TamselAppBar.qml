@@ -23,6 +23,10 @@ Rectangle {
             objectName: "appBarBack"
             visible: bar.showBack
             Accessible.name: "Back"
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) back.clicked() }
+            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) back.clicked() }
+            Accessible.onPressAction: back.clicked()
             contentItem: Icon { name: "arrow_back"; color: TamselTheme.tms.text }
             background: Rectangle {
                 implicitWidth: TamselTheme.metrics.touchTarget

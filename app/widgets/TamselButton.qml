@@ -24,6 +24,19 @@ Button {
     focusPolicy: Qt.StrongFocus
     opacity: enabled ? 1 : 0.45
 
+    // What a click does; Enter and Return press as Space does, and so does
+    // the screen reader's press action.
+    function activate() {
+        if (!control.enabled)
+            return
+        if (control.checkable)
+            control.toggle()
+        control.clicked()
+    }
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) control.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.activate() }
+    Accessible.onPressAction: control.activate()
+
     contentItem: Row {
         spacing: TamselTheme.metrics.spacingS
         Icon {

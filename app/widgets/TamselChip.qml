@@ -18,6 +18,19 @@ AbstractButton {
 
     checkable: variant === TamselChip.Filter
     focusPolicy: Qt.StrongFocus
+
+    // What a click does; Enter and Return press as Space does, and so does
+    // the screen reader's press action.
+    function activate() {
+        if (!chip.enabled)
+            return
+        if (chip.checkable)
+            chip.toggle()
+        chip.clicked()
+    }
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
+    Accessible.onPressAction: chip.activate()
     leftPadding: TamselTheme.metrics.paddingChipX
     rightPadding: TamselTheme.metrics.paddingChipX
     topPadding: TamselTheme.metrics.paddingChipY
@@ -45,7 +58,7 @@ AbstractButton {
         radius: height / 2
         color: chip.selected ? TamselTheme.tms.card : chip.hovered ? TamselTheme.tms.track : "transparent"
         border.width: chip.visualFocus ? TamselTheme.metrics.focusRingWidth : 1
-        border.color: chip.visualFocus ? TamselTheme.tms.text
+        border.color: chip.visualFocus ? TamselTheme.tms.focusRing
                                        : TamselTheme.withAlpha(TamselTheme.tms.accentSoft, chip.selected ? 220 : 120)
     }
 }

@@ -57,8 +57,8 @@ TEST(AccessibilityBus, FrameNamedTamselShowsTheLaunchCoverAloneThenThePage)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.start());
-    const QString tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("label \"Tamsel\" []")); });
-    ASSERT_TRUE(has(tree, QStringLiteral("label \"Tamsel\" []"))) << qPrintable(tree) << tamsel.output().constData();
+    const QString tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Tamsel\" []")); });
+    ASSERT_TRUE(has(tree, QStringLiteral("heading \"Tamsel\" []"))) << qPrintable(tree) << tamsel.output().constData();
 
     // The frame carries the window title and holds the page: the brand mark
     // and the title, with the cover gone.
@@ -86,7 +86,7 @@ TEST(AccessibilityBus, WelcomeScreenThenTheTabsAfterSkipping)
     ASSERT_TRUE(has(welcome, skip)) << qPrintable(welcome) << tamsel.output().constData();
     EXPECT_TRUE(welcome.startsWith(kFrame + QLatin1Char('\n'))) << qPrintable(welcome);
     EXPECT_TRUE(has(welcome, QStringLiteral("image \"Tamsel\" []"))) << qPrintable(welcome);
-    EXPECT_TRUE(has(welcome, QStringLiteral("label \"Tamsel\" []"))) << qPrintable(welcome);
+    EXPECT_TRUE(has(welcome, QStringLiteral("heading \"Tamsel\" []"))) << qPrintable(welcome);
     EXPECT_TRUE(has(welcome, QStringLiteral("label \"Surprising facts about food,\\nanimals, and the plant-based world.\" []")))
         << qPrintable(welcome);
     EXPECT_TRUE(has(welcome, QStringLiteral("push button \"Try a 5-question intro quiz →\" []"))) << qPrintable(welcome);
@@ -288,7 +288,7 @@ TEST(AccessibilityBus, TheSettingsPage)
     for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
                              "radio button \"System\" [checked]", "radio button \"Dark\" []",
                              "radio button \"Light\" []", "heading \"Color theme\" []",
-                             "check box \"Fresh\" [checked]", "check box \"Earth\" []", "heading \"Feedback\" []",
+                             "radio button \"Fresh\" [checked]", "radio button \"Earth\" []", "heading \"Feedback\" []",
                              "push button \"Send app feedback\" []", "check box \"Haptics\" [checked]",
                              "heading \"Account\" []"})
         EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);

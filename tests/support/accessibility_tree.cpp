@@ -40,13 +40,22 @@ AccessibleTamsel::AccessibleTamsel() = default;
 
 AccessibleTamsel::~AccessibleTamsel()
 {
+    stop();
+}
+
+bool AccessibleTamsel::stop()
+{
     if (m_process.state() == QProcess::NotRunning)
-        return;
+        return true;
     m_process.terminate();
-    if (!m_process.waitForFinished(10000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
+    // A terminated program may end by the signal: ended is what counts.
+    if (m_process.waitForFinished(10000)) {
+        m_output += m_process.readAll();
+        return true;
     }
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return false;
 }
 
 bool AccessibleTamsel::seedPreferences(const QJsonObject &values)
@@ -102,6 +111,18 @@ QString AccessibleTamsel::treeWhen(const std::function<bool(const QString &)> &d
 bool AccessibleTamsel::press(const QString &role, const QString &name) const
 {
     return runReader({kAppName, role, name}).has_value();
+}
+
+bool AccessibleTamsel::act(const QString &role, const QString &name, const QString &action) const
+{
+    return runReader({kAppName, role, name, action}).has_value();
+}
+
+QStringList AccessibleTamsel::actions(const QString &role, const QString &name) const
+{
+    return runReader({kAppName, role, name, QStringLiteral("?")})
+        .value_or(QString())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QByteArray AccessibleTamsel::output()

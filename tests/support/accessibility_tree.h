@@ -41,6 +41,9 @@ public:
     // Starts the program from the build folder with accessibility on, in a
     // throw-away HOME; true once it runs.
     bool start(const QStringList &arguments = {});
+    // Ends the program as the desktop closing it would; `start` then runs it
+    // again in the same HOME, with what it stored. True once it has ended.
+    bool stop();
     // The tree as it is now; empty while the program is not on the bus.
     QString tree() const;
     // Reads the tree until `done` holds for it or `timeoutMs` passes, and
@@ -49,9 +52,15 @@ public:
     // Every reading taken by treeWhen so far, oldest first, for assertions
     // about what a person could have found along the way.
     const QStringList &readings() const { return m_readings; }
-    // Runs the default action of the first object with this role and name,
+    // Runs the default action of the first object with this role and name
+    // (one on screen before one hidden),
     // as a screen reader user activating it does; true when it was done.
     bool press(const QString &role, const QString &name) const;
+    // Runs the action of that name ("Move up", "Increase") of the first
+    // object with this role and name; true when it was done.
+    bool act(const QString &role, const QString &name, const QString &action) const;
+    // The names of that object's actions, as a screen reader lists them.
+    QStringList actions(const QString &role, const QString &name) const;
     // What the program wrote so far (stdout and stderr).
     QByteArray output();
 

@@ -3,7 +3,11 @@ r"""Prints what a screen reader finds of one application on the AT-SPI bus.
 
     accessibility_tree.py APP                 print APP's tree
     accessibility_tree.py APP ROLE NAME       press the first object with that
-                                              role and name, then print nothing
+                                              role and name (on screen first),
+                                              then print nothing
+    accessibility_tree.py APP ROLE NAME ACTION
+                                              run that object's action of this
+                                              name; "?" prints its action names
 
 One line per object, indented two spaces per level:
     role "name" [state state]
@@ -59,35 +63,55 @@ def lines(node, depth, out):
             lines(child, depth + 1, out)
 
 
-def find(node, role, name):
-    if node.getRoleName() == role and (node.name or "") == name:
+def find(node, role, name, showing_only=False):
+    if node.getRoleName() == role and (node.name or "") == name and (
+            not showing_only or node.getState().contains(pyatspi.STATE_SHOWING)):
         return node
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
-        found = find(child, role, name) if child is not None else None
+        found = find(child, role, name, showing_only) if child is not None else None
         if found is not None:
             return found
     return None
 
 
-def press(node):
+def find_for_person(app, role, name):
+    # What a person can see comes first; a page hidden beneath may hold the same.
+    return find(app, role, name, True) or find(app, role, name)
+
+
+def press(node, wanted=("press", "click", "activate", "toggle")):
     try:
         action = node.queryAction()
     except NotImplementedError:
         return False
     for i in range(action.nActions):
-        if action.getName(i).lower() in ("press", "click", "activate", "toggle"):
+        if action.getName(i).lower() in wanted:
             return action.doAction(i)
     return False
+
+
+def action_names(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
 
 
 def main(argv):
     app = find_app(argv[1])
     if app is None:
         return 2
-    if len(argv) == 4:
-        target = find(app, argv[2], argv[3])
-        if target is None or not press(target):
+    if len(argv) in (4, 5):
+        target = find_for_person(app, argv[2], argv[3])
+        if target is None:
+            return 3
+        if len(argv) == 5 and argv[4] == "?":
+            print("\n".join(action_names(target)))
+            return 0
+        wanted = (argv[4].lower(),) if len(argv) == 5 else ("press", "click", "activate", "toggle")
+        if not press(target, wanted):
             return 3
         return 0
     out = []

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs a test program as a screen reader's desktop would have it: a private
 # X server (Xvfb), a private session bus and, on it, the accessibility
-# (AT-SPI) bus, with a throw-away HOME; bounded in time.
+# (AT-SPI) bus, with a throw-away HOME; bounded in time (240 seconds, or
+# TAMSEL_BUS_TIMEOUT).
 set -e
-exec timeout -k 10 240 xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+exec timeout -k 10 "${TAMSEL_BUS_TIMEOUT:-240}" xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
     dbus-run-session -- sh -c '
     set -e
     export HOME="$(mktemp -d)"

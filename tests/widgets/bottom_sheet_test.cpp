@@ -1,7 +1,9 @@
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 
+#include <QAccessible>
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,5 +34,49 @@ TEST(BottomSheet, OpensAtTheBottomWithItsContentAndCloses)
 
     QMetaObject::invokeMethod(sheet, "close");
     ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); }));
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
+// The sheet is a named dialog: focus moves to its first control when it
+// opens, Tab stays inside it, Escape closes it and focus returns to the
+// control that opened it.
+TEST(BottomSheet, IsADialogThatHoldsAndReturnsFocus)
+{
+    QmlHarness harness(QSize(800, 600));
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Rectangle { color: \"white\"\n"
+                                   "  Column {\n"
+                                   "    TamselButton { objectName: \"opener\"; text: \"Open\"; onClicked: sheet.open() }\n"
+                                   "    TamselButton { objectName: \"behind\"; text: \"Behind\" } }\n"
+                                   "  BottomSheet { id: sheet; objectName: \"sheet\"; title: \"How many questions?\"\n"
+                                   "    TamselButton { objectName: \"five\"; text: \"5\" }\n"
+                                   "    TamselButton { objectName: \"ten\"; text: \"10\" } } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    harness.view().requestActivate();
+    QObject *sheet = harness.find(QStringLiteral("sheet"));
+    auto *opener = harness.find<QQuickItem>(QStringLiteral("opener"));
+    ASSERT_TRUE(sheet && opener);
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&harness.view(), Qt::Key_Space);
+    ASSERT_TRUE(spinUntil([&] { return sheet->property("opened").toBool(); }));
+
+    QQuickItem *surface = sheet->property("sheet").value<QQuickItem *>();
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(surface);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("How many questions?"));
+
+    const auto focused = [&] { return harness.view().activeFocusItem() ? harness.view().activeFocusItem()->objectName() : QString(); };
+    EXPECT_EQ(focused(), QStringLiteral("five"));
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&harness.view(), Qt::Key_Tab);
+        visited << focused();
+    }
+    EXPECT_EQ(visited, (QStringList{"ten", "five", "ten", "five"})) << "Tab stays inside";
+
+    QTest::keyClick(&harness.view(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !sheet->property("visible").toBool(); }));
+    EXPECT_TRUE(opener->hasActiveFocus());
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Tamsel
 
 // Today's daily question, leading to the Daily tab.
-Rectangle {
+Pressable {
     id: tile
     property string questionText: ""
     property bool done: false
@@ -13,13 +13,12 @@ Rectangle {
 
     implicitHeight: Math.max(64, body.implicitHeight + 2 * TamselTheme.metrics.spacingM)
     radius: TamselTheme.metrics.radiusTile
-    color: tap.pressed ? TamselTheme.withAlpha(tone, 40) : TamselTheme.tms.surface
+    color: tile.down ? TamselTheme.withAlpha(tone, 40) : TamselTheme.tms.surface
     border.width: 1.5
     border.color: tone
-    Accessible.role: Accessible.Button
     Accessible.name: "Today’s Daily"
     Accessible.description: subtitle
-    Accessible.onPressAction: tile.tapped()
+    onActivated: tile.tapped()
 
     Row {
         id: body
@@ -56,10 +55,5 @@ Rectangle {
             name: "arrow_forward"
             color: tile.tone
         }
-    }
-    MouseArea {
-        id: tap
-        anchors.fill: parent
-        onClicked: tile.tapped()
     }
 }

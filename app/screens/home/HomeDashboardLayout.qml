@@ -11,6 +11,8 @@ Item {
     required property HomeScreenState home
     required property SnackBarQueue snacks
     Component.onCompleted: board.screen.layoutFlick = boardFlick
+    // The columns clip: their content keeps this room so a focus ring shows whole.
+    readonly property real ringRoom: 2 * TamselTheme.metrics.focusRingWidth
 
     // A delegate sees only its row; the board sizes it and routes its tap.
     function routeTile(item: Item) {
@@ -53,18 +55,18 @@ Item {
                 }
                 Item { width: 1; height: 12 }
             }
-            Flickable {
+            ScrollPage {
                 id: leftColumn
                 objectName: "home_desktop_modes_scroll"
                 y: top.height
                 width: Math.min(520, Math.max(320, frame.width * 0.4))
                 height: frame.height - top.height
-                contentHeight: leftContent.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
+                contentHeight: leftContent.implicitHeight + 2 * board.ringRoom
                 Column {
                     id: leftContent
-                    width: leftColumn.width
+                    x: board.ringRoom
+                    y: board.ringRoom
+                    width: leftColumn.width - 2 * board.ringRoom
                     spacing: TamselTheme.metrics.spacingM
                     HomeHero { width: parent.width; home: board.home; onTapped: board.screen.openStats() }
                     QuickfireChip {
@@ -91,22 +93,22 @@ Item {
                     Item { objectName: "home_scan_entry_slot"; width: parent.width; implicitHeight: childrenRect.height }
                 }
             }
-            Flickable {
+            ScrollPage {
                 id: rightColumn
                 x: leftColumn.width + 12
                 y: top.height
                 width: frame.width - x
                 height: frame.height - top.height
-                contentHeight: rightContent.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
+                contentHeight: rightContent.implicitHeight + 2 * board.ringRoom
                 readonly property int columns: width >= 540 ? 3 : 2
                 readonly property int rows: Math.min(99, Math.max(1, Math.ceil(3 / columns)))
                 readonly property real tileHeight: Math.min(160, Math.max(96,
                     (height - 32 - 8 * (rows - 1)) / rows))
                 Column {
                     id: rightContent
-                    width: rightColumn.width
+                    x: board.ringRoom
+                    y: board.ringRoom
+                    width: rightColumn.width - 2 * board.ringRoom
                     spacing: 0
                     HomeSectionTitle { text: "Choose a quiz" }
                     Item { width: 1; height: 8 }
@@ -125,26 +127,30 @@ Item {
                             }
                         }
                     }
-                    AbstractButton {
+                    Pressable {
                         id: moreToggle
                         objectName: "home_category_expansion"
                         property bool expanded: false
+                        readonly property string text: "More quiz categories"
                         width: parent.width
-                        padding: TamselTheme.metrics.spacingM
-                        text: "More quiz categories"
+                        implicitHeight: moreRow.implicitHeight + 2 * TamselTheme.metrics.spacingM
+                        radius: TamselTheme.metrics.radiusM
+                        ringGap: -TamselTheme.metrics.focusRingWidth
                         Accessible.name: text
-                        Accessible.role: Accessible.Button
-                        Accessible.onPressAction: moreToggle.clicked()
-                        background: Item {}
-                        contentItem: Row {
+                        // Qt has no expanded state to report: the description says it.
+                        Accessible.description: expanded ? "expanded" : "collapsed"
+                        Row {
+                            id: moreRow
+                            x: TamselTheme.metrics.spacingM
+                            anchors.verticalCenter: parent.verticalCenter
                             spacing: TamselTheme.metrics.spacingS
-                            TamselText { strong: true; text: moreToggle.text }
+                            TamselText { strong: true; text: moreToggle.text; Accessible.ignored: true }
                             Icon {
                                 name: moreToggle.expanded ? "expand_less" : "expand_more"
                                 color: TamselTheme.tms.text
                             }
                         }
-                        onClicked: expanded = !expanded
+                        onActivated: expanded = !expanded
                     }
                     Grid {
                         id: extraGrid

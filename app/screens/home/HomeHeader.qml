@@ -23,8 +23,18 @@ Item {
         Accessible.name: "Settings"
         Accessible.role: Accessible.Button
         Accessible.onPressAction: settingsButton.clicked()
+        focusPolicy: Qt.StrongFocus
+        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) settingsButton.clicked() }
+        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) settingsButton.clicked() }
         contentItem: Icon { name: "settings"; color: TamselTheme.tms.text }
-        background: Item {}
+        background: Rectangle {
+            implicitWidth: TamselTheme.metrics.touchTarget
+            implicitHeight: TamselTheme.metrics.touchTarget
+            radius: width / 2
+            color: settingsButton.hovered ? TamselTheme.tms.track : "transparent"
+            border.width: settingsButton.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+            border.color: TamselTheme.tms.focusRing
+        }
         onClicked: header.settingsRequested()
     }
 }

@@ -4,7 +4,7 @@ import Tamsel
 // The player's title, streak and progress to the next title, and what the
 // synced bundle brought this week; a tap opens the statistics tab. A blank
 // of 124 until the statistics are loaded.
-Item {
+Pressable {
     id: hero
     property homeHero info
     property alias playData: card.data
@@ -17,11 +17,25 @@ Item {
     readonly property real inset: wide ? TamselTheme.metrics.spacingXL : TamselTheme.metrics.spacingL
 
     implicitHeight: loaded ? (content.implicitHeight + 2 * inset) : 124
-    Accessible.role: Accessible.Button
+    radius: TamselTheme.metrics.radiusCard
+    // A blank until loaded: nothing to press or read yet.
+    interactive: loaded
+    onActivated: hero.tapped()
+    // The card reads as one: its texts are in the name and description, not
+    // read again one by one.
     Accessible.name: loaded ? info.title + ", " + info.streakLabel : ""
-    Accessible.description: !loaded ? "" : card.recentText.length > 0 ? info.nextText + ", " + card.recentText
-                                                                      : info.nextText
-    Accessible.onPressAction: hero.tapped()
+    Accessible.description: {
+        if (!loaded)
+            return ""
+        const parts = [info.nextText]
+        if (info.countText.length > 0)
+            parts.push(info.countText)
+        if (info.freezes > 0)
+            parts.push(info.freezes + (info.freezes === 1 ? " streak freeze" : " streak freezes"))
+        if (card.recentText.length > 0)
+            parts.push(card.recentText)
+        return parts.join(", ")
+    }
 
     HomeHeroCardState { id: card }
     Component.onCompleted: {
@@ -95,6 +109,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - award.width - 24 - 2 * parent.spacing
                     TamselText {
+                        Accessible.ignored: true
                         objectName: "home_hero_title"
                         width: parent.width
                         role: TamselText.Title
@@ -113,6 +128,7 @@ Item {
                                                     : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
                         }
                         TamselText {
+                            Accessible.ignored: true
                             anchors.verticalCenter: parent.verticalCenter
                             text: hero.loaded ? hero.info.streakLabel : ""
                             font.pixelSize: hero.monthStreak ? TamselTheme.metrics.fontBody : TamselTheme.metrics.fontCaption
@@ -128,6 +144,7 @@ Item {
                             color: TamselTheme.tms.infoText
                         }
                         TamselText {
+                            Accessible.ignored: true
                             visible: hero.loaded && hero.info.freezes > 0
                             anchors.verticalCenter: parent.verticalCenter
                             role: TamselText.Caption
@@ -161,11 +178,13 @@ Item {
                 height: next.implicitHeight
                 TamselText {
                     id: next
+                    Accessible.ignored: true
                     role: TamselText.Caption
                     text: hero.loaded ? hero.info.nextText : ""
                     color: TamselTheme.tms.textSecondary
                 }
                 TamselText {
+                    Accessible.ignored: true
                     anchors.right: parent.right
                     role: TamselText.Caption
                     text: hero.loaded ? hero.info.countText : ""
@@ -185,6 +204,7 @@ Item {
                     color: TamselTheme.tms.accent
                 }
                 TamselText {
+                    Accessible.ignored: true
                     objectName: "home_hero_recent_text"
                     anchors.verticalCenter: parent.verticalCenter
                     role: TamselText.Caption
@@ -201,10 +221,5 @@ Item {
             duration: TamselTheme.animationsEnabled ? 350 : 0; easing.type: Easing.OutCubic }
         NumberAnimation { target: slide; property: "y"; to: 0
             duration: TamselTheme.animationsEnabled ? 450 : 0; easing.type: Easing.OutCubic }
-    }
-    MouseArea {
-        anchors.fill: parent
-        enabled: hero.loaded
-        onClicked: hero.tapped()
     }
 }

@@ -13,5 +13,4 @@ TamselButton {
     text: lengthButton.label
     font.bold: lengthButton.length === 10
     Accessible.name: text
-    Accessible.onPressAction: lengthButton.clicked()
 }

@@ -10,13 +10,13 @@ Item {
     required property SnackBarQueue snacks
     Component.onCompleted: layout.screen.layoutFlick = listFlick
 
-    Flickable {
+    ScrollPage {
         id: listFlick
         objectName: "home_list_scroll"
         anchors.fill: parent
         contentHeight: listColumn.implicitHeight + 2 * TamselTheme.metrics.spacingM
+        // Pulling past the top refreshes.
         boundsBehavior: Flickable.DragOverBounds
-        flickableDirection: Flickable.VerticalFlick
         ScrollBar.vertical: ScrollBar {}
         Column {
             id: listColumn

@@ -2,7 +2,7 @@ import QtQuick
 import Tamsel
 
 // A play mode: icon, title, one small line and an optional badge.
-Rectangle {
+Pressable {
     id: tile
     property string iconName
     property string title
@@ -13,13 +13,12 @@ Rectangle {
 
     implicitHeight: 112
     radius: TamselTheme.metrics.radiusTile
-    color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
+    color: tile.down ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
     border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
-    Accessible.role: Accessible.Button
     Accessible.name: badge.length > 0 ? title + ", " + badge : title
     Accessible.description: subtitle
-    Accessible.onPressAction: tile.tapped()
+    onActivated: tile.tapped()
 
     Column {
         anchors.fill: parent
@@ -65,10 +64,5 @@ Rectangle {
             text: tile.badge
             color: TamselTheme.inkFor(TamselTheme.tms.background, badgeBox.color)
         }
-    }
-    MouseArea {
-        id: tap
-        anchors.fill: parent
-        onClicked: tile.tapped()
     }
 }

@@ -102,6 +102,7 @@ Rectangle {
     BottomSheet {
         id: picker
         objectName: "home_length_picker"
+        title: "How many questions?"
         property string quizKey: ""
         Column {
             width: parent ? parent.width : 0

@@ -2,7 +2,7 @@ import QtQuick
 import Tamsel
 
 // The one-line form of a play mode: icon, label, badge, chevron.
-Rectangle {
+Pressable {
     id: chip
     property string iconName
     property string label
@@ -11,12 +11,11 @@ Rectangle {
 
     implicitHeight: 52
     radius: TamselTheme.metrics.radiusMPlus
-    color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
+    color: chip.down ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
     border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
-    Accessible.role: Accessible.Button
     Accessible.name: badge.length > 0 ? label + ", " + badge : label
-    Accessible.onPressAction: chip.tapped()
+    onActivated: chip.tapped()
 
     Row {
         anchors.fill: parent
@@ -57,10 +56,5 @@ Rectangle {
             name: "chevron_right"
             color: TamselTheme.tms.textSecondary
         }
-    }
-    MouseArea {
-        id: tap
-        anchors.fill: parent
-        onClicked: chip.tapped()
     }
 }

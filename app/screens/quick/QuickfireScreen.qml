@@ -54,7 +54,7 @@ Rectangle {
             color: chip.warning ? TamselTheme.tms.verdictWrongLight : TamselTheme.tms.accent
         }
     }
-    component QuickfireButton: Rectangle {
+    component QuickfireButton: Pressable {
         id: option
         property string text
         property bool positive
@@ -64,9 +64,8 @@ Rectangle {
         color: TamselTheme.withAlpha(tone, positive ? 50 : 40)
         border.width: 2
         border.color: tone
-        Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: option.tapped()
+        onActivated: option.tapped()
         TamselText {
             anchors.fill: parent
             anchors.margins: TamselTheme.metrics.spacingS
@@ -79,7 +78,6 @@ Rectangle {
             wrapMode: Text.WordWrap
             color: TamselTheme.tms.text
         }
-        MouseArea { anchors.fill: parent; onClicked: option.tapped() }
     }
     component ResultsRow: Item {
         id: resultsRow
@@ -105,6 +103,18 @@ Rectangle {
             font.weight: Font.ExtraBold
             color: TamselTheme.tms.text
         }
+    }
+
+    // The verdict of the answer just given, in a word, read once as an alert.
+    Loader {
+        objectName: "quickfire_verdict"
+        active: run.locked
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: run.lastVerdict ? "Correct" : "Wrong"
+        }
+        // qmllint enable unqualified
     }
 
     BusyIndicator {
@@ -134,8 +144,18 @@ Rectangle {
                 Accessible.name: "Leave this run"
                 Accessible.role: Accessible.Button
                 Accessible.onPressAction: close.clicked()
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) close.clicked() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) close.clicked() }
                 contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
-                background: Item {}
+                background: Rectangle {
+                    implicitWidth: TamselTheme.metrics.touchTarget
+                    implicitHeight: TamselTheme.metrics.touchTarget
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: close.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                    border.color: TamselTheme.tms.focusRing
+                }
                 onClicked: page.leave()
             }
             TamselText {

@@ -34,7 +34,7 @@ Rectangle {
     }
     StackView.onRemoved: run.leave()
 
-    component SurvivalButton: Rectangle {
+    component SurvivalButton: Pressable {
         id: option
         property string text
         property bool positive
@@ -44,9 +44,8 @@ Rectangle {
         color: positive ? TamselTheme.tms.primary : TamselTheme.tms.track
         border.width: 1
         border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 90)
-        Accessible.role: Accessible.Button
         Accessible.name: text
-        Accessible.onPressAction: option.tapped()
+        onActivated: option.tapped()
         TamselText {
             anchors.fill: parent
             anchors.margins: TamselTheme.metrics.spacingS
@@ -58,7 +57,18 @@ Rectangle {
             wrapMode: Text.WordWrap
             color: TamselTheme.inkFor(TamselTheme.tms.text, option.color)
         }
-        MouseArea { anchors.fill: parent; onClicked: option.tapped() }
+    }
+
+    // The verdict of the answer just given, in a word, read once as an alert.
+    Loader {
+        objectName: "survival_verdict"
+        active: run.locked
+        // qmllint disable unqualified
+        sourceComponent: Item {
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: run.lastVerdict ? "Correct" : "Wrong"
+        }
+        // qmllint enable unqualified
     }
 
     BusyIndicator {
@@ -118,8 +128,18 @@ Rectangle {
                 Accessible.name: "Leave this run"
                 Accessible.role: Accessible.Button
                 Accessible.onPressAction: close.clicked()
+                focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) close.clicked() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) close.clicked() }
                 contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
-                background: Item {}
+                background: Rectangle {
+                    implicitWidth: TamselTheme.metrics.touchTarget
+                    implicitHeight: TamselTheme.metrics.touchTarget
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: close.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                    border.color: TamselTheme.tms.focusRing
+                }
                 onClicked: page.leave()
             }
             TamselText {

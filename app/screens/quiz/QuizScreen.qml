@@ -28,6 +28,8 @@ Rectangle {
         random: Services.random
         onExplanationRequested: sheet.open()
         onCloseSheetRequested: sheet.close()
+        onQuestionChanged: focusLater.restart()
+        onPageChanged: focusLater.restart()
         onPopRequested: screen.leavePage(false)
         onPopToRootRequested: screen.leavePage(true)
         onSummaryRequested: screen.openSummary()
@@ -43,6 +45,25 @@ Rectangle {
                               combo: Services.feedback ? Services.feedback.correctStreak : 0 })
         else if (!shows && badge.status !== Loader.Null)
             badge.source = ""
+    }
+
+    // Where focus belongs when nothing inside the page holds it: the way back
+    // to the sheet after it was closed without continuing, else the heading
+    // of the question on screen (so a screen reader reads it).
+    function placeFocus() {
+        if (sheet.visible || quiz.page !== QuizScreenState.Playing)
+            return
+        if (tapLayer.visible)
+            tapLayer.forceActiveFocus(Qt.TabFocusReason)
+        else if (!quiz.answered)
+            view.focusHeading()
+    }
+
+    // Once the page has settled after a change.
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: screen.placeFocus()
     }
 
     function leavePage(toRoot) {
@@ -61,6 +82,23 @@ Rectangle {
     }
     // Every way off the stack, the navigator's back action included.
     StackView.onRemoved: quiz.popped()
+    StackView.onActivated: focusLater.restart()
+    // What opened the quiz (a picker closing behind it, say) may hand focus
+    // back to the page beneath: while this page is on top, focus stays on it.
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() {
+            if (screen.StackView.status !== StackView.Active)
+                return
+            const item = screen.Window.activeFocusItem
+            for (let p = item; p; p = p.parent) {
+                if (p === screen)
+                    return
+            }
+            if (item)
+                focusLater.restart()
+        }
+    }
 
     // Nothing to play: the provider's error, or no questions at all.
     Column {
@@ -89,7 +127,6 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Go back"
             Accessible.name: text
-            Accessible.onPressAction: goBack.clicked()
             onClicked: screen.leavePage(false)
         }
     }
@@ -106,6 +143,8 @@ Rectangle {
         objectName: "quizPlaying"
         anchors.fill: parent
         visible: quiz.page === QuizScreenState.Playing
+        // Out of the Tab chain while the sheet is up, so Tab stays inside it.
+        enabled: !sheet.visible
 
         Rectangle {
             id: header
@@ -125,6 +164,8 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Leave quiz"
                 Accessible.onPressAction: leave.clicked()
+                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) leave.clicked() }
+                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) leave.clicked() }
                 contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
                 background: Rectangle {
                     implicitWidth: TamselTheme.metrics.touchTarget
@@ -132,7 +173,7 @@ Rectangle {
                     radius: width / 2
                     color: leave.hovered ? TamselTheme.tms.track : "transparent"
                     border.width: leave.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                    border.color: TamselTheme.tms.text
+                    border.color: TamselTheme.tms.focusRing
                 }
                 onClicked: quiz.leave()
             }
@@ -145,16 +186,22 @@ Rectangle {
                 Accessible.name: "Question " + quiz.positionText.replace(" / ", " of ")
             }
         }
-        Rectangle {
+        QuizProgressItem {
             id: track
             objectName: "quizProgress"
             anchors.top: header.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             height: 4
-            color: TamselTheme.tms.track
+            // Read by a screen reader as the bar's value: question 3 of 10.
+            value: quiz.position
+            maximum: quiz.total
             Accessible.role: Accessible.ProgressBar
             Accessible.name: "Quiz progress"
+            Rectangle {
+                anchors.fill: parent
+                color: TamselTheme.tms.track
+            }
             Rectangle {
                 objectName: "quizProgressFill"
                 height: parent.height
@@ -202,16 +249,17 @@ Rectangle {
                 function onPageChanged() { screen.syncBadge() }
             }
 
-            // Back from the sheet without continuing: a tap anywhere opens it again.
-            MouseArea {
+            // Back from the sheet without continuing: a tap anywhere opens it
+            // again, and so do Space and Enter once focus is on it.
+            Pressable {
                 id: tapLayer
                 objectName: "tapToContinue"
                 anchors.fill: parent
                 visible: quiz.showsTapToContinue
-                Accessible.role: Accessible.Button
+                // The ring runs just inside the page's edge.
+                ringGap: -TamselTheme.metrics.focusRingWidth
                 Accessible.name: "Tap to continue"
-                Accessible.onPressAction: quiz.showExplanation()
-                onClicked: quiz.showExplanation()
+                onActivated: quiz.showExplanation()
                 TamselText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
@@ -225,7 +273,9 @@ Rectangle {
     }
 
     // The explanation sheet: only the continue button or the back action
-    // closes it; the rest of the page takes no input while it is up.
+    // (Escape) closes it; the rest of the page takes no input while it is up.
+    // A dialog as the kit's sheets are: named by its headline, focus moves to
+    // its first control, Tab stays inside, Escape closes it.
     Item {
         id: sheet
         objectName: "resultSheet"
@@ -240,7 +290,11 @@ Rectangle {
                 question: quiz.question, correct: quiz.isCorrect, nextLabel: quiz.nextLabel, attempt: quiz.attempt,
                 run: Services.feedback ? Services.feedback.correctStreak : 0, snacks: snacks })
             sheet.visible = true
-            panel.forceActiveFocus()
+            const first = panel.nextItemInFocusChain(true)
+            if (first && sheet.holds(first))
+                first.forceActiveFocus(Qt.TabFocusReason)
+            else
+                panel.forceActiveFocus(Qt.PopupFocusReason)
         }
         function close() {
             if (!sheet.visible)
@@ -249,6 +303,15 @@ Rectangle {
             sheetBody.source = ""
             screen.forceActiveFocus()
             quiz.sheetClosed()
+            focusLater.restart()
+        }
+        // True when `item` stands inside the sheet's panel.
+        function holds(item) {
+            for (let p = item; p; p = p.parent) {
+                if (p === panel)
+                    return true
+            }
+            return false
         }
 
         Rectangle {
@@ -270,6 +333,8 @@ Rectangle {
             y: parent.height - height
             color: TamselTheme.tms.background
             radius: TamselTheme.metrics.radiusXL
+            Accessible.role: Accessible.Dialog
+            Accessible.name: sheetBody.item ? (sheetBody.item as ResultScreen).title : ""
             Keys.onEscapePressed: sheet.close()
             Keys.onBackPressed: sheet.close()
             // Square off the lower corners.

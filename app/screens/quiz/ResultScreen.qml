@@ -15,6 +15,10 @@ Item {
     property int run: 0
     property SnackBarQueue snacks: null
     readonly property alias resultState: resultState
+    // The verdict in a plain word before the headline's phrase, which may
+    // sound cheerful after a wrong answer; the sheet is named by it.
+    readonly property string verdictWord: result.correct ? "Correct" : "Wrong"
+    readonly property string title: result.verdictWord + ". " + resultState.phrase
     signal next()
 
     // Layout class by the window: narrow up to 600 wide, then short-wide up to
@@ -55,7 +59,7 @@ Item {
         onActiveChanged: if (!active) resultState.dragEnded(lastVelocity)
     }
 
-    Flickable {
+    ScrollPage {
         id: scroller
         objectName: "result-scroll-view"
         anchors.top: parent.top
@@ -64,9 +68,7 @@ Item {
         anchors.bottom: footer.top
         contentWidth: width
         contentHeight: body.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
         interactive: contentHeight > height + 1
-        clip: true
 
         Column {
             id: body
@@ -120,6 +122,9 @@ Item {
                     name: result.correct ? "check_circle" : "cancel"
                     size: result.wide ? 36 : 28
                     color: verdict.ink
+                    Accessible.ignored: false
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: result.verdictWord
                 }
                 TamselText {
                     objectName: "resultHeadline"
@@ -131,7 +136,7 @@ Item {
                     text: resultState.phrase
                     color: verdict.ink
                     Accessible.role: Accessible.Heading
-                    Accessible.name: text
+                    Accessible.name: result.title
                 }
             }
 
@@ -185,7 +190,6 @@ Item {
             height: Math.max(implicitHeight, result.narrow ? 52 : result.wide ? 56 : 48)
             text: result.nextLabel !== "" ? result.nextLabel : "Next  →"
             Accessible.name: text
-            Accessible.onPressAction: nextButton.clicked()
             contentItem: TamselText {
                 role: TamselText.Label
                 strong: true

@@ -15,7 +15,9 @@ ToolButton {
     ToolTip.text: tip
     Accessible.role: Accessible.Button
     Accessible.name: tip
-    Accessible.onPressAction: button.clicked()
+    Accessible.onPressAction: if (button.enabled) button.clicked()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) button.clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) button.clicked() }
 
     contentItem: Item {
         implicitWidth: 24
@@ -41,6 +43,6 @@ ToolButton {
         radius: width / 2
         color: button.hovered ? TamselTheme.tms.track : "transparent"
         border.width: button.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-        border.color: TamselTheme.tms.text
+        border.color: TamselTheme.tms.focusRing
     }
 }

@@ -92,11 +92,21 @@ QuestionRef QuizScreenState::question() const
 
 QString QuizScreenState::positionText() const
 {
-    const auto state = quiz();
-    if (!state)
+    if (!quiz())
         return {};
-    return QString::number(std::min(state->currentIndex() + 1, state->totalQuestions())) + QStringLiteral(" / ")
-           + QString::number(state->totalQuestions());
+    return QString::number(position()) + QStringLiteral(" / ") + QString::number(total());
+}
+
+int QuizScreenState::position() const
+{
+    const auto state = quiz();
+    return state ? std::min(state->currentIndex() + 1, state->totalQuestions()) : 0;
+}
+
+int QuizScreenState::total() const
+{
+    const auto state = quiz();
+    return state ? state->totalQuestions() : 0;
 }
 
 double QuizScreenState::progress() const

@@ -48,6 +48,9 @@ class QuizScreenState : public QObject {
     Q_PROPERTY(QuestionRef question READ question NOTIFY questionChanged)
     // "3 / 10".
     Q_PROPERTY(QString positionText READ positionText NOTIFY questionChanged)
+    // The same as numbers, for the progress bar's value: 3 of 10.
+    Q_PROPERTY(int position READ position NOTIFY questionChanged)
+    Q_PROPERTY(int total READ total NOTIFY questionChanged)
     Q_PROPERTY(double progress READ progress NOTIFY questionChanged)
     // The sheet's continue label: "Go to Home" on the first quiz's last question, else empty.
     Q_PROPERTY(QString nextLabel READ nextLabel NOTIFY questionChanged)
@@ -77,6 +80,8 @@ public:
     QString errorText() const;
     QuestionRef question() const;
     QString positionText() const;
+    int position() const;
+    int total() const;
     double progress() const;
     bool answered() const;
     bool isCorrect() const;

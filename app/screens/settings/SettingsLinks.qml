@@ -21,6 +21,15 @@ Column {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Link
         Accessible.name: label
+        Accessible.onPressAction: linkRow.clicked()
+        Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) linkRow.clicked() }
+        Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) linkRow.clicked() }
+        background: Rectangle {
+            radius: TamselTheme.metrics.radiusM
+            color: linkRow.hovered ? TamselTheme.withAlpha(TamselTheme.tms.accent, 20) : "transparent"
+            border.width: linkRow.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+            border.color: TamselTheme.tms.focusRing
+        }
         contentItem: Row {
             spacing: TamselTheme.metrics.spacingM
             Icon {

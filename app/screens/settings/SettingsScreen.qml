@@ -83,7 +83,7 @@ Rectangle {
         onBackClicked: page.StackView.view.pop()
     }
 
-    Flickable {
+    ScrollPage {
         id: list
         objectName: "settingsList"
         anchors.top: bar.bottom
@@ -92,8 +92,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         contentWidth: width
         contentHeight: column.height + 48
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         Column {
             id: column
@@ -130,9 +128,15 @@ Rectangle {
                             indicator: null
                             padding: 0
                             Accessible.name: segment.label
-                            onClicked: {
+                            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) segment.checked = true }
+                            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) segment.checked = true }
+                            // Applied whatever checked it (a click, a key, a screen
+                            // reader), then bound again to the provider's mode so
+                            // exactly one segment shows checked.
+                            onCheckedChanged: {
+                                if (checked && !selected)
+                                    Services.themeProvider.setMode(segment.mode)
                                 checked = Qt.binding(() => segment.selected)
-                                Services.themeProvider.setMode(segment.mode)
                             }
                             background: Rectangle {
                                 radius: TamselTheme.metrics.radiusM
@@ -140,6 +144,16 @@ Rectangle {
                                 color: segment.selected ? TamselTheme.tms.track : TamselTheme.tms.card
                                 border.width: segment.selected ? 2 : 1
                                 border.color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.track
+                                Rectangle {
+                                    objectName: "focusRing"
+                                    visible: segment.visualFocus
+                                    anchors.fill: parent
+                                    anchors.margins: -TamselTheme.metrics.focusRingWidth
+                                    radius: parent.radius + TamselTheme.metrics.focusRingWidth
+                                    color: "transparent"
+                                    border.width: TamselTheme.metrics.focusRingWidth
+                                    border.color: TamselTheme.tms.focusRing
+                                }
                             }
                             contentItem: Row {
                                 spacing: TamselTheme.metrics.spacingS
@@ -175,20 +189,62 @@ Rectangle {
                     spacing: TamselTheme.metrics.spacingS
                     Repeater {
                         model: settings.palettes
-                        delegate: TamselChip {
+                        // One palette of four: a radio choice drawn as a chip.
+                        delegate: RadioButton {
                             id: paletteChip
                             required property string label
-                            required iconName
+                            required property string iconName
                             required property int paletteIndex
+                            readonly property bool current: Services.themeProvider !== null
+                                                            && Services.themeProvider.palette === paletteIndex
+                            readonly property color ink: checked ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card)
+                                                                 : TamselTheme.tms.textSecondary
                             objectName: "settingsPalette_" + paletteIndex
                             text: label
-                            checked: Services.themeProvider !== null && Services.themeProvider.palette === paletteIndex
+                            checked: current
+                            autoExclusive: false
+                            focusPolicy: Qt.StrongFocus
+                            indicator: null
+                            leftPadding: TamselTheme.metrics.paddingChipX
+                            rightPadding: TamselTheme.metrics.paddingChipX
+                            topPadding: TamselTheme.metrics.paddingChipY
+                            bottomPadding: TamselTheme.metrics.paddingChipY
                             Accessible.name: label
+                            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) paletteChip.checked = true }
+                            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) paletteChip.checked = true }
                             // Choosing always selects: the chip never clears itself.
-                            onClicked: {
-                                checked = Qt.binding(() => Services.themeProvider !== null
-                                                     && Services.themeProvider.palette === paletteChip.paletteIndex)
-                                Services.themeProvider.setPalette(paletteChip.paletteIndex)
+                            // Applied whatever checked it, then bound again.
+                            onCheckedChanged: {
+                                if (checked && !current)
+                                    Services.themeProvider.setPalette(paletteChip.paletteIndex)
+                                checked = Qt.binding(() => paletteChip.current)
+                            }
+                            contentItem: Row {
+                                spacing: TamselTheme.metrics.spacingS
+                                Icon {
+                                    name: paletteChip.checked ? "check" : paletteChip.iconName
+                                    size: 16 * TamselTheme.textScale
+                                    color: paletteChip.ink
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                TamselText {
+                                    role: TamselText.Caption
+                                    strong: paletteChip.checked
+                                    text: paletteChip.text
+                                    color: paletteChip.ink
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    Accessible.ignored: true
+                                }
+                            }
+                            background: Rectangle {
+                                implicitHeight: TamselTheme.metrics.chipHeight
+                                radius: height / 2
+                                color: paletteChip.checked ? TamselTheme.tms.card
+                                                           : paletteChip.hovered ? TamselTheme.tms.track : "transparent"
+                                border.width: paletteChip.visualFocus ? TamselTheme.metrics.focusRingWidth : 1
+                                border.color: paletteChip.visualFocus ? TamselTheme.tms.focusRing
+                                                                      : TamselTheme.withAlpha(TamselTheme.tms.accentSoft,
+                                                                                              paletteChip.checked ? 220 : 120)
                             }
                         }
                     }
@@ -209,7 +265,16 @@ Rectangle {
                     Accessible.role: Accessible.Link
                     Accessible.name: "Send app feedback"
                     Accessible.description: "Tell us what you like or what we should improve"
+                    Accessible.onPressAction: feedbackRow.clicked()
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) feedbackRow.clicked() }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) feedbackRow.clicked() }
                     onClicked: settings.openAppFeedback()
+                    background: Rectangle {
+                        radius: TamselTheme.metrics.radiusM
+                        color: "transparent"
+                        border.width: feedbackRow.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                        border.color: TamselTheme.tms.focusRing
+                    }
                     contentItem: Item {}
                     Icon {
                         id: feedbackIcon
@@ -255,7 +320,7 @@ Rectangle {
                     title: "Sound Effects"
                     subtitle: "Answer chimes, taps, swipes"
                     checked: settings.sfxEnabled
-                    onToggled: settings.setSfxEnabled(checked)
+                    onCheckedChanged: if (checked !== settings.sfxEnabled) settings.setSfxEnabled(checked)
                 }
                 SettingsSwitchRow {
                     objectName: "settingsHaptics"
@@ -263,7 +328,7 @@ Rectangle {
                     title: "Haptics"
                     subtitle: "Vibration feedback on actions"
                     checked: settings.hapticsEnabled
-                    onToggled: settings.setHapticsEnabled(checked)
+                    onCheckedChanged: if (checked !== settings.hapticsEnabled) settings.setHapticsEnabled(checked)
                 }
             }
 

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Tamsel
 
 // A settings row with a title, a subtitle and a switch on the right; the
-// whole row toggles.
+// whole row toggles. Users apply the switch on `checkedChanged`, whatever
+// toggled it: a click, a key or a screen reader.
 AbstractButton {
     id: row
     property string title
@@ -16,6 +17,10 @@ AbstractButton {
     Accessible.description: subtitle
     Accessible.checkable: true
     Accessible.checked: checked
+    Accessible.onPressAction: if (row.enabled) row.toggle()
+    Accessible.onToggleAction: if (row.enabled) row.toggle()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && row.enabled) row.toggle() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && row.enabled) row.toggle() }
 
     contentItem: Item {}
 
@@ -61,5 +66,17 @@ AbstractButton {
             border.width: row.checked ? 0 : 1
             border.color: TamselTheme.tms.textTertiary
         }
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        visible: row.visualFocus
+        anchors.fill: parent
+        anchors.margins: -TamselTheme.metrics.focusRingWidth
+        z: 1000
+        radius: TamselTheme.metrics.radiusM
+        color: "transparent"
+        border.width: TamselTheme.metrics.focusRingWidth
+        border.color: TamselTheme.tms.focusRing
     }
 }

@@ -24,6 +24,8 @@ TabButton {
     Accessible.selected: isSelected
     // A page tab offers no press action of its own; screen readers switch tabs through it.
     Accessible.onPressAction: destination.clicked()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) destination.clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) destination.clicked() }
 
     contentItem: Item {}
 
@@ -80,6 +82,6 @@ TabButton {
     background: Rectangle {
         color: destination.hovered ? TamselTheme.withAlpha(TamselTheme.tms.track, 120) : "transparent"
         border.width: destination.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-        border.color: TamselTheme.tms.text
+        border.color: TamselTheme.tms.focusRing
     }
 }

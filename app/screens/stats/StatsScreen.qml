@@ -43,17 +43,18 @@ Rectangle {
         onBackClicked: page.StackView.view.pop()
     }
 
-    Flickable {
+    // Text only: Tab stops on the page so the keys scroll it.
+    ScrollPage {
         id: list
         objectName: "statsList"
+        takesFocus: true
+        Accessible.name: "Your Stats"
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         contentWidth: width
         contentHeight: column.height + 2 * column.y
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         Column {
             id: column

@@ -4,7 +4,7 @@ import Tamsel
 
 // The summary's centred column in a scroll view: inset 40 from the sides
 // when wide and 24 otherwise, 12 from the top and bottom.
-Flickable {
+ScrollPage {
     id: layout
     objectName: "summary-scroll-view"
     property bool wide: false
@@ -13,8 +13,6 @@ Flickable {
 
     contentWidth: width
     contentHeight: Math.max(height, column.implicitHeight + 24)
-    clip: true
-    boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
     Column {

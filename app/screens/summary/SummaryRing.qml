@@ -21,5 +21,7 @@ Item {
         strong: true
         font.pixelSize: ringBox.wide ? TamselTheme.metrics.fontDisplayPlus : TamselTheme.metrics.fontNumeral
         text: ringBox.score + "/" + ringBox.total
+        // The ring already reads the score.
+        Accessible.ignored: true
     }
 }

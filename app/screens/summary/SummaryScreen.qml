@@ -105,6 +105,8 @@ Rectangle {
                 role: TamselText.Title
                 strong: true
                 text: summaryData.percent + "% correct"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 anchors.verticalCenter: parent.verticalCenter
             }
         }

@@ -23,14 +23,12 @@ Rectangle {
         onQuizPrepared: AppPages.openAppPageFile(screen, Qt.resolvedUrl("../quiz/QuizScreen.qml"))
     }
 
-    Flickable {
+    ScrollPage {
         id: scroller
         objectName: "welcomeScroll"
         anchors.fill: parent
         contentWidth: width
         contentHeight: page.height
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         Item {
             id: page
@@ -79,7 +77,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Tamsel"
                     color: TamselTheme.tms.text
-                    Accessible.role: Accessible.StaticText
+                    Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
                 Item { width: 1; height: screen.wide ? 16 : 12 }
@@ -108,6 +106,8 @@ Rectangle {
                     text: "Try a 5-question intro quiz →"
                     focusPolicy: Qt.StrongFocus
                     Accessible.onPressAction: start.clicked()
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) start.clicked() }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) start.clicked() }
                     contentItem: Text {
                         text: start.text
                         textFormat: Text.PlainText
@@ -122,7 +122,7 @@ Rectangle {
                         radius: TamselTheme.metrics.radiusL
                         color: start.down ? Qt.darker(TamselTheme.tms.buttonFill, 1.1) : TamselTheme.tms.buttonFill
                         border.width: start.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                        border.color: TamselTheme.tms.text
+                        border.color: TamselTheme.tms.focusRing
                     }
                     onClicked: welcomeState.startIntroQuiz()
                 }
@@ -135,6 +135,8 @@ Rectangle {
                     flat: true
                     focusPolicy: Qt.StrongFocus
                     Accessible.onPressAction: skip.clicked()
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) skip.clicked() }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) skip.clicked() }
                     contentItem: Text {
                         text: skip.text
                         textFormat: Text.PlainText
@@ -148,7 +150,7 @@ Rectangle {
                         radius: TamselTheme.metrics.radiusL
                         color: skip.hovered ? TamselTheme.tms.track : "transparent"
                         border.width: skip.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                        border.color: TamselTheme.tms.text
+                        border.color: TamselTheme.tms.focusRing
                     }
                     onClicked: welcomeState.skipToHome()
                 }

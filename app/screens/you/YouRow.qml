@@ -16,6 +16,10 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: subtitle
+    // Enter and Return press as Space does; the screen reader's press is a click.
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) row.clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) row.clicked() }
+    Accessible.onPressAction: row.clicked()
 
     contentItem: Item {}
 
@@ -44,6 +48,7 @@ AbstractButton {
                     strong: true
                     text: row.title
                     elide: Text.ElideRight
+                    Accessible.ignored: true
                 }
                 TamselText {
                     width: parent.width
@@ -51,6 +56,7 @@ AbstractButton {
                     color: TamselTheme.tms.textSecondary
                     text: row.subtitle
                     wrapMode: Text.WordWrap
+                    Accessible.ignored: true
                 }
             }
             Icon {
@@ -65,10 +71,16 @@ AbstractButton {
         }
     }
 
-    background: Rectangle {
-        radius: TamselTheme.metrics.radiusCard
+    // Over the card, which would hide a ring drawn behind it.
+    Rectangle {
+        objectName: "focusRing"
+        visible: row.visualFocus
+        anchors.fill: parent
+        anchors.margins: -TamselTheme.metrics.focusRingWidth
+        z: 1000
+        radius: TamselTheme.metrics.radiusCard + TamselTheme.metrics.focusRingWidth
         color: "transparent"
-        border.width: row.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-        border.color: TamselTheme.tms.text
+        border.width: TamselTheme.metrics.focusRingWidth
+        border.color: TamselTheme.tms.focusRing
     }
 }

@@ -32,7 +32,7 @@ Rectangle {
         title: "You"
     }
 
-    Flickable {
+    ScrollPage {
         id: list
         anchors.top: bar.bottom
         anchors.left: parent.left
@@ -40,8 +40,6 @@ Rectangle {
         anchors.bottom: parent.bottom
         contentWidth: width
         contentHeight: column.height + 40
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         Column {
             id: column

@@ -2,7 +2,7 @@ import QtQuick
 import Tamsel
 
 // A category or collection tile that starts a quiz when tapped anywhere.
-Rectangle {
+Pressable {
     id: tile
     property string label
     property string iconName
@@ -10,12 +10,11 @@ Rectangle {
     signal tapped()
 
     radius: TamselTheme.metrics.radiusTile
-    color: tap.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
+    color: tile.down ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
     border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 50)
-    Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: tile.tapped()
+    onActivated: tile.tapped()
 
     Column {
         anchors.centerIn: parent
@@ -46,10 +45,5 @@ Rectangle {
             maximumLineCount: 2
             elide: Text.ElideRight
         }
-    }
-    MouseArea {
-        id: tap
-        anchors.fill: parent
-        onClicked: tile.tapped()
     }
 }

@@ -4,8 +4,13 @@ import Tamsel
 // The verdict badge laid over a question once its answer is taken: a tick
 // that springs in with a burst and a widening ring, or a cross that shakes.
 // Under a right answer, the run of right answers from 2 on. Takes no input.
+// A new badge is made per answer, and a screen reader reads its verdict word
+// once, as an alert.
 Item {
     id: badge
+    objectName: "answerFeedback"
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: badge.correct ? "Correct" : "Wrong"
 
     property bool correct: true
     property int combo: 0

@@ -1,9 +1,9 @@
 import QtQuick
 import Tamsel
 
-// One tappable option line of the swipe card: the arrow of its swipe
-// direction, then the option.
-Item {
+// One option line of the swipe card: the arrow of its swipe direction, then
+// the option. A click, Space or Enter, or the press action chooses it.
+Pressable {
     id: option
 
     property string iconName
@@ -14,13 +14,11 @@ Item {
 
     implicitHeight: Math.max(line.implicitHeight + 16, TamselTheme.metrics.touchTarget)
     opacity: enabled ? 1 : 0.6
+    radius: TamselTheme.metrics.radiusM
+    color: option.down ? TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
+         : option.hovered ? TamselTheme.withAlpha(TamselTheme.tms.accent, 16) : "transparent"
+    onActivated: option.clicked()
 
-    Rectangle {
-        anchors.fill: parent
-        radius: TamselTheme.metrics.radiusM
-        color: area.pressed ? TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
-             : area.containsMouse ? TamselTheme.withAlpha(TamselTheme.tms.accent, 16) : "transparent"
-    }
     Row {
         id: line
         x: 8
@@ -44,15 +42,6 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
         }
     }
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        hoverEnabled: true
-        enabled: option.enabled
-        onClicked: option.clicked()
-    }
 
-    Accessible.role: Accessible.Button
     Accessible.name: option.text
-    Accessible.onPressAction: if (option.enabled) option.clicked()
 }

@@ -1,8 +1,10 @@
 import QtQuick
 import Tamsel
 
-// One label of a match column; a button for assistive technologies.
-Rectangle {
+// One label of a match column; a button for assistive technologies that
+// reports whether it is selected, and after the reveal whether its pair was
+// right. Disabled once revealed.
+Pressable {
     id: chip
 
     property string label
@@ -16,6 +18,10 @@ Rectangle {
     readonly property bool isWrong: verdict === false
 
     signal tapped()
+
+    interactive: tappable
+    enabled: tappable
+    onActivated: chip.tapped()
 
     implicitHeight: Math.max(content.implicitHeight + 24, TamselTheme.metrics.touchTarget)
     radius: TamselTheme.metrics.radiusM
@@ -66,17 +72,9 @@ Rectangle {
         }
     }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: chip.tappable
-        onClicked: chip.tapped()
-    }
-
-    Accessible.role: Accessible.Button
-    Accessible.name: chip.hint !== "" ? chip.label + " " + chip.hint : chip.label
+    Accessible.name: (chip.hint !== "" ? chip.label + " " + chip.hint : chip.label)
+                     + (chip.isRight ? ", correct" : chip.isWrong ? ", wrong" : "")
     Accessible.checkable: true
     Accessible.checked: chip.selected
     Accessible.selected: chip.selected
-    enabled: chip.tappable
-    Accessible.onPressAction: if (chip.tappable) chip.tapped()
 }

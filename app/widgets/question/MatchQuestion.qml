@@ -7,6 +7,7 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
+    heading: title
     readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingL
 
 
@@ -21,6 +22,7 @@ QuestionPane {
     }
 
     QuestionTitle {
+        id: title
         objectName: "questionText"
         text: st.questionText
         wide: root.wide
@@ -89,6 +91,9 @@ QuestionPane {
         width: root.width - 2 * root.inset
         text: st.checkText
         enabled: st.allPaired
+        Accessible.name: text
+        // Qt Quick 6.4 tells a screen reader no disabled state: say it.
+        Accessible.description: enabled ? "" : "Not available yet"
         onClicked: st.check()
     }
     ScoreCallout {

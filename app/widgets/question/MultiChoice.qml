@@ -8,6 +8,7 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
+    heading: title
     readonly property real inset: st.sideInset(root.availableWidth)
     readonly property bool sideBySide: root.compact && root.answered
 

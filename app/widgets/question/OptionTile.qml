@@ -1,8 +1,9 @@
 import QtQuick
 import Tamsel
 
-// One answer option; styled right or wrong once revealed.
-Rectangle {
+// One answer option; styled right or wrong once revealed, and then read
+// with what it was: the player's answer, the correct one, or wrong.
+Pressable {
     id: tile
 
     property string label
@@ -13,12 +14,21 @@ Rectangle {
     property bool revealed: false
     property bool tappable: true
     property int entranceDelay: 0
-    readonly property bool pressed: tappable && area.pressed
+    readonly property bool pressed: tappable && tile.down
     readonly property bool showsRight: revealed && isCorrect
     readonly property bool showsWrong: revealed && !isCorrect && isSelected
     readonly property real innerSpacing: compact ? TamselTheme.metrics.spacingS : wide ? TamselTheme.metrics.spacingM : TamselTheme.metrics.spacingL
 
+    // What the option turned out to be, in words, once revealed.
+    readonly property string verdictWords: !revealed ? ""
+        : isCorrect && isSelected ? "your answer, correct answer"
+        : isCorrect ? "correct answer"
+        : isSelected ? "your answer, wrong" : ""
+
     signal tapped()
+
+    interactive: tappable
+    onActivated: tile.tapped()
 
     implicitHeight: Math.max(row.implicitHeight + 2 * innerSpacing, TamselTheme.metrics.touchTarget)
     radius: TamselTheme.metrics.radiusM
@@ -72,17 +82,7 @@ Rectangle {
         }
     }
 
-    MouseArea {
-        id: area
-        objectName: "tapArea"
-        anchors.fill: parent
-        enabled: tile.tappable
-        onClicked: tile.tapped()
-    }
-
-    Accessible.role: Accessible.Button
-    Accessible.name: tile.label
-    Accessible.onPressAction: if (tile.tappable) tile.tapped()
+    Accessible.name: tile.verdictWords !== "" ? tile.label + ", " + tile.verdictWords : tile.label
 
     // Entrance once per question; the verdict effects once per reveal.
     opacity: 0

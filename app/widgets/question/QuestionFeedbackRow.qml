@@ -115,7 +115,6 @@ Item {
             text: "Tell us more (optional)"
             enabled: !rowState.openingDetails
             Accessible.name: text
-            Accessible.onPressAction: details.clicked()
             contentItem: Row {
                 spacing: TamselTheme.metrics.spacingXSPlus
                 Item {

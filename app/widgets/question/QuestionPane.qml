@@ -2,8 +2,9 @@ import QtQuick
 import Tamsel
 
 // The frame every question view shares: it scrolls when its content is
-// taller than the space it has, and knows the width it lays out in.
-Flickable {
+// taller than the space it has (and keeps the focused control in view), and
+// knows the width it lays out in.
+ScrollPage {
     id: pane
 
     property questionRef question
@@ -19,6 +20,8 @@ Flickable {
     // Where the view's shuffles draw from; the host hands on its own.
     property RandomLink random: null
     readonly property bool wide: availableWidth > 600
+    // The question's heading; focus goes there when a new question shows.
+    property Item heading: null
     default property alias content: body.data
     property alias body: body
 
@@ -29,9 +32,7 @@ Flickable {
     contentHeight: body.implicitHeight
     implicitHeight: body.implicitHeight
     implicitWidth: 360
-    boundsBehavior: Flickable.StopAtBounds
     interactive: contentHeight > height + 1
-    clip: true
 
     Column {
         id: body

@@ -24,6 +24,13 @@ Item {
 
     signal answerReported(var outcome)
 
+    // Moves focus to the question's heading, so a screen reader reads it.
+    function focusHeading() {
+        const pane = loader.item as QuestionPane
+        if (pane && pane.heading)
+            pane.heading.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     implicitWidth: loader.implicitWidth
     implicitHeight: loader.implicitHeight
 

@@ -2,11 +2,24 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tamsel
 
-// Put the items in order by dragging their handles, then reveal.
+// Put the items in order by dragging their handles (or moving the focused
+// row by keys or by its actions), then reveal.
 QuestionPane {
     id: root
 
+    // Asks the row now at `index` to take focus (it follows a moved item).
+    signal focusRowRequested(int index)
+
+    function moveRow(from, step) {
+        const to = from + step
+        if (root.answered || to < 0 || to >= st.items.count)
+            return
+        st.dropAt(from, to)
+        root.focusRowRequested(to)
+    }
+
     readonly property alias viewState: st
+    heading: title
     readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingL
     readonly property real rowSpacing: TamselTheme.metrics.spacingS
 
@@ -22,6 +35,7 @@ QuestionPane {
     }
 
     QuestionTitle {
+        id: title
         objectName: "questionText"
         text: st.questionText
         wide: root.wide
@@ -71,7 +85,17 @@ QuestionPane {
                     width: slot.width
                     position: slot.position
                     label: slot.label
-                    draggable: true
+                    draggable: !root.answered
+                    canMoveUp: !root.answered && slot.index > 0
+                    canMoveDown: !root.answered && slot.index < st.items.count - 1
+                    onMoveRequested: (step) => root.moveRow(slot.index, step)
+                }
+                Connections {
+                    target: root
+                    function onFocusRowRequested(index) {
+                        if (index === slot.index)
+                            row.forceActiveFocus(Qt.TabFocusReason)
+                    }
                 }
                 MouseArea {
                     id: handle
@@ -125,6 +149,7 @@ QuestionPane {
         x: root.inset
         width: root.width - 2 * root.inset
         text: "Reveal answer"
+        Accessible.name: text
         onClicked: st.reveal()
     }
     ScoreCallout {

@@ -2,8 +2,10 @@ import QtQuick
 import Tamsel
 
 // One row of a rank list: position, label, value once revealed, and a drag
-// handle while it can be moved.
-Rectangle {
+// handle while it can be moved. A row that moves takes focus with Tab and
+// moves by Ctrl+Up and Ctrl+Down, or by the screen reader's "Move up" and
+// "Move down" actions.
+RankRowItem {
     id: row
 
     property int position: 1
@@ -17,50 +19,79 @@ Rectangle {
 
     implicitHeight: Math.max(content.implicitHeight + 24, TamselTheme.metrics.touchTarget)
     height: implicitHeight
-    radius: TamselTheme.metrics.radiusM
-    border.width: 1.5
-    color: isRight ? TamselTheme.tms.verdictRightFill : isWrong ? TamselTheme.tms.verdictWrongFill : TamselTheme.tms.track
-    border.color: isRight ? TamselTheme.tms.accent : isWrong ? TamselTheme.tms.verdictWrong : TamselTheme.tms.track
+    activeFocusOnTab: row.draggable && row.enabled
 
-    Row {
-        id: content
-        x: 12
-        width: row.width - 24
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: TamselTheme.metrics.spacingS
-        TamselText {
-            width: 28
-            text: row.position
-            font.bold: true
-            color: TamselTheme.tms.accent
+    Keys.onPressed: (event) => {
+        if (!(event.modifiers & Qt.ControlModifier) || !(event.key === Qt.Key_Up || event.key === Qt.Key_Down))
+            return
+        event.accepted = true
+        row.requestMove(event.key === Qt.Key_Up ? -1 : 1)
+    }
+
+    Rectangle {
+        id: body
+        width: row.width
+        height: row.height
+        radius: TamselTheme.metrics.radiusM
+        border.width: 1.5
+        color: row.isRight ? TamselTheme.tms.verdictRightFill : row.isWrong ? TamselTheme.tms.verdictWrongFill : TamselTheme.tms.track
+        border.color: row.isRight ? TamselTheme.tms.accent : row.isWrong ? TamselTheme.tms.verdictWrong : TamselTheme.tms.track
+
+        Row {
+            id: content
+            x: 12
+            width: body.width - 24
             anchors.verticalCenter: parent.verticalCenter
+            spacing: TamselTheme.metrics.spacingS
+            TamselText {
+                width: 28
+                text: row.position
+                font.bold: true
+                color: TamselTheme.tms.accent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TamselText {
+                width: content.width - 28 - (value.visible ? value.width + content.spacing : 0)
+                       - (grip.visible ? grip.width + content.spacing : 0) - content.spacing
+                text: row.label
+                role: TamselText.Label
+                color: row.isRight || row.isWrong ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
+                wrapMode: Text.Wrap
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TamselText {
+                id: value
+                visible: row.valueText !== ""
+                text: row.valueText
+                font.bold: true
+                color: TamselTheme.tms.accent
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Icon {
+                id: grip
+                visible: row.draggable
+                name: "drag_handle"
+                color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 180)
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
-        TamselText {
-            width: content.width - 28 - (value.visible ? value.width + content.spacing : 0)
-                   - (grip.visible ? grip.width + content.spacing : 0) - content.spacing
-            text: row.label
-            role: TamselText.Label
-            color: row.isRight || row.isWrong ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
-            wrapMode: Text.Wrap
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        TamselText {
-            id: value
-            visible: row.valueText !== ""
-            text: row.valueText
-            font.bold: true
-            color: TamselTheme.tms.accent
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        Icon {
-            id: grip
-            visible: row.draggable
-            name: "drag_handle"
-            color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 180)
-            anchors.verticalCenter: parent.verticalCenter
+
+        Rectangle {
+            objectName: "focusRing"
+            visible: row.activeFocus
+            anchors.fill: parent
+            anchors.margins: -TamselTheme.metrics.focusRingWidth
+            radius: body.radius + TamselTheme.metrics.focusRingWidth
+            color: "transparent"
+            border.width: TamselTheme.metrics.focusRingWidth
+            border.color: TamselTheme.tms.focusRing
         }
     }
 
     Accessible.role: Accessible.ListItem
     Accessible.name: row.position + ". " + row.label + (row.valueText !== "" ? ", " + row.valueText : "")
+                     + (row.isRight ? ", correct" : row.isWrong ? ", wrong" : "")
+    Accessible.description: row.draggable ? "Ctrl+Up or Ctrl+Down moves it" : ""
+    Accessible.focusable: row.activeFocusOnTab
+    Accessible.focused: row.activeFocus
 }

@@ -9,6 +9,7 @@ QuestionPane {
 
     readonly property bool tight: root.wide && root.heightBounded && root.answered
     readonly property alias viewState: st
+    heading: title
     readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingXXL
 
 
@@ -23,6 +24,7 @@ QuestionPane {
     }
 
     QuestionTitle {
+        id: title
         objectName: "questionText"
         text: st.questionText
         wide: root.wide
@@ -75,8 +77,24 @@ QuestionPane {
             value: st.slidable ? st.value : 0.5
             enabled: st.sliderEnabled
             live: true
+            // The arrow keys move it by this much.
+            stepSize: st.keyStep
+            focusPolicy: Qt.StrongFocus
             onMoved: st.moveTo(slider.value)
             Accessible.name: st.valueText
+            // A screen reader's increase and decrease move it as the arrow keys do.
+            Accessible.onIncreaseAction: {
+                if (!slider.enabled)
+                    return
+                slider.increase()
+                st.moveTo(slider.value)
+            }
+            Accessible.onDecreaseAction: {
+                if (!slider.enabled)
+                    return
+                slider.decrease()
+                st.moveTo(slider.value)
+            }
             background: Rectangle {
                 x: slider.leftPadding
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
@@ -100,6 +118,16 @@ QuestionPane {
                 color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
                 border.color: TamselTheme.tms.surface
                 border.width: 2
+                Rectangle {
+                    objectName: "focusRing"
+                    visible: slider.visualFocus
+                    anchors.fill: parent
+                    anchors.margins: -2 * TamselTheme.metrics.focusRingWidth
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: TamselTheme.metrics.focusRingWidth
+                    border.color: TamselTheme.tms.focusRing
+                }
             }
         }
         // Pulses until first moved, to invite the drag.
@@ -154,6 +182,9 @@ QuestionPane {
         width: root.width - 2 * root.inset
         text: st.lockInText
         enabled: st.canLockIn
+        Accessible.name: text
+        // Qt Quick 6.4 tells a screen reader no disabled state: say it.
+        Accessible.description: enabled ? "" : "Not available yet"
         onClicked: st.lockIn()
     }
 }

@@ -1,8 +1,9 @@
 import QtQuick
 import Tamsel
 
-// One statement of a two-truths question, labelled after the reveal.
-Rectangle {
+// One statement of a two-truths question, labelled after the reveal and
+// then read with what it was: the player's answer, the lie to find, or wrong.
+Pressable {
     id: card
 
     property string text
@@ -19,7 +20,15 @@ Rectangle {
     readonly property color badgeColor: isWrong ? TamselTheme.tms.verdictWrong
                                       : lie && verdict === undefined ? TamselTheme.tms.amber : TamselTheme.tms.accent
 
+    // What the statement turned out to be, in words, once revealed.
+    readonly property string verdictWords: isRight ? "your answer, correct answer"
+        : isWrong ? "your answer, wrong"
+        : lie && verdict === undefined && label !== "" ? "correct answer" : ""
+
     signal tapped()
+
+    interactive: tappable
+    onActivated: card.tapped()
 
     implicitHeight: Math.max(content.implicitHeight + 28, TamselTheme.metrics.touchTarget)
     radius: TamselTheme.metrics.radiusMPlus
@@ -81,13 +90,6 @@ Rectangle {
         }
     }
 
-    MouseArea {
-        anchors.fill: parent
-        enabled: card.tappable
-        onClicked: card.tapped()
-    }
-
-    Accessible.role: Accessible.Button
-    Accessible.name: card.label !== "" ? card.text + ", " + card.label : card.text
-    Accessible.onPressAction: if (card.tappable) card.tapped()
+    Accessible.name: card.text + (card.label !== "" ? ", " + card.label : "")
+                     + (card.verdictWords !== "" ? ", " + card.verdictWords : "")
 }

@@ -8,6 +8,7 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
+    heading: title
     readonly property bool sideBySide: root.wide && root.heightBounded
     readonly property real inset: root.sideBySide ? TamselTheme.metrics.spacingXXL : root.wide ? root.availableWidth * 0.22 : TamselTheme.metrics.spacingXXL
 
@@ -31,6 +32,7 @@ QuestionPane {
         readonly property real cardWidth: root.sideBySide ? (width - spacing) * 6 / 11 : width
 
         QuestionTitle {
+            id: title
             objectName: "questionText"
             text: st.questionText
             wide: root.wide
@@ -145,6 +147,7 @@ QuestionPane {
                             id: resultRow
                             required property string label
                             required property bool isCorrect
+                            required property bool isSelected
                             spacing: TamselTheme.metrics.spacingS
                             width: resultList.width
                             Icon {
@@ -163,6 +166,9 @@ QuestionPane {
                             }
                             Accessible.role: Accessible.StaticText
                             Accessible.name: resultRow.label
+                                + (resultRow.isCorrect && resultRow.isSelected ? ", your answer, correct answer"
+                                   : resultRow.isCorrect ? ", correct answer"
+                                   : resultRow.isSelected ? ", your answer, wrong" : "")
                         }
                     }
                 }

@@ -19,7 +19,9 @@ ToolButton {
     ToolTip.text: tip
     Accessible.role: Accessible.Button
     Accessible.name: tip
-    Accessible.onPressAction: thumb.clicked()
+    Accessible.onPressAction: if (thumb.enabled) thumb.clicked()
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) thumb.clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) thumb.clicked() }
 
     contentItem: Icon {
         name: thumb.iconName
@@ -32,6 +34,6 @@ ToolButton {
         radius: width / 2
         color: TamselTheme.tms.track
         border.width: thumb.visualFocus ? TamselTheme.metrics.focusRingWidth : 1
-        border.color: thumb.visualFocus ? TamselTheme.tms.text : TamselTheme.withAlpha(thumb.tint, 140)
+        border.color: thumb.visualFocus ? TamselTheme.tms.focusRing : TamselTheme.withAlpha(thumb.tint, 140)
     }
 }

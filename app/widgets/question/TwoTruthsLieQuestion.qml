@@ -7,6 +7,7 @@ QuestionPane {
     id: root
 
     readonly property alias viewState: st
+    heading: title
     readonly property real inset: root.wide ? TamselTheme.metrics.spacingXXXL : TamselTheme.metrics.spacingL
 
 
@@ -21,6 +22,7 @@ QuestionPane {
     }
 
     QuestionTitle {
+        id: title
         objectName: "questionText"
         text: st.questionText
         wide: root.wide

@@ -49,6 +49,14 @@ double SliderQuestionState::proximityPct() const
     return scale().proximityPct(m_value);
 }
 
+double SliderQuestionState::keyStep() const
+{
+    const double step = q() && q()->sliderStep ? questionNumberToDouble(*q()->sliderStep) : 0;
+    if (step > 0)
+        return step;
+    return slidable() ? (maximum() - minimum()) / 100 : 0;
+}
+
 QuestionNumber SliderQuestionState::roundedValue(double x) const
 {
     const double step = q() && q()->sliderStep ? questionNumberToDouble(*q()->sliderStep) : 0;

@@ -19,6 +19,8 @@ class SliderQuestionState : public QuestionStateBase {
     Q_PROPERTY(double to READ maximum NOTIFY questionChanged)
     // The range can be slid (minimum below maximum).
     Q_PROPERTY(bool slidable READ slidable NOTIFY questionChanged)
+    // What one arrow key moves the slider by: the question's step, else a hundredth of the range.
+    Q_PROPERTY(double keyStep READ keyStep NOTIFY questionChanged)
     Q_PROPERTY(bool sliderEnabled READ sliderEnabled NOTIFY guessChanged)
     Q_PROPERTY(QString valueText READ valueText NOTIFY guessChanged)
     Q_PROPERTY(QString minText READ minText NOTIFY questionChanged)
@@ -55,6 +57,7 @@ public:
     double tolerance() const { return scale().tolerance; }
     QString unit() const;
     bool slidable() const { return minimum() < maximum(); }
+    double keyStep() const;
     bool sliderEnabled() const { return slidable() && !answered(); }
 
     bool isWithinTolerance() const;

@@ -14,6 +14,8 @@ void SwipeCardState::answer(int index)
     if (answered() || m_answered)
         return;
     m_answered = true;
+    m_chosen = index;
+    refresh();
     emit localAnsweredChanged();
     if (auto *cues = feedback())
         cues->swipe();
@@ -29,14 +31,18 @@ bool SwipeCardState::swiped(int direction)
 void SwipeCardState::startQuestion()
 {
     m_answered = false;
+    m_chosen = -1;
     emit localAnsweredChanged();
 }
 
 void SwipeCardState::answeredSet(bool wasAnswered)
 {
     // A host that takes its answer back opens the card again.
-    if (wasAnswered && !answered())
+    if (wasAnswered && !answered()) {
         m_answered = false;
+        m_chosen = -1;
+        refresh();
+    }
     emit localAnsweredChanged();
 }
 
@@ -47,6 +53,7 @@ void SwipeCardState::refresh()
         OptionRow row;
         row.label = q()->options[i];
         row.isCorrect = i == q()->correctIndex;
+        row.isSelected = i == m_chosen;
         rows << row;
     }
     m_results.setItems(std::move(rows));

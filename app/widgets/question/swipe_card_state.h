@@ -15,7 +15,7 @@ class SwipeCardState : public QuestionStateBase {
     // The card's two lines: swiped right, swiped left.
     Q_PROPERTY(QString firstOption READ firstOption NOTIFY questionChanged)
     Q_PROPERTY(QString secondOption READ secondOption NOTIFY questionChanged)
-    // The result card: every option, the correct one marked (OptionRow).
+    // The result card: every option, the correct one and the chosen one marked (OptionRow).
     Q_PROPERTY(ValueListModelBase *results READ resultsModel CONSTANT)
 public:
     enum Direction { Left, Right, Up, Down };
@@ -48,5 +48,7 @@ private:
     QString option(int index) const;
 
     bool m_answered = false;
+    // The option this card reported, -1 before.
+    int m_chosen = -1;
     ValueListModel<OptionRow> m_results;
 };

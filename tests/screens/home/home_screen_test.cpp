@@ -9,6 +9,7 @@
 #include "services/storage/preferences_store.h"
 #include "support/question_fixtures.h"
 #include "support/fixed_day_clock.h"
+#include "support/focus_walk.h"
 #include "support/quick_run_probe.h"
 #include "support/screen_host.h"
 #include "support/task_wait.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -187,5 +190,124 @@ TEST(HomeScreen, SurvivalFromItsTileToTheResults)
     host.pictures(QStringLiteral("survival_results"));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("survival_done")));
     ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("survivalScreen")) == nullptr; }));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+namespace {
+QAccessibleInterface *accessibleOf(QQuickItem *item)
+{
+    return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+}
+} // namespace
+
+// Every tile of the list layout is reached by Tab; Space on a category opens
+// the length picker, a dialog named by its question that takes focus and
+// keeps Tab inside; Escape gives focus back to the tile, and Enter on a length
+// starts the quiz.
+TEST(HomeScreen, KeyboardReachesEveryTileAndDrivesThePicker)
+{
+    HomeHost host(QSize(420, 820));
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_all")), nullptr);
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+
+    QStringList names;
+    for (QQuickItem *item : FocusWalk::tabRound(window))
+        names << FocusWalk::nameOf(item);
+    for (const char *name : {"home_settings", "home_daily_preview", "home_hero", "home_quickfire", "home_survival",
+                             "home_shopping_trainer", "home_category_starter_reasons", "home_category_all",
+                             "home_category_nutrition"})
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name << " not in " << names.join(' ').toStdString();
+    EXPECT_LT(names.indexOf("home_hero"), names.indexOf("home_quickfire")) << "Tab follows the visual order";
+
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_category_all")));
+    QQuickItem *tile = window->activeFocusItem();
+    FocusWalk::key(window, Qt::Key_Space);
+    QQuickItem *picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        picker = host.find(QStringLiteral("home_length_5"));
+        return picker && window->activeFocusItem() && window->activeFocusItem()->objectName().startsWith("home_length_");
+    })) << FocusWalk::focusedName(window).toStdString();
+    // The dialog is named by its question.
+    bool named = false;
+    for (QQuickItem *p = window->activeFocusItem(); p; p = p->parentItem()) {
+        QAccessibleInterface *iface = accessibleOf(p);
+        if (iface && iface->role() == QAccessible::Dialog) {
+            named = iface->text(QAccessible::Name) == QStringLiteral("How many questions?");
+            break;
+        }
+    }
+    EXPECT_TRUE(named);
+    for (int i = 0; i < 8; ++i) {
+        FocusWalk::key(window, Qt::Key_Tab);
+        EXPECT_TRUE(FocusWalk::focusedName(window).startsWith("home_length_")) << FocusWalk::focusedName(window).toStdString();
+    }
+    FocusWalk::key(window, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return window->activeFocusItem() == tile; })) << FocusWalk::focusedName(window).toStdString();
+    EXPECT_EQ(host.find(QStringLiteral("home_length_5")), nullptr);
+
+    FocusWalk::key(window, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return FocusWalk::focusedName(window).startsWith("home_length_"); }));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_length_5")));
+    FocusWalk::key(window, Qt::Key_Enter);
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizScreen")), nullptr);
+    const auto provider = host.harness.services().get<QuizProvider>();
+    ASSERT_TRUE(spinUntil([&] { return provider->state() != nullptr; }));
+    EXPECT_EQ(provider->state()->totalQuestions(), 5);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+// The screen reader's press action does what a click does, once: a category
+// opens the picker, the hero card reads as one sensible whole.
+TEST(HomeScreen, PressActionsAndNames)
+{
+    HomeHost host(QSize(420, 820));
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
+    QAccessibleInterface *hero = accessibleOf(host.find(QStringLiteral("home_hero")));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->role(), QAccessible::Button);
+    EXPECT_EQ(hero->text(QAccessible::Name), QStringLiteral("Curious Sprout, No streak"));
+    // The next title and the count to it, then what else the card shows.
+    EXPECT_TRUE(hero->text(QAccessible::Description).startsWith(QStringLiteral("→ Seedling Scholar, 0 / 25")))
+        << hero->text(QAccessible::Description).toStdString();
+    EXPECT_EQ(hero->childCount(), 0) << "its texts are not read again one by one";
+
+    QAccessibleInterface *tile = accessibleOf(host.clicks.waitFor(QStringLiteral("home_category_all")));
+    ASSERT_TRUE(tile && tile->actionInterface());
+    tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_length_10")), nullptr);
+    QAccessibleInterface *length = accessibleOf(host.find(QStringLiteral("home_length_10")));
+    ASSERT_TRUE(length && length->actionInterface());
+    length->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizScreen")), nullptr);
+    const auto provider = host.harness.services().get<QuizProvider>();
+    ASSERT_TRUE(spinUntil([&] { return provider->state() != nullptr; }));
+    EXPECT_EQ(provider->state()->totalQuestions(), 10);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+// On the dashboard the extra categories' toggle says whether it is expanded,
+// and Space opens it; its tiles then join the Tab chain.
+TEST(HomeScreen, DashboardMoreCategoriesByKeyboard)
+{
+    HomeHost host(QSize(1280, 720));
+    ASSERT_TRUE(host.harness.loadInline(kPages));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_starter_reasons")), nullptr);
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+    QAccessibleInterface *more = accessibleOf(host.find(QStringLiteral("home_category_expansion")));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(QAccessible::Name), QStringLiteral("More quiz categories"));
+    EXPECT_EQ(more->text(QAccessible::Description), QStringLiteral("collapsed"));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_category_expansion")));
+    EXPECT_TRUE(FocusWalk::drawsRing(window, window->activeFocusItem()));
+    FocusWalk::key(window, Qt::Key_Space);
+    EXPECT_EQ(more->text(QAccessible::Description), QStringLiteral("expanded"));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_category_nutrition")));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_settings")));
+    EXPECT_TRUE(FocusWalk::drawsRing(window, window->activeFocusItem()));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }

@@ -4,9 +4,14 @@
 // pictures of every kind and of the sheet right and wrong, in "current"
 // light and "earth" dark.
 #include "providers/quiz_provider.h"
+#include "support/focus_walk.h"
 #include "support/screen_host.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +107,150 @@ TEST(QuizScreen, AnEmptyQuizOffersGoBack)
     ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("quizScreen")) == nullptr; }));
     EXPECT_TRUE(spinUntil([&] { return host.provider()->state() == nullptr; }));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+namespace {
+
+bool within(QQuickItem *item, const QQuickItem *ancestor)
+{
+    for (; item; item = item->parentItem()) {
+        if (item == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QAccessibleInterface *accessible(QQuickItem *item)
+{
+    return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+}
+
+// The names a screen reader finds below `item` for a role.
+QStringList namesBelow(QQuickItem *item, QAccessible::Role role)
+{
+    QStringList names;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *at) {
+        QAccessibleInterface *iface = accessible(at);
+        if (iface && iface->role() == role && at->isVisible())
+            names << iface->text(QAccessible::Name);
+        for (QQuickItem *child : at->childItems())
+            visit(child);
+    };
+    visit(item);
+    return names;
+}
+
+} // namespace
+
+// The quiz by keyboard and screen reader: the heading of each new question
+// takes focus (so it is read), the progress bar tells its value, the verdict
+// is an alert in a plain word, and the sheet is a dialog named by that word
+// and its phrase, holding Tab inside; Escape leaves "Tap to continue", which
+// takes focus and opens the sheet again by Space.
+TEST(QuizScreen, KeyboardThroughAnswersAndTheSheet)
+{
+    // mcq, binary, rank, slider, two truths.
+    QuizHost host({9, 11, 21, 2, 12});
+    ASSERT_TRUE(host.loadPages());
+    waitForTask(host.provider()->startFirstQuiz());
+    ASSERT_TRUE(host.openQuiz());
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizPlaying")), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return FocusWalk::focusedName(window) == QStringLiteral("questionText"); }));
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QuestionPtr question = host.provider()->state()->currentQuestion();
+        QAccessibleInterface *progress = accessible(host.find(QStringLiteral("quizProgress")));
+        ASSERT_TRUE(progress && progress->valueInterface());
+        EXPECT_EQ(progress->role(), QAccessible::ProgressBar);
+        EXPECT_EQ(progress->valueInterface()->currentValue().toInt(), i + 1);
+        EXPECT_EQ(progress->valueInterface()->maximumValue().toInt(), 5);
+
+        // The first right, the second (a two-option card) wrong.
+        const bool right = i == 0;
+        const int index = right ? int(question->correctIndex) : int(question->correctIndex == 0 ? 1 : 0);
+        ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("option_%1").arg(index)));
+        FocusWalk::key(window, right ? Qt::Key_Space : Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return host.provider()->state()->answered(); }));
+        const QString word = right ? QStringLiteral("Correct") : QStringLiteral("Wrong");
+        QAccessibleInterface *alert = accessible(host.find(QStringLiteral("answerFeedback")));
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(alert->text(QAccessible::Name), word);
+
+        // The sheet: a dialog named by the verdict and the phrase, with the
+        // icon named too; focus on its first control.
+        QQuickItem *panel = host.clicks.waitFor(QStringLiteral("resultSheetPanel"));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(host.clicks.waitFor(QStringLiteral("result-next-button")), nullptr);
+        QAccessibleInterface *dialog = accessible(panel);
+        EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+        const QString phrase = host.text(QStringLiteral("resultHeadline"));
+        EXPECT_EQ(dialog->text(QAccessible::Name), word + QStringLiteral(". ") + phrase);
+        EXPECT_EQ(namesBelow(host.find(QStringLiteral("resultVerdict")), QAccessible::Heading),
+                  QStringList{word + QStringLiteral(". ") + phrase});
+        EXPECT_TRUE(namesBelow(host.find(QStringLiteral("resultVerdict")), QAccessible::Graphic).contains(word));
+        ASSERT_TRUE(spinUntil([&] { return FocusWalk::focusedName(window) == QStringLiteral("resultCopy"); }))
+            << FocusWalk::focusedName(window).toStdString();
+        // Tab goes round inside the sheet, both ways.
+        for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int step = 0; step < 12; ++step) {
+                FocusWalk::key(window, k);
+                EXPECT_TRUE(within(window->activeFocusItem(), panel)) << FocusWalk::focusedName(window).toStdString();
+            }
+        }
+
+        if (i == 0) {
+            // Escape closes it; focus goes to "Tap to continue", which Space presses.
+            FocusWalk::key(window, Qt::Key_Escape);
+            ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("resultSheetPanel")) == nullptr; }));
+            ASSERT_TRUE(spinUntil([&] { return FocusWalk::focusedName(window) == QStringLiteral("tapToContinue"); }));
+            QAccessibleInterface *tap = accessible(host.find(QStringLiteral("tapToContinue")));
+            EXPECT_EQ(tap->text(QAccessible::Name), QStringLiteral("Tap to continue"));
+            EXPECT_EQ(tap->role(), QAccessible::Button);
+            EXPECT_TRUE(FocusWalk::drawsRing(window, host.find(QStringLiteral("tapToContinue"))));
+            FocusWalk::key(window, Qt::Key_Space);
+            ASSERT_NE(host.clicks.waitFor(QStringLiteral("result-next-button")), nullptr);
+        }
+        ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("result-next-button")));
+        FocusWalk::key(window, Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] { return host.provider()->state()->currentIndex() == i + 1; }));
+        // The new question's heading has focus.
+        ASSERT_TRUE(spinUntil([&] {
+            QQuickItem *focused = window->activeFocusItem();
+            return focused && focused->objectName() == QStringLiteral("questionText")
+                   && focused->property("text").toString() == host.provider()->state()->currentQuestion()->question;
+        })) << FocusWalk::focusedName(window).toStdString();
+        QAccessibleInterface *heading = accessible(window->activeFocusItem());
+        EXPECT_EQ(heading->role(), QAccessible::Heading);
+    }
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// The icon buttons of the page and the sheet press once per press action,
+// and by Enter as by Space.
+TEST(QuizScreen, IconButtonsPressOncePerAction)
+{
+    QmlHarness harness(QSize(200, 100));
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Row { SheetIconButton { objectName: \"sheetIcon\"; iconName: \"share\"; tip: \"Share\";"
+                                   " property int presses: 0; onClicked: presses++ }\n"
+                                   "  ThumbButton { objectName: \"thumb\"; iconName: \"thumb_up\"; tip: \"Up\";"
+                                   " property int presses: 0; onClicked: presses++ } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    harness.view().requestActivate();
+    for (const char *name : {"sheetIcon", "thumb"}) {
+        SCOPED_TRACE(name);
+        auto *button = harness.find<QQuickItem>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(button->property("presses").toInt(), 1);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+            FocusWalk::key(&harness.view(), k);
+        EXPECT_EQ(button->property("presses").toInt(), 4);
+        EXPECT_TRUE(FocusWalk::drawsRing(&harness.view(), button));
+    }
 }

@@ -6,8 +6,11 @@
 #include "channel_names.h"
 #include "message_channel.h"
 #include "services/shell/feedback_service.h"
+#include "support/focus_walk.h"
 #include "support/screen_host.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -145,5 +148,143 @@ TEST(SettingsScreen, DeletionAsksFirstAndSaysWhenTheServerCannotBeReached)
     EXPECT_EQ(host.snack(), QStringLiteral("Could not delete server data. Please try again."));
     EXPECT_EQ(host.text(QStringLiteral("settingsDeleteGameplay")), QStringLiteral("Delete gameplay data"));
     EXPECT_TRUE(host.find(QStringLiteral("settingsDeleteGameplay"))->isEnabled());
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+namespace {
+// Invokes a screen reader's action on the named item, as the bus would.
+void act(SettingsHost &host, const char *name, const QString &action = QAccessibleActionInterface::pressAction())
+{
+    QQuickItem *item = host.find(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr) << name;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    ASSERT_TRUE(iface && iface->actionInterface()) << name;
+    iface->actionInterface()->doAction(action);
+    QCoreApplication::processEvents();
+}
+bool readsChecked(SettingsHost &host, const char *name)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(host.find(QString::fromLatin1(name)));
+    return iface && iface->state().checked;
+}
+} // namespace
+
+// What a screen reader does is applied and stored, and the screen, the
+// accessibility tree and the stored value agree: one mode and one palette
+// checked, switches as stored.
+TEST(SettingsScreen, ScreenReaderActionsApplyAndStore)
+{
+    SettingsHost host(QSize(480, 900));
+    ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    const auto theme = host.harness.services().get<ThemeProvider>();
+    const auto feedback = host.harness.services().get<FeedbackService>();
+
+    struct Switch {
+        const char *name;
+        const char *key;
+        bool (FeedbackService::*value)() const;
+        QString action;
+    } switches[] = {
+        {"settingsHaptics", "haptics_enabled", &FeedbackService::hapticsEnabled, QAccessibleActionInterface::pressAction()},
+        {"settingsSound", "sfx_enabled", &FeedbackService::sfxEnabled, QAccessibleActionInterface::toggleAction()},
+    };
+    for (const Switch &s : switches) {
+        for (bool expected : {false, true}) {
+            act(host, s.name, s.action);
+            EXPECT_EQ(((*feedback).*s.value)(), expected) << s.name;
+            EXPECT_EQ(host.preferences->getBool(QString::fromLatin1(s.key)), expected) << s.name;
+            EXPECT_EQ(host.checked(QString::fromLatin1(s.name)), expected) << s.name;
+            EXPECT_EQ(readsChecked(host, s.name), expected) << s.name;
+        }
+    }
+
+    struct Choice {
+        const char *name;
+        std::function<bool()> applied;
+        QString stored;
+        const char *storedKey;
+    } choices[] = {
+        {"settingsMode_Dark", [&] { return theme->mode() == ThemeMode::dark; }, "dark", "theme_mode"},
+        {"settingsPalette_3", [&] { return theme->palette() == TamselPalette::earth; }, "earth", "theme_palette"},
+        {"settingsMode_Light", [&] { return theme->mode() == ThemeMode::light; }, "light", "theme_mode"},
+        {"settingsPalette_0", [&] { return theme->palette() == TamselPalette::classic; }, "classic", "theme_palette"},
+    };
+    for (const Choice &c : choices) {
+        for (int twice = 0; twice < 2; ++twice) {
+            act(host, c.name);
+            EXPECT_TRUE(spinUntil(c.applied)) << c.name;
+            EXPECT_TRUE(spinUntil([&] { return host.preferences->getString(QString::fromLatin1(c.storedKey)) == c.stored; }))
+                << c.name;
+            const QString group = QString::fromLatin1(c.name).section('_', 0, 0);
+            int checked = 0;
+            for (const char *suffix : {"_System", "_Light", "_Dark", "_0", "_1", "_2", "_3"}) {
+                const QString other = QString::fromLatin1(suffix);
+                QQuickItem *item = host.find(group + other);
+                if (!item)
+                    continue;
+                checked += item->property("checked").toBool();
+                EXPECT_EQ(readsChecked(host, (group + other).toLatin1().constData()), group + other == QLatin1String(c.name))
+                    << (group + other).toStdString();
+            }
+            EXPECT_EQ(checked, 1) << c.name;
+        }
+    }
+    QAccessibleInterface *chip = QAccessible::queryAccessibleInterface(host.find(QStringLiteral("settingsPalette_1")));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// Each link and button does what a click does on the press action, once.
+TEST(SettingsScreen, PressActionOfLinksAndButtons)
+{
+    SettingsHost host(QSize(480, 900));
+    ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    act(host, "settingsTerms");
+    ASSERT_TRUE(spinUntil([&] { return host.launched.size() == 1; }));
+    act(host, "settingsDeleteGameplay");
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("deleteGameplayCancel")), nullptr);
+    act(host, "deleteGameplayCancel");
+    ASSERT_TRUE(spinUntil([&] { return !host.find(QStringLiteral("deleteGameplayCancel")); }));
+    act(host, "appBarBack");
+    ASSERT_TRUE(spinUntil([&] { return !host.find(QStringLiteral("settingsScreen")); }));
+    EXPECT_EQ(host.launched.size(), 1);
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// Keyboard alone: Tab reaches every control with a ring, the page scrolls to
+// the focused one, and Space and Enter change what they show.
+TEST(SettingsScreen, KeyboardReachesEveryControlWithARing)
+{
+    SettingsHost host(QSize(480, 600));
+    ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+    QQuickItem *page = host.find(QStringLiteral("settingsScreen"));
+    QQuickItem *list = host.find(QStringLiteral("settingsList"));
+    const QList<QQuickItem *> round = FocusWalk::tabRound(window);
+    for (QQuickItem *target : FocusWalk::pressables(page))
+        EXPECT_TRUE(FocusWalk::reached(target, round)) << FocusWalk::nameOf(target).toStdString();
+    for (QQuickItem *item : round) {
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (list->isAncestorOf(item)) {
+            const QRectF shown = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(shown.top(), 0) << FocusWalk::nameOf(item).toStdString();
+            EXPECT_LE(shown.bottom(), list->height()) << FocusWalk::nameOf(item).toStdString();
+        }
+        EXPECT_TRUE(FocusWalk::drawsRing(window, item)) << FocusWalk::nameOf(item).toStdString();
+    }
+    const auto theme = host.harness.services().get<ThemeProvider>();
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("settingsMode_Dark")));
+    FocusWalk::key(window, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return theme->mode() == ThemeMode::dark; }));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("settingsPalette_2")));
+    FocusWalk::key(window, Qt::Key_Space);
+    EXPECT_TRUE(spinUntil([&] { return theme->palette() == TamselPalette::ocean; }));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("settingsHaptics")));
+    FocusWalk::key(window, Qt::Key_Enter);
+    EXPECT_FALSE(host.checked(QStringLiteral("settingsHaptics")));
+    EXPECT_EQ(host.preferences->getBool(QStringLiteral("haptics_enabled")), false);
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }

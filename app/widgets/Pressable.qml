@@ -1,0 +1,85 @@
+import QtQuick
+import Tamsel
+
+// The one surface that a mouse, a keyboard and a screen reader press alike:
+// a tile, option, chip, row or card. Tab reaches it in the order it stands,
+// Space and Enter press it, it draws the theme's focus ring while focused, and
+// the screen reader's press action does exactly what a click does.
+Rectangle {
+    id: surface
+
+    // False once the surface only shows something (an answered option):
+    // it leaves the Tab chain and offers no press.
+    property bool interactive: true
+    readonly property bool down: tap.pressed || keyHeld
+    readonly property bool hovered: tap.containsMouse
+    // The ring stands this far outside the surface's edge.
+    property real ringGap: TamselTheme.metrics.focusRingWidth
+    property bool keyHeld: false
+
+    signal activated()
+
+    function press() {
+        if (surface.interactive && surface.enabled)
+            surface.activated()
+    }
+
+    color: "transparent"
+    // Set here, not bound: Qt keeps the focused item in the Tab chain, so a
+    // surface that stops taking presses while focused first hands its focus
+    // to its parent.
+    function syncTabStop() {
+        const stop = surface.interactive && surface.enabled
+        if (!stop && surface.activeFocus && surface.parent)
+            surface.parent.forceActiveFocus(Qt.OtherFocusReason)
+        surface.activeFocusOnTab = stop
+    }
+    onInteractiveChanged: syncTabStop()
+    onEnabledChanged: syncTabStop()
+    Component.onCompleted: syncTabStop()
+    Accessible.role: Accessible.Button
+    Accessible.focusable: interactive && enabled
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: surface.press()
+
+    onActiveFocusChanged: if (!activeFocus) keyHeld = false
+    Keys.onPressed: (event) => {
+        if (!surface.interactive || !(event.key === Qt.Key_Space || event.key === Qt.Key_Return
+                                      || event.key === Qt.Key_Enter))
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            surface.keyHeld = true
+    }
+    Keys.onReleased: (event) => {
+        if (!(event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter))
+            return
+        event.accepted = true
+        if (event.isAutoRepeat || !surface.keyHeld)
+            return
+        surface.keyHeld = false
+        surface.press()
+    }
+
+    MouseArea {
+        id: tap
+        objectName: "tapArea"
+        anchors.fill: parent
+        enabled: surface.interactive
+        hoverEnabled: true
+        cursorShape: surface.interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: surface.press()
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        visible: surface.activeFocus
+        anchors.fill: parent
+        anchors.margins: -surface.ringGap
+        z: 1000
+        radius: surface.radius > 0 ? surface.radius + surface.ringGap : 0
+        color: "transparent"
+        border.width: TamselTheme.metrics.focusRingWidth
+        border.color: TamselTheme.tms.focusRing
+    }
+}

@@ -122,7 +122,8 @@ QuestionPane {
                     objectName: "focusRing"
                     visible: slider.visualFocus
                     anchors.fill: parent
-                    anchors.margins: -2 * TamselTheme.metrics.focusRingWidth
+                    // A small gap clear of the knob's own edge.
+                    anchors.margins: -(TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS)
                     radius: width / 2
                     color: "transparent"
                     border.width: TamselTheme.metrics.focusRingWidth

@@ -18,6 +18,20 @@ inline QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName)
     return nullptr;
 }
 
+// The first item of that objectName at or below `item`, shown or not.
+inline QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
 // Moves the nearest scrolling pane so the item stands inside it.
 inline void scrollIntoView(QQuickItem *item)
 {

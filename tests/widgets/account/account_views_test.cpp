@@ -6,6 +6,7 @@
 #include "services/platform/system_appearance.h"
 #include "services/storage/preferences_store.h"
 #include "support/qml_harness.h"
+#include "support/quick_items.h"
 #include "support/task_wait.h"
 #include "theme/theme_provider.h"
 #include "widgets/account/account_deletion_states.h"
@@ -68,19 +69,6 @@ Rectangle {
     SnackBarHost { queue: messages }
 }
 )";
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 struct Views {
     explicit Views(QSize size = QSize(460, 640)) : harness(size)

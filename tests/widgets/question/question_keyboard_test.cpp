@@ -6,6 +6,7 @@
 #include "services/platform/system_appearance.h"
 #include "support/focus_walk.h"
 #include "support/qml_harness.h"
+#include "support/quick_items.h"
 #include "support/test_util.h"
 #include "widgets/question/question_view_state.h"
 #include "widgets/question/rank_question_state.h"
@@ -46,19 +47,6 @@ const QByteArray kHost = "import QtQuick\nimport Tamsel\n"
                          "Rectangle { color: TamselTheme.tms.background\n"
                          "  QuestionView { id: view; objectName: \"view\"; anchors.fill: parent\n"
                          "    onAnswerReported: answered = true } }\n";
-
-QQuickItem *findItem(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 struct Fixture {
     explicit Fixture(const char *type) : harness(QSize(480, 1000))

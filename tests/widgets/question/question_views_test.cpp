@@ -1,6 +1,7 @@
 #include "models/quiz/question.h"
 #include "services/platform/system_appearance.h"
 #include "support/qml_harness.h"
+#include "support/quick_items.h"
 #include "support/test_util.h"
 #include "theme/theme_provider.h"
 #include "widgets/question/question_view_state.h"
@@ -95,19 +96,7 @@ struct Fixture {
         QObject::disconnect(counter);
     }
     // Searched in the visual tree, where loaded views and delegates live.
-    QQuickItem *item(const QString &name) const { return findItem(harness.root(), name); }
-    static QQuickItem *findItem(QQuickItem *from, const QString &name)
-    {
-        if (!from)
-            return nullptr;
-        if (from->objectName() == name)
-            return from;
-        for (QQuickItem *child : from->childItems()) {
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    QQuickItem *item(const QString &name) const { return ::findItem(harness.root(), name); }
     template<typename T>
     T *state(const QString &name) const
     {

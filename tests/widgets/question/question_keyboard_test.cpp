@@ -6,6 +6,7 @@
 #include "services/platform/system_appearance.h"
 #include "support/focus_walk.h"
 #include "support/qml_harness.h"
+#include "support/question_view_fixture.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
 #include "widgets/question/question_view_state.h"
@@ -29,51 +30,8 @@ using FocusWalk::tabTo;
 
 namespace {
 
-QuestionPtr shippedQuestion(const char *type)
-{
-    QFile file(qEnvironmentVariable("TAMSEL_SOURCE_DIR") + QStringLiteral("/assets/questions.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const auto all = OrderedJson::parse(file.readAll().toStdString());
-    for (const auto &object : all) {
-        if (object.value("type", std::string()) == type)
-            return Question::tryFromJson(object);
-    }
-    return nullptr;
-}
-
-// A host as every host is: it takes the first answer and sets `answered`.
-const QByteArray kHost = "import QtQuick\nimport Tamsel\n"
-                         "Rectangle { color: TamselTheme.tms.background\n"
-                         "  QuestionView { id: view; objectName: \"view\"; anchors.fill: parent\n"
-                         "    onAnswerReported: answered = true } }\n";
-
-struct Fixture {
-    explicit Fixture(const char *type) : harness(QSize(480, 1000))
-    {
-        harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
-        question = shippedQuestion(type);
-        loaded = question && harness.loadInline(kHost);
-        if (!loaded)
-            return;
-        harness.view().requestActivate();
-        view = harness.find<QQuickItem>(QStringLiteral("view"));
-        view->setProperty("question", QVariant::fromValue(QuestionRef(question)));
-        viewState = harness.find<QuestionViewState>(QStringLiteral("questionViewState"));
-        spy = std::make_unique<QSignalSpy>(viewState, &QuestionViewState::outcomeReported);
-        spinUntil([&] {
-            QQuickItem *title = item(QStringLiteral("questionText"));
-            return title && title->height() > 0;
-        });
-    }
-    QQuickItem *item(const QString &name) const { return findItem(harness.root(), name); }
-    template<typename T>
-    T *state(const QString &name) const
-    {
-        QQuickItem *loader = item(QStringLiteral("innerView"));
-        auto *inner = loader ? loader->property("item").value<QObject *>() : nullptr;
-        return inner ? inner->findChild<T *>(name) : nullptr;
-    }
+struct Fixture : QuestionViewFixture {
+    explicit Fixture(const char *type) : QuestionViewFixture(type, QSize(480, 1000)) {}
     QQuickWindow *window() { return &harness.view(); }
     // Tabs to the named item and presses `k` there.
     bool pressOn(const QString &name, Qt::Key k = Qt::Key_Space)
@@ -83,19 +41,11 @@ struct Fixture {
         key(window(), k);
         return true;
     }
-    QuestionOutcome outcome() const { return spy->last().at(0).value<QuestionOutcome>(); }
     QString spoken(const QString &name) const
     {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item(name));
         return iface ? iface->text(QAccessible::Name) : QString();
     }
-
-    QmlHarness harness;
-    QuestionPtr question;
-    bool loaded = false;
-    QQuickItem *view = nullptr;
-    QuestionViewState *viewState = nullptr;
-    std::unique_ptr<QSignalSpy> spy;
 };
 
 #define EXPECT_NO_QML_WARNINGS(f) EXPECT_TRUE((f).harness.warnings().isEmpty()) << (f).harness.warnings().join('\n').toStdString()

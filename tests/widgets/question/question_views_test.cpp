@@ -1,6 +1,7 @@
 #include "models/quiz/question.h"
 #include "services/platform/system_appearance.h"
 #include "support/qml_harness.h"
+#include "support/question_view_fixture.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
 #include "theme/theme_provider.h"
@@ -20,20 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// The first question of a kind in the shipped questions.
-QuestionPtr shippedQuestion(const char *type)
-{
-    QFile file(qEnvironmentVariable("TAMSEL_SOURCE_DIR") + QStringLiteral("/assets/questions.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const auto all = OrderedJson::parse(file.readAll().toStdString());
-    for (const auto &object : all) {
-        if (object.value("type", std::string()) == type)
-            return Question::tryFromJson(object);
-    }
-    return nullptr;
-}
-
 // Whether the entrance effects have played: every titled or option item is opaque.
 bool entered(QQuickItem *item)
 {
@@ -67,43 +54,8 @@ QString screenshotDir()
     return dir;
 }
 
-// A host as every host is: it takes the first answer and sets `answered`.
-const QByteArray kHost = "import QtQuick\nimport Tamsel\n"
-                         "Rectangle { color: TamselTheme.tms.background\n"
-                         "  property alias view: view\n"
-                         "  QuestionView { id: view; objectName: \"view\"; anchors.fill: parent\n"
-                         "    onAnswerReported: answered = true } }\n";
-
-struct Fixture {
-    explicit Fixture(const char *type, QSize size = QSize(480, 900)) : harness(size)
-    {
-        harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
-        question = shippedQuestion(type);
-        loaded = question && harness.loadInline(kHost);
-        if (!loaded)
-            return;
-        view = harness.find<QQuickItem>(QStringLiteral("view"));
-        view->setProperty("question", QVariant::fromValue(QuestionRef(question)));
-        viewState = harness.find<QuestionViewState>(QStringLiteral("questionViewState"));
-        spy = std::make_unique<QSignalSpy>(viewState, &QuestionViewState::outcomeReported);
-        // Laid out and drawn with the question before any gesture.
-        int frames = 0;
-        auto counter = QObject::connect(&harness.view(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
-        spinUntil([&] {
-            QQuickItem *title = item(QStringLiteral("questionText"));
-            return title && title->height() > 0 && frames >= 2;
-        });
-        QObject::disconnect(counter);
-    }
-    // Searched in the visual tree, where loaded views and delegates live.
-    QQuickItem *item(const QString &name) const { return ::findItem(harness.root(), name); }
-    template<typename T>
-    T *state(const QString &name) const
-    {
-        QQuickItem *loader = item(QStringLiteral("innerView"));
-        auto *inner = loader ? loader->property("item").value<QObject *>() : nullptr;
-        return inner ? inner->findChild<T *>(name) : nullptr;
-    }
+struct Fixture : QuestionViewFixture {
+    explicit Fixture(const char *type, QSize size = QSize(480, 900)) : QuestionViewFixture(type, size) {}
     QPoint centre(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
     void click(const QString &name)
     {
@@ -118,15 +70,6 @@ struct Fixture {
             QTest::mouseMove(&harness.view(), from + by * i / 12, 5);
         QTest::mouseRelease(&harness.view(), Qt::LeftButton, {}, from + by, 5);
     }
-    QuestionOutcome outcome() const { return spy->last().at(0).value<QuestionOutcome>(); }
-    bool answered() const { return view->property("answered").toBool(); }
-
-    QmlHarness harness;
-    QuestionPtr question;
-    bool loaded = false;
-    QQuickItem *view = nullptr;
-    QuestionViewState *viewState = nullptr;
-    std::unique_ptr<QSignalSpy> spy;
 };
 
 #define EXPECT_NO_QML_WARNINGS(f) EXPECT_TRUE((f).harness.warnings().isEmpty()) << (f).harness.warnings().join('\n').toStdString()

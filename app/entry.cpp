@@ -10,6 +10,7 @@
 #include "services/shell/onboarding_service.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "theme/tamsel_theme.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
 #include "utils/random_source.h"
@@ -84,26 +85,33 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
 
     AppServices::Foundation foundation = foundationFor(*context);
     const auto preferences = foundation.preferences;
+    // Before the first text exists: fonts added later lay every text out again.
+    runGuarded("start-up step fonts", [&] { TamselTheme::loadFonts(*foundation.assets); });
     auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
 
     std::shared_ptr<AnalyticsService> analytics;
-    awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {
-        // The options bound first: g++ 12 destroys a temporary inside co_await twice.
-        AnalyticsService::Options options{.preferences = preferences};
-        analytics = co_await AnalyticsService::create(std::move(options));
-    });
-    if (!analytics) {
-        // Events of this run are assembled and dropped as always; only the
-        // install's marks are not kept.
-        awaitGuarded("start-up step analytics in memory", [&]() -> QCoro::Task<> {
-            AnalyticsService::Options options{.preferences = PreferencesStore::inMemory()};
-            analytics = co_await AnalyticsService::create(std::move(options));
+    // The marks these steps leave go to the file in one write, not one each.
+    runGuarded("start-up step preference writes", [&] {
+        preferences->batch([&] {
+            awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {
+                // The options bound first: g++ 12 destroys a temporary inside co_await twice.
+                AnalyticsService::Options options{.preferences = preferences};
+                analytics = co_await AnalyticsService::create(std::move(options));
+            });
+            if (!analytics) {
+                // Events of this run are assembled and dropped as always; only the
+                // install's marks are not kept.
+                awaitGuarded("start-up step analytics in memory", [&]() -> QCoro::Task<> {
+                    AnalyticsService::Options options{.preferences = PreferencesStore::inMemory()};
+                    analytics = co_await AnalyticsService::create(std::move(options));
+                });
+            }
+            if (analytics) {
+                awaitGuarded("start-up step first open", [&] { return analytics->logAppFirstOpenOur(); });
+                awaitGuarded("start-up step second session", [&] { return analytics->maybeLogSecondSessionStart(); });
+            }
         });
-    }
-    if (analytics) {
-        awaitGuarded("start-up step first open", [&] { return analytics->logAppFirstOpenOur(); });
-        awaitGuarded("start-up step second session", [&] { return analytics->maybeLogSecondSessionStart(); });
-    }
+    });
 
     auto onboarding = std::make_shared<OnboardingService>(preferences);
     if (!runGuarded("start-up step onboarding flag", [&] { onboarding->load(); })) {
@@ -126,12 +134,18 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
         QObject::connect(context->view, &QObject::destroyed, services, &AppServices::releaseViewTree);
         // The start-up tasks wait for the first frame, so the first page
         // shows without them; a view that never renders starts them anyway.
+        // The pages' own deferred loads wait for the same moment.
+        services->firstFrame()->hold();
         auto queued = std::make_shared<bool>(false);
         auto queue = [services, queued] {
             if (*queued)
                 return;
             *queued = true;
-            services->queueStartupTasks();
+            // Behind whatever else waits on that frame, the host's report of it included.
+            QTimer::singleShot(0, services, [services] {
+                services->firstFrame()->release();
+                services->queueStartupTasks();
+            });
         };
         QObject::connect(context->view, &QQuickWindow::frameSwapped, services, queue,
                          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

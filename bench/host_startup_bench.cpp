@@ -1,23 +1,33 @@
 // Time from process start to the first interactive page, and resident memory
 // right then, for `tamsel` with the real application library (the welcome
-// screen on a first run, the main scaffold on a later one) and for a bare Qt
-// Quick window's first frame (the floor). Offscreen, software rendering; each
-// start of tamsel gets a throw-away HOME.
+// screen on a first run, the main scaffold with the home page on a later
+// one), set against two floors: a bare Qt Quick window's first frame, and the
+// same window with Qt Quick Controls and one label. Each start of tamsel gets
+// a throw-away HOME. The programs start in turns, round after round, so a
+// busy machine slows all of them alike; medians are printed. Offscreen with
+// software rendering, and under X11 when Xvfb is at hand (a server of its
+// own, or the one in DISPLAY).
 #include "bench_support.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
+constexpr int kRounds = 11;
+
 struct Startup {
-    double firstFrameSeconds;
+    double milliseconds;
     double residentMiB;
 };
 
@@ -33,7 +43,19 @@ std::optional<double> residentMiB(qint64 pid)
     return std::nullopt;
 }
 
-enum class Run { floor, first, later };
+enum class Run { floor, floorControls, first, later };
+
+struct Subject {
+    const char *name;
+    Run run;
+};
+
+const Subject kSubjects[] = {
+    {"bare window (floor)", Run::floor},
+    {"bare window + Controls + label", Run::floorControls},
+    {"tamsel first run, welcome", Run::first},
+    {"tamsel later run, home", Run::later},
+};
 
 // A HOME of its own; for a later run, one where onboarding is complete.
 bool prepareHome(const QTemporaryDir &home, Run run, QProcessEnvironment &env)
@@ -53,96 +75,149 @@ bool prepareHome(const QTemporaryDir &home, Run run, QProcessEnvironment &env)
     return preferences.open(QIODevice::WriteOnly) && preferences.write("{\"onboarding_complete\":true}") > 0;
 }
 
-std::optional<Startup> startOnce(const QString &program, Run run)
+struct Platform {
+    QString name;
+    QProcessEnvironment env;
+};
+
+std::optional<Startup> startOnce(const Platform &platform, Run run)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    QProcessEnvironment env = platform.env;
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamsel.host.debug=true\ntamsel.shell.debug=true"));
     QTemporaryDir home;
     if (!home.isValid() || !prepareHome(home, run, env))
         return std::nullopt;
-    const QByteArray ready = run == Run::floor ? QByteArray()
+    const bool isFloor = run == Run::floor || run == Run::floorControls;
+    const QString program = isFloor ? QStringLiteral(TAMSEL_BENCH_DIR "/quick_floor") : QStringLiteral(TAMSEL_BUILD_DIR "/tamsel");
+    const QStringList arguments = run == Run::floorControls ? QStringList{QStringLiteral("--controls")} : QStringList{};
+    const QByteArray ready = isFloor           ? QByteArray()
         : run == Run::first                   ? QByteArray("first page ready: welcome screen")
                                               : QByteArray("first page ready: main scaffold");
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
     process.setReadChannel(QProcess::StandardError);
-    process.start(program, {});
+    process.start(program, arguments);
     QByteArray err;
     std::optional<Startup> result;
     while (process.state() != QProcess::NotRunning && timer.elapsed() < 30000) {
-        process.waitForReadyRead(5);
+        process.waitForReadyRead(2);
         err += process.readAllStandardError();
         if (err.contains("first frame rendered") && (ready.isEmpty() || err.contains(ready))) {
-            const double seconds = timer.nsecsElapsed() / 1e9;
+            const double ms = timer.nsecsElapsed() / 1e6;
             if (const auto rss = residentMiB(process.processId()))
-                result = Startup{seconds, *rss};
+                result = Startup{ms, *rss};
             break;
         }
     }
     process.kill();
     process.waitForFinished(5000);
+    if (!result)
+        std::fprintf(stderr, "no first page from %s:\n%s\n", qPrintable(program), err.constData());
     return result;
 }
 
-double floorRss = 0;
-double firstRunRss = 0;
-double laterRunRss = 0;
-
-void measure(benchmark::State &state, const QString &program, Run run, double &rssOut)
+double median(std::vector<double> values)
 {
-    double rssTotal = 0;
-    int runs = 0;
-    for (auto _ : state) {
-        const auto startup = startOnce(program, run);
-        if (!startup) {
-            state.SkipWithError("no first page");
-            return;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void measure(const Platform &platform)
+{
+    constexpr size_t count = std::size(kSubjects);
+    std::vector<double> times[count];
+    std::vector<double> memory[count];
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < count; ++i) {
+            if (const auto startup = startOnce(platform, kSubjects[i].run)) {
+                times[i].push_back(startup->milliseconds);
+                memory[i].push_back(startup->residentMiB);
+            }
         }
-        state.SetIterationTime(startup->firstFrameSeconds);
-        rssTotal += startup->residentMiB;
-        ++runs;
     }
-    rssOut = runs ? rssTotal / runs : 0;
-    state.counters["rss_MiB"] = rssOut;
+    std::printf("\n== %s: medians of %d rounds, started in turns\n", qPrintable(platform.name), kRounds);
+    std::printf("%-34s %9s %9s %10s %10s\n", "", "time ms", "RSS MiB", "x floor", "x floor+C");
+    const double floorTime = median(times[0]), floorRss = median(memory[0]);
+    const double controlsTime = median(times[1]), controlsRss = median(memory[1]);
+    for (size_t i = 0; i < count; ++i) {
+        const double t = median(times[i]), m = median(memory[i]);
+        if (times[i].empty()) {
+            std::printf("%-34s   no first page\n", kSubjects[i].name);
+            continue;
+        }
+        std::printf("%-34s %9.1f %9.1f %4.2f/%4.2f %4.2f/%4.2f\n", kSubjects[i].name, t, m,
+                    floorTime > 0 ? t / floorTime : 0, floorRss > 0 ? m / floorRss : 0,
+                    controlsTime > 0 ? t / controlsTime : 0, controlsRss > 0 ? m / controlsRss : 0);
+    }
+    std::printf("(ratios are time/memory)\n");
+    for (size_t i = 2; i < count; ++i) {
+        if (times[i].empty() || floorTime <= 0 || controlsTime <= 0)
+            continue;
+        std::printf("RATIO %s, %s, over the floor: time %.3f, memory %.3f\n", kSubjects[i].name,
+                    qPrintable(platform.name), median(times[i]) / floorTime, median(memory[i]) / floorRss);
+        std::printf("RATIO %s, %s, over the floor with Controls: time %.3f, memory %.3f\n", kSubjects[i].name,
+                    qPrintable(platform.name), median(times[i]) / controlsTime, median(memory[i]) / controlsRss);
+    }
+    std::fflush(stdout);
 }
 
-void BM_TamselFirstRunWelcome(benchmark::State &state)
+// An X server for the X11 runs: DISPLAY when set, else an Xvfb of our own.
+struct XServer {
+    QString display;
+    std::unique_ptr<QProcess> process;
+};
+
+std::optional<XServer> xServer()
 {
-    measure(state, QStringLiteral(TAMSEL_BUILD_DIR "/tamsel"), Run::first, firstRunRss);
+    const QString given = qEnvironmentVariable("DISPLAY");
+    if (!given.isEmpty())
+        return XServer{given, nullptr};
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return std::nullopt;
+    auto process = std::make_unique<QProcess>();
+    // -displayfd 1: the server picks a free display and writes its number.
+    process->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains('\n') && process->state() != QProcess::NotRunning && timer.elapsed() < 10000) {
+        process->waitForReadyRead(100);
+        out += process->readAllStandardOutput();
+    }
+    if (!out.contains('\n'))
+        return std::nullopt;
+    return XServer{QStringLiteral(":") + QString::fromLatin1(out.trimmed()), std::move(process)};
 }
-
-void BM_TamselLaterRunMainScaffold(benchmark::State &state)
-{
-    measure(state, QStringLiteral(TAMSEL_BUILD_DIR "/tamsel"), Run::later, laterRunRss);
-}
-
-void BM_QuickFloorFirstFrame(benchmark::State &state)
-{
-    measure(state, QStringLiteral(TAMSEL_BENCH_DIR "/quick_floor"), Run::floor, floorRss);
-}
-
-BENCHMARK(BM_QuickFloorFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TamselFirstRunWelcome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_TamselLaterRunMainScaffold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rc = runBenchmarksWithRatios(
-        argc, argv,
-        {{"first interactive page on a first run (welcome), tamsel over the floor",
-          {"BM_TamselFirstRunWelcome/iterations:10/manual_time", "BM_QuickFloorFirstFrame/iterations:10/manual_time"}},
-         {"first interactive page on a later run (main scaffold), tamsel over the floor",
-          {"BM_TamselLaterRunMainScaffold/iterations:10/manual_time",
-           "BM_QuickFloorFirstFrame/iterations:10/manual_time"}}});
-    if (floorRss > 0 && firstRunRss > 0)
-        std::printf("RATIO resident memory at the first page, first run over the floor: %.3f\n", firstRunRss / floorRss);
-    if (floorRss > 0 && laterRunRss > 0)
-        std::printf("RATIO resident memory at the first page, later run over the floor: %.3f\n", laterRunRss / floorRss);
-    return rc;
+    QCoreApplication app(argc, argv);
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    offscreen.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    measure({QStringLiteral("offscreen"), offscreen});
+
+    std::optional<XServer> x = xServer();
+    if (!x) {
+        std::printf("\n== X11: no X server and no Xvfb; skipped\n");
+        return 0;
+    }
+    QProcessEnvironment x11 = QProcessEnvironment::systemEnvironment();
+    x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    x11.insert(QStringLiteral("DISPLAY"), x->display);
+    measure({QStringLiteral("X11"), x11});
+    if (x->process) {
+        x->process->terminate();
+        x->process->waitForFinished(5000);
+    }
+    return 0;
 }

@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
+#include <malloc.h>
 #include <random>
 
 using ordered_json = OrderedJson;
@@ -185,6 +187,54 @@ void loadBank(benchmark::State &state)
     state.SetLabel(variant == 0 ? "asset 5000 + bundle 5000 republished" : "asset 2500 + bundle 5000 (2500 new)");
 }
 BENCHMARK(loadBank)->Arg(0)->Arg(1)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
+
+// Heap held by a loaded bank, and the highest resident size while loading it
+// over the size before, each per 1,000 questions of the bank. The bound of a
+// synced bundle (ContentSyncOptions::maxBundleQuestions) times these is what
+// a bank can cost at most.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
+    }
+    return -1;
+}
+
+void bankMemory(benchmark::State &state)
+{
+    const int variant = int(state.range(0));
+    double heldKiB = 0, peakKiB = 0;
+    for (auto _ : state) {
+        auto service = makeService(variant);
+        malloc_trim(0);
+        // Resets the peak resident size to the current one.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long rssBefore = statusKiB("VmRSS:");
+        const std::size_t before = heapInUse();
+        const auto bank = QCoro::waitFor(service->loadQuestions());
+        const std::size_t after = heapInUse();
+        const long peak = statusKiB("VmHWM:");
+        if (bank.size() != kQuestions)
+            state.SkipWithError("unexpected bank size");
+        heldKiB += double(after - before) / 1024.0;
+        peakKiB += double(peak - rssBefore);
+    }
+    const double perThousand = 1000.0 / kQuestions / double(state.iterations());
+    state.counters["held_KiB_per_1000"] = heldKiB * perThousand;
+    state.counters["peak_KiB_per_1000"] = peakKiB * perThousand;
+    state.counters["text_KiB_per_1000"] = double(texts(variant).bundle.size()) / 1024.0 * 1000.0 / kQuestions;
+    state.SetLabel(variant == 0 ? "asset 5000 + bundle 5000 republished" : "asset 2500 + bundle 5000 (2500 new)");
+}
+BENCHMARK(bankMemory)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // 1,000 quizzes of 10 from one service: each marks its picks as seen and
 // recent, so later quizzes meet a growing seen set as in a long session.

@@ -154,7 +154,9 @@ void AppServices::compose(Started started, RootOptions options)
     auto account = std::make_shared<AccountService>(session, std::move(options.account));
     auto contentSync = std::make_shared<ContentSyncService>(session, std::move(options.contentSync));
     auto events = std::make_shared<EventsService>(session, preferences);
-    auto tabs = std::make_shared<TabControllerService>(TabIndex::home, QStringLiteral("tap"));
+    auto tabs = std::make_shared<TabControllerService>(
+        TabIndex::home, QStringLiteral("tap"), nullptr,
+        options.visibleTabs.isEmpty() ? TabIndex::visibleTopLevelTabs() : options.visibleTabs);
     auto notifications = std::make_shared<NotificationService>(preferences);
     auto questions = std::make_shared<QuestionService>(assets, preferences);
     questions->cachedBundleReader = contentSync->cachedBundleReader();
@@ -194,13 +196,19 @@ void AppServices::compose(Started started, RootOptions options)
                                       });
     publish<EventsService>("EventsService", Kind::existing, false, false, events);
     auto lifecycle = get<AppLifecycle>();
+    const auto forumEndpoints = options.forumEndpoints;
     publish<ForumController>("ForumController", Kind::onFirstLookup, true, true, {},
-                             [account, session, preferences, lifecycle, clock, random] {
+                             [account, session, preferences, lifecycle, clock, random, forumEndpoints] {
+                                 ForumChannelOptions channel = ForumChannelOptions::fromBuild();
+                                 PublicForumReaderOptions readerOptions = PublicForumReaderOptions::fromBuild(lifecycle, clock);
+                                 if (forumEndpoints) {
+                                     channel.endpoint = forumEndpoints->nativeEndpoint;
+                                     readerOptions.endpoint = forumEndpoints->publicEndpoint;
+                                 }
                                  auto transport = std::make_shared<NativeForumTransport>(
                                      std::make_shared<AccountServicePort>(account),
-                                     std::make_shared<NakamaSessionPort>(session), ForumChannelOptions::fromBuild());
-                                 auto reader = std::make_shared<PublicForumReader>(
-                                     PublicForumReaderOptions::fromBuild(lifecycle, clock));
+                                     std::make_shared<NakamaSessionPort>(session), channel);
+                                 auto reader = std::make_shared<PublicForumReader>(readerOptions);
                                  ForumController::Options forum{
                                      .preferences = preferences,
                                      .custodyChain = std::make_shared<SerialQueue>(),
@@ -260,10 +268,18 @@ void AppServices::compose(Started started, RootOptions options)
     publish<StatsProvider>("StatsProvider", Kind::dependent, true, true, {}, [this, clock] {
         auto provider = std::make_shared<StatsProvider>(get<NotificationService>(), get<StatsService>(), clock);
         QPointer<StatsProvider> guard(provider.get());
-        startGuarded("statistics provider initialisation", [guard]() -> QCoro::Task<> {
-            if (guard)
-                co_await guard->initialize();
-        });
+        auto initialize = [guard] {
+            startGuarded("statistics provider initialisation", [guard]() -> QCoro::Task<> {
+                if (guard)
+                    co_await guard->initialize();
+            });
+        };
+        // Its start-up load writes the streak: after the first frame.
+        if (m_firstFrame.shown())
+            initialize();
+        else
+            connect(&m_firstFrame, &FirstFrameGate::shownChanged, provider.get(), initialize,
+                    Qt::SingleShotConnection);
         return provider;
     });
 }

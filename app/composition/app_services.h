@@ -3,12 +3,15 @@
 #include "services/account/account_service.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
+#include "services/shell/tab_controller_service.h"
+#include "services/shell/first_frame_gate.h"
 #include "utils/service_locator.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -73,9 +76,17 @@ public:
             QString reading;
         };
         std::optional<PhotoOrigins> photoOrigins;
+        // Where the forum's public and signed-in channels are; none: the build's.
+        struct ForumEndpoints {
+            QUrl publicEndpoint;
+            QUrl nativeEndpoint;
+        };
+        std::optional<ForumEndpoints> forumEndpoints;
         // The time the root's services read where their own options name
         // none; none: the system's.
         std::shared_ptr<Clock> clock;
+        // The tabs the bar offers; empty: the shipped set.
+        QList<TabIndex::Value> visibleTabs;
     };
     // The shipped configuration: the build's game server.
     static RootOptions rootOptionsForApp();
@@ -133,6 +144,9 @@ public:
     QmlServices *qml() const { return m_qml.get(); }
     // The time the composed services read.
     std::shared_ptr<Clock> clock() const { return m_clock; }
+    // Held by the start path until the window's first frame; pages load
+    // what they do not show at once behind it.
+    FirstFrameGate *firstFrame() { return &m_firstFrame; }
 
     // Lets go of every service, newest first; also done on destruction.
     void dispose();
@@ -147,6 +161,7 @@ private:
     std::function<QCoro::Task<bool>()> m_syncContent;
     bool m_composed = false;
     std::shared_ptr<Clock> m_clock = Clock::system();
+    FirstFrameGate m_firstFrame;
     std::unique_ptr<QmlServices> m_qml;
     QPointer<QQmlEngine> m_engine;
 };

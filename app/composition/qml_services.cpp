@@ -1,5 +1,7 @@
 #include "composition/qml_services.h"
 
+#include "services/forum/forum_controller.h"
+
 #include "services/analytics/analytics_service.h"
 #include "composition/app_services.h"
 #include "services/backend/device_id_service.h"
@@ -7,6 +9,8 @@
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
 #include "services/content/question_service.h"
+#include "services/content/refs_service.h"
+#include "services/learning/published_learning_service.h"
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
 #include "services/shell/notification_service.h"
@@ -201,6 +205,27 @@ DailyChallengeLink *QmlServices::daily()
     return m_daily.get();
 }
 
+LearningLink *QmlServices::learning()
+{
+    auto &locator = m_services.locator();
+    if (!m_learning) {
+        m_learning = std::make_unique<LearningLink>(LearningLink::Parts{
+            .learning = locator.contains<PublishedLearningService>() ? m_services.get<PublishedLearningService>()
+                                                                     : nullptr,
+            .launcher = locator.contains<ChannelRegistry>()
+                ? std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>())
+                : nullptr,
+            .analytics = locator.contains<AnalyticsService>() ? m_services.get<AnalyticsService>() : nullptr,
+            .lifecycle = locator.contains<AppLifecycle>() ? m_services.get<AppLifecycle>() : nullptr,
+            .questions = locator.contains<QuestionService>() ? m_services.get<QuestionService>() : nullptr,
+            .contentSync = locator.contains<ContentSyncService>() ? m_services.get<ContentSyncService>() : nullptr,
+            .clock = m_services.clock(),
+        });
+        handOut(m_learning.get());
+    }
+    return m_learning.get();
+}
+
 ThemeSource::Parts QmlServices::themeParts()
 {
     return Parts{.provider = m_services.get<ThemeProvider>(),
@@ -231,11 +256,72 @@ RandomLink *QmlServices::random()
     return m_random.get();
 }
 
+SourcesLink *QmlServices::sources()
+{
+    auto &locator = m_services.locator();
+    if (!m_sources && locator.contains<AssetStore>() && locator.contains<ChannelRegistry>()) {
+        std::shared_ptr<RefsService> refs = locator.contains<RefsService>() ? m_services.get<RefsService>() : nullptr;
+        m_sources = std::make_unique<SourcesLink>(SourcesLink::Parts{
+            .assets = m_services.get<AssetStore>(),
+            .refs = refs,
+            .learning = locator.contains<PublishedLearningService>() ? m_services.get<PublishedLearningService>()
+                                                                     : nullptr,
+            .launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>()),
+            .doiResolver = refs ? refs->doiResolver() : RefsService::defaultDoiResolver(),
+        });
+        handOut(m_sources.get());
+    }
+    return m_sources.get();
+}
+
+namespace {
+
+// The content sync service may be gone by the time the fetch runs.
+QCoro::Task<std::optional<DailyForumSections>> fetchForumSections(std::weak_ptr<ContentSyncService> from)
+{
+    std::shared_ptr<ContentSyncService> sync = from.lock();
+    if (!sync)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<DailyForumSections>> fetching = sync->fetchForumSections();
+    co_return co_await std::move(fetching);
+}
+
+} // namespace
+
+ForumLink *QmlServices::forum()
+{
+    if (!m_forum) {
+        auto &locator = m_services.locator();
+        ForumLink::Parts parts;
+        if (locator.contains<ForumController>())
+            parts.controller = m_services.get<ForumController>();
+        if (locator.contains<PreferencesStore>())
+            parts.preferences = m_services.get<PreferencesStore>();
+        if (locator.contains<ChannelRegistry>())
+            parts.launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>());
+        parts.clock = m_services.clock();
+        if (locator.contains<ContentSyncService>()) {
+            std::weak_ptr<ContentSyncService> sync = m_services.get<ContentSyncService>();
+            parts.fetchSections = [sync] { return fetchForumSections(sync); };
+        }
+        m_forum = std::make_unique<ForumLink>(std::move(parts));
+        handOut(m_forum.get());
+    }
+    return m_forum.get();
+}
+
 QString QmlServices::damagedPreferencesCopy()
 {
     if (!m_services.locator().contains<PreferencesStore>())
         return {};
     return m_services.get<PreferencesStore>()->damagedCopy().value_or(QString());
+}
+
+FirstFrameGate *QmlServices::firstFrame()
+{
+    FirstFrameGate *gate = m_services.firstFrame();
+    handOut(gate);
+    return gate;
 }
 
 QList<QObject *> QmlServices::exposedObjects()
@@ -246,4 +332,22 @@ QList<QObject *> QmlServices::exposedObjects()
             objects.append(object.get());
     }
     return objects;
+}
+
+QuizRoomTransportLink *QmlServices::roomTransport()
+{
+    if (!m_roomTransport && m_services.locator().contains<QuizRoomTransport>()) {
+        m_roomTransport = std::make_unique<QuizRoomTransportLink>(m_services.get<QuizRoomTransport>());
+        handOut(m_roomTransport.get());
+    }
+    return m_roomTransport.get();
+}
+
+QuestionServiceLink *QmlServices::questions()
+{
+    if (!m_questions && m_services.locator().contains<QuestionService>()) {
+        m_questions = std::make_unique<QuestionServiceLink>(m_services.get<QuestionService>());
+        handOut(m_questions.get());
+    }
+    return m_questions.get();
 }

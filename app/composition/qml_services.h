@@ -5,9 +5,13 @@
 #include "screens/settings/settings_link.h"
 #include "widgets/daily/daily_challenge_card_state.h"
 #include "providers/stats_provider.h"
+#include "screens/forum/forum_link.h"
 #include "services/analytics/analytics_link.h"
 #include "screens/home/play_data.h"
+#include "screens/room/room_service_links.h"
+#include "screens/discover/learning_link.h"
 #include "services/content/question_feedback_link.h"
+#include "services/content/sources_link.h"
 #include "services/photo/photo_assistance_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -15,6 +19,7 @@
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"
+#include "services/shell/first_frame_gate.h"
 #include "services/shell/onboarding_service.h"
 #include "services/shell/tab_controller_service.h"
 #include "theme/tamsel_theme.h"
@@ -63,9 +68,17 @@ class QmlServices : public QObject, public ThemeSource {
     Q_PROPERTY(PlayDataLink *play READ play CONSTANT)
     Q_PROPERTY(SettingsLink *settings READ settings CONSTANT)
     Q_PROPERTY(DailyChallengeLink *daily READ daily CONSTANT)
+    Q_PROPERTY(LearningLink *learning READ learning CONSTANT)
     Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance CONSTANT)
     Q_PROPERTY(ClockLink *clock READ clock CONSTANT)
     Q_PROPERTY(RandomLink *random READ random CONSTANT)
+    // The bibliography, citations and the fact link.
+    Q_PROPERTY(SourcesLink *sources READ sources CONSTANT)
+    Q_PROPERTY(QuizRoomTransportLink *roomTransport READ roomTransport CONSTANT)
+    Q_PROPERTY(QuestionServiceLink *questions READ questions CONSTANT)
+    Q_PROPERTY(ForumLink *forum READ forum CONSTANT)
+    // Open once the window's first frame is shown.
+    Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
     // Where an unreadable preferences file was kept at this start; empty: none.
     Q_PROPERTY(QString damagedPreferencesCopy READ damagedPreferencesCopy CONSTANT)
 public:
@@ -93,11 +106,20 @@ public:
     PlayDataLink *play();
     SettingsLink *settings();
     DailyChallengeLink *daily();
+    // The learning pages' services; its learning part is null when none is registered.
+    LearningLink *learning();
     PhotoAssistanceService *photoAssistance();
     // The real time and randomness for the states QML makes.
     ClockLink *clock();
     RandomLink *random();
+    SourcesLink *sources();
+    // The app's one room transport and the question service, for the live room page.
+    QuizRoomTransportLink *roomTransport();
+    QuestionServiceLink *questions();
+    // The forum screens' link; its controller is none in a build without a forum.
+    ForumLink *forum();
     QString damagedPreferencesCopy();
+    FirstFrameGate *firstFrame();
 
     Parts themeParts() override;
 
@@ -116,7 +138,12 @@ private:
     std::unique_ptr<PlayDataLink> m_play;
     std::unique_ptr<SettingsLink> m_settings;
     std::unique_ptr<DailyChallengeLink> m_daily;
+    std::unique_ptr<LearningLink> m_learning;
     std::unique_ptr<ClockLink> m_clock;
     std::unique_ptr<RandomLink> m_random;
+    std::unique_ptr<SourcesLink> m_sources;
+    std::unique_ptr<QuizRoomTransportLink> m_roomTransport;
+    std::unique_ptr<QuestionServiceLink> m_questions;
+    std::unique_ptr<ForumLink> m_forum;
     QList<QPointer<QObject>> m_handedOut;
 };

@@ -104,20 +104,27 @@ void QuizProvider::_publish(std::shared_ptr<QuizState> state, bool loading, std:
 
 QCoro::Task<> QuizProvider::startQuiz(QString key, int count)
 {
-    co_await _runStart([this, key, count] { return _buildQuiz(key, count); }, kLoadFailed,
-        QStringLiteral("startQuiz failed (category=") + key + QLatin1Char(')'));
+    // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+    std::function<QCoro::Task<BuildOutcome>()> build = [this, key, count] { return _buildQuiz(key, count); };
+    QString failureText = kLoadFailed;
+    QString reason = QStringLiteral("startQuiz failed (category=") + key + QLatin1Char(')');
+    co_await _runStart(std::move(build), std::move(failureText), std::move(reason));
 }
 
 QCoro::Task<> QuizProvider::startFirstQuiz()
 {
-    co_await _runStart([this] { return _buildFirstQuiz(); }, kLoadFailed, QStringLiteral("startFirstQuiz failed"));
+    std::function<QCoro::Task<BuildOutcome>()> build = [this] { return _buildFirstQuiz(); };
+    QString failureText = kLoadFailed;
+    QString reason = QStringLiteral("startFirstQuiz failed");
+    co_await _runStart(std::move(build), std::move(failureText), std::move(reason));
 }
 
 QCoro::Task<> QuizProvider::startWeakSpotsQuiz()
 {
-    co_await _runStart([this] { return _buildWeakSpotsQuiz(); },
-        QStringLiteral("Couldn't load your missed questions. Try again."),
-        QStringLiteral("startWeakSpotsQuiz failed"));
+    std::function<QCoro::Task<BuildOutcome>()> build = [this] { return _buildWeakSpotsQuiz(); };
+    QString failureText = QStringLiteral("Couldn't load your missed questions. Try again.");
+    QString reason = QStringLiteral("startWeakSpotsQuiz failed");
+    co_await _runStart(std::move(build), std::move(failureText), std::move(reason));
 }
 
 QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildQuiz(QString key, int count)

@@ -71,6 +71,8 @@ TamselColors colorsOf(const AppThemeData &theme);
 
 inline constexpr const char *kSerifFamily = "Georgia";
 inline constexpr const char *kSerifFallback = "Gelasio";
+// The app's own copy of Material Icons (assets/fonts), registered at start.
+inline constexpr const char *kIconFamily = "Tamsel Icons";
 } // namespace AppTheme
 
 Q_DECLARE_METATYPE(AppThemeData)

@@ -46,6 +46,15 @@ QColor lerpColor(const QColor &a, const QColor &b, double t)
                   lerpChannel(x.blue(), y.blue(), t), lerpChannel(x.alpha(), y.alpha(), t));
 }
 
+QColor compositeOver(const QColor &fill, const QColor &under)
+{
+    const QColor f = fill.toRgb();
+    const QColor u = under.toRgb();
+    const double a = f.alphaF();
+    const auto mix = [a](int x, int y) { return int(std::lround(x * a + y * (1 - a))); };
+    return QColor(mix(f.red(), u.red()), mix(f.green(), u.green()), mix(f.blue(), u.blue()));
+}
+
 double contrastRatio(const QColor &a, const QColor &b)
 {
     const double la = relativeLuminance(a);

@@ -9,6 +9,9 @@ double relativeLuminance(const QColor &color);
 // repeated small steps move in whole channel units.
 QColor lerpColor(const QColor &a, const QColor &b, double t);
 
+// A fill seen over an opaque colour: what a contrast check compares ink with.
+QColor compositeOver(const QColor &fill, const QColor &under);
+
 // (lighter + 0.05) / (darker + 0.05): 1 for equal colours, 21 for black on white.
 double contrastRatio(const QColor &a, const QColor &b);
 

@@ -83,6 +83,16 @@ QColor TamselColors::buttonOutline() const
     return outline;
 }
 
+QColor TamselColors::amberInk() const
+{
+    return inkFor(amber(), background());
+}
+
+QColor TamselColors::verdictWrongInk() const
+{
+    return inkFor(verdictWrong(), background());
+}
+
 QColor TamselColors::cardBorder() const
 {
     if (!isDark())

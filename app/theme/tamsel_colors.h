@@ -53,6 +53,8 @@ class TamselColors {
     Q_PROPERTY(QColor verdictWrongLight READ verdictWrongLight CONSTANT)
     Q_PROPERTY(QColor onVerdict READ onVerdict CONSTANT)
     Q_PROPERTY(QColor amber READ amber CONSTANT)
+    Q_PROPERTY(QColor amberInk READ amberInk CONSTANT)
+    Q_PROPERTY(QColor verdictWrongInk READ verdictWrongInk CONSTANT)
     Q_PROPERTY(QColor lieFill READ lieFill CONSTANT)
     Q_PROPERTY(QColor scrim READ scrim CONSTANT)
     Q_PROPERTY(QColor shadow READ shadow CONSTANT)
@@ -108,6 +110,10 @@ public:
     // The lie not caught and the user's own slider mark; the lie's fill.
     static QColor amber() { return QColor(0xFF, 0xD5, 0x4F); }
     static QColor lieFill() { return QColor(0x3A, 0x2A, 0x14); }
+    // Amber and the verdict red as text and marks on the page background:
+    // the fixed tones are too faint on light sets.
+    QColor amberInk() const;
+    QColor verdictWrongInk() const;
     // Dims the page under a modal sheet.
     static QColor scrim() { return QColor(0, 0, 0, 110); }
     // Opaque: a shade takes its own alpha.

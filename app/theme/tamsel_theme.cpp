@@ -18,6 +18,7 @@ const char *const kFontAssets[] = {
     "assets/fonts/Gelasio-Italic.ttf",
     "assets/fonts/Gelasio-SemiBold.ttf",
     "assets/fonts/Gelasio-Bold.ttf",
+    "assets/fonts/TamselIcons-Regular.ttf",
 };
 } // namespace
 
@@ -181,6 +182,16 @@ QColor TamselTheme::withAlpha(const QColor &color, int alpha) const
     QColor c = color;
     c.setAlpha(std::clamp(alpha, 0, 255));
     return c;
+}
+
+QColor TamselTheme::over(const QColor &fill, const QColor &under) const
+{
+    return compositeOver(fill, under);
+}
+
+QColor TamselTheme::readableTint(const QColor &tint, const QColor &background) const
+{
+    return ::inkFor(compositeOver(tint, background), background);
 }
 
 QColor TamselTheme::inkFor(const QColor &ink, const QColor &background) const

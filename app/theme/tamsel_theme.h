@@ -86,7 +86,7 @@ public:
     int paletteCount() const;
     QString serifFamily() const { return QString::fromLatin1(AppTheme::kSerifFamily); }
     QString sansFamily() const { return QStringLiteral("Lato"); }
-    QString iconFamily() const { return QStringLiteral("Material Icons"); }
+    QString iconFamily() const { return QString::fromLatin1(AppTheme::kIconFamily); }
     ThemeMetrics metrics() const { return {}; }
     int cardElevation() const { return m_theme.cardElevation; }
     qreal cardBorderWidth() const { return m_theme.cardBorderWidth; }
@@ -106,7 +106,12 @@ public:
     // A file URL of a shipped asset ("assets/branding/tamsel.svg"); empty when missing.
     Q_INVOKABLE QUrl assetUrl(const QString &key) const;
     Q_INVOKABLE QColor withAlpha(const QColor &color, int alpha) const;
+    // A translucent fill as it shows over an opaque colour.
+    Q_INVOKABLE QColor over(const QColor &fill, const QColor &under) const;
     Q_INVOKABLE QColor inkFor(const QColor &ink, const QColor &background) const;
+    // A faded tone (a colour at reduced alpha) as it shows on the
+    // background, moved by inkFor until it reads there.
+    Q_INVOKABLE QColor readableTint(const QColor &tint, const QColor &background) const;
     Q_INVOKABLE QColor fillFor(const QColor &ink, const QColor &fill) const;
     Q_INVOKABLE QColor readableOn(const QColor &background, const QColor &first, const QColor &second) const;
     Q_INVOKABLE qreal contrastRatio(const QColor &a, const QColor &b) const;

@@ -52,6 +52,7 @@ struct ThemeMetrics {
     Q_PROPERTY(qreal focusRingWidth MEMBER focusRingWidth CONSTANT)
     Q_PROPERTY(qreal glowWidth MEMBER glowWidth CONSTANT)
     Q_PROPERTY(qreal sheetMaxWidth MEMBER sheetMaxWidth CONSTANT)
+    Q_PROPERTY(qreal readingWidth MEMBER readingWidth CONSTANT)
     Q_PROPERTY(qreal snackBarMaxWidth MEMBER snackBarMaxWidth CONSTANT)
     Q_PROPERTY(qreal snackBarMinHeight MEMBER snackBarMinHeight CONSTANT)
     Q_PROPERTY(qreal shadowOffsetS MEMBER shadowOffsetS CONSTANT)
@@ -128,6 +129,9 @@ public:
     // The ring of light around a right answer's tile, drawn outside it.
     qreal glowWidth = 3;
     qreal sheetMaxWidth = 640;
+    // The widest column a reading page (statistics, You, settings, summary)
+    // fills; on wider windows it stands centred.
+    qreal readingWidth = 840;
     qreal snackBarMaxWidth = 560;
     qreal snackBarMinHeight = 48;
     // How far a raised button's and a card's shade falls below it.

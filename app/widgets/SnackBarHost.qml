@@ -35,6 +35,9 @@ Item {
                 text: host.queue ? host.queue.message : ""
                 wrapMode: Text.Wrap
                 color: bar.ink
+                // Read out as it appears, as the room's and the quiz's notices are.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
             TamselButton {
                 id: action

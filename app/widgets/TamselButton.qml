@@ -13,6 +13,9 @@ Button {
     property string iconName: ""
     readonly property bool solid: variant === TamselButton.Filled || variant === TamselButton.Elevated
     readonly property color foreground: solid ? TamselTheme.tms.buttonText : TamselTheme.tms.buttonInk
+    // The caption's colour and weight where a choice stands out among equals.
+    property color labelColor: foreground
+    property bool strong: false
 
     leftPadding: variant === TamselButton.Elevated ? TamselTheme.metrics.paddingElevatedButtonX
                : variant === TamselButton.Text ? TamselTheme.metrics.paddingTextButtonX
@@ -37,20 +40,27 @@ Button {
     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.activate() }
     Accessible.onPressAction: control.activate()
 
-    contentItem: Row {
-        spacing: TamselTheme.metrics.spacingS
-        Icon {
-            visible: control.iconName !== ""
-            name: control.iconName
-            size: 18 * TamselTheme.textScale
-            color: control.foreground
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        TamselText {
-            role: TamselText.Label
-            text: control.text
-            color: control.foreground
-            anchors.verticalCenter: parent.verticalCenter
+    // The caption is centred in whatever width the button is given.
+    contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
+        Row {
+            anchors.centerIn: parent
+            spacing: TamselTheme.metrics.spacingS
+            Icon {
+                visible: control.iconName !== ""
+                name: control.iconName
+                size: 18 * TamselTheme.textScale
+                color: control.labelColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            TamselText {
+                role: TamselText.Label
+                strong: control.strong
+                text: control.text
+                color: control.labelColor
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 

@@ -1,28 +1,28 @@
 #include "audio_plugin.h"
 
+#include "audio_backend.h"
 #include "channel_names.h"
 #include "plugin_registrar.h"
 #include "plugin_support.h"
 
-#include <QAudioOutput>
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QLibrary>
 
+#include <dlfcn.h>
 #include <memory>
 
 using namespace PluginSupport;
 
 namespace {
 
-struct Player {
-    std::unique_ptr<QAudioOutput> output = std::make_unique<QAudioOutput>();
-    std::unique_ptr<QMediaPlayer> player = std::make_unique<QMediaPlayer>();
-    Player() { player->setAudioOutput(output.get()); }
-    ~Player() { player->stop(); }
-};
+// The folder this plug-in was loaded from; the players' library sits beside it.
+QString ownFolder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&RegisterAudioPlugin), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
 
 class AudioPlugin {
 public:
@@ -30,91 +30,34 @@ public:
 
     QVariant handle(const QString &method, const QVariantMap &args)
     {
+        // Nothing to set up: not worth loading the players for.
         if (method == QLatin1String("setAudioContext"))
             return {};
-        if (method == QLatin1String("create")) {
-            const QString id = playerId(args);
-            if (!m_players.contains(id))
-                m_players.emplace(id, std::make_shared<Player>());
-            return {};
-        }
-        if (method == QLatin1String("play")) {
-            const QString id = playerId(args);
-            if (!m_players.contains(id))
-                m_players.emplace(id, std::make_shared<Player>());
-            Player &p = player(args);
-            const QString key = requireString(args, QStringLiteral("asset"));
-            const double volume = qBound(0.0, optionalNumber(args, QStringLiteral("volume"), 1.0), 1.0);
-            const double rate = optionalNumber(args, QStringLiteral("rate"), 1.0);
-            if (!(rate > 0.0))
-                invalidArguments(QStringLiteral("Argument rate must be above 0"));
-            const QString file = ResolveAudioAsset(m_assetsRoot, key);
-            if (file.isEmpty())
-                invalidArguments(QStringLiteral("Asset %1 is not a shipped asset").arg(key));
-            if (!QFileInfo(file).isFile())
-                throw ChannelError(QStringLiteral("not-found"), QStringLiteral("No asset %1").arg(key));
-            p.player->stop();
-            p.player->setSource(QUrl::fromLocalFile(file));
-            p.output->setVolume(static_cast<float>(volume));
-            p.player->play();
-            p.player->setPlaybackRate(rate);
-            return {};
-        }
-        if (method == QLatin1String("stop")) {
-            player(args).player->stop();
-            return {};
-        }
-        if (method == QLatin1String("setRate")) {
-            Player &p = player(args);
-            const double rate = optionalNumber(args, QStringLiteral("rate"), 1.0);
-            if (!(rate > 0.0))
-                invalidArguments(QStringLiteral("Argument rate must be above 0"));
-            p.player->setPlaybackRate(rate);
-            return {};
-        }
-        if (method == QLatin1String("dispose")) {
-            m_players.remove(playerId(args));
-            return {};
-        }
-        unknownMethod(method);
+        return backend().handle(method, args);
     }
 
 private:
-    // Callers name players by text or by number.
-    static QString playerId(const QVariantMap &args)
+    AudioBackend &backend()
     {
-        const QVariant value = args.value(QStringLiteral("player"));
-        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-            return QString::number(value.toLongLong());
-        return requireString(args, QStringLiteral("player"));
-    }
-
-    Player &player(const QVariantMap &args)
-    {
-        const QString id = playerId(args);
-        const auto it = m_players.find(id);
-        if (it == m_players.end())
-            invalidArguments(QStringLiteral("No player %1").arg(id));
-        return *it.value();
+        if (m_backend)
+            return *m_backend;
+        // Kept loaded: the players' objects and code live in it.
+        m_library.setFileName(ownFolder() + QLatin1Char('/') + QString::fromLatin1(kAudioBackendLibrary));
+        m_library.setLoadHints(QLibrary::PreventUnloadHint);
+        const auto create = reinterpret_cast<CreateAudioBackend>(m_library.resolve(kAudioBackendEntry));
+        if (!create)
+            throw ChannelError(QStringLiteral("unavailable"),
+                               QStringLiteral("Sound is not available: %1").arg(m_library.errorString()));
+        m_backend.reset(create(&m_assetsRoot));
+        return *m_backend;
     }
 
     QString m_assetsRoot;
-    QHash<QString, std::shared_ptr<Player>> m_players;
+    QLibrary m_library;
+    std::unique_ptr<AudioBackend> m_backend;
 };
 
 } // namespace
-
-QString ResolveAudioAsset(const QString &assetsRoot, const QString &assetKey)
-{
-    if (assetsRoot.isEmpty() || assetKey.isEmpty() || assetKey.startsWith(QLatin1Char('/'))
-        || assetKey.contains(QLatin1Char('\\')) || assetKey.contains(QChar(0)))
-        return {};
-    const QString root = QDir::cleanPath(QDir(assetsRoot).absolutePath());
-    const QString file = QDir::cleanPath(root + QLatin1Char('/') + assetKey);
-    if (!file.startsWith(root + QLatin1Char('/')))
-        return {};
-    return file;
-}
 
 void RegisterAudioPlugin(PluginRegistrar *registrar)
 {

@@ -4,7 +4,8 @@
 
 class PluginRegistrar;
 
-// Plays shipped sound assets on named players (QtMultimedia), several at once.
+// Plays shipped sound assets on named players (QtMultimedia), several at
+// once. The players' library is loaded at the first call that needs it.
 void RegisterAudioPlugin(PluginRegistrar *registrar);
 
 // The file of an asset key below `assetsRoot`, or an empty string when the key

@@ -84,7 +84,10 @@ void playTodaysChallenge(QSize size, const QString &layout)
     });
     skipWelcome(app);
     ASSERT_NE(app.waitFor(layout), nullptr);
-    ASSERT_NE(app.waitFor(QStringLiteral("home_daily_card_slot")), nullptr);
+    // The home screen leads to the challenge on the Daily tab.
+    ASSERT_TRUE(app.click(QStringLiteral("home_daily_preview")));
+    ASSERT_NE(app.waitFor(QStringLiteral("dailyTab")), nullptr);
+    ASSERT_NE(app.waitFor(QStringLiteral("dailyChallengeSlot")), nullptr);
     ASSERT_NE(app.waitFor(QStringLiteral("dailyQuestion")), nullptr);
     EXPECT_EQ(textOf(app.find(QStringLiteral("dailyCaption"))), QStringLiteral("DAILY CHALLENGE"));
     auto *state = app.view().contentItem()->findChild<DailyChallengeCardState *>(QStringLiteral("dailyState"));
@@ -103,7 +106,7 @@ void playTodaysChallenge(QSize size, const QString &layout)
     ASSERT_TRUE(clicks.click(QStringLiteral("dailyDone")));
     ASSERT_NE(app.waitFor(QStringLiteral("dailyCompleted")), nullptr);
     EXPECT_EQ(textOf(app.find(QStringLiteral("dailyCompletedLine"))), QStringLiteral("Come back tomorrow."));
-    // The day counts as played: the record, and the preview tile beside the card.
+    // The day counts as played: the record, and the home screen's preview tile.
     EXPECT_EQ(waitForTask(app.services()->get<StatsService>()->getDailyChallengeData()).lastCompletedDate, todayUtc());
     EXPECT_TRUE(spinUntil([&] { return app.services()->get<StatsProvider>()->dailyCompletedToday(); }));
     app.screenshot(QStringLiteral("journey_daily_done_") + layout);

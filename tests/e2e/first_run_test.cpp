@@ -89,7 +89,7 @@ TEST(MainScaffold, EveryTabOpensAndTheYouRowsOpenTheirPages)
         const char *title; // the placeholder's title, if it is one
         const char *shot;
     } tabs[] = {
-        {"tab_discover", "tabPlaceholder", "Discover", "discover"},
+        {"tab_discover", "discoverTab", nullptr, "discover"},
         {"tab_community", "tabPlaceholder", "Community", "community"},
         {"tab_you", "youTab", nullptr, "you"},
         {"tab_play", "homeScreen", nullptr, "play"},

@@ -255,14 +255,19 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
     EXPECT_TRUE(has(home2, allQuestions)) << qPrintable(home2);
 }
 
-// The daily card on the Play tab: offline, today's practice question.
-TEST(AccessibilityBus, TheDailyCardOffersTodaysPractice)
+// The Daily tab from the home screen's preview tile, offline: its panel and
+// the challenge card with today's practice question.
+TEST(AccessibilityBus, TheDailyTabOffersTodaysPractice)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
     ASSERT_TRUE(tamsel.start());
+    const QString tile = QString::fromUtf8("Today’s Daily");
+    const QString home = tamsel.treeWhen([&](const QString &t) { return t.contains(tile); });
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), tile)) << qPrintable(home);
     const QString heading = QStringLiteral("heading \"DAILY PRACTICE\" []");
     const QString tree = tamsel.treeWhen([&](const QString &t) { return has(t, heading); });
+    EXPECT_TRUE(tree.contains(QStringLiteral("panel \"Daily\""))) << qPrintable(tree);
     ASSERT_TRUE(has(tree, heading)) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_TRUE(has(tree, QStringLiteral(
         "label \"Offline practice from the quiz library. Community results are unavailable.\" []")))

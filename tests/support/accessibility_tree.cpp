@@ -83,7 +83,7 @@ bool AccessibleTamsel::start(const QStringList &arguments)
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tamsel"), arguments);
+    m_process.start(qEnvironmentVariable("TAMSEL_BUILD_DIR") + QLatin1Char('/') + m_program, arguments);
     return m_process.waitForStarted(10000);
 }
 
@@ -106,6 +106,13 @@ QString AccessibleTamsel::treeWhen(const std::function<bool(const QString &)> &d
         },
         timeoutMs, 100);
     return last;
+}
+
+bool AccessibleTamsel::tell(const QByteArray &line)
+{
+    if (m_process.state() != QProcess::Running || m_process.write(line + '\n') < 0)
+        return false;
+    return m_process.waitForBytesWritten(5000);
 }
 
 bool AccessibleTamsel::press(const QString &role, const QString &name) const

@@ -41,6 +41,8 @@ public:
     // Starts the program from the build folder with accessibility on, in a
     // throw-away HOME; true once it runs.
     bool start(const QStringList &arguments = {});
+    // Another program of the build folder to start instead (a test host).
+    void setProgram(const QString &relativePath) { m_program = relativePath; }
     // Ends the program as the desktop closing it would; `start` then runs it
     // again in the same HOME, with what it stored. True once it has ended.
     bool stop();
@@ -61,11 +63,15 @@ public:
     bool act(const QString &role, const QString &name, const QString &action) const;
     // The names of that object's actions, as a screen reader lists them.
     QStringList actions(const QString &role, const QString &name) const;
+    // Writes a line to the program's standard input: a test host's
+    // commands to what it plays besides the app. True once written.
+    bool tell(const QByteArray &line);
     // What the program wrote so far (stdout and stderr).
     QByteArray output();
 
 private:
     QTemporaryDir m_home;
+    QString m_program = QStringLiteral("tamsel");
     QProcess m_process;
     QByteArray m_output;
     mutable QStringList m_readings;

@@ -5,6 +5,7 @@
 #include "message_channel.h"
 #include "composition/app_services.h"
 #include "services/storage/asset_store.h"
+#include "support/contrast_audit.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
 #include "theme/tamsel_palette.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -150,8 +153,19 @@ bool AppHarness::screenshot(const QString &name)
             return !image.isNull() && image == previous;
         },
         5000, 120);
+    const QStringList unreadable = unreadableTexts(m_view->contentItem(), image);
+    EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
     return !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool AppHarness::readableInEveryTheme(const QString &name, const QStringList &decorative)
+{
+    spinUntil([this] { return settled(); });
+    const QStringList unreadable = unreadableTextsInEveryTheme(*services()->get<ThemeProvider>(), m_view->rootObject(),
+                                                               [this] { return m_view->grabWindow(); }, decorative);
+    EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
+    return unreadable.isEmpty();
 }

@@ -39,6 +39,9 @@ public:
     // The running app's services (for looking, and for what a person would
     // change in settings).
     AppServices *services() const;
+    // The host's channels, where a test stands in for a plug-in (the URL
+    // launcher, the file dialog).
+    ChannelRegistry &channels() { return *m_channels; }
 
     // The visible item with this objectName, or null.
     QQuickItem *find(const QString &objectName) const;
@@ -52,8 +55,13 @@ public:
     void pressKey(Qt::Key key);
     // Light or dark in a palette ("current", "earth"), as the settings would.
     void setTheme(const QString &palette, bool dark);
-    // Saves the window to <build>/tests/screenshots/<name>.png.
+    // Saves the window to <build>/tests/screenshots/<name>.png; a text in it
+    // too faint to read fails the test.
     bool screenshot(const QString &name);
+    // Reads every text of the page now shown in all eight palette and mode
+    // combinations (no pictures saved); a text too faint in any fails the
+    // test under `name`. The theme is left as it was.
+    bool readableInEveryTheme(const QString &name, const QStringList &decorative = {});
 
     QStringList warnings() const { return m_warnings; }
 

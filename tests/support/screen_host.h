@@ -4,6 +4,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
+#include "support/contrast_audit.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 #include "support/quiz_clicks.h"
@@ -35,6 +36,8 @@ struct ScreenHost {
     std::shared_ptr<PreferencesStore> preferences;
     std::shared_ptr<OnboardingService> onboarding;
     QuizClicks clicks{&harness.view(), [this](const QString &name) { return find(name); }};
+    // Texts by objectName that are ornament, not reading.
+    QStringList decorativeTexts;
 
     // `seed` writes preferences before any service reads them.
     explicit ScreenHost(QSize size, const std::function<void(AppServices::RootOptions &)> &adjust = {},
@@ -65,11 +68,12 @@ struct ScreenHost {
         return item ? item->property("text").toString() : QString();
     }
     bool loadPages() { return harness.loadInline(kPages); }
-    // Pushes a page of the app's module and waits until the stack is still.
+    // Pushes a page of the app's module and waits until the stack is still. A long page is
+    // compiled and laid out on first use, which takes a while under the sanitizers.
     bool openPage(const QString &file, const QString &objectName)
     {
         QMetaObject::invokeMethod(harness.root(), "openPage", Q_ARG(QVariant, QVariant(file)));
-        return spinUntil([&] { return find(objectName) && !harness.root()->property("busy").toBool(); });
+        return spinUntil([&] { return find(objectName) && !harness.root()->property("busy").toBool(); }, 30000);
     }
     // The snack bar's text once one shows.
     QString snack()
@@ -87,13 +91,14 @@ struct ScreenHost {
         QDir().mkpath(dir);
         return dir;
     }
-    // <name>_current_light.png and <name>_earth_dark.png, then back to "current" light.
+    // <name>_earth_dark.png and <name>_current_light.png, then every text read
+    // in all eight themes; left in "current" light.
     void pictures(const QString &name)
     {
         const auto theme = harness.services().get<ThemeProvider>();
         for (const auto &[palette, mode, suffix] :
-             {std::tuple{TamselPalette::current, ThemeMode::light, "current_light"},
-              std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"}}) {
+             {std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"},
+              std::tuple{TamselPalette::current, ThemeMode::light, "current_light"}}) {
             theme->setPalette(palette);
             theme->setMode(mode);
             QImage image;
@@ -106,7 +111,8 @@ struct ScreenHost {
                 5000, 120);
             EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
         }
-        theme->setPalette(TamselPalette::current);
-        theme->setMode(ThemeMode::light);
+        const QStringList unreadable
+            = unreadableTextsInEveryTheme(*theme, harness.root(), [this] { return harness.grab(); }, decorativeTexts);
+        EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     }
 };

@@ -7,7 +7,9 @@ Pressable {
     property string questionText: ""
     property bool done: false
     signal tapped()
-    readonly property color tone: done ? TamselTheme.tms.accent : TamselTheme.tms.highlight
+    // Gold or accent, deepened where it would fade into the tile.
+    readonly property color tone: TamselTheme.inkFor(done ? TamselTheme.tms.accent : TamselTheme.tms.highlight,
+                                                     TamselTheme.tms.surface)
     readonly property string subtitle: done ? "You answered today’s question."
                                             : questionText.length > 0 ? questionText : "Open today’s question."
 

@@ -90,7 +90,6 @@ Item {
                         onShoppingRequested: board.screen.startQuiz("shopping_trainer")
                         onWeakSpotsRequested: board.home.startWeakSpots()
                     }
-                    Item { objectName: "home_scan_entry_slot"; width: parent.width; implicitHeight: childrenRect.height }
                 }
             }
             ScrollPage {
@@ -169,15 +168,14 @@ Item {
                         }
                     }
                     Item { width: 1; height: 12 }
-                    // Below the categories: the board's top keeps its height.
-                    HomeDailyCardSlot {
+                    LatestDiscoveriesCard {
+                        objectName: "home_latest_discoveries_slot"
                         width: parent.width
-                        home: board.home
-                        queue: board.snacks
-                        compact: true
+                        learning: board.screen.learning
+                        quizProvider: board.screen.quizProvider
+                        snacks: board.snacks
+                        onQuizReady: board.screen.openQuiz("quiz")
                     }
-                    Item { width: 1; height: 12 }
-                    Item { objectName: "home_latest_discoveries_slot"; width: parent.width; implicitHeight: childrenRect.height }
                     Item { width: 1; height: 12 }
                     HomeSectionTitle { role: TamselText.Subtitle; text: "Latest score" }
                     ScoreHistoryList {

@@ -8,4 +8,5 @@ HomeHeroCard {
     objectName: "home_hero"
     info: heroCard.home.hero
     playData: heroCard.home.data
+    firstFrame: heroCard.home.firstFrame
 }

@@ -3,7 +3,8 @@ import Tamsel
 
 // The player's title, streak and progress to the next title, and what the
 // synced bundle brought this week; a tap opens the statistics tab. A blank
-// of 124 until the statistics are loaded.
+// of the card's own height until the statistics are loaded, so nothing below
+// it moves when they arrive.
 Pressable {
     id: hero
     property homeHero info
@@ -16,7 +17,7 @@ Pressable {
     readonly property bool monthStreak: streak >= 30
     readonly property real inset: wide ? TamselTheme.metrics.spacingXL : TamselTheme.metrics.spacingL
 
-    implicitHeight: loaded ? (content.implicitHeight + 2 * inset) : 124
+    implicitHeight: content.implicitHeight + 2 * inset
     radius: TamselTheme.metrics.radiusCard
     // A blank until loaded: nothing to press or read yet.
     interactive: loaded
@@ -37,9 +38,14 @@ Pressable {
         return parts.join(", ")
     }
 
+    // Asking for this week's count reads the synced bundle: after the first frame.
+    property FirstFrameGate firstFrame: null
     HomeHeroCardState { id: card }
+    AfterFirstFrame {
+        gate: hero.firstFrame
+        onReady: card.start()
+    }
     Component.onCompleted: {
-        card.start()
         if (hero.loaded)
             appear.start()
     }
@@ -98,11 +104,14 @@ Pressable {
                     height: width
                     radius: width / 2
                     color: TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
-                    Icon {
+                    AwardPicture {
+                        objectName: "home_hero_award"
                         anchors.centerIn: parent
-                        name: "workspace_premium"
-                        size: award.width * 0.7
-                        color: TamselTheme.tms.accent
+                        width: award.width * 0.8
+                        height: width
+                        art: hero.loaded ? hero.info.art : ""
+                        animation: hero.loaded ? hero.info.animation : ""
+                        fallbackColor: TamselTheme.tms.accent
                     }
                 }
                 Column {
@@ -120,12 +129,20 @@ Pressable {
                     }
                     Row {
                         spacing: TamselTheme.metrics.spacingXSPlus
-                        Icon {
+                        AwardPicture {
+                            objectName: "home_hero_fire"
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "local_fire_department"
-                            size: hero.monthStreak ? 26 : hero.streak >= 7 ? 22 : 18
-                            color: hero.streak >= 1 ? TamselTheme.tms.streak
-                                                    : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                            width: hero.monthStreak ? 26 : hero.streak >= 7 ? 22 : 18
+                            height: width
+                            // A streak flickers a few times and rests; no streak is a faint still flame.
+                            animation: hero.streak >= 1 ? "assets/award_badges/streak_fire.json" : ""
+                            art: "assets/award_badges/streak_fire.svg"
+                            loops: 3
+                            tint: hero.streak >= 1 ? TamselTheme.withAlpha(TamselTheme.tms.text, 0)
+                                                   : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                            fallbackIcon: "local_fire_department"
+                            fallbackColor: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
+                                                            : TamselTheme.readableTint(TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100), TamselTheme.tms.card)
                         }
                         TamselText {
                             Accessible.ignored: true
@@ -136,12 +153,15 @@ Pressable {
                             color: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
                                                     : TamselTheme.tms.textSecondary
                         }
-                        Icon {
+                        AwardPicture {
+                            objectName: "home_hero_freeze"
                             visible: hero.loaded && hero.info.freezes > 0
                             anchors.verticalCenter: parent.verticalCenter
-                            name: "ac_unit"
-                            size: 14
-                            color: TamselTheme.tms.infoText
+                            width: 14
+                            height: 14
+                            art: "assets/award_badges/streak_freeze.svg"
+                            fallbackIcon: "ac_unit"
+                            fallbackColor: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card)
                         }
                         TamselText {
                             Accessible.ignored: true
@@ -149,7 +169,7 @@ Pressable {
                             anchors.verticalCenter: parent.verticalCenter
                             role: TamselText.Caption
                             text: hero.loaded ? String(hero.info.freezes) : ""
-                            color: TamselTheme.tms.infoText
+                            color: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card)
                         }
                     }
                 }
@@ -160,12 +180,16 @@ Pressable {
                 }
             }
             Item { width: 1; height: 14 }
+            // The track keeps the text-emphasis hue, faded far enough that the
+            // accent fill stands out from it in every palette.
             Rectangle {
+                objectName: "home_hero_progress_track"
                 width: parent.width
                 height: 6
                 radius: TamselTheme.metrics.radiusXS
-                color: TamselTheme.tms.textEmphasis
+                color: TamselTheme.over(TamselTheme.withAlpha(TamselTheme.tms.textEmphasis, 50), TamselTheme.tms.card)
                 Rectangle {
+                    objectName: "home_hero_progress_fill"
                     width: parent.width * (hero.loaded ? hero.info.progress : 0)
                     height: parent.height
                     radius: TamselTheme.metrics.radiusXS

@@ -11,6 +11,8 @@ TamselButton {
     width: parent ? parent.width : 0
     variant: TamselButton.Outlined
     text: lengthButton.label
-    font.bold: lengthButton.length === 10
+    // The standard length stands out; the others read as plain text.
+    strong: lengthButton.length === 10
+    labelColor: strong ? TamselTheme.tms.accent : TamselTheme.tms.text
     Accessible.name: text
 }

@@ -34,10 +34,15 @@ Item {
                 home: layout.home
                 onTapped: layout.screen.openDaily()
             }
-            HomeDailyCardSlot { width: parent.width; home: layout.home; queue: layout.snacks }
             HomeHero { width: parent.width; home: layout.home; onTapped: layout.screen.openStats() }
-            Item { objectName: "home_latest_discoveries_slot"; width: parent.width; implicitHeight: childrenRect.height }
-            Item { objectName: "home_scan_entry_slot"; width: parent.width; implicitHeight: childrenRect.height }
+            LatestDiscoveriesCard {
+                objectName: "home_latest_discoveries_slot"
+                width: parent.width
+                learning: layout.screen.learning
+                quizProvider: layout.screen.quizProvider
+                snacks: layout.snacks
+                onQuizReady: layout.screen.openQuiz("quiz")
+            }
             Row {
                 width: parent.width
                 spacing: TamselTheme.metrics.spacingM

@@ -17,6 +17,9 @@ Rectangle {
 
     // Set by the layout the loader holds.
     property Flickable layoutFlick: null
+    // What the latest-discoveries card of either layout reaches.
+    readonly property LearningLink learning: Services.learning
+    readonly property QuizProvider quizProvider: Services.quizProvider
 
     HomeScreenState {
         id: home
@@ -27,6 +30,7 @@ Rectangle {
         analytics: Services.analytics
         daily: Services.daily
         questionFeedback: Services.questionFeedback
+        firstFrame: Services.firstFrame
         onWeakSpotsReady: screen.openQuiz("weakSpots")
         onWeakSpotsFailed: function(text) { snacks.show(text, "", 4000) }
         onRefreshFinished: function(ok) { sprout.refreshing = false }
@@ -39,6 +43,11 @@ Rectangle {
         onQuizPrepared: screen.openQuiz("quiz")
     }
     SnackBarQueue { id: snacks }
+    // The bank-wide counts and the rest fill in after the first frame.
+    AfterFirstFrame {
+        gate: home.firstFrame
+        onReady: home.startLoads()
+    }
 
     Component.onCompleted: {
         // The page stack this screen sits on, to notice a quiz page closing.
@@ -49,7 +58,6 @@ Rectangle {
             }
         }
         screen.showLayout()
-        home.startLoads()
         Qt.callLater(function() {
             const text = home.takeFreezeToast()
             if (text.length > 0)
@@ -103,6 +111,7 @@ Rectangle {
         id: picker
         objectName: "home_length_picker"
         title: "How many questions?"
+        sheet.color: TamselTheme.tms.background
         property string quizKey: ""
         Column {
             width: parent ? parent.width : 0

@@ -1,5 +1,7 @@
 #include "screens/home/home_screen_state.h"
 
+#include "data/award_art.h"
+
 #include "services/progress/stats_service.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
@@ -52,6 +54,8 @@ HomeHero HomeScreenState::heroFor(qint64 totalCorrect, const StreakData &streak)
     HomeHero hero;
     hero.loaded = true;
     hero.title = info.title;
+    hero.art = AwardArt::titleArt(info.title);
+    hero.animation = AwardArt::titleAnimation(info.title);
     hero.progress = 1.0;
     if (info.nextThreshold) {
         const qint64 span = *info.nextThreshold - info.threshold;
@@ -180,6 +184,13 @@ void HomeScreenState::reloadScores()
         if (self)
             {
             QCoro::Task<> awaited = self->_loadScores();
+            co_await std::move(awaited);
+        }
+    });
+    // A round's misses change the weak spots as much as the scores.
+    startGuarded("home weak spots", [self]() -> QCoro::Task<> {
+        if (self) {
+            QCoro::Task<> awaited = self->_loadWeakSpotCount();
             co_await std::move(awaited);
         }
     });

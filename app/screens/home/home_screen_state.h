@@ -9,6 +9,7 @@
 #include "services/content/question_feedback_link.h"
 #include "widgets/daily/daily_challenge_card_state.h"
 #include "services/shell/feedback_service.h"
+#include "services/shell/first_frame_gate.h"
 #include "utils/value_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -31,6 +32,9 @@ struct HomeHero {
     Q_PROPERTY(QString streakLabel MEMBER streakLabel)
     Q_PROPERTY(int streak MEMBER streak)
     Q_PROPERTY(int freezes MEMBER freezes)
+    // Asset keys of the title's still picture and award animation.
+    Q_PROPERTY(QString art MEMBER art)
+    Q_PROPERTY(QString animation MEMBER animation)
 public:
     bool loaded = false;
     QString title;
@@ -40,6 +44,8 @@ public:
     QString streakLabel;
     int streak = 0;
     int freezes = 0;
+    QString art;
+    QString animation;
     bool operator==(const HomeHero &) const = default;
 };
 
@@ -83,6 +89,8 @@ class HomeScreenState : public QObject {
     // Handed on to today's challenge card.
     Q_PROPERTY(DailyChallengeLink *daily MEMBER m_daily NOTIFY servicesChanged)
     Q_PROPERTY(QuestionFeedbackLink *questionFeedback MEMBER m_questionFeedback NOTIFY servicesChanged)
+    // The screen and its cards load what the first frame does not show behind it.
+    Q_PROPERTY(FirstFrameGate *firstFrame MEMBER m_firstFrame NOTIFY servicesChanged)
     Q_PROPERTY(ValueListModelBase *scoreRows READ scoreRows CONSTANT)
     Q_PROPERTY(ValueListModelBase *latestScoreRows READ latestScoreRows CONSTANT)
     // Every category; the dashboard shows the lead ones and, on request, the more ones.
@@ -178,6 +186,7 @@ private:
     QPointer<AnalyticsLink> m_analytics;
     QPointer<DailyChallengeLink> m_daily;
     QPointer<QuestionFeedbackLink> m_questionFeedback;
+    QPointer<FirstFrameGate> m_firstFrame;
     bool m_startingWeakSpots = false;
     bool m_refreshing = false;
     ValueListModel<ScoreRow> m_scoreRows;

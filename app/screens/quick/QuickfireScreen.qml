@@ -39,6 +39,8 @@ Rectangle {
         id: chip
         property string value
         property bool warning
+        // The page under the chip turns to the verdict's fill while an answer is locked.
+        property color pageColor: TamselTheme.tms.background
         implicitWidth: label.implicitWidth + 24
         implicitHeight: label.implicitHeight + 10
         radius: height / 2
@@ -51,7 +53,9 @@ Rectangle {
             role: TamselText.Title
             strong: true
             text: chip.value
-            color: chip.warning ? TamselTheme.tms.verdictWrongLight : TamselTheme.tms.accent
+            // The red of a warning, deepened on light pages until it reads.
+            color: TamselTheme.inkFor(chip.warning ? TamselTheme.tms.verdictWrongLight : TamselTheme.tms.accent,
+                                      TamselTheme.over(chip.color, chip.pageColor))
         }
     }
     component QuickfireButton: Pressable {
@@ -171,6 +175,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 value: run.countdownText
                 warning: run.countdownWarning
+                pageColor: page.color
             }
         }
         TamselText {

@@ -55,7 +55,9 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap
-            color: TamselTheme.inkFor(TamselTheme.tms.text, option.color)
+            // On the primary fill, the primary button's label; a dark ink
+            // walked toward white would pass through grey on green.
+            color: option.positive ? TamselTheme.tms.buttonText : TamselTheme.inkFor(TamselTheme.tms.text, option.color)
         }
     }
 

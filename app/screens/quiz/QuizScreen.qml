@@ -41,8 +41,7 @@ Rectangle {
         const shows = quiz.answered && quiz.page === QuizScreenState.Playing
         if (shows && badge.status === Loader.Null)
             badge.setSource("../../widgets/question/AnswerFeedback.qml",
-                            { correct: quiz.isCorrect, availableWidth: body.width,
-                              combo: Services.feedback ? Services.feedback.correctStreak : 0 })
+                            { correct: quiz.isCorrect, availableWidth: body.width })
         else if (!shows && badge.status !== Loader.Null)
             badge.source = ""
     }
@@ -143,9 +142,9 @@ Rectangle {
         objectName: "quizPlaying"
         anchors.fill: parent
         visible: quiz.page === QuizScreenState.Playing
-        // Out of the Tab chain while the sheet is up, so Tab stays inside it.
-        enabled: !sheet.visible
 
+        // Stays above the sheet and in its Tab cycle: leaving closes the
+        // sheet, then the page.
         Rectangle {
             id: header
             anchors.left: parent.left
@@ -216,6 +215,8 @@ Rectangle {
 
         Item {
             id: body
+            // Out of the Tab chain while the sheet is up, so Tab stays inside it.
+            enabled: !sheet.visible
             anchors.top: track.bottom
             anchors.left: parent.left
             anchors.right: parent.right
@@ -242,6 +243,14 @@ Rectangle {
                 id: badge
                 objectName: "answerBadge"
                 anchors.centerIn: parent
+            }
+            // The run this answer has just made: the count rises only after
+            // the verdict reaches the page, so it is followed, not copied.
+            Binding {
+                target: badge.item
+                property: "combo"
+                value: Services.feedback ? Services.feedback.correctStreak : 0
+                when: badge.status === Loader.Ready
             }
             Connections {
                 target: quiz
@@ -279,7 +288,10 @@ Rectangle {
     Item {
         id: sheet
         objectName: "resultSheet"
-        anchors.fill: parent
+        // Under the app bar, whose "Leave quiz" stays in reach.
+        y: header.height
+        width: parent.width
+        height: parent.height - y
         z: 100
         visible: false
 
@@ -356,6 +368,11 @@ Rectangle {
         target: sheetBody.item
         ignoreUnknownSignals: true
         function onNext() { quiz.continueFromSheet() }
+        function onOpenFact(factId, revision, releaseVersion) {
+            AppPages.openAppPageFile(screen, Qt.resolvedUrl("../discover/FactDetailScreen.qml"),
+                                     { objectName: "factDetailScreen", factId: factId, revision: revision,
+                                       releaseVersion: releaseVersion })
+        }
     }
 
     // Above the sheet, so its messages show while it is open.

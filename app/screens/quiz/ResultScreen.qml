@@ -20,6 +20,8 @@ Item {
     readonly property string verdictWord: result.correct ? "Correct" : "Wrong"
     readonly property string title: result.verdictWord + ". " + resultState.phrase
     signal next()
+    // The fact link was tapped: the fact page of that revision is wanted.
+    signal openFact(string factId, real revision, string releaseVersion)
 
     // Layout class by the window: narrow up to 600 wide, then short-wide up to
     // 720 high, else wide.
@@ -149,17 +151,22 @@ Item {
                 text: resultState.explanation
             }
 
-            // The learning content's fact link and citations stand here once
-            // they are part of the app.
-            Item {
-                objectName: "questionFactLinkSlot"
+            // The way to the evidence: the fact first, its sources below.
+            QuestionFactLink {
+                objectName: "questionFactLink"
                 width: parent.width
-                height: 0
+                question: result.question
+                link: Services.sources
+                onTapped: resultState.factLinkOpened()
+                onOpenFact: (factId, revision, releaseVersion) => result.openFact(factId, revision, releaseVersion)
             }
-            Item {
-                objectName: "citationRowSlot"
+            CitationRow {
+                objectName: "citationRow"
                 width: parent.width
-                height: 0
+                question: result.question
+                compact: result.shortWide
+                link: Services.sources
+                onOpened: resultState.citationOpened()
             }
 
             QuestionFeedbackRow {

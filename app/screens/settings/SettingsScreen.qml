@@ -95,9 +95,11 @@ Rectangle {
 
         Column {
             id: column
-            x: 24
+            objectName: "settingsColumn"
+            // A bounded column, centred on wide windows.
+            x: (list.width - width) / 2
             y: 24
-            width: list.width - 48
+            width: Math.min(list.width - 48, TamselTheme.metrics.readingWidth)
             spacing: TamselTheme.metrics.spacingXXXL
 
             // Appearance
@@ -417,13 +419,13 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             name: "delete_outline"
                             size: 18
-                            color: TamselTheme.tms.danger
+                            color: TamselTheme.inkFor(TamselTheme.tms.danger, TamselTheme.tms.background)
                         }
                         TamselText {
                             anchors.verticalCenter: parent.verticalCenter
                             role: TamselText.Label
                             text: deleteData.text
-                            color: TamselTheme.tms.danger
+                            color: TamselTheme.inkFor(TamselTheme.tms.danger, TamselTheme.tms.background)
                             Accessible.ignored: true
                         }
                     }
@@ -446,8 +448,7 @@ Rectangle {
                 SettingsLinks {
                     width: parent.width
                     onOpen: (which) => settings.openLink(which)
-                    onOpenSources: AppPages.openAppPageFile(page, Qt.resolvedUrl("../shell/TabPlaceholderPage.qml"),
-                                                            { title: "Sources", objectName: "settings_sources_page" })
+                    onOpenSources: AppPages.openAppPageFile(page, Qt.resolvedUrl("../sources/SourcesScreen.qml"))
                 }
                 Item { width: 1; height: 48 }
             }

@@ -19,6 +19,7 @@ Rectangle {
     }
 
     readonly property int selected: scaffoldState.tabs ? scaffoldState.tabs.selectedDestination : 0
+    readonly property real destinationWidth: bar.width / scaffoldState.destinationCount
 
     function handleBack(event) {
         // Keys reach this page only while it is the stack's current page,
@@ -36,9 +37,12 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.top
-        sourceComponent: scaffoldState.showsYouTab ? youPage
+        sourceComponent: scaffoldState.showsPlayTab ? playPage
+                         : scaffoldState.showsYouTab ? youPage
                          : scaffoldState.showsStatsTab ? statsPage
-                         : scaffoldState.pageTitle === "Play" ? homePage : placeholderPage
+                         : scaffoldState.pageTitle === "Play" ? homePage
+                         : scaffoldState.pageTitle === "Discover" ? discoverPage
+                         : scaffoldState.pageTitle === "Daily" ? dailyPage : placeholderPage
     }
     Component {
         id: statsPage
@@ -50,8 +54,20 @@ Rectangle {
         YouTab {}
     }
     Component {
+        id: playPage
+        PlayTab {}
+    }
+    Component {
         id: homePage
         HomeScreen {}
+    }
+    Component {
+        id: discoverPage
+        DiscoverTab {}
+    }
+    Component {
+        id: dailyPage
+        DailyTab {}
     }
     Component {
         id: placeholderPage
@@ -87,7 +103,7 @@ Rectangle {
             anchors.fill: parent
             TabDestination {
                 objectName: "tab_play"
-                width: bar.width / 4
+                width: scaffold.destinationWidth
                 height: bar.height
                 label: "Play"
                 iconName: "home"
@@ -100,7 +116,7 @@ Rectangle {
             }
             TabDestination {
                 objectName: "tab_discover"
-                width: bar.width / 4
+                width: scaffold.destinationWidth
                 height: bar.height
                 label: "Discover"
                 iconName: "explore"
@@ -109,7 +125,7 @@ Rectangle {
             }
             TabDestination {
                 objectName: "tab_community"
-                width: bar.width / 4
+                width: scaffold.destinationWidth
                 height: bar.height
                 label: "Community"
                 iconName: "group"
@@ -118,12 +134,23 @@ Rectangle {
             }
             TabDestination {
                 objectName: "tab_you"
-                width: bar.width / 4
+                width: scaffold.destinationWidth
                 height: bar.height
                 label: "You"
                 iconName: "person"
                 isSelected: scaffold.selected === 3
                 onClicked: scaffoldState.chooseDestination(3)
+            }
+            // Only where a configuration offers the play page.
+            TabDestination {
+                objectName: "tab_play_modes"
+                visible: scaffoldState.tabs !== null && scaffoldState.tabs.offersPlayTab
+                width: scaffold.destinationWidth
+                height: bar.height
+                label: "Together"
+                iconName: "groups"
+                isSelected: scaffold.selected === 4
+                onClicked: scaffoldState.chooseDestination(4)
             }
         }
     }

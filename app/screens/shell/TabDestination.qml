@@ -41,7 +41,8 @@ TabButton {
             anchors.centerIn: parent
             name: destination.iconName
             size: 22
-            color: destination.isSelected ? TamselTheme.tms.textStrong : TamselTheme.tms.textSecondary
+            color: destination.isSelected ? TamselTheme.readableOn(pill.color, TamselTheme.tms.textStrong, TamselTheme.tms.background)
+                                          : TamselTheme.tms.textSecondary
         }
         Rectangle {
             id: badge

@@ -53,17 +53,27 @@ QString MainScaffoldState::streakLabel() const
 
 bool MainScaffoldState::showsYouTab() const
 {
-    return m_tabs && TabIndex::pageOf(m_tabs->current()) == TabIndex::you;
+    return m_tabs && m_tabs->pageIndex() == TabIndex::you;
 }
 
 bool MainScaffoldState::showsStatsTab() const
 {
-    return m_tabs && TabIndex::pageOf(m_tabs->current()) == TabIndex::stats;
+    return m_tabs && m_tabs->pageIndex() == TabIndex::stats;
+}
+
+bool MainScaffoldState::showsPlayTab() const
+{
+    return m_tabs && m_tabs->pageIndex() == TabIndex::play;
+}
+
+int MainScaffoldState::destinationCount() const
+{
+    return int(m_tabs ? m_tabs->visibleTabs().size() : TabIndex::visibleTopLevelTabs().size());
 }
 
 QString MainScaffoldState::pageTitle() const
 {
-    switch (m_tabs ? TabIndex::pageOf(m_tabs->current()) : TabIndex::home) {
+    switch (m_tabs ? TabIndex::Value(m_tabs->pageIndex()) : TabIndex::home) {
     case TabIndex::daily:
         return QStringLiteral("Daily");
     case TabIndex::events:
@@ -81,8 +91,10 @@ QString MainScaffoldState::pageTitle() const
 
 void MainScaffoldState::chooseDestination(int position)
 {
-    const QList<TabIndex::Value> &visible = TabIndex::visibleTopLevelTabs();
-    if (!m_tabs || position < 0 || position >= visible.size())
+    if (!m_tabs)
+        return;
+    const QList<TabIndex::Value> &visible = m_tabs->visibleTabs();
+    if (position < 0 || position >= visible.size())
         return;
     const TabIndex::Value target = visible.at(position);
     const TabIndex::Value previous = m_tabs->current();

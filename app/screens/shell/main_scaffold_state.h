@@ -23,6 +23,8 @@ class MainScaffoldState : public QObject {
     Q_PROPERTY(bool badgeHighlighted READ badgeHighlighted NOTIFY badgeHighlightedChanged)
     Q_PROPERTY(bool showsYouTab READ showsYouTab NOTIFY pageChanged)
     Q_PROPERTY(bool showsStatsTab READ showsStatsTab NOTIFY pageChanged)
+    Q_PROPERTY(bool showsPlayTab READ showsPlayTab NOTIFY pageChanged)
+    Q_PROPERTY(int destinationCount READ destinationCount NOTIFY servicesChanged)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
 public:
     using QObject::QObject;
@@ -44,6 +46,9 @@ public:
     // a tab whose screen is not part of the app yet.
     bool showsYouTab() const;
     bool showsStatsTab() const;
+    // The play page, where the bar offers it.
+    bool showsPlayTab() const;
+    int destinationCount() const;
     QString pageTitle() const;
 
     // Destination `position` of the bar: switches to its tab and logs

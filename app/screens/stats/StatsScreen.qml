@@ -58,10 +58,12 @@ Rectangle {
 
         Column {
             id: column
+            objectName: "statsColumn"
             readonly property real gap: page.wide ? TamselTheme.metrics.spacingXXL : TamselTheme.metrics.spacingL
-            x: gap
+            // A bounded column, centred on wide windows.
+            x: (list.width - width) / 2
             y: gap
-            width: list.width - 2 * gap
+            width: Math.min(list.width - 2 * gap, TamselTheme.metrics.readingWidth)
             spacing: gap
 
             // Title card
@@ -71,12 +73,15 @@ Rectangle {
                 Row {
                     width: parent.width
                     spacing: TamselTheme.metrics.spacingL
-                    Icon {
+                    AwardPicture {
                         id: titleIcon
+                        objectName: "statsTitleArt"
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "workspace_premium"
-                        size: page.wide ? 56 : 44
-                        color: TamselTheme.tms.accent
+                        width: page.wide ? 64 : 48
+                        height: width
+                        art: statsState.titleArt
+                        animation: statsState.titleAnimation
+                        fallbackColor: TamselTheme.tms.accent
                     }
                     Column {
                         width: parent.width - titleIcon.width - parent.spacing
@@ -194,6 +199,7 @@ Rectangle {
                         required property string count
                         required property real progress
                         required property bool unlocked
+                        required property string art
                         objectName: "statsCategory_" + key
                         width: parent ? parent.width : 0
                         Accessible.role: Accessible.StaticText
@@ -202,12 +208,15 @@ Rectangle {
                         Row {
                             width: parent.width
                             spacing: TamselTheme.metrics.spacingM
-                            Icon {
+                            AwardPicture {
                                 id: badgeIcon
+                                objectName: "statsBadgeArt_" + mastery.key
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: mastery.unlocked ? "verified" : "lock"
-                                size: Window.width > 600 ? 40 : 32
-                                color: mastery.unlocked ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
+                                width: Window.width > 600 ? 44 : 36
+                                height: width
+                                art: mastery.art
+                                fallbackIcon: mastery.unlocked ? "verified" : "lock"
+                                fallbackColor: mastery.unlocked ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary
                             }
                             Column {
                                 width: parent.width - badgeIcon.width - numbers.width - 2 * parent.spacing
@@ -271,6 +280,8 @@ Rectangle {
                         required property string name
                         required property string description
                         required property bool achieved
+                        required property string art
+                        required property color tint
                         objectName: "statsMilestone_" + milestoneId
                         width: chipRow.implicitWidth + 2 * TamselTheme.metrics.paddingChipX
                         height: chipRow.implicitHeight + 2 * TamselTheme.metrics.paddingChipY
@@ -289,11 +300,15 @@ Rectangle {
                             id: chipRow
                             anchors.centerIn: parent
                             spacing: TamselTheme.metrics.spacingXS
-                            Icon {
+                            AwardPicture {
+                                objectName: "statsMilestoneArt_" + chip.milestoneId
                                 anchors.verticalCenter: parent.verticalCenter
-                                name: chip.achieved ? "star" : "star_outline"
-                                size: 18
-                                color: chip.achieved ? TamselTheme.tms.streak : TamselTheme.tms.textSecondary
+                                width: 22
+                                height: 22
+                                art: chip.art
+                                tint: chip.tint
+                                fallbackIcon: chip.achieved ? "star" : "star_outline"
+                                fallbackColor: TamselTheme.inkFor(chip.achieved ? TamselTheme.tms.streak : TamselTheme.tms.textSecondary, chip.color)
                             }
                             TamselText {
                                 anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,6 @@
 #include "stats_screen_state.h"
 
+#include "data/award_art.h"
 #include "services/progress/stats_service.h"
 
 #include <algorithm>
@@ -122,6 +123,16 @@ QString StatsScreenState::titleProgressText() const
         + QStringLiteral(" correct to next rank");
 }
 
+QString StatsScreenState::titleArt() const
+{
+    return AwardArt::titleArt(title());
+}
+
+QString StatsScreenState::titleAnimation() const
+{
+    return AwardArt::titleAnimation(title());
+}
+
 QString StatsScreenState::accuracyText(qint64 correct, qint64 answered)
 {
     if (answered <= 0)
@@ -161,6 +172,7 @@ void StatsScreenState::_fillCategoryRows()
         const CategoryRecord *record = m_stats ? m_stats->categoryStats().find(key) : nullptr;
         const qint64 answered = record ? record->answered : 0;
         const qint64 correct = record ? record->correct : 0;
+        const bool unlocked = m_stats && m_stats->isBadgeUnlocked(key);
         rows.append(CategoryMastery{
             .key = key,
             .badge = QString::fromUtf8(badge.name),
@@ -168,7 +180,8 @@ void StatsScreenState::_fillCategoryRows()
             .count = QString::number(answered) + QStringLiteral(" / ") + QString::number(kBadgeAnswers)
                 + QStringLiteral(" Qs"),
             .progress = std::clamp(double(answered) / double(kBadgeAnswers), 0.0, 1.0),
-            .unlocked = m_stats && m_stats->isBadgeUnlocked(key),
+            .unlocked = unlocked,
+            .art = AwardArt::badgeArt(key, unlocked),
         });
     }
     m_categoryRows.setItems(std::move(rows));
@@ -179,11 +192,14 @@ void StatsScreenState::_fillMilestones()
     QList<MilestoneChip> chips;
     for (const Milestone &milestone : kMilestones) {
         const QString id = QString::fromLatin1(milestone.id);
+        const bool achieved = m_stats && m_stats->isMilestoneSeen(id);
         chips.append(MilestoneChip{
             .milestoneId = id,
             .name = QString::fromUtf8(milestone.name),
             .description = QString::fromUtf8(milestone.description),
-            .achieved = m_stats && m_stats->isMilestoneSeen(id),
+            .achieved = achieved,
+            .art = AwardArt::milestoneArt(id),
+            .tint = achieved ? QColor(Qt::transparent) : silhouette(),
         });
     }
     m_milestones.setItems(std::move(chips));

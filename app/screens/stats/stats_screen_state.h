@@ -3,6 +3,7 @@
 #include "providers/stats_provider.h"
 #include "utils/value_list_model.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,6 +31,7 @@ struct CategoryMastery {
     Q_PROPERTY(QString count MEMBER count)
     Q_PROPERTY(double progress MEMBER progress)
     Q_PROPERTY(bool unlocked MEMBER unlocked)
+    Q_PROPERTY(QString art MEMBER art)
 public:
     QString key;
     QString badge;
@@ -37,6 +39,8 @@ public:
     QString count;
     double progress = 0;
     bool unlocked = false;
+    // Asset key of the badge's picture, locked or unlocked.
+    QString art;
     bool operator==(const CategoryMastery &) const = default;
 };
 
@@ -47,11 +51,16 @@ struct MilestoneChip {
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString description MEMBER description)
     Q_PROPERTY(bool achieved MEMBER achieved)
+    Q_PROPERTY(QString art MEMBER art)
+    Q_PROPERTY(QColor tint MEMBER tint)
 public:
     QString milestoneId;
     QString name;
     QString description;
     bool achieved = false;
+    QString art;
+    // Transparent: the art in colour; not reached yet, a flat grey silhouette.
+    QColor tint = Qt::transparent;
     bool operator==(const MilestoneChip &) const = default;
 };
 
@@ -68,6 +77,8 @@ class StatsScreenState : public QObject {
     Q_PROPERTY(QString nextTitleLine READ nextTitleLine NOTIFY titleChanged)
     Q_PROPERTY(double titleProgress READ titleProgress NOTIFY titleChanged)
     Q_PROPERTY(QString titleProgressText READ titleProgressText NOTIFY titleChanged)
+    Q_PROPERTY(QString titleArt READ titleArt NOTIFY titleChanged)
+    Q_PROPERTY(QString titleAnimation READ titleAnimation NOTIFY titleChanged)
     Q_PROPERTY(ValueListModelBase *statCards READ statCards CONSTANT)
     Q_PROPERTY(ValueListModelBase *categoryRows READ categoryRows CONSTANT)
     Q_PROPERTY(ValueListModelBase *milestones READ milestones CONSTANT)
@@ -85,6 +96,10 @@ public:
     QString nextTitleLine() const;
     double titleProgress() const;
     QString titleProgressText() const;
+    QString titleArt() const;
+    QString titleAnimation() const;
+    // The flat grey of a milestone not yet reached.
+    static QColor silhouette() { return QColor::fromRgba(0xFF4A5568); }
     ValueListModel<StatCard> *statCards() { return &m_statCards; }
     ValueListModel<CategoryMastery> *categoryRows() { return &m_categoryRows; }
     ValueListModel<MilestoneChip> *milestones() { return &m_milestones; }

@@ -94,7 +94,8 @@ Rectangle {
                 visible: summaryData.medal !== ""
                 name: "emoji_events"
                 size: 28
-                color: summaryData.medalColor
+                // The band's metal, deepened where it would fade into the page.
+                color: TamselTheme.inkFor(summaryData.medalColor, TamselTheme.tms.background)
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: false
                 Accessible.role: Accessible.Graphic

@@ -13,10 +13,12 @@ Column {
         objectName: "summaryTitleRow"
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: TamselTheme.metrics.spacingS
-        Icon {
-            name: "workspace_premium"
-            size: 22
-            color: TamselTheme.tms.accent
+        AwardPicture {
+            objectName: "summaryTitleArt"
+            width: 22
+            height: 22
+            art: block.summary.titleArt
+            fallbackColor: TamselTheme.tms.accent
             anchors.verticalCenter: parent.verticalCenter
         }
         TamselText {
@@ -31,6 +33,7 @@ Column {
     }
 
     Rectangle {
+        id: rankPill
         objectName: "summaryRankUp"
         visible: block.summary.rankUp
         anchors.horizontalCenter: parent.horizontalCenter
@@ -45,14 +48,25 @@ Column {
             id: rankRow
             anchors.centerIn: parent
             spacing: TamselTheme.metrics.spacingS
-            Icon { name: "military_tech"; size: 28; color: TamselTheme.tms.streak; anchors.verticalCenter: parent.verticalCenter }
+            AwardPicture {
+                objectName: "summaryRankUpArt"
+                width: 28
+                height: 28
+                animation: "assets/award_badges/title_upgrade.json"
+                art: "assets/award_badges/title_upgrade.svg"
+                loops: 3
+                fallbackIcon: "military_tech"
+                fallbackColor: rankText.color
+                anchors.verticalCenter: parent.verticalCenter
+            }
             TamselText {
                 id: rankText
                 width: Math.min(implicitWidth, block.width - 76)
                 wrapMode: Text.WordWrap
                 font.bold: true
                 font.pixelSize: block.wide ? TamselTheme.metrics.fontLead : TamselTheme.metrics.fontBody
-                color: TamselTheme.tms.streak
+                // The gold deepened until it reads on its own tint.
+                color: TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.over(rankPill.color, TamselTheme.tms.background))
                 text: "NEW RANK! " + block.summary.previousTitle + " → " + block.summary.title
                 anchors.verticalCenter: parent.verticalCenter
             }
@@ -68,6 +82,7 @@ Column {
             model: block.summary.badges
             delegate: BadgeUnlockCelebration {
                 required badgeName
+                required art
             }
         }
     }
@@ -84,6 +99,7 @@ Column {
                 required property string milestoneId
                 required property string name
                 required property string description
+                required property string art
                 objectName: "summaryMilestone_" + milestoneId
                 width: Math.min(milestoneRow.implicitWidth + 32, parent ? parent.width : 0)
                 x: ((parent ? parent.width : 0) - width) / 2
@@ -97,7 +113,15 @@ Column {
                     id: milestoneRow
                     anchors.centerIn: parent
                     spacing: TamselTheme.metrics.spacingS
-                    Icon { name: "star"; size: 22; color: TamselTheme.tms.streak; anchors.verticalCenter: parent.verticalCenter }
+                    AwardPicture {
+                        objectName: "summaryMilestoneArt_" + milestonePill.milestoneId
+                        width: 22
+                        height: 22
+                        art: milestonePill.art
+                        fallbackIcon: "star"
+                        fallbackColor: TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.over(milestonePill.color, TamselTheme.tms.background))
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     TamselText {
                         id: milestoneText
                         width: Math.min(implicitWidth, (milestonePill.parent ? milestonePill.parent.width : 0) - 94)

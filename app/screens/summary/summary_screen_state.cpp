@@ -1,5 +1,6 @@
 #include "screens/summary/summary_screen_state.h"
 
+#include "data/award_art.h"
 #include "models/quiz/quiz_state.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
@@ -69,6 +70,11 @@ QString SummaryScreenState::title() const
     return StatsService::getTitleInfo(correct).title;
 }
 
+QString SummaryScreenState::titleArt() const
+{
+    return AwardArt::titleArt(title());
+}
+
 int SummaryScreenState::_streak() const
 {
     return m_statsProvider ? int(m_statsProvider->streakData().currentStreak) : 0;
@@ -104,7 +110,7 @@ void SummaryScreenState::_takeNews()
     m_previousTitle = previous.value_or(QString());
     QList<SummaryBadge> badgeRows;
     for (const QString &name : badges)
-        badgeRows.append(SummaryBadge{name});
+        badgeRows.append(SummaryBadge{name, AwardArt::badgeArtByName(name)});
     m_badges.setItems(std::move(badgeRows));
     QList<SummaryMilestone> milestoneRows;
     QHash<QString, MilestoneDef> known;
@@ -115,7 +121,7 @@ void SummaryScreenState::_takeNews()
         if (!known.contains(id))
             continue;
         const MilestoneDef &def = known[id];
-        milestoneRows.append(SummaryMilestone{id, def.title, def.description});
+        milestoneRows.append(SummaryMilestone{id, def.title, def.description, AwardArt::milestoneArt(id)});
     }
     m_milestones.setItems(std::move(milestoneRows));
 

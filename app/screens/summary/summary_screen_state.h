@@ -22,10 +22,13 @@ struct SummaryMilestone {
     Q_PROPERTY(QString milestoneId MEMBER milestoneId)
     Q_PROPERTY(QString name MEMBER name)
     Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(QString art MEMBER art)
 public:
     QString milestoneId;
     QString name;
     QString description;
+    // Asset key of its picture.
+    QString art;
     bool operator==(const SummaryMilestone &) const = default;
 };
 
@@ -33,8 +36,11 @@ public:
 struct SummaryBadge {
     Q_GADGET
     Q_PROPERTY(QString badgeName MEMBER badgeName)
+    Q_PROPERTY(QString art MEMBER art)
 public:
     QString badgeName;
+    // Asset key of the unlocked badge's picture.
+    QString art;
     bool operator==(const SummaryBadge &) const = default;
 };
 
@@ -62,6 +68,7 @@ class SummaryScreenState : public QObject {
     Q_PROPERTY(QColor medalColor READ medalColor NOTIFY scoreChanged)
     Q_PROPERTY(QString phrase READ phrase NOTIFY scoreChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString titleArt READ titleArt NOTIFY titleChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
     // The round's news, taken once by start().
     Q_PROPERTY(bool isPositivePeak READ isPositivePeak NOTIFY newsChanged)
@@ -92,6 +99,7 @@ public:
     QColor medalColor() const { return bandFor(percent()).color; }
     QString phrase() const { return bandFor(percent()).phrase; }
     QString title() const;
+    QString titleArt() const;
     bool sharing() const { return m_sharing; }
     bool isPositivePeak() const { return _isPositivePeak; }
     Cue celebrationCue() const { return _celebrationCue; }

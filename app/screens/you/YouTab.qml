@@ -43,9 +43,11 @@ Rectangle {
 
         Column {
             id: column
-            x: 20
+            objectName: "youColumn"
+            // A bounded column, centred on wide windows.
+            x: (list.width - width) / 2
             y: 20
-            width: list.width - 40
+            width: Math.min(list.width - 40, TamselTheme.metrics.readingWidth)
 
             TamselText {
                 width: parent.width
@@ -92,7 +94,9 @@ Rectangle {
                 title: "Forum profile"
                 subtitle: "Review your public name and visibility"
                 chevron: false
-                onClicked: tab.open("Forum", "you_forum_profile_page")
+                // The forum home, with its way to the profile, until another
+                // tab leads to the forum.
+                onClicked: Services.forum.openForum(tab, false, "you_forum_profile_page")
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
             YouRow {

@@ -59,7 +59,8 @@ QByteArray NakamaClient::_bearer(const BackendSession &session)
 }
 
 QCoro::Task<HttpResponse> NakamaClient::_post(QString pathAndQuery, QByteArray authorization, QByteArray body,
-                                              std::optional<std::chrono::milliseconds> timeout, bool repeatable)
+                                              std::optional<std::chrono::milliseconds> timeout, bool repeatable,
+                                              std::optional<qint64> maxResponseBytes)
 {
     HttpRequest request;
     request.method = "POST";
@@ -70,6 +71,8 @@ QCoro::Task<HttpResponse> NakamaClient::_post(QString pathAndQuery, QByteArray a
     request.body = std::move(body);
     request.timeout = timeout.value_or(m_config.requestTimeout);
     request.idempotent = repeatable;
+    if (maxResponseBytes)
+        request.maxResponseBytes = *maxResponseBytes;
     co_return co_await m_http.send(std::move(request));
 }
 
@@ -143,10 +146,11 @@ QCoro::Task<> NakamaClient::logout(BackendSession session, std::optional<std::ch
     throwUnlessSuccess(response);
 }
 
-QCoro::Task<std::optional<QString>> NakamaClient::rpc(BackendSession session, QString id, QByteArray body)
+QCoro::Task<std::optional<QString>> NakamaClient::rpc(BackendSession session, QString id, QByteArray body,
+                                                     std::optional<qint64> maxAnswerBytes)
 {
     const QString path = QString::fromUtf8("/v2/rpc/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
-    const HttpResponse response = co_await _post(path, _bearer(session), std::move(body), {});
+    const HttpResponse response = co_await _post(path, _bearer(session), std::move(body), {}, false, maxAnswerBytes);
     throwUnlessSuccess(response);
     const auto answer = json_util::tryParse(response.body);
     if (!answer || !answer->is_object())

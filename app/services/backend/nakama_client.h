@@ -55,8 +55,10 @@ public:
                                                std::optional<std::chrono::milliseconds> timeout = {});
     QCoro::Task<> logout(BackendSession session, std::optional<std::chrono::milliseconds> timeout = {});
     // `body` is the request body as sent (a JSON string); the answer's
-    // payload text, or none when it carried none.
-    QCoro::Task<std::optional<QString>> rpc(BackendSession session, QString id, QByteArray body);
+    // payload text, or none when it carried none. An answer of more than
+    // `maxAnswerBytes` (the HTTP default when unset) fails as too large.
+    QCoro::Task<std::optional<QString>> rpc(BackendSession session, QString id, QByteArray body,
+                                            std::optional<qint64> maxAnswerBytes = std::nullopt);
     QCoro::Task<QList<NakamaUser>> getUsers(BackendSession session, QStringList ids);
 
     const NakamaClientConfig &config() const { return m_config; }
@@ -66,7 +68,8 @@ private:
     // resend it after a kept-alive connection closed unanswered; every other
     // post (an RPC above all) fails instead.
     QCoro::Task<HttpResponse> _post(QString pathAndQuery, QByteArray authorization, QByteArray body,
-                                    std::optional<std::chrono::milliseconds> timeout, bool repeatable = false);
+                                    std::optional<std::chrono::milliseconds> timeout, bool repeatable = false,
+                                    std::optional<qint64> maxResponseBytes = std::nullopt);
     QCoro::Task<BackendSession> _authenticate(QString path, bool create, Json body,
                                               std::optional<std::chrono::milliseconds> timeout, bool repeatable);
     // Posts `body` with the server key and reads the session of the answer;

@@ -428,13 +428,14 @@ QCoro::Task<Json> NakamaService::_rpc(BackendSession session, QString id, Json p
     return _rpcText(std::move(session), std::move(id), compactJson(payload));
 }
 
-QCoro::Task<Json> NakamaService::_rpcText(BackendSession session, QString id, std::string payloadText)
+QCoro::Task<Json> NakamaService::_rpcText(BackendSession session, QString id, std::string payloadText,
+                                          std::optional<qint64> maxAnswerBytes)
 {
     // The server takes the payload as a JSON string holding the JSON text.
     const Json body = std::move(payloadText);
     std::optional<QString> answer;
     try {
-        answer = co_await _client().rpc(session, id, QByteArray::fromStdString(compactJson(body)));
+        answer = co_await _client().rpc(session, id, QByteArray::fromStdString(compactJson(body)), maxAnswerBytes);
     } catch (const NakamaApiException &e) {
         if (e.code())
             throw PlatformRpcException(*e.code(), e.message());
@@ -463,7 +464,12 @@ QCoro::Task<Json> NakamaService::rpc(QString id, OrderedJson payload)
     return _rpcCall(std::move(id), compactJson(payload));
 }
 
-QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)
+QCoro::Task<Json> NakamaService::rpcWithAnswerBound(QString id, Json payload, qint64 maxAnswerBytes)
+{
+    return _rpcCall(std::move(id), compactJson(payload), maxAnswerBytes);
+}
+
+QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload, std::optional<qint64> maxAnswerBytes)
 {
     QPointer<NakamaService> self(this);
     const BackendSession used = co_await ensureGuestSession();
@@ -473,7 +479,7 @@ QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)
     std::optional<Json> answer;
     std::exception_ptr failure;
     try {
-        answer = co_await _rpcText(used, id, payload);
+        answer = co_await _rpcText(used, id, payload, maxAnswerBytes);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -503,7 +509,7 @@ QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)
     std::optional<Json> second;
     std::exception_ptr secondFailure;
     try {
-        second = co_await _rpcText(renewed, id, payload);
+        second = co_await _rpcText(renewed, id, payload, maxAnswerBytes);
     } catch (...) {
         secondFailure = std::current_exception();
     }
@@ -527,7 +533,7 @@ QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload)
     if (m_generation != generation || replaced.userId != used.userId || !m_current ||
         m_current->userId != used.userId)
         throw NakamaSessionChangedException();
-    Json third = co_await _rpcText(replaced, id, std::move(payload));
+    Json third = co_await _rpcText(replaced, id, std::move(payload), maxAnswerBytes);
     if (!self || _userMovedFrom(generation, replaced))
         throw NakamaSessionChangedException();
     co_return third;

@@ -65,6 +65,9 @@ public:
     QCoro::Task<Json> rpc(QString id, Json payload = Json::object());
     // The same, with the payload's members sent in their own order.
     QCoro::Task<Json> rpc(QString id, OrderedJson payload);
+    // The same, for an answer that may be larger than the usual bound, up to
+    // `maxAnswerBytes`; a larger one fails with HttpError::TooLarge.
+    QCoro::Task<Json> rpcWithAnswerBound(QString id, Json payload, qint64 maxAnswerBytes);
 
     QCoro::Task<BackendSession> authenticateWithTicket(QString ticket, BeforeSave beforeSave,
                                                        std::function<bool()> isCurrent);
@@ -100,8 +103,9 @@ private:
     bool _attemptIsCurrent(const TicketAttempt &attempt) const;
 
     QCoro::Task<Json> _rpc(BackendSession session, QString id, Json payload);
-    QCoro::Task<Json> _rpcText(BackendSession session, QString id, std::string payloadText);
-    QCoro::Task<Json> _rpcCall(QString id, std::string payloadText);
+    QCoro::Task<Json> _rpcText(BackendSession session, QString id, std::string payloadText,
+                               std::optional<qint64> maxAnswerBytes = std::nullopt);
+    QCoro::Task<Json> _rpcCall(QString id, std::string payloadText, std::optional<qint64> maxAnswerBytes = std::nullopt);
     QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
     // After the server refused `refused` for good: an account's sign-in has
     // expired; a guest authenticates again by its device id.

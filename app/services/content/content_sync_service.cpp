@@ -1,6 +1,7 @@
 #include "services/content/content_sync_service.h"
 
 #include "utils/app_error.h"
+#include "services/network/http_client.h"
 #include "utils/local_time.h"
 #include "utils/canonical_json.h"
 #include "utils/compact_json.h"
@@ -122,14 +123,22 @@ QString ContentSyncService::_today() const
 
 // ------------------------------------------------------------------ RPCs
 
-QCoro::Task<std::optional<Json>> ContentSyncService::_nakamaRpc(QString id, Json payload)
+QCoro::Task<std::optional<Json>> ContentSyncService::_nakamaRpc(QString id, Json payload,
+                                                                std::optional<qint64> maxAnswerBytes)
 {
     // Nothing of `this` is touched after the await: a late answer (feedback
     // past its time limit) may arrive after the service is gone.
     const std::shared_ptr<NakamaService> session = m_session;
     try {
-        Json answer = co_await session->rpc(id, std::move(payload));
+        // Not a conditional of two awaits: g++ 12 destroys such a frame wrongly.
+        QCoro::Task<Json> call = maxAnswerBytes ? session->rpcWithAnswerBound(id, std::move(payload), *maxAnswerBytes)
+                                                : session->rpc(id, std::move(payload));
+        Json answer = co_await std::move(call);
         co_return std::optional<Json>(std::move(answer));
+    } catch (const HttpError &error) {
+        if (maxAnswerBytes && error.kind() == HttpError::Kind::TooLarge)
+            throw AppError(QStringLiteral("the answer of %1 is larger than %2 bytes").arg(id).arg(*maxAnswerBytes));
+        debugLine(QStringLiteral("Nakama social RPC failed: ") + id);
     } catch (...) {
         debugLine(QStringLiteral("Nakama social RPC failed: ") + id);
     }
@@ -140,6 +149,7 @@ QCoro::Task<std::optional<Json>> ContentSyncService::_contentRpc(ContentKind kin
 {
     QString id;
     Json payload = Json::object();
+    std::optional<qint64> maxAnswerBytes;
     switch (kind) {
     case ContentKind::manifest:
         id = key(kManifestRpc);
@@ -147,6 +157,8 @@ QCoro::Task<std::optional<Json>> ContentSyncService::_contentRpc(ContentKind kin
     case ContentKind::bundle:
         id = key(kBundleRpc);
         payload["version"] = json_util::toStd(version.value_or(QString()));
+        // The answer carries the list as an escaped JSON string.
+        maxAnswerBytes = 2 * m_options.maxBundleBytes;
         break;
     case ContentKind::learning:
         id = key(kLearningRpc);
@@ -157,7 +169,7 @@ QCoro::Task<std::optional<Json>> ContentSyncService::_contentRpc(ContentKind kin
         id = key(kDailyRpc);
         break;
     }
-    co_return co_await _nakamaRpc(id, std::move(payload));
+    co_return co_await _nakamaRpc(id, std::move(payload), maxAnswerBytes);
 }
 
 // ------------------------------------------------------------------ question bundle
@@ -217,9 +229,14 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
         std::optional<Json> bundle = co_await _fetchBundle(*version);
         if (!self || !bundle)
             co_return false;
+        if (qsizetype(bundle->size()) > m_options.maxBundleQuestions)
+            throw AppError(QStringLiteral("the bundle holds %1 questions, more than %2")
+                               .arg(bundle->size()).arg(m_options.maxBundleQuestions));
 
         // Our writer keeps a lone surrogate as its escape, where dump() throws.
         QByteArray fileText = QByteArray::fromStdString(compactJson(*bundle));
+        if (fileText.size() > m_options.maxBundleBytes)
+            throw AppError(QStringLiteral("the bundle's text is larger than %1 bytes").arg(m_options.maxBundleBytes));
         const QString canonicalDigest = contentDigest(canonicalJson(*bundle));
         bundle.reset();
         if (canonicalDigest != *checksum) {
@@ -274,6 +291,8 @@ std::optional<QByteArray> ContentSyncService::_readCachedBundleNow()
             return std::nullopt;
         if (!file.open(QIODevice::ReadOnly))
             throw AppError("cannot open the cache file: " + file.errorString().toStdString());
+        if (file.size() > m_options.maxBundleBytes)
+            throw AppError(QStringLiteral("the cache file is larger than %1 bytes").arg(m_options.maxBundleBytes));
         QByteArray text = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw AppError("cannot read the cache file: " + file.errorString().toStdString());

@@ -40,6 +40,11 @@ struct ContentSyncOptions {
     std::chrono::milliseconds feedbackTimeout { 8000 };
     // Told before gameplay data is deleted; null: no food-review flow listens.
     std::shared_ptr<FoodReviewGameplayErasure> erasure;
+    // A bundle above either bound is refused and the bank stays as it is.
+    // Both are far above the shipped bank (276 questions, 188 KB) and keep a
+    // bank read from the cache to some tens of megabytes in memory.
+    qsizetype maxBundleQuestions = 20000;
+    qint64 maxBundleBytes = 16 * 1024 * 1024;
 };
 
 // The gateway for server content and daily features: the question bundle
@@ -108,7 +113,9 @@ private:
     enum class ContentKind { manifest, bundle, learning, daily };
 
     QCoro::Task<std::optional<Json>> _contentRpc(ContentKind kind, std::optional<QString> version = std::nullopt);
-    QCoro::Task<std::optional<Json>> _nakamaRpc(QString id, Json payload = Json::object());
+    // With `maxAnswerBytes`, an answer above it throws instead of reading as none.
+    QCoro::Task<std::optional<Json>> _nakamaRpc(QString id, Json payload = Json::object(),
+                                                std::optional<qint64> maxAnswerBytes = std::nullopt);
     static QCoro::Task<bool> _runSync(QPointer<ContentSyncService> self);
     QCoro::Task<bool> _syncIfNewer();
     QCoro::Task<std::optional<Json>> _fetchManifest();

@@ -4,6 +4,7 @@
 #include "utils/app_error.h"
 #include "utils/log.h"
 #include "utils/service_locator.h"
+#include "utils/web_link.h"
 
 RefsService::RefsService(std::shared_ptr<AssetStore> assets, QString doiResolver)
     : m_assets(requireService(std::move(assets), "AssetStore")), m_doiResolver(std::move(doiResolver))
@@ -117,7 +118,7 @@ std::optional<Reference> RefsService::_entryToReference(const QString &id) const
     reference.label = label.isEmpty() ? id : label;
     const QString doi = json_util::optQString(*entry, "doi").value_or(QString());
     if (!doi.isEmpty())
-        reference.url = m_doiResolver + doi;
+        reference.url = web_link::doiAddress(m_doiResolver, doi);
     else if (const auto url = json_util::optQString(*entry, "url"))
         reference.url = *url;
     else

@@ -30,10 +30,11 @@ public:
     static constexpr const char *kReferencesAsset = "assets/references.json";
     static constexpr const char *kSourceMapAsset = "assets/source_id_map.json";
 
-    // `doiResolver` is the https address, ending in a slash, a DOI is appended to.
+    // `doiResolver` is the https address a DOI is joined to.
     explicit RefsService(std::shared_ptr<AssetStore> assets, QString doiResolver = defaultDoiResolver());
 
     static QString defaultDoiResolver();
+    const QString &doiResolver() const { return m_doiResolver; }
 
     // Never fails; runs its loading once per service.
     QCoro::Task<void> initialize();

@@ -1,8 +1,22 @@
 #include "services/forum/account_stamp.h"
 
+#include "config/app_platform_config.h"
+
 #include "services/account/account_service.h"
 #include "services/backend/nakama_service.h"
 #include "utils/service_locator.h"
+
+bool AccountPort::signInConfigured() const
+{
+    return !AppPlatformConfig::redirectUriFor(TovelDistributionProfile::desktopSelfDistributed).isEmpty();
+}
+
+// The account service's own setting, which the shipped build takes from the
+// same place.
+bool AccountServicePort::signInConfigured() const
+{
+    return m_account->signInConfigured();
+}
 
 AccountServicePort::AccountServicePort(std::shared_ptr<AccountService> account, QObject *parent)
     : AccountPort(parent), m_account(requireService(std::move(account), "AccountService"))

@@ -33,6 +33,9 @@ public:
     virtual qint64 signInAttempt() const = 0;
     virtual QCoro::Task<> refresh() = 0;
     virtual QCoro::Task<> signIn() = 0;
+    // Whether a sign-in can be offered at all; by default, when the build
+    // names an identity provider.
+    virtual bool signInConfigured() const;
 
     // Signed in: a recoverable account and nothing running.
     bool isSignedIn() const { return kind() == Kind::recoverable && !busy(); }
@@ -54,6 +57,7 @@ public:
     qint64 signInAttempt() const override;
     QCoro::Task<> refresh() override;
     QCoro::Task<> signIn() override;
+    bool signInConfigured() const override;
 
 private:
     std::shared_ptr<AccountService> m_account;

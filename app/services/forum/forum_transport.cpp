@@ -181,7 +181,7 @@ std::optional<QString> NativeForumTransport::forumAccountId() const
 
 bool NativeForumTransport::canSignIn() const
 {
-    return !AppPlatformConfig::redirectUriFor(TovelDistributionProfile::desktopSelfDistributed).isEmpty();
+    return m_account->signInConfigured();
 }
 
 qint64 NativeForumTransport::forumSignInIdentity() const

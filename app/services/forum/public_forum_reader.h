@@ -72,6 +72,8 @@ public:
     QCoro::Task<> openTopic(qint64 categoryId, qint64 topicId, qint64 offset = 0);
 
     bool allows(const QString &operation) const;
+    // False in a build that names no platform service.
+    bool hasEndpoint() const { return m_options.endpoint.has_value(); }
     // One read without touching the state; fails with ForumFailure only.
     QCoro::Task<PublicForumResult> read(QString operation, std::optional<ForumJson> body = std::nullopt);
 

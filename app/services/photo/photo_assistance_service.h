@@ -37,6 +37,9 @@ public:
 
     AccountPort *account() const { return m_account.get(); }
     SessionPort *session() const { return m_session.get(); }
+    // The scan screens follow the lifecycle and forget consent on an erasure.
+    const std::shared_ptr<AppLifecycle> &lifecycle() const { return m_environment.lifecycle; }
+    const std::shared_ptr<FoodReviewGameplayErasure> &erasure() const { return m_environment.erasure; }
 
 private:
     std::unique_ptr<AccountPort> m_account;

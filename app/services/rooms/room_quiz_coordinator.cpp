@@ -449,9 +449,15 @@ QCoro::Task<> RoomQuizCoordinator::_applySnapshot(OrderedJson payload)
     const bool sameQuestions =
         std::equal(found.begin(), found.end(), m_questions.begin(), m_questions.end(),
                    [](const QuestionPtr &a, const QuestionPtr &b) { return a->id == b->id; });
-    // The same snapshot again changes nothing.
-    if (sameQuestions && m_questionIndex == *index && m_phase == phase)
+    // The same snapshot again (a member caught up) keeps the answers seen;
+    // the room is in step, so a notice left from a drop goes.
+    if (sameQuestions && m_questionIndex == *index && m_phase == phase) {
+        if (m_message) {
+            m_message.reset();
+            _notify();
+        }
         co_return;
+    }
     m_questions = found;
     m_questionIndex = int(*index);
     m_answerIndex = _recordedAnswer();

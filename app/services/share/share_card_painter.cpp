@@ -245,7 +245,10 @@ QImage paint(const ScoreShareCard &card, const QByteArray &brandSvg)
     if (card.currentStreak > 0) {
         y += 24;
         const QString streak = QString::number(card.currentStreak) + QStringLiteral(" day streak");
-        QFont flame(QStringLiteral("Material Icons"));
+        QFont flame;
+        // The app's registered copy (the theme's icon family); the desktop's
+        // where it is not registered.
+        flame.setFamilies({QStringLiteral("Tamsel Icons"), QStringLiteral("Material Icons")});
         flame.setPixelSize(36);
         const qreal textWidth = QFontMetricsF(streakFont).horizontalAdvance(streak);
         const qreal rowHeight = std::max<qreal>(36, QFontMetricsF(streakFont).height());

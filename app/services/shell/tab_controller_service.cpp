@@ -11,6 +11,13 @@ QString name(Value tab)
 
 Value parentOf(Value tab)
 {
+    return parentOf(tab, visibleTopLevelTabs());
+}
+
+Value parentOf(Value tab, const QList<Value> &visible)
+{
+    if (tab == play && visible.contains(play))
+        return play;
     switch (tab) {
     case daily:
     case play:
@@ -28,23 +35,40 @@ const QList<Value> &visibleTopLevelTabs()
     return tabs;
 }
 
+const QList<Value> &tabsWithPlay()
+{
+    static const QList<Value> tabs{home, discover, events, you, play};
+    return tabs;
+}
+
 int destinationOf(Value tab)
 {
-    const qsizetype position = visibleTopLevelTabs().indexOf(parentOf(tab));
+    return destinationOf(tab, visibleTopLevelTabs());
+}
+
+int destinationOf(Value tab, const QList<Value> &visible)
+{
+    const qsizetype position = visible.indexOf(parentOf(tab, visible));
     return position < 0 ? 0 : static_cast<int>(position);
 }
 
 Value pageOf(Value tab)
 {
-    if (tab == play && !visibleTopLevelTabs().contains(play))
+    return pageOf(tab, visibleTopLevelTabs());
+}
+
+Value pageOf(Value tab, const QList<Value> &visible)
+{
+    if (tab == play && !visible.contains(play))
         return home;
     return tab;
 }
 
 } // namespace TabIndex
 
-TabControllerService::TabControllerService(TabIndex::Value initial, QString trigger, QObject *parent)
-    : QObject(parent), m_current(initial), m_trigger(std::move(trigger))
+TabControllerService::TabControllerService(TabIndex::Value initial, QString trigger, QObject *parent,
+                                           QList<TabIndex::Value> visible)
+    : QObject(parent), m_current(initial), m_trigger(std::move(trigger)), m_visible(std::move(visible))
 {
 }
 
@@ -72,13 +96,13 @@ void TabControllerService::goTo(int tab, const QString &trigger)
 
 bool TabControllerService::interceptsBack(bool routeIsCurrent, bool navigatorCanPop) const
 {
-    return routeIsCurrent && !navigatorCanPop && TabIndex::parentOf(m_current) != m_current;
+    return routeIsCurrent && !navigatorCanPop && TabIndex::parentOf(m_current, m_visible) != m_current;
 }
 
 bool TabControllerService::handleBack(bool routeIsCurrent, bool navigatorCanPop)
 {
     if (!interceptsBack(routeIsCurrent, navigatorCanPop))
         return false;
-    goTo(TabIndex::parentOf(m_current), QStringLiteral("programmatic"));
+    goTo(TabIndex::parentOf(m_current, m_visible), QStringLiteral("programmatic"));
     return true;
 }

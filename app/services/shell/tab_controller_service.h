@@ -14,15 +14,21 @@ enum Value { home, daily, events, play, stats, discover, you };
 Q_ENUM_NS(Value)
 
 QString name(Value tab);
-// `daily` and `play` belong to `home`, `stats` to `you`; the rest to themselves.
+// `daily` and `play` belong to `home`, `stats` to `you`; the rest to
+// themselves (and `play` too where it has a destination of its own).
 Value parentOf(Value tab);
+Value parentOf(Value tab, const QList<Value> &visible);
 // The tabs with a destination of their own, in the bar's order.
 const QList<Value> &visibleTopLevelTabs();
+// The shipped bar with the play tab as a last destination.
+const QList<Value> &tabsWithPlay();
 // The destination selected while `tab` is current: its parent's position in
 // the bar, or the first destination.
 int destinationOf(Value tab);
+int destinationOf(Value tab, const QList<Value> &visible);
 // `play` has a page of its own only when it is offered; here it shows home.
 Value pageOf(Value tab);
+Value pageOf(Value tab, const QList<Value> &visible);
 } // namespace TabIndex
 
 // The current top-level tab, so that any screen can switch tabs.
@@ -35,15 +41,22 @@ class TabControllerService : public QObject {
     Q_PROPERTY(QString trigger READ trigger NOTIFY currentChanged)
     Q_PROPERTY(int page READ pageIndex NOTIFY pageChanged)
     Q_PROPERTY(int selectedDestination READ selectedDestination NOTIFY selectedDestinationChanged)
+    Q_PROPERTY(bool offersPlayTab READ offersPlayTab CONSTANT)
 public:
+    // `visible`: the tabs with a destination in the bar; the shipped set
+    // unless a configuration offers more.
     explicit TabControllerService(TabIndex::Value initial = TabIndex::home,
-                                  QString trigger = QStringLiteral("tap"), QObject *parent = nullptr);
+                                  QString trigger = QStringLiteral("tap"), QObject *parent = nullptr,
+                                  QList<TabIndex::Value> visible = TabIndex::visibleTopLevelTabs());
+
+    const QList<TabIndex::Value> &visibleTabs() const { return m_visible; }
+    bool offersPlayTab() const { return m_visible.contains(TabIndex::play); }
 
     TabIndex::Value current() const { return m_current; }
     int currentIndex() const { return m_current; }
     QString trigger() const { return m_trigger; }
-    int pageIndex() const { return TabIndex::pageOf(m_current); }
-    int selectedDestination() const { return TabIndex::destinationOf(m_current); }
+    int pageIndex() const { return TabIndex::pageOf(m_current, m_visible); }
+    int selectedDestination() const { return TabIndex::destinationOf(m_current, m_visible); }
 
     // A different tab: stores the trigger, then the tab, and notifies. The
     // current tab changes nothing, not even the trigger.
@@ -66,4 +79,5 @@ signals:
 private:
     TabIndex::Value m_current;
     QString m_trigger;
+    QList<TabIndex::Value> m_visible;
 };

@@ -7,6 +7,8 @@ Item {
     id: badge
     property string badgeName
     property string iconName: "workspace_premium"
+    // Asset key of the badge's picture; the icon stands in without one.
+    property string art
 
     implicitWidth: pill.width
     implicitHeight: 48
@@ -40,7 +42,13 @@ Item {
             Item {
                 width: 28; height: 28
                 anchors.verticalCenter: parent.verticalCenter
-                Icon { anchors.centerIn: parent; name: badge.iconName; size: 24; color: TamselTheme.tms.accent }
+                AwardPicture {
+                    objectName: "badgeUnlockArt"
+                    anchors.fill: parent
+                    art: badge.art
+                    fallbackIcon: badge.iconName
+                    fallbackColor: TamselTheme.tms.accent
+                }
             }
             TamselText {
                 id: label

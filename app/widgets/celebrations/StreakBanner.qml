@@ -42,10 +42,17 @@ Item {
             Row {
                 width: parent.width
                 spacing: TamselTheme.metrics.spacingS
-                Icon {
-                    name: "local_fire_department"
-                    size: 26
-                    color: banner.streak >= 1 ? TamselTheme.tms.streak : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                AwardPicture {
+                    width: 26
+                    height: width
+                    animation: banner.streak >= 1 ? "assets/award_badges/streak_fire.json" : ""
+                    art: "assets/award_badges/streak_fire.svg"
+                    loops: 3
+                    tint: banner.streak >= 1 ? TamselTheme.withAlpha(TamselTheme.tms.text, 0)
+                                             : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                    fallbackIcon: "local_fire_department"
+                    fallbackColor: banner.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
+                                                       : TamselTheme.readableTint(TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100), TamselTheme.tms.card)
                 }
                 TamselText {
                     objectName: "streakBannerText"
@@ -62,8 +69,8 @@ Item {
                     visible: banner.freezes > 0
                     spacing: TamselTheme.metrics.spacingXS
                     anchors.verticalCenter: parent.verticalCenter
-                    Icon { name: "ac_unit"; size: 18; color: TamselTheme.tms.infoText }
-                    TamselText { font.pixelSize: TamselTheme.metrics.fontBody; font.weight: Font.DemiBold; color: TamselTheme.tms.infoText; text: banner.freezes }
+                    AwardPicture { width: 18; height: 18; art: "assets/award_badges/streak_freeze.svg"; fallbackIcon: "ac_unit"; fallbackColor: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card) }
+                    TamselText { font.pixelSize: TamselTheme.metrics.fontBody; font.weight: Font.DemiBold; color: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card); text: banner.freezes }
                 }
             }
             TamselText {
@@ -85,12 +92,20 @@ Item {
             x: 12; y: 12
             width: card.width - 24
             spacing: TamselTheme.metrics.spacingS
-            Icon {
+            AwardPicture {
                 id: fire
-                name: "local_fire_department"
-                size: banner.wideWindow ? 28 : 24
-                color: banner.streak >= 1 ? TamselTheme.tms.streak : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                objectName: "streakBannerFire"
                 anchors.verticalCenter: parent.verticalCenter
+                width: banner.wideWindow ? 28 : 24
+                height: width
+                animation: banner.streak >= 1 ? "assets/award_badges/streak_fire.json" : ""
+                art: "assets/award_badges/streak_fire.svg"
+                loops: 3
+                tint: banner.streak >= 1 ? TamselTheme.withAlpha(TamselTheme.tms.text, 0)
+                                         : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                fallbackIcon: "local_fire_department"
+                fallbackColor: banner.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
+                                                       : TamselTheme.readableTint(TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100), TamselTheme.tms.card)
             }
             TamselText {
                 id: streakLabel
@@ -119,12 +134,19 @@ Item {
                 visible: banner.freezes > 0
                 spacing: TamselTheme.metrics.spacingXS
                 anchors.verticalCenter: parent.verticalCenter
-                Icon { name: "ac_unit"; size: banner.wideWindow ? 20 : 16; color: TamselTheme.tms.infoText }
+                AwardPicture {
+                    width: banner.wideWindow ? 20 : 16
+                    height: width
+                    anchors.verticalCenter: parent.verticalCenter
+                    art: "assets/award_badges/streak_freeze.svg"
+                    fallbackIcon: "ac_unit"
+                    fallbackColor: TamselTheme.tms.infoText
+                }
                 TamselText {
                     objectName: "streakBannerFreezeCount"
                     font.pixelSize: banner.wideWindow ? TamselTheme.metrics.fontBody : TamselTheme.metrics.fontSmall
                     font.weight: Font.DemiBold
-                    color: TamselTheme.tms.infoText
+                    color: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card)
                     text: banner.freezes
                 }
             }

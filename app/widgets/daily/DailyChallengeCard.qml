@@ -21,7 +21,12 @@ Item {
         objectName: "dailyState"
         link: card.link
     }
-    Component.onCompleted: daily.reload()
+    // Loads after the first frame: it may read the whole bank and ask the server.
+    property FirstFrameGate firstFrame: null
+    AfterFirstFrame {
+        gate: card.firstFrame
+        onReady: daily.reload()
+    }
 
     CircularProgress {
         objectName: "dailyLoading"

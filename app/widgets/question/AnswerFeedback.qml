@@ -107,7 +107,8 @@ Item {
         width: comboText.implicitWidth + 28
         height: comboText.implicitHeight + 12
         radius: TamselTheme.metrics.radiusL
-        color: TamselTheme.tms.highlight
+        // Gold, deepened on light sets until the count reads on it.
+        color: TamselTheme.fillFor(comboText.color, TamselTheme.tms.highlight)
         opacity: 0
         TamselText {
             id: comboText

@@ -27,7 +27,7 @@ Column {
             text: band.viewState.within ? "Within zone" : "Outside zone"
             role: TamselText.Caption
             font.bold: true
-            color: band.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber
+            color: band.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amberInk
         }
     }
     Item {
@@ -60,7 +60,7 @@ Column {
             x: band.viewState.userFraction * parent.width - 1.5
             width: 3
             height: 18
-            color: TamselTheme.tms.amber
+            color: TamselTheme.tms.amberInk
         }
     }
     Item {
@@ -76,8 +76,8 @@ Column {
         Row {
             anchors.right: parent.right
             spacing: TamselTheme.metrics.spacingXSPlus
-            Rectangle { width: 8; height: 8; radius: height / 2; color: TamselTheme.tms.amber; anchors.verticalCenter: parent.verticalCenter }
-            TamselText { text: "You"; role: TamselText.Caption; color: TamselTheme.tms.amber }
+            Rectangle { width: 8; height: 8; radius: height / 2; color: TamselTheme.tms.amberInk; anchors.verticalCenter: parent.verticalCenter }
+            TamselText { text: "You"; role: TamselText.Caption; color: TamselTheme.tms.amberInk }
         }
     }
 }

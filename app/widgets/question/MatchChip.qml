@@ -36,6 +36,9 @@ Pressable {
                 : paired ? TamselTheme.withAlpha(TamselTheme.tms.accent, 140)
                          : TamselTheme.tms.track
 
+    // What the fill shows on the page: the hint and the mark read on it.
+    readonly property color shownFill: TamselTheme.over(chip.color, TamselTheme.tms.background)
+
     Row {
         id: content
         x: 12
@@ -58,7 +61,7 @@ Pressable {
                 text: chip.hint
                 role: TamselText.Caption
                 font.italic: true
-                color: TamselTheme.tms.accent
+                color: TamselTheme.inkFor(TamselTheme.tms.accent, chip.shownFill)
                 wrapMode: Text.Wrap
             }
         }
@@ -67,7 +70,7 @@ Pressable {
             visible: chip.isRight || chip.isWrong
             name: chip.isRight ? "check_circle" : "cancel"
             size: 20
-            color: chip.isRight ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong
+            color: TamselTheme.inkFor(chip.isRight ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong, chip.shownFill)
             anchors.verticalCenter: parent.verticalCenter
         }
     }

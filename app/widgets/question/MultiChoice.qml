@@ -24,15 +24,16 @@ QuestionPane {
         onAnswerReported: (answer) => root.answerReported(answer)
     }
 
-    body.spacing: root.answered ? TamselTheme.metrics.spacingS : TamselTheme.metrics.spacingL
+    // The heading keeps its size and room once answered, so the options
+    // that stay do not jump under the player's pointer.
+    body.spacing: TamselTheme.metrics.spacingL
 
     QuestionTitle {
         id: title
         objectName: "questionText"
         text: st.questionText
         inset: root.inset
-        role: root.compact ? (root.answered ? TamselText.Subtitle : TamselText.Title)
-                           : (root.answered ? TamselText.Title : TamselText.Headline)
+        role: root.compact ? TamselText.Title : TamselText.Headline
         font.pixelSize: Math.round(title.step.size * TamselTheme.textScale)
         opacity: 0
         Component.onCompleted: titleIn.start()

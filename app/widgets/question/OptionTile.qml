@@ -40,6 +40,10 @@ Pressable {
                              : TamselTheme.withAlpha(TamselTheme.tms.accentSoft, 64)
     border.width: revealed && (showsRight || showsWrong) ? 1 : 0.5
     Behavior on color { ColorAnimation { duration: 210 } }
+    // The translucent fill as it shows on the page: labels and marks are
+    // made readable on it.
+    property color pageColor: TamselTheme.tms.background
+    readonly property color shownFill: TamselTheme.over(tile.color, tile.pageColor)
     Behavior on border.color { ColorAnimation { duration: 210 } }
 
     scale: pressed ? 0.96 : 1
@@ -69,7 +73,7 @@ Pressable {
             role: tile.wide ? TamselText.Title : TamselText.Body
             font.weight: Font.DemiBold
             font.family: TamselTheme.sansFamily
-            color: TamselTheme.tms.textEmphasis
+            color: TamselTheme.inkFor(TamselTheme.tms.textEmphasis, tile.shownFill)
             wrapMode: Text.Wrap
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -77,7 +81,7 @@ Pressable {
             id: mark
             visible: tile.showsRight || tile.showsWrong
             name: tile.showsRight ? "check_circle" : "cancel"
-            color: tile.showsRight ? TamselTheme.tms.accent : TamselTheme.tms.danger
+            color: TamselTheme.inkFor(tile.showsRight ? TamselTheme.tms.accent : TamselTheme.tms.danger, tile.shownFill)
             anchors.verticalCenter: parent.verticalCenter
         }
     }

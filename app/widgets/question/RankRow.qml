@@ -36,6 +36,8 @@ RankRowItem {
         border.width: 1.5
         color: row.isRight ? TamselTheme.tms.verdictRightFill : row.isWrong ? TamselTheme.tms.verdictWrongFill : TamselTheme.tms.track
         border.color: row.isRight ? TamselTheme.tms.accent : row.isWrong ? TamselTheme.tms.verdictWrong : TamselTheme.tms.track
+        // The accent of positions and values, made readable on the verdict fills.
+        readonly property color accentInk: TamselTheme.inkFor(TamselTheme.tms.accent, body.color)
 
         Row {
             id: content
@@ -47,7 +49,7 @@ RankRowItem {
                 width: 28
                 text: row.position
                 font.bold: true
-                color: TamselTheme.tms.accent
+                color: body.accentInk
                 anchors.verticalCenter: parent.verticalCenter
             }
             TamselText {
@@ -64,7 +66,7 @@ RankRowItem {
                 visible: row.valueText !== ""
                 text: row.valueText
                 font.bold: true
-                color: TamselTheme.tms.accent
+                color: body.accentInk
                 anchors.verticalCenter: parent.verticalCenter
             }
             Icon {

@@ -10,7 +10,7 @@ TamselText {
     font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
-    color: kind === 0 ? TamselTheme.tms.accent : kind === 1 ? TamselTheme.tms.verdictWrong : TamselTheme.tms.textSecondary
+    color: kind === 0 ? TamselTheme.tms.accent : kind === 1 ? TamselTheme.tms.verdictWrongInk : TamselTheme.tms.textSecondary
     Accessible.role: Accessible.StaticText
     Accessible.name: text
 }

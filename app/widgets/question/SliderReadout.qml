@@ -19,7 +19,7 @@ Column {
         text: readout.viewState.verdictText
         font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontTitle : readout.wide ? TamselTheme.metrics.fontHeadline : TamselTheme.metrics.fontTitlePlus) * TamselTheme.textScale)
         font.bold: true
-        color: readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber
+        color: readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amberInk
         horizontalAlignment: Text.AlignHCenter
         Accessible.role: Accessible.StaticText
         Accessible.name: text
@@ -52,7 +52,7 @@ Column {
                     minimumPixelSize: 10
                     elide: Text.ElideRight
                     color: !figure.verdictTinted ? TamselTheme.tms.textSecondary
-                         : readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amber
+                         : readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amberInk
                     horizontalAlignment: Text.AlignHCenter
                 }
             }

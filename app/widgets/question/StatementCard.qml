@@ -44,6 +44,9 @@ Pressable {
                 : selected ? TamselTheme.tms.accent
                            : TamselTheme.tms.track
 
+    // What the fill shows on the page: marks and badges read on it.
+    readonly property color shownFill: TamselTheme.over(card.color, TamselTheme.tms.background)
+
     Row {
         id: content
         x: 14
@@ -55,7 +58,7 @@ Pressable {
             visible: card.isRight || card.isWrong
             name: card.isRight ? "check_circle" : "cancel"
             size: 20
-            color: card.isRight ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong
+            color: TamselTheme.inkFor(card.isRight ? TamselTheme.tms.accent : TamselTheme.tms.verdictWrong, card.shownFill)
             anchors.verticalCenter: parent.verticalCenter
         }
         TamselText {
@@ -66,7 +69,7 @@ Pressable {
             font.family: TamselTheme.sansFamily
             font.weight: Font.DemiBold
             lineHeight: 1.4
-            color: card.onDark ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
+            color: card.onDark ? TamselTheme.tms.onVerdict : TamselTheme.inkFor(TamselTheme.tms.text, card.shownFill)
             wrapMode: Text.Wrap
             anchors.verticalCenter: parent.verticalCenter
         }
@@ -77,7 +80,7 @@ Pressable {
             width: badgeText.implicitWidth + 16
             height: badgeText.implicitHeight + 6
             radius: TamselTheme.metrics.radiusS
-            color: TamselTheme.withAlpha(card.badgeColor, 40)
+            color: TamselTheme.over(TamselTheme.withAlpha(card.badgeColor, 40), card.shownFill)
             anchors.verticalCenter: parent.verticalCenter
             TamselText {
                 id: badgeText
@@ -85,7 +88,7 @@ Pressable {
                 text: card.label
                 role: TamselText.Caption
                 font.bold: true
-                color: card.badgeColor
+                color: TamselTheme.inkFor(card.badgeColor, badge.color)
             }
         }
     }

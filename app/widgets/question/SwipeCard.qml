@@ -6,6 +6,12 @@ import Tamsel
 // for the second, or tap one. After the host's reveal, a result card.
 QuestionPane {
     id: root
+    // A faint tone kept as faint as it may be while it still reads on the
+    // card's gradient (both of its ends).
+    function readable(tone) {
+        const shown = TamselTheme.over(tone, TamselTheme.tms.background)
+        return TamselTheme.inkFor(TamselTheme.inkFor(shown, TamselTheme.tms.surface), TamselTheme.tms.background)
+    }
 
     readonly property alias viewState: st
     heading: title
@@ -100,7 +106,7 @@ QuestionPane {
                     TamselText {
                         width: parent.width
                         text: "or"
-                        color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 120)
+                        color: root.readable(TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 120))
                         horizontalAlignment: Text.AlignHCenter
                     }
                     CardOption {
@@ -116,7 +122,7 @@ QuestionPane {
                         width: parent.width
                         text: "Swipe or tap an answer"
                         role: TamselText.Caption
-                        color: TamselTheme.withAlpha(TamselTheme.tms.accent, 180)
+                        color: root.readable(TamselTheme.withAlpha(TamselTheme.tms.accent, 180))
                         horizontalAlignment: Text.AlignHCenter
                     }
                 }
@@ -153,7 +159,7 @@ QuestionPane {
                             Icon {
                                 name: resultRow.isCorrect ? "check_circle" : "radio_button_unchecked"
                                 color: resultRow.isCorrect ? TamselTheme.tms.accent
-                                                        : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
+                                                        : root.readable(TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100))
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                             TamselText {

@@ -157,6 +157,23 @@ TEST(HomeScreenState, DailyPreviewFromTheBankOrNone)
     }
 }
 
+// A quiz with misses adds weak spots: the reload after it shows them
+// without a pull to refresh.
+TEST(HomeScreenState, AfterAQuizTheWeakSpotCountIsFresh)
+{
+    Fakes fakes;
+    HomeScreenState state;
+    state.setPlayData(fakes.data());
+    state.startLoads();
+    ASSERT_TRUE(spinUntil([&] { return fakes.calls.contains(QStringLiteral("weak 99")); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.weakSpotCount(), 0);
+    fakes.weakIds = idsUpTo(3);
+    fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, fakes.clock->nowLocal()}};
+    state.afterQuiz();
+    EXPECT_TRUE(spinUntil([&] { return state.weakSpotCount() == 3 && state.scores().size() == 1; }));
+}
+
 TEST(HomeScreenState, WeakSpotBadgeStopsAt99)
 {
     Fakes fakes;

@@ -3,6 +3,7 @@
 // tiles and pictured mid-run and at their results, in "current" light and
 // "earth" dark.
 #include "screens/home/home_hero_card_state.h"
+#include "screens/home/home_screen_state.h"
 #include "screens/quick/quickfire_state.h"
 #include "screens/quick/survival_state.h"
 #include "providers/quiz_provider.h"
@@ -14,6 +15,7 @@
 #include "support/screen_host.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
+#include "theme/tamsel_colors.h"
 #include "utils/canonical_json.h"
 #include "utils/compact_json.h"
 
@@ -24,6 +26,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QQuickItem>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,33 @@ TEST(HomeScreen, HeroCardSaysWhatTheBundleBroughtThisWeek)
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }
 
+TEST(HomeScreen, FirstFrameShowsBlanksAndTheLoadsFollowIt)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    HomeHost host(QSize(1280, 720), cache.path(),
+                  [&](PreferencesStore &preferences) { cacheBundleFromToday(preferences, cache.path(), 3); });
+    FirstFrameGate *gate = host.harness.services().firstFrame();
+    gate->hold();
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    auto *home = host.harness.root()->findChild<HomeScreenState *>();
+    auto *card = host.harness.root()->findChild<HomeHeroCardState *>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(card, nullptr);
+    QCoreApplication::processEvents();
+    // Nothing that reads the bank has run yet.
+    for (AfterFirstFrame *after : host.harness.root()->findChildren<AfterFirstFrame *>())
+        EXPECT_FALSE(after->done());
+    EXPECT_TRUE(home->categoryCounts().isEmpty());
+    EXPECT_FALSE(card->recentFinished());
+
+    gate->release();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_recent_text")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("home_hero_recent_text")), QStringLiteral("3 new this week"));
+    ASSERT_TRUE(spinUntil([&] { return !home->categoryCounts().isEmpty(); }));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
 TEST(HomeScreen, NoRecentLineWithoutThisWeeksQuestions)
 {
     QTemporaryDir cache;
@@ -128,6 +159,23 @@ TEST(HomeScreen, ListLayoutStartsACategoryQuizThroughTheLengthPicker)
     ASSERT_TRUE(host.clicks.click(QStringLiteral("home_category_all")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_length_5")), nullptr);
     host.pictures(QStringLiteral("home_length_picker"));
+    // "Standard 10" stands out in bold accent; the others are plain text,
+    // all on the page's background colour.
+    const TamselColors tms = TamselColors::forPalette(TamselPalette::current, Brightness::light);
+    for (const auto &[name, strong, colour] : {std::tuple{"home_length_5", false, tms.text()},
+                                               std::tuple{"home_length_10", true, tms.accent()},
+                                               std::tuple{"home_length_15", false, tms.text()},
+                                               std::tuple{"home_length_20", false, tms.text()}}) {
+        QQuickItem *button = host.find(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->property("strong").toBool(), strong) << name;
+        EXPECT_EQ(button->property("labelColor").value<QColor>(), colour) << name;
+    }
+    QQuickItem *surface = host.find(QStringLiteral("home_length_10"));
+    while (surface && !surface->property("handleSpace").isValid())
+        surface = surface->parentItem();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->property("color").value<QColor>(), tms.background());
     ASSERT_TRUE(host.clicks.click(QStringLiteral("home_length_5")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizScreen")), nullptr);
     const auto provider = host.harness.services().get<QuizProvider>();

@@ -194,11 +194,13 @@ TEST(QuizScreen, KeyboardThroughAnswersAndTheSheet)
         EXPECT_TRUE(namesBelow(host.find(QStringLiteral("resultVerdict")), QAccessible::Graphic).contains(word));
         ASSERT_TRUE(spinUntil([&] { return FocusWalk::focusedName(window) == QStringLiteral("resultCopy"); }))
             << FocusWalk::focusedName(window).toStdString();
-        // Tab goes round inside the sheet, both ways.
+        // Tab goes round inside the sheet and the app bar's way out, both ways.
+        QQuickItem *leave = host.find(QStringLiteral("leaveQuiz"));
         for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Backtab}) {
             for (int step = 0; step < 12; ++step) {
                 FocusWalk::key(window, k);
-                EXPECT_TRUE(within(window->activeFocusItem(), panel)) << FocusWalk::focusedName(window).toStdString();
+                EXPECT_TRUE(within(window->activeFocusItem(), panel) || window->activeFocusItem() == leave)
+                    << FocusWalk::focusedName(window).toStdString();
             }
         }
 
@@ -225,6 +227,61 @@ TEST(QuizScreen, KeyboardThroughAnswersAndTheSheet)
         })) << FocusWalk::focusedName(window).toStdString();
         QAccessibleInterface *heading = accessible(window->activeFocusItem());
         EXPECT_EQ(heading->role(), QAccessible::Heading);
+    }
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// "Leave quiz" while the explanation sheet is up closes the sheet, then the
+// page, and the provider holds no quiz afterwards: by mouse and by keyboard.
+TEST(QuizScreen, LeavingWithTheSheetOpen)
+{
+    for (bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "keyboard" : "mouse");
+        QuizHost host({9, 11, 18, 1, 3});
+        ASSERT_TRUE(host.loadPages());
+        waitForTask(host.provider()->startFirstQuiz());
+        ASSERT_TRUE(host.openQuiz());
+        QQuickWindow *window = &host.harness.view();
+        window->requestActivate();
+        ASSERT_TRUE(host.clicks.answer(*host.provider()->state()->currentQuestion(), false));
+        ASSERT_NE(host.clicks.waitFor(QStringLiteral("result-next-button")), nullptr);
+        if (byKeyboard) {
+            ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("leaveQuiz")));
+            FocusWalk::key(window, Qt::Key_Return);
+        } else {
+            ASSERT_TRUE(host.clicks.click(QStringLiteral("leaveQuiz")));
+        }
+        ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("quizScreen")) == nullptr; }));
+        EXPECT_EQ(host.find(QStringLiteral("resultSheetPanel")), nullptr);
+        EXPECT_NE(host.find(QStringLiteral("firstPage")), nullptr);
+        EXPECT_TRUE(spinUntil([&] { return host.provider()->state() == nullptr; }));
+        EXPECT_FALSE(host.onboarding->completed());
+        EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+    }
+}
+
+// The combo badge counts the run the answer has just made, as the sheet's
+// phrase does: none after one right answer, then 2 and 3; a miss ends it.
+TEST(QuizScreen, ComboBadgeShowsTheRunJustMade)
+{
+    QuizHost host({9, 11, 18, 1, 3});
+    ASSERT_TRUE(host.loadPages());
+    waitForTask(host.provider()->startFirstQuiz());
+    ASSERT_TRUE(host.openQuiz());
+    const struct {
+        bool right;
+        const char *badge;
+    } answers[] = {{true, nullptr}, {true, "2 in a row"}, {true, "3 in a row"}, {false, nullptr}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(spinUntil([&] { return host.provider()->state()->currentIndex() == i; }));
+        ASSERT_TRUE(host.clicks.answer(*host.provider()->state()->currentQuestion(), answers[i].right));
+        ASSERT_NE(host.find(QStringLiteral("answerFeedback")), nullptr);
+        if (answers[i].badge)
+            EXPECT_EQ(host.text(QStringLiteral("comboText")), QString::fromLatin1(answers[i].badge));
+        else
+            EXPECT_EQ(host.find(QStringLiteral("comboBadge")), nullptr);
+        ASSERT_TRUE(host.clicks.click(QStringLiteral("result-next-button")));
     }
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }

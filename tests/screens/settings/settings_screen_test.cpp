@@ -125,7 +125,7 @@ TEST(SettingsScreen, LinksOpenOutsideOrSayWhereToGo)
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("settingsSources")));
     ASSERT_TRUE(spinUntil([&] {
-        return host.find(QStringLiteral("settings_sources_page")) && !host.harness.root()->property("busy").toBool();
+        return host.find(QStringLiteral("sourcesScreen")) && !host.harness.root()->property("busy").toBool();
     }));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }

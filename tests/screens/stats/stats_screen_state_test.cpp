@@ -99,6 +99,15 @@ TEST_F(StatsScreenStateTest, SeededHistoryGivesTheNumbersAndBadges)
     EXPECT_DOUBLE_EQ(row(state, "history").progress, 1.0);
     EXPECT_FALSE(row(state, "history").unlocked);
     EXPECT_TRUE(state.milestones()->at(0).achieved);
+    // Each row and chip names its art; the badge art follows the lock, and a
+    // milestone not reached is a grey silhouette of its art.
+    EXPECT_EQ(row(state, "nutrition").art, QStringLiteral("assets/award_badges/nutrition_nerd_locked.svg"));
+    EXPECT_EQ(row(state, "environment").art, QStringLiteral("assets/award_badges/eco_warrior_unlocked.svg"));
+    EXPECT_EQ(state.milestones()->at(0).art, QStringLiteral("assets/award_badges/milestone_footprint.svg"));
+    EXPECT_EQ(state.milestones()->at(0).tint.alpha(), 0);
+    EXPECT_EQ(state.milestones()->at(1).tint, QColor::fromRgba(0xFF4A5568));
+    EXPECT_EQ(state.titleArt(), QStringLiteral("assets/award_badges/curious_sprout.svg"));
+    EXPECT_EQ(state.titleAnimation(), QStringLiteral("assets/award_badges/curious_sprout.json"));
     EXPECT_EQ(state.titleProgressText(),
               QStringLiteral("7 / %1 correct to next rank").arg(StatsService::getTitleInfo(7).nextThresholdOrZero()));
 }

@@ -3,10 +3,12 @@
 // "current" light and "earth" dark.
 #include "models/progress/progress_records.h"
 #include "providers/stats_provider.h"
+#include "services/platform/system_appearance.h"
 #include "services/progress/stats_service.h"
 #include "support/fixed_day_clock.h"
 #include "support/screen_host.h"
 
+#include <QColor>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -112,10 +114,88 @@ TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
               (QStringList{"Eco-Warrior", "70%", "50 / 50 Qs"}));
     EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_history"))),
               (QStringList{"History Buff", "42%", "12 / 50 Qs"}));
+    // Badges and milestones show their own art: unlocked or locked, in
+    // colour or as a grey silhouette; the title shows its award.
+    const struct {
+        const char *item;
+        const char *art;
+        bool silhouette;
+    } arts[] = {
+        {"statsBadgeArt_nutrition", "assets/award_badges/nutrition_nerd_unlocked.svg", false},
+        {"statsBadgeArt_history", "assets/award_badges/history_buff_locked.svg", false},
+        {"statsMilestoneArt_first_perfect", "assets/award_badges/milestone_diamond.svg", false},
+        {"statsMilestoneArt_q_1000", "assets/award_badges/milestone_crown.svg", true},
+    };
+    for (const auto &a : arts) {
+        SCOPED_TRACE(a.item);
+        QQuickItem *art = host.find(QString::fromLatin1(a.item));
+        ASSERT_NE(art, nullptr);
+        EXPECT_EQ(art->property("art").toString(), QString::fromLatin1(a.art));
+        EXPECT_EQ(art->property("shows").toString(), QStringLiteral("still"));
+        EXPECT_EQ(art->property("tint").value<QColor>() == QColor::fromRgba(0xFF4A5568), a.silhouette);
+    }
+    // 520 right answers: "Seitan Sage", whose award is the shared animation.
+    QQuickItem *titleArt = host.find(QStringLiteral("statsTitleArt"));
+    ASSERT_NE(titleArt, nullptr);
+    EXPECT_EQ(titleArt->property("animation").toString(), QStringLiteral("assets/award_badges/eco_warrior.json"));
+    EXPECT_EQ(titleArt->property("shows").toString(), QStringLiteral("animation"));
+    // With animations off the still picture stands in.
+    host.harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
+    EXPECT_EQ(titleArt->property("shows").toString(), QStringLiteral("still"));
+    EXPECT_EQ(titleArt->property("art").toString(), QStringLiteral("assets/award_badges/seitan_sage.svg"));
     QQuickItem *perfect = host.find(QStringLiteral("statsMilestone_first_perfect"));
     ASSERT_NE(perfect, nullptr);
     EXPECT_TRUE(perfect->property("achieved").toBool());
     EXPECT_FALSE(host.find(QStringLiteral("statsMilestone_q_1000"))->property("achieved").toBool());
     host.pictures(QStringLiteral("stats_rich_history"));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// Reading pages on wide windows: one column no wider than the theme's
+// reading width, centred, at 480, 1280 and 1920 wide; pictured at each.
+TEST(StatsScreen, ReadingPagesKeepABoundedCentredColumn)
+{
+    const struct {
+        const char *file;
+        const char *page;
+        const char *column;
+        const char *picture;
+    } pages[] = {{"screens/stats/StatsScreen.qml", "statsScreen", "statsColumn", "reading_stats"},
+                 {"screens/settings/SettingsScreen.qml", "settingsScreen", "settingsColumn", "reading_settings"},
+                 {"screens/you/YouTab.qml", "youTab", "youColumn", "reading_you"}};
+    for (const auto &p : pages) {
+        for (int width : {480, 1280, 1920}) {
+            SCOPED_TRACE(std::string(p.page) + " " + std::to_string(width));
+            ScreenHost host(QSize(width, 1000), onTheFixedDay);
+            seedRichHistory(host.harness.services());
+            ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
+            ASSERT_TRUE(host.openPage(QString::fromLatin1(p.file), QString::fromLatin1(p.page)));
+            QQuickItem *column = host.find(QString::fromLatin1(p.column));
+            ASSERT_NE(column, nullptr);
+            const QRectF box = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+            EXPECT_LE(box.width(), 840);
+            EXPECT_GE(box.width(), std::min(840, width - 2 * 40));
+            EXPECT_NEAR(box.center().x(), width / 2.0, 1);
+            host.pictures(QStringLiteral("%1_%2").arg(QLatin1String(p.picture)).arg(width));
+            EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+        }
+    }
+}
+
+// Every badge and milestone state, at the three widths of a desktop window.
+TEST(StatsScreen, EveryBadgeStateIsPicturedAtThreeWidths)
+{
+    for (const QSize size : {QSize(480, 2000), QSize(1280, 2400), QSize(1920, 2400)}) {
+        SCOPED_TRACE(size.width());
+        ScreenHost host(size, onTheFixedDay);
+        seedRichHistory(host.harness.services());
+        playAnswers(host.harness.services(), 640, 520);
+        ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
+        // Still pictures: a picture never catches an animation half way.
+        host.harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
+        ASSERT_TRUE(host.openPage(kStatsFile, QStringLiteral("statsScreen")));
+        ASSERT_NE(host.find(QStringLiteral("statsBadgeArt_would_you_believe")), nullptr);
+        host.pictures(QStringLiteral("stats_badges_%1").arg(size.width()));
+        EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+    }
 }

@@ -2,8 +2,10 @@
 // round and after a poor one, pictured in "current" light and "earth" dark;
 // its share sheet copies the score text, and "Back to Home" ends the quiz.
 // Also the streak banner in its two layouts.
+#include "models/progress/progress_records.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
+#include "services/platform/system_appearance.h"
 #include "support/question_fixtures.h"
 #include "support/screen_host.h"
 
@@ -68,6 +70,55 @@ TEST(SummaryScreen, APerfectRoundAndAPoorOneArePictured)
         // A resize keeps the pills.
         host.harness.view().resize(round.size.width() + 300, round.size.height());
         EXPECT_TRUE(spinUntil([&] { return host.find(QStringLiteral("summaryMilestone_first_quiz")) != nullptr; }));
+        EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+    }
+}
+
+// A round that brings every kind of news: a new rank, a badge and
+// milestones, each with its art, pictured at the three desktop widths.
+TEST(SummaryScreen, EveryPieceOfNewsShowsItsArt)
+{
+    for (const QSize size : {QSize(480, 1100), QSize(1280, 1000), QSize(1920, 1000)}) {
+        SCOPED_TRACE(size.width());
+        SummaryHost host(size);
+        ASSERT_TRUE(host.loadPages()) << host.harness.warnings().join('\n').toStdString();
+        // 24 right answers so far, 45 of them in history: five more lift the
+        // title and unlock "History Buff".
+        const LifetimeStats lifetime{45, 24, 9, std::nullopt};
+        host.preferences->setString(QStringLiteral("lifetime_stats"), QString::fromStdString(lifetime.toJson().dump()));
+        CategoryStats categories;
+        categories[QStringLiteral("history")] = CategoryRecord{45, 45};
+        host.preferences->setString(QStringLiteral("category_stats"), QString::fromStdString(categories.toJson().dump()));
+        waitForTask(host.harness.services().get<StatsProvider>()->initialize());
+        host.play({true, true, true, true, true});
+        ASSERT_TRUE(host.openSummary());
+
+        const struct {
+            const char *item;
+            const char *art;
+        } arts[] = {
+            {"summaryTitleArt", "assets/award_badges/seedling_scholar.svg"},
+            {"badgeUnlockArt", "assets/award_badges/history_buff_unlocked.svg"},
+            {"summaryMilestoneArt_first_perfect", "assets/award_badges/milestone_diamond.svg"},
+        };
+        for (const auto &a : arts) {
+            SCOPED_TRACE(a.item);
+            QQuickItem *art = host.find(QString::fromLatin1(a.item));
+            ASSERT_NE(art, nullptr);
+            EXPECT_EQ(art->property("art").toString(), QString::fromLatin1(a.art));
+            EXPECT_EQ(art->property("shows").toString(), QStringLiteral("still"));
+        }
+        QQuickItem *rankUp = host.find(QStringLiteral("summaryRankUpArt"));
+        ASSERT_NE(rankUp, nullptr);
+        EXPECT_EQ(rankUp->property("shows").toString(), QStringLiteral("animation"));
+        QQuickItem *rising = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (rising = findVisibleItem(rankUp, QStringLiteral("awardAnimation"))) != nullptr; }));
+        EXPECT_TRUE(spinUntil([&] { return rising->property("status").toInt() == 2; }));
+        // Still pictures: a picture never catches an animation half way.
+        host.harness.services().get<SystemAppearance>()->setAnimationsEnabled(false);
+        EXPECT_EQ(rankUp->property("shows").toString(), QStringLiteral("still"));
+        EXPECT_EQ(host.text(QStringLiteral("badgeUnlockText")), QStringLiteral("Badge unlocked: History Buff"));
+        host.pictures(QStringLiteral("summary_news_%1").arg(size.width()));
         EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
     }
 }

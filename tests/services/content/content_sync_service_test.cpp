@@ -285,6 +285,73 @@ TEST_F(ContentSyncTest, UnusableManifestOrBundleLeavesThePreviousCache)
     }
 }
 
+TEST_F(ContentSyncTest, BundleAboveItsBoundsIsRefusedAndTheCacheKept)
+{
+    cacheRelease(QStringLiteral("1"), bundleOf({ 1 }), QStringLiteral("2026-01-10T00:00:00Z"));
+    const QByteArray cachedFile = fileBytes(sync->cacheFilePath());
+    const Json two = bundleOf({ 2, 3 });
+    const qint64 textOfTwo = qint64(two.dump().size());
+    struct Case {
+        const char *name;
+        Json bundle;
+        qsizetype maxQuestions;
+        qint64 maxBytes;
+        const char *debugLine;
+    };
+    // The last case is stored: the others must leave version 1 in place.
+    const Case cases[] = {
+        { "one question too many", bundleOf({ 2, 3, 4 }), 2, 1 << 20,
+            "Content sync failed: the bundle holds 3 questions, more than 2" },
+        { "text one byte too long", two, 2, textOfTwo - 1, "Content sync failed: the bundle's text is larger than" },
+        { "answer above twice the byte bound", bundleOf({ 2, 3, 4, 5, 6, 7, 8, 9 }), 20, 100,
+            "Content sync failed: the answer of tamsel_content_bundle is larger than 200 bytes" },
+        { "at both bounds", two, 2, textOfTwo, "Cached bundle 2" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentSyncOptions options = syncOptions();
+        options.maxBundleQuestions = c.maxQuestions;
+        options.maxBundleBytes = c.maxBytes;
+        ContentSyncService bounded(session, options);
+        content.publishQuestions(QStringLiteral("2"), c.bundle);
+        DebugLines debug;
+        const bool stored = waitForTask(bounded.syncIfNewer());
+        EXPECT_TRUE(debug.has(QString::fromLatin1(c.debugLine))) << DebugLines::lines().join(u'\n').toStdString();
+        if (std::string_view(c.name) == "at both bounds") {
+            EXPECT_TRUE(stored);
+            EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("2"));
+            continue;
+        }
+        EXPECT_FALSE(stored);
+        EXPECT_EQ(fileBytes(sync->cacheFilePath()), cachedFile);
+        EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("1"));
+        EXPECT_EQ(preferences->getString(kChecksumKey), digestOf(cachedFile));
+        EXPECT_EQ(waitForTask(sync->readCachedBundle()), std::optional<QByteArray>(cachedFile));
+    }
+}
+
+TEST_F(ContentSyncTest, CacheFileAboveTheByteBoundIsNotReadButKept)
+{
+    cacheRelease(QStringLiteral("1"), bundleOf({ 1, 2 }));
+    const QByteArray cachedFile = fileBytes(sync->cacheFilePath());
+    for (const qint64 bound : { qint64(cachedFile.size()), qint64(cachedFile.size()) - 1 }) {
+        SCOPED_TRACE(bound);
+        ContentSyncOptions options = syncOptions();
+        options.maxBundleBytes = bound;
+        ContentSyncService bounded(session, options);
+        DebugLines debug;
+        const auto text = waitForTask(bounded.readCachedBundle());
+        if (bound == cachedFile.size()) {
+            EXPECT_EQ(text, std::optional<QByteArray>(cachedFile));
+        } else {
+            EXPECT_EQ(text, std::nullopt);
+            EXPECT_TRUE(debug.has(QStringLiteral("Read cached bundle failed: the cache file is larger than")));
+        }
+        EXPECT_EQ(fileBytes(sync->cacheFilePath()), cachedFile);
+        EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("1"));
+    }
+}
+
 TEST_F(ContentSyncTest, TamperedCacheFileIsIgnoredRemovedAndDownloadedAgain)
 {
     const Json bundle = bundleOf({ 1, 2 });

@@ -112,6 +112,11 @@ TEST(RefsService, ChoosesTheLink)
         ASSERT_TRUE(ref) << c.id;
         EXPECT_EQ(ref->url, c.url) << c.id;
     }
+    // A resolver written without its closing slash gives the same address.
+    auto bare = std::make_unique<RefsService>(store(kBibliography, kSourceMap), QStringLiteral("https://doi.test"));
+    waitForTask(bare->initialize());
+    EXPECT_EQ(RefsServiceProbe::entryToReference(*bare, QStringLiteral("paper"))->url,
+              QStringLiteral("https://doi.test/10.1000/xyz"));
 }
 
 TEST(RefsService, ResolveFollowsAliasesAndStopsAtCycles)

@@ -89,3 +89,21 @@ TEST(TabControllerService, BackOnAChildTabReturnsToItsParent)
         }
     }
 }
+
+TEST(TabControllerService, ABarThatOffersPlayShowsItsOwnPageAndDestination)
+{
+    TabControllerService tabs(TabIndex::home, QStringLiteral("tap"), nullptr, TabIndex::tabsWithPlay());
+    EXPECT_TRUE(tabs.offersPlayTab());
+    EXPECT_FALSE(TabControllerService().offersPlayTab()) << "the shipped bar never does";
+    QSignalSpy paged(&tabs, &TabControllerService::pageChanged);
+    tabs.goTo(TabIndex::play);
+    EXPECT_EQ(tabs.pageIndex(), TabIndex::play);
+    EXPECT_EQ(tabs.selectedDestination(), 4);
+    EXPECT_EQ(paged.count(), 1);
+    // A destination of its own: back does not lead home.
+    EXPECT_FALSE(tabs.handleBack(true, false));
+    EXPECT_EQ(tabs.current(), TabIndex::play);
+    // The other tabs keep their places.
+    tabs.goTo(TabIndex::stats);
+    EXPECT_EQ(tabs.selectedDestination(), 3);
+}

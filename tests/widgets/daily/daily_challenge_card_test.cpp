@@ -12,6 +12,7 @@
 #include "support/question_fixtures.h"
 #include "support/fixed_day_clock.h"
 #include "support/screen_host.h"
+#include "services/shell/first_frame_gate.h"
 #include "utils/clock.h"
 #include "widgets/daily/daily_challenge_card_state.h"
 
@@ -35,7 +36,8 @@ const QByteArray kCard = "import QtQuick\nimport Tamsel\n"
                          "  Flickable { id: flick; anchors.fill: parent; contentHeight: card.height + 32\n"
                          "    DailyChallengeCard { id: card; x: 16; y: 16; width: flick.width - 32\n"
                          "      compact: root.compact; snacks: cardSnacks\n"
-                         "      link: Services.daily; feedbackLink: Services.questionFeedback } }\n"
+                         "      link: Services.daily; feedbackLink: Services.questionFeedback\n"
+                         "      firstFrame: Services.firstFrame } }\n"
                          "  SnackBarHost { queue: cardSnacks } }\n";
 
 // The day the cards run on: the challenge, its completion and "yesterday"
@@ -117,6 +119,25 @@ TEST(DailyChallengeCard, LoadingWhileTheServerIsSilent)
     EXPECT_EQ(card.state()->view(), QStringLiteral("loading"));
     card.host.pictures(QStringLiteral("daily_loading"));
     EXPECT_EQ(card.state()->view(), QStringLiteral("loading"));
+    EXPECT_TRUE(card.host.harness.warnings().isEmpty()) << card.host.warnings().toStdString();
+}
+
+TEST(DailyChallengeCard, AsksTheServerOnlyAfterTheFirstFrame)
+{
+    CardHost card(QSize(420, 900));
+    card.content.setAnswer(kDaily, card.challenge());
+    FirstFrameGate *gate = card.host.harness.services().firstFrame();
+    gate->hold();
+    ASSERT_TRUE(card.load()) << card.host.warnings().toStdString();
+    auto *after = card.host.harness.root()->findChild<AfterFirstFrame *>();
+    ASSERT_NE(after, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(after->done());
+    EXPECT_EQ(card.state()->view(), QStringLiteral("loading"));
+
+    gate->release();
+    ASSERT_TRUE(card.settledOn(QStringLiteral("available")));
+    EXPECT_TRUE(card.content.log.contains(kDaily));
     EXPECT_TRUE(card.host.harness.warnings().isEmpty()) << card.host.warnings().toStdString();
 }
 

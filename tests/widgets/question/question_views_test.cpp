@@ -1,5 +1,6 @@
 #include "models/quiz/question.h"
 #include "services/platform/system_appearance.h"
+#include "support/contrast_audit.h"
 #include "support/qml_harness.h"
 #include "support/question_view_fixture.h"
 #include "support/quick_items.h"
@@ -278,5 +279,56 @@ TEST(QuestionViews, Gallery)
                                                                   .arg(correct ? "right" : "wrong", theme.name)));
             EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
         }
+    }
+}
+
+// Answering keeps the heading's size and place and the chosen first
+// option where it was: nothing jumps under the pointer.
+TEST(QuestionViews, AnsweringKeepsTheHeadingStill)
+{
+    for (QSize size : {QSize(480, 860), QSize(1280, 860)}) {
+        Fixture f("mcq", size);
+        ASSERT_TRUE(f.loaded);
+        settled(f.harness);
+        QQuickItem *heading = f.item(QStringLiteral("questionText"));
+        QQuickItem *first = f.item(QStringLiteral("option_0"));
+        ASSERT_TRUE(heading && first);
+        const QRectF before = heading->mapRectToScene(heading->boundingRect());
+        const qreal firstY = first->mapToScene(QPointF()).y();
+        f.view->setProperty("answered", true);
+        f.viewState->emitChoice(0);
+        settled(f.harness);
+        EXPECT_EQ(heading->mapRectToScene(heading->boundingRect()), before) << size.width();
+        EXPECT_DOUBLE_EQ(first->mapToScene(QPointF()).y(), firstY) << size.width();
+    }
+}
+
+// Every kind before and after its answer, and the badge both ways: each text
+// reads on what it stands on in all eight themes.
+TEST(QuestionViews, ReadableInEveryTheme)
+{
+    for (const char *kind : {"mcq", "binary", "rank", "slider", "match", "two_truths_lie"}) {
+        Fixture f(kind, QSize(480, 860));
+        ASSERT_TRUE(f.loaded) << kind;
+        const auto provider = f.harness.services().get<ThemeProvider>();
+        const auto grab = [&] { return f.harness.grab(); };
+        settled(f.harness);
+        const QStringList open = unreadableTextsInEveryTheme(*provider, f.harness.root(), grab);
+        EXPECT_TRUE(open.isEmpty()) << kind << " open:\n" << open.join('\n').toStdString();
+        f.view->setProperty("answered", true);
+        f.viewState->emitChoice(0);
+        settled(f.harness);
+        const QStringList answered = unreadableTextsInEveryTheme(*provider, f.harness.root(), grab);
+        EXPECT_TRUE(answered.isEmpty()) << kind << " answered:\n" << answered.join('\n').toStdString();
+    }
+    for (bool correct : {true, false}) {
+        QmlHarness harness(QSize(500, 420));
+        ASSERT_TRUE(harness.loadInline(QByteArray("import QtQuick\nimport Tamsel\n"
+                                                  "Rectangle { color: TamselTheme.tms.background\n"
+                                                  "  AnswerFeedback { anchors.centerIn: parent; combo: 3; correct: ")
+                                       + (correct ? "true" : "false") + " } }\n"));
+        const QStringList badge = unreadableTextsInEveryTheme(*harness.services().get<ThemeProvider>(), harness.root(),
+                                                              [&] { return harness.grab(); });
+        EXPECT_TRUE(badge.isEmpty()) << (correct ? "right" : "wrong") << ":\n" << badge.join('\n').toStdString();
     }
 }

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// The Daily tab from 720 wide: a 240-wide sidebar beside the scrolling
+// column of the day's cards.
+Item {
+    id: layout
+    objectName: "daily_desktop_layout"
+    property alias sidebar: sidebarBox.data
+    property alias content: contentColumn.data
+    readonly property real contentWidth: contentColumn.width
+
+    Item {
+        id: sidebarBox
+        objectName: "dailySidebar"
+        width: 240
+        height: parent.height
+    }
+    ScrollPage {
+        id: scroll
+        objectName: "daily_desktop_challenge_scroll"
+        anchors.left: sidebarBox.right
+        anchors.right: parent.right
+        height: parent.height
+        contentWidth: width
+        contentHeight: contentColumn.implicitHeight + 2 * TamselTheme.metrics.spacingL
+        ScrollBar.vertical: ScrollBar {}
+        Column {
+            id: contentColumn
+            x: TamselTheme.metrics.spacingL
+            y: TamselTheme.metrics.spacingL
+            width: Math.min(scroll.width - 2 * TamselTheme.metrics.spacingL, 880)
+            spacing: TamselTheme.metrics.spacingM
+        }
+    }
+}

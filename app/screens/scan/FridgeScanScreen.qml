@@ -1,0 +1,350 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// "Fridge scan": foods typed or read from a photo, each marked when not
+// vegan, and recipe ideas from the vegan ones.
+Item {
+    id: screen
+    objectName: "fridgeScanScreen"
+    property var initialItems: []
+    // Set by the Discover tab; nothing here reads it.
+    property bool fromDiscover: false
+    readonly property bool onStack: screen.StackView.index > 0
+
+    function leave() {
+        fridgeState.back()
+        if (screen.onStack)
+            screen.StackView.view.pop()
+    }
+    function submit() {
+        if (fridgeState.submitTyped(itemField.text))
+            itemField.clear()
+    }
+    // The empty list's field takes the focus as soon as it shows.
+    function focusEmptyField() {
+        if (fridgeState.body === FridgeScanBody.List && fridgeState.typingShown && fridgeState.items.count === 0)
+            itemField.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Keys.onEscapePressed: screen.leave()
+    // The page stack hands focus to a page as it arrives; the field takes it from there.
+    StackView.onActivated: screen.focusEmptyField()
+
+    SnackBarQueue { id: snacks }
+    FridgeScanScreenState {
+        id: fridgeState
+        objectName: "fridgeScanState"
+        photoAssistance: Services.photoAssistance
+        snackBars: snacks
+        initialItems: screen.initialItems
+        onDisclosureOpenChanged: {
+            if (fridgeState.disclosureOpen)
+                disclosure.open()
+        }
+        onViewChanged: screen.focusEmptyField()
+    }
+    Component.onCompleted: {
+        fridgeState.start()
+        screen.focusEmptyField()
+    }
+
+    component Pill: Rectangle {
+        id: pill
+        property string label
+        property color tone
+        implicitWidth: pillText.implicitWidth + 2 * TamselTheme.metrics.paddingChipX
+        implicitHeight: pillText.implicitHeight + 2 * TamselTheme.metrics.paddingChipY
+        radius: height / 2
+        color: TamselTheme.withAlpha(pill.tone, 36)
+        TamselText {
+            id: pillText
+            anchors.centerIn: parent
+            role: TamselText.Caption
+            strong: true
+            text: pill.label
+        }
+    }
+
+    ScanLayout {
+        anchors.fill: parent
+        title: "Fridge scan"
+        hasBack: screen.onStack
+        onBack: screen.leave()
+
+        ScanWorking {
+            objectName: "fridgeWorking"
+            visible: fridgeState.body === FridgeScanBody.Working
+            text: fridgeState.workingText
+            onCancel: fridgeState.cancelRead()
+        }
+
+        Column {
+            visible: fridgeState.body === FridgeScanBody.List
+            width: parent.width
+            spacing: TamselTheme.metrics.spacingL
+
+            ScanMessage {
+                objectName: "fridgeProblem"
+                visible: fridgeState.problem !== ""
+                text: fridgeState.problem
+            }
+            TamselText {
+                visible: fridgeState.items.count > 0
+                role: TamselText.Subtitle
+                text: "You have"
+                Accessible.role: Accessible.Heading
+            }
+            Flow {
+                objectName: "fridgeItems"
+                visible: fridgeState.items.count > 0
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                Repeater {
+                    model: fridgeState.items
+                    delegate: Rectangle {
+                        id: chip
+                        required property string name
+                        required property bool notVegan
+                        readonly property color mark: TamselTheme.tms.slot(19)
+                        objectName: "fridgeItem"
+                        width: chipRow.implicitWidth + TamselTheme.metrics.spacingM
+                        height: Math.max(TamselTheme.metrics.touchTarget, chipRow.implicitHeight)
+                        radius: height / 2
+                        color: chip.notVegan ? TamselTheme.withAlpha(chip.mark, 30)
+                                             : TamselTheme.tms.card
+                        border.width: 1
+                        border.color: TamselTheme.tms.cardBorder
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: chip.notVegan ? chip.name + ", Not vegan, left out of recipes" : chip.name
+                        Row {
+                            id: chipRow
+                            x: TamselTheme.metrics.spacingM
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: TamselTheme.metrics.spacingXS
+                            Icon {
+                                visible: chip.notVegan
+                                name: "block"
+                                size: 18
+                                // The red on its own tint falls short: moved until it reads there.
+                                color: TamselTheme.inkFor(chip.mark, TamselTheme.over(chip.color, TamselTheme.tms.background))
+                                anchors.verticalCenter: parent.verticalCenter
+                                ToolTip.text: "Not vegan, left out of recipes"
+                            }
+                            TamselText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: chip.name
+                                Accessible.ignored: true
+                            }
+                            ToolButton {
+                                id: remove
+                                objectName: "fridgeRemove"
+                                anchors.verticalCenter: parent.verticalCenter
+                                focusPolicy: Qt.StrongFocus
+                                Accessible.name: "Remove " + chip.name
+                                ToolTip.text: "Remove " + chip.name
+                                ToolTip.visible: remove.hovered
+                                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) remove.clicked() }
+                                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) remove.clicked() }
+                                Accessible.onPressAction: remove.clicked()
+                                contentItem: Icon { name: "close"; size: 18 }
+                                background: Rectangle {
+                                    implicitWidth: 36
+                                    implicitHeight: 36
+                                    radius: width / 2
+                                    color: remove.hovered ? TamselTheme.tms.track : "transparent"
+                                    border.width: remove.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                                    border.color: TamselTheme.tms.focusRing
+                                }
+                                // qmllint disable unqualified
+                                onClicked: fridgeState.removeItem(chip.name)
+                                // qmllint enable unqualified
+                            }
+                        }
+                    }
+                }
+            }
+            Row {
+                visible: fridgeState.typingShown
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                TextField {
+                    id: itemField
+                    objectName: "fridgeItemField"
+                    width: parent.width - addButton.width - parent.spacing
+                    placeholderText: "tofu, spinach, rice"
+                    placeholderTextColor: TamselTheme.tms.textSecondary
+                    color: TamselTheme.tms.text
+                    font.family: TamselTheme.sansFamily
+                    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
+                    selectByMouse: true
+                    Accessible.name: "Add foods, separated by commas"
+                    background: Rectangle {
+                        implicitHeight: TamselTheme.metrics.touchTarget
+                        radius: TamselTheme.metrics.radiusM
+                        color: TamselTheme.tms.card
+                        border.width: itemField.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
+                        border.color: itemField.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.cardBorder
+                    }
+                    onAccepted: screen.submit()
+                }
+                RoundButton {
+                    id: addButton
+                    objectName: "fridgeAdd"
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: "Add"
+                    ToolTip.text: "Add"
+                    ToolTip.visible: addButton.hovered
+                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) addButton.clicked() }
+                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) addButton.clicked() }
+                    Accessible.onPressAction: addButton.clicked()
+                    contentItem: Icon { name: "add"; color: TamselTheme.tms.buttonText }
+                    background: Rectangle {
+                        implicitWidth: TamselTheme.metrics.touchTarget
+                        implicitHeight: TamselTheme.metrics.touchTarget
+                        radius: width / 2
+                        color: TamselTheme.tms.buttonFill
+                        border.width: addButton.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+                        border.color: TamselTheme.tms.focusRing
+                    }
+                    onClicked: screen.submit()
+                }
+            }
+            ScanLink {
+                objectName: "fridgeAddItem"
+                visible: !fridgeState.typingShown
+                iconName: "add"
+                text: "Add an item"
+                onClicked: fridgeState.typeInstead()
+            }
+            ScanLink {
+                objectName: "fridgePhoto"
+                visible: fridgeState.available
+                iconName: "photo_camera"
+                text: fridgeState.photoLabel
+                onClicked: fridgeState.takePhoto()
+            }
+            TamselText {
+                objectName: "fridgeRecipesHeading"
+                visible: fridgeState.items.count > 0
+                role: TamselText.Subtitle
+                text: fridgeState.recipesHeading
+                Accessible.role: Accessible.Heading
+            }
+            Repeater {
+                model: fridgeState.items.count > 0 ? fridgeState.recipes : null
+                delegate: TamselCard {
+                    id: recipe
+                    required property string title
+                    required property string minutes
+                    required property list<string> matched
+                    required property string pickUp
+                    required property list<string> steps
+                    required property string also
+                    property bool open: false
+                    objectName: "fridgeRecipe"
+                    width: parent ? parent.width : 0
+                    Column {
+                        width: parent.width
+                        spacing: TamselTheme.metrics.spacingS
+                        Pressable {
+                            objectName: "fridgeRecipeToggle"
+                            width: parent.width
+                            height: Math.max(TamselTheme.metrics.touchTarget, recipeTitle.implicitHeight)
+                            radius: TamselTheme.metrics.radiusS
+                            Accessible.name: recipe.title
+                            Accessible.description: recipe.open ? "Expanded" : "Collapsed"
+                            onActivated: recipe.open = !recipe.open
+                            TamselText {
+                                id: recipeTitle
+                                anchors.left: parent.left
+                                anchors.right: toggleIcon.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                strong: true
+                                wrapMode: Text.WordWrap
+                                text: recipe.title
+                                Accessible.ignored: true
+                            }
+                            Icon {
+                                id: toggleIcon
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: recipe.open ? "expand_less" : "expand_more"
+                            }
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: TamselTheme.metrics.spacingXS
+                            Pill { label: recipe.minutes; tone: TamselTheme.tms.slot(13) }
+                            Repeater {
+                                model: recipe.matched
+                                delegate: Pill {
+                                    required property string modelData
+                                    label: modelData
+                                    tone: TamselTheme.tms.slot(7)
+                                }
+                            }
+                            Pill {
+                                visible: recipe.pickUp !== ""
+                                label: recipe.pickUp
+                                tone: TamselTheme.tms.slot(15)
+                            }
+                        }
+                        Repeater {
+                            model: recipe.open ? recipe.steps : []
+                            delegate: TamselText {
+                                required property string modelData
+                                width: parent ? parent.width : 0
+                                wrapMode: Text.WordWrap
+                                text: modelData
+                            }
+                        }
+                        TamselText {
+                            visible: recipe.open && recipe.also !== ""
+                            width: parent.width
+                            role: TamselText.Caption
+                            wrapMode: Text.WordWrap
+                            color: TamselTheme.tms.slot(8)
+                            text: recipe.also
+                        }
+                    }
+                }
+            }
+        }
+
+        Column {
+            visible: fridgeState.body === FridgeScanBody.SignIn || fridgeState.body === FridgeScanBody.Hero
+            width: parent.width
+            spacing: TamselTheme.metrics.spacingL
+            ScanSignIn {
+                visible: fridgeState.body === FridgeScanBody.SignIn
+                onSignIn: fridgeState.signIn()
+            }
+            ScanMessage {
+                objectName: "fridgeHeroProblem"
+                visible: fridgeState.body === FridgeScanBody.Hero && fridgeState.problem !== ""
+                text: fridgeState.problem
+            }
+            ScanHero {
+                visible: fridgeState.body === FridgeScanBody.Hero
+                iconName: "kitchen"
+                headline: "Choose a photo of your fridge or pantry"
+                buttonLabel: fridgeState.photoLabel
+                actionable: fridgeState.available
+                onActivated: fridgeState.takePhoto()
+            }
+            ScanLink {
+                objectName: "fridgeTypeInstead"
+                iconName: "keyboard"
+                text: "Type instead"
+                onClicked: fridgeState.typeInstead()
+            }
+        }
+    }
+
+    ScanDisclosure {
+        id: disclosure
+        text: fridgeState.disclosureText
+        onAnswer: (accepted) => fridgeState.answerDisclosure(accepted)
+    }
+    SnackBarHost { queue: snacks }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import Qt.labs.lottieqt
+import Tamsel
+
+// An award's artwork in a square: its animation while animations are on,
+// else its still picture, else a generic icon for an award without art.
+// Decoration only: the row or pill around it names the award.
+Item {
+    id: award
+    // Asset keys ("assets/award_badges/…"); empty for none.
+    property string art
+    property string animation
+    property string fallbackIcon: "workspace_premium"
+    property color fallbackColor: TamselTheme.tms.accent
+    // Opaque: every drawn pixel of the still picture takes this colour.
+    property color tint: TamselTheme.withAlpha(TamselTheme.tms.text, 0)
+    property int loops: 1
+
+    readonly property string animationSource: animation.length > 0 ? String(TamselTheme.assetUrl(animation)) : ""
+    // "animation", "still" or "icon": what is drawn.
+    readonly property string shows: animationSource.length > 0 && TamselTheme.animationsEnabled
+                                    ? "animation" : still.ready ? "still" : "icon"
+
+    implicitWidth: 48
+    implicitHeight: 48
+    Accessible.ignored: true
+
+    // Loaded whatever shows: whether the picture reads decides the fallback.
+    TintedSvg {
+        id: still
+        objectName: "awardStill"
+        anchors.fill: parent
+        visible: award.shows === "still"
+        source: award.art.length > 0 ? TamselTheme.assetUrl(award.art) : ""
+        color: award.tint
+    }
+    Item {
+        anchors.fill: parent
+        visible: award.shows === "animation"
+        LottieAnimation {
+            objectName: "awardAnimation"
+            // The compositions are drawn on a 144 canvas and shrunk to fit;
+            // the player never scales them itself.
+            width: 144
+            height: 144
+            scale: Math.min(award.width, award.height) / 144
+            transformOrigin: Item.TopLeft
+            quality: LottieAnimation.HighQuality
+            // Nothing is read or played while the animation does not show.
+            source: award.shows === "animation" ? award.animationSource : ""
+            loops: award.loops
+            autoPlay: true
+        }
+    }
+    Icon {
+        objectName: "awardIcon"
+        anchors.fill: parent
+        visible: award.shows === "icon"
+        name: award.fallbackIcon
+        size: Math.min(width, height) * 0.85
+        color: award.fallbackColor
+    }
+}

@@ -1,0 +1,87 @@
+#include "widgets/learning/latest_discoveries_card_state.h"
+
+#include "models/quiz/quiz_state.h"
+#include "services/content/question_service.h"
+#include "utils/friendly_date.h"
+#include "utils/guarded_start.h"
+
+void LatestDiscoveriesCardState::setLearning(LearningLink *learning)
+{
+    if (m_learning == learning)
+        return;
+    m_learning = learning;
+    emit servicesChanged();
+}
+
+QString LatestDiscoveriesCardState::countLine() const
+{
+    if (m_count <= 0)
+        return {};
+    return QStringLiteral("%1 %2 • Added ")
+               .arg(m_count)
+               .arg(m_count == 1 ? QStringLiteral("question") : QStringLiteral("questions"))
+        + friendlyDate(m_date.date());
+}
+
+QString LatestDiscoveriesCardState::discoveriesPlayLabel(qint64 count)
+{
+    const qint64 shown = count < kQuizLength ? count : kQuizLength;
+    return QStringLiteral("Play %1 %2").arg(shown).arg(shown == 1 ? QStringLiteral("discovery")
+                                                                   : QStringLiteral("discoveries"));
+}
+
+void LatestDiscoveriesCardState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    QPointer<LatestDiscoveriesCardState> self(this);
+    startGuarded("latest discoveries", [self]() -> QCoro::Task<> { co_await self->_load(); });
+}
+
+QCoro::Task<> LatestDiscoveriesCardState::_load()
+{
+    QPointer<LatestDiscoveriesCardState> self(this);
+    std::shared_ptr<QuestionService> questions = m_learning ? m_learning->parts().questions : nullptr;
+    if (!questions)
+        co_return;
+    const std::optional<DiscoveryCollection> collection = co_await questions->latestDiscoveries();
+    if (!self || !collection)
+        co_return;
+    m_count = collection->questionIds.size();
+    m_date = collection->date;
+    emit collectionChanged();
+}
+
+void LatestDiscoveriesCardState::play()
+{
+    if (m_opening)
+        return;
+    m_opening = true;
+    emit openingChanged();
+    QPointer<LatestDiscoveriesCardState> self(this);
+    startGuarded("latest discoveries quiz", [self]() -> QCoro::Task<> { co_await self->_play(); });
+}
+
+QCoro::Task<> LatestDiscoveriesCardState::_play()
+{
+    QPointer<LatestDiscoveriesCardState> self(this);
+    QPointer<QuizProvider> provider(m_quizProvider);
+    if (provider) {
+        // A key of static text: the provider's start, built by g++ 12, lets go
+        // of its key once too often, which static text survives.
+        static const QString key = QStringLiteral("latest_discoveries");
+        QCoro::Task<> starting = provider->startQuiz(key, kQuizLength);
+        co_await std::move(starting);
+    }
+    if (!self)
+        co_return;
+    m_opening = false;
+    emit openingChanged();
+    const bool ready = provider && !provider->hasError() && provider->state()
+        && !provider->state()->questions().isEmpty();
+    if (ready)
+        emit quizReady();
+    else
+        emit failed(QString::fromLatin1(kOpenFailed));
+}

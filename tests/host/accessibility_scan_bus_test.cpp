@@ -1,0 +1,71 @@
+// The scan pages through the accessibility bus alone, opened from the scan
+// entry card: the typed entry offline, and against the loopback services a
+// label photo to its verdict and a fridge photo to its foods and recipes,
+// each step by the actions a screen reader user runs.
+// (Run under run-with-accessibility-bus.sh.)
+#include "support/accessibility_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool has(const QString &tree, const QString &text)
+{
+    return tree.contains(text);
+}
+
+} // namespace
+
+TEST(AccessibilityScanBus, TheTypedEntryOpensTheLabelPageOnItsField)
+{
+    AccessibleTamsel tamsel;
+    tamsel.setProgram(QStringLiteral("tests/scan_bus_host"));
+    ASSERT_TRUE(tamsel.start());
+    const QString button = QStringLiteral("push button \"Check an ingredient list\"");
+    QString tree = tamsel.treeWhen([&](const QString &t) { return has(t, button); });
+    ASSERT_TRUE(has(tree, button)) << qPrintable(tree) << tamsel.output().constData();
+    EXPECT_FALSE(has(tree, QStringLiteral("push button \"Ingredient label\" []"))) << "no photo tiles offline";
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Check an ingredient list")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("Paste or type the ingredient list")); });
+    EXPECT_TRUE(has(tree, QStringLiteral("Paste or type the ingredient list"))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Back\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("\"Ingredient label\""))) << qPrintable(tree);
+}
+
+TEST(AccessibilityScanBus, ALabelAndAFridgePhotoAreReadByActionsAlone)
+{
+    AccessibleTamsel tamsel;
+    tamsel.setProgram(QStringLiteral("tests/scan_bus_host"));
+    ASSERT_TRUE(tamsel.start({QStringLiteral("--photos")}));
+    QString tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("\"Fridge or food\"")); });
+    ASSERT_TRUE(has(tree, QStringLiteral("push button \"Ingredient label\""))) << qPrintable(tree)
+                                                                               << tamsel.output().constData();
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Type instead\""))) << qPrintable(tree);
+
+    // The label: its hero, the disclosure dialog, then the verdict.
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Ingredient label")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("Choose a photo of the ingredient list")); });
+    ASSERT_TRUE(has(tree, QStringLiteral("push button \"Choose a photo\""))) << qPrintable(tree);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Choose a photo")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("push button \"Continue\"")); });
+    EXPECT_TRUE(has(tree, QStringLiteral("dialog \"Scan a photo\""))) << qPrintable(tree);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Continue")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("Everything else looks vegan.")); });
+    EXPECT_TRUE(has(tree, QStringLiteral("\"Check these\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("\"zorblax\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Edit ingredients\""))) << qPrintable(tree);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
+
+    // The fridge: the foods found, the one not vegan marked, recipe ideas.
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("\"Fridge or food\"")); });
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Fridge or food")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("Choose a photo of your fridge or pantry")); });
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Choose a photo")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("push button \"Continue\"")); });
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Continue")));
+    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("\"Recipe ideas\"")); });
+    EXPECT_TRUE(has(tree, QStringLiteral("\"chicken, Not vegan, left out of recipes\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Remove Tofu\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Add another photo\""))) << qPrintable(tree);
+}

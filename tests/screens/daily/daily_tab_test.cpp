@@ -1,0 +1,170 @@
+// The Daily tab offscreen over the composed services and a loopback game
+// server serving today's challenge and its learning edition: the compact
+// fact link, the challenge, the streak banner, narrow and wide; the "Daily
+// edition" page the link opens, its announcement and the day's practice;
+// by mouse and by keyboard; pictured in "current" light and "earth" dark.
+#include "screens/daily/daily_learning_card_state.h"
+#include "screens/discover/fact_practice_screen_state.h"
+#include "support/fake_content_rpcs.h"
+#include "support/fake_game_server.h"
+#include "support/discover_releases.h"
+#include "support/screen_host.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTabFile = QStringLiteral("screens/daily/DailyTab.qml");
+const QString kDaily = QStringLiteral("tamsel_daily_challenge");
+
+struct DailyHost {
+    std::shared_ptr<FakeClock> clock
+        = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
+    FakeGameServer server{clock};
+    FakeContentRpcs content{server};
+    ScreenHost host;
+    LearningReleaseFixture release = discover_releases::daily();
+
+    explicit DailyHost(QSize size, bool withEdition = true)
+        : host(size, [this](AppServices::RootOptions &options) {
+              options.session.endpoint = server.endpoint();
+              options.session.serverKey = server.serverKey();
+              options.session.allowPlainLoopback = true;
+              options.session.requestTimeout = std::chrono::milliseconds(5000);
+              options.clock = clock;
+          })
+    {
+        content.publishLearning(release);
+        Json answer = {{"available", true}, {"challenge_date", "2026-01-15"}, {"question_id", 101},
+                       {"question", Json(release.snapshotEntry(101).at("question"))},
+                       {"forum_sections", Json(LearningReleaseFixture::forumSections())}};
+        if (withEdition)
+            answer["daily_learning"] = Json(discover_releases::dailyLearning(release, "2026-01-15"));
+        content.setAnswer(kDaily, answer);
+        content.setAnswer(QStringLiteral("tamsel_challenge_stats"), {{"total_answers", 3}});
+    }
+    bool open() { return host.loadPages() && host.openPage(kTabFile, QStringLiteral("dailyTab")); }
+    // Waits for a pushed page's item once the page stack is still.
+    QQuickItem *waitForPage(const QString &name)
+    {
+        QQuickItem *item = host.clicks.waitFor(name);
+        spinUntil([&] { return !host.harness.root()->property("busy").toBool(); });
+        return item;
+    }
+    void picturesAt(const QString &name, std::initializer_list<int> widths, int height)
+    {
+        for (int width : widths) {
+            host.harness.view().resize(width, height);
+            QCoreApplication::processEvents();
+            host.pictures(name + QStringLiteral("_%1").arg(width));
+        }
+    }
+    // The top of `name` in the window.
+    qreal topOf(const QString &name)
+    {
+        QQuickItem *item = host.find(name);
+        return item ? item->mapToScene(QPointF(0, 0)).y() : -1;
+    }
+};
+
+} // namespace
+
+TEST(DailyTab, OneColumnBelow720WithTheFactLinkFirst)
+{
+    DailyHost daily(QSize(480, 900));
+    ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
+    QQuickItem *link = daily.host.clicks.waitFor(QStringLiteral("daily_fact_link"));
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyQuestion")), nullptr);
+    EXPECT_EQ(daily.host.find(QStringLiteral("daily_desktop_layout")), nullptr);
+    EXPECT_NE(daily.host.find(QStringLiteral("daily_tab_scroll")), nullptr);
+    // The learning link, then the challenge.
+    EXPECT_LT(daily.topOf(QStringLiteral("daily_fact_link")), daily.topOf(QStringLiteral("dailyChallengeSlot")));
+    auto *card = daily.host.harness.root()->findChild<DailyLearningCardState *>(QStringLiteral("dailyLearningState"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->compactText(), QStringLiteral("Read today\u2019s fact first: ") + card->factTitle());
+    daily.picturesAt(QStringLiteral("daily_tab"), {480, 1280, 1920}, 900);
+    EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
+}
+
+TEST(DailyTab, WideFrom720WithTheStreakInTheSidebar)
+{
+    struct Case {
+        qreal width;
+        bool wide;
+    };
+    for (const Case c : {Case{720, true}, Case{719, false}, Case{1920, true}}) {
+        SCOPED_TRACE(c.width);
+        DailyHost daily(QSize(int(c.width), 700));
+        ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
+        ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("daily_fact_link")), nullptr);
+        EXPECT_EQ(daily.host.find(QStringLiteral("daily_desktop_layout")) != nullptr, c.wide);
+        EXPECT_EQ(daily.host.find(QStringLiteral("dailyHeading")) != nullptr, c.wide);
+        EXPECT_EQ(daily.host.find(QStringLiteral("daily_tab_scroll")) != nullptr, !c.wide);
+        EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
+    }
+}
+
+TEST(DailyTab, WithoutAnEditionTheChallengeComesFirst)
+{
+    DailyHost daily(QSize(480, 900), false);
+    ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyQuestion")), nullptr);
+    auto *card = daily.host.harness.root()->findChild<DailyLearningCardState *>(QStringLiteral("dailyLearningState"));
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !card->loading(); }, 10000));
+    EXPECT_EQ(daily.host.find(QStringLiteral("daily_fact_link")), nullptr);
+    daily.host.pictures(QStringLiteral("daily_tab_no_edition"));
+    EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
+}
+
+TEST(DailyTab, TheLinkOpensTheEditionAndItsPracticeByMouse)
+{
+    DailyHost daily(QSize(480, 900));
+    ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
+    ASSERT_TRUE(daily.host.clicks.click(QStringLiteral("daily_fact_link")));
+    ASSERT_NE(daily.waitForPage(QStringLiteral("dailyFullCard")), nullptr);
+    auto *card = daily.host.harness.root()->findChild<DailyLearningCardState *>(QStringLiteral("dailyLearningState"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(daily.host.text(QStringLiteral("dailyFactTitle")).isEmpty());
+    EXPECT_EQ(daily.host.find(QStringLiteral("dailyAnnouncementBody")), nullptr);
+    ASSERT_TRUE(daily.host.clicks.click(QStringLiteral("dailyAnnouncementToggle")));
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyAnnouncementBody")), nullptr);
+    // The tab beneath loads its card and the challenge's fact link; the
+    // practice starts once they are done.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto cards = daily.host.harness.root()->findChildren<DailyLearningCardState *>();
+        return std::none_of(cards.begin(), cards.end(), [](auto *c) { return c->loading(); });
+    }, 10000));
+    daily.host.pictures(QStringLiteral("daily_edition_page_480"));
+
+    ASSERT_TRUE(daily.host.clicks.click(QStringLiteral("dailyPractice")));
+    ASSERT_NE(daily.waitForPage(QStringLiteral("factPracticeScreen")), nullptr);
+    auto *practice = daily.host.harness.root()->findChild<FactPracticeScreenState *>(QStringLiteral("practiceState"));
+    ASSERT_NE(practice, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return practice->view() != QStringLiteral("loading"); }, 10000));
+    EXPECT_EQ(practice->view(), QStringLiteral("playing"));
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("practiceQuestion")), nullptr);
+    EXPECT_EQ(daily.host.text(QStringLiteral("practiceProgress")), QStringLiteral("Question 1 of 1"));
+    EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
+}
+
+TEST(DailyTab, TheLinkOpensTheEditionByKeyboard)
+{
+    DailyHost daily(QSize(480, 900));
+    ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
+    QQuickItem *link = daily.host.clicks.waitFor(QStringLiteral("daily_fact_link"));
+    ASSERT_NE(link, nullptr);
+    link->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&daily.host.harness.view(), Qt::Key_Space);
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyFullCard")), nullptr);
+    QQuickItem *toggle = daily.host.clicks.waitFor(QStringLiteral("dailyAnnouncementToggle"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&daily.host.harness.view(), Qt::Key_Return);
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyAnnouncementBody")), nullptr);
+    EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
+}

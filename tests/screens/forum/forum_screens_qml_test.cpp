@@ -1,0 +1,276 @@
+// The forum screens rendered offscreen over the loopback forum service and
+// clicked through by objectName: the closed page, browsing categories and
+// pages, a discussion and its paging, the guidelines gate, reporting,
+// blocking and deleting, and the profile in the home's place and on its own
+// page. Any QML warning fails.
+#include "screens/forum/forum_topic_state.h"
+
+#include "support/forum_world.h"
+#include "support/qml_harness.h"
+#include "support/quick_items.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types plain ASCII text into the focused item, key by key.
+void typeKeys(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// A page stack with the forum home at its root, over the world's link.
+const QByteArray kForum = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+StackView {
+    objectName: "pages"
+    initialItem: ForumScreen { objectName: "forumHome"; link: forumLink; openProfile: forumProfile }
+}
+)";
+
+} // namespace
+
+class ForumScreensQml : public ForumWorld {
+public:
+    void load(ForumLink *forumLink, bool openProfile = false)
+    {
+        harness.engine()->rootContext()->setContextProperty(QStringLiteral("forumLink"), forumLink);
+        harness.engine()->rootContext()->setContextProperty(QStringLiteral("forumProfile"), openProfile);
+        ASSERT_TRUE(harness.loadInline(kForum)) << harness.warnings().join('\n').toStdString();
+    }
+
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *item = nullptr;
+        spinUntil([&] {
+            QQuickItem *pages = findVisibleItem(harness.view().contentItem(), QStringLiteral("pages"));
+            item = findVisibleItem(harness.view().contentItem(), name);
+            return item && item->isEnabled() && !(pages && pages->property("busy").toBool());
+        });
+        return item;
+    }
+
+    bool click(const QString &name)
+    {
+        QQuickItem *item = waitFor(name);
+        if (!item)
+            return false;
+        scrollIntoView(item);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+        return true;
+    }
+
+    bool gone(const QString &name)
+    {
+        return spinUntil([&] { return !findVisibleItem(harness.view().contentItem(), name); });
+    }
+
+    QString text(const QString &name)
+    {
+        QQuickItem *item = waitFor(name);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    int depth() { return harness.root()->property("depth").toInt(); }
+
+    // Types at the end of a forum text field after a click on it.
+    bool type(const QString &field, const QString &text)
+    {
+        QQuickItem *holder = waitFor(field);
+        auto *input = holder ? holder->property("input").value<QQuickItem *>() : nullptr;
+        if (!input)
+            return false;
+        const QPoint centre = input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint();
+        QTest::mouseClick(&harness.view(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::keyClick(&harness.view(), Qt::Key_End);
+        typeKeys(&harness.view(), text);
+        return input->property("text").toString().endsWith(text);
+    }
+
+    void expectNoWarnings() { EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString(); }
+
+    QmlHarness harness{QSize(900, 900)};
+};
+
+TEST_F(ForumScreensQml, WithoutAControllerOnlyTheClosedCardShows)
+{
+    ForumLink closed(ForumLink::Parts{.controller = {}, .preferences = preferences, .launcher = {}, .clock = clock});
+    load(&closed);
+    ASSERT_NE(waitFor(QStringLiteral("forum_closed_card")), nullptr);
+    EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("forumHome"))->property("title").toString(), "Forum");
+    for (const char *absent : {"forumRefresh", "forumGuidelines", "forumSignIn", "forumReadTopic_0"})
+        EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QString::fromLatin1(absent)), nullptr) << absent;
+    expectNoWarnings();
+}
+
+TEST_F(ForumScreensQml, BrowsingCategoriesPagesAndADiscussion)
+{
+    load(link.get());
+    ASSERT_NE(waitFor(QStringLiteral("forumReadTopic_1")), nullptr);
+    EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("forumHome"))->property("title").toString(), "Community forum");
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumFirstPage")), nullptr);
+
+    // Paging through the category and back to its first page.
+    ASSERT_TRUE(click(QStringLiteral("forumNextPage")));
+    ASSERT_TRUE(gone(QStringLiteral("forumReadTopic_1")));
+    ASSERT_TRUE(click(QStringLiteral("forumFirstPage")));
+    ASSERT_NE(waitFor(QStringLiteral("forumReadTopic_1")), nullptr);
+
+    // Another category: empty, then back.
+    ASSERT_TRUE(click(QStringLiteral("forumCategory_1")));
+    ASSERT_TRUE(gone(QStringLiteral("forumReadTopic_0")));
+    ASSERT_TRUE(click(QStringLiteral("forumCategory_0")));
+
+    // A discussion and its next page; back leaves it.
+    ASSERT_TRUE(click(QStringLiteral("forumReadTopic_0")));
+    ASSERT_NE(waitFor(QStringLiteral("forumPost_1")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("forumTopicTitle")), "Lentil ideas");
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumWriteReply")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("forumNextPosts")));
+    ASSERT_TRUE(gone(QStringLiteral("forumPost_1")));
+    ASSERT_TRUE(click(QStringLiteral("forumRefreshTopic")));
+    ASSERT_NE(waitFor(QStringLiteral("forumPost_1")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(spinUntil([this] { return depth() == 1; }));
+
+    // The guidelines for reading only.
+    ASSERT_TRUE(click(QStringLiteral("forumGuidelines")));
+    ASSERT_NE(waitFor(QStringLiteral("forumGuidelinesScreen")), nullptr);
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumAgree")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(spinUntil([this] { return depth() == 1; }));
+    EXPECT_TRUE(commands.isEmpty());
+    expectNoWarnings();
+}
+
+TEST_F(ForumScreensQml, ThePaginationFollowsAShortThreadAndStaysInViewForALongOne)
+{
+    signIn();
+    load(link.get());
+    ASSERT_TRUE(click(QStringLiteral("forumReadTopic_0")));
+    QQuickItem *list = waitFor(QStringLiteral("forumPostList"));
+    QQuickItem *paging = waitFor(QStringLiteral("forumNextPosts"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(paging, nullptr);
+    const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    // Two short posts in a tall window: the buttons sit right below them.
+    ASSERT_TRUE(spinUntil([&] { return list->height() > 0 && list->height() < 700; }));
+    EXPECT_LT(top(paging) - (top(list) + list->height()), 60);
+    // A narrow, short window: the list scrolls and the buttons stay inside it.
+    harness.view().resize(480, 420);
+    ASSERT_TRUE(spinUntil([&] { return top(paging) + paging->height() <= harness.view().height(); }));
+    EXPECT_GT(list->property("contentHeight").toReal(), list->height());
+    expectNoWarnings();
+}
+
+TEST_F(ForumScreensQml, SignedInActionsAskFirstAndTheGuidelinesGateCanBeDeclined)
+{
+    signIn();
+    load(link.get());
+
+    // Declining the guidelines opens no editor.
+    ASSERT_TRUE(click(QStringLiteral("forumStartDiscussion")));
+    ASSERT_TRUE(click(QStringLiteral("forumNotNow")));
+    ASSERT_TRUE(spinUntil([this] { return depth() == 1; }));
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumEditorScreen")), nullptr);
+
+    ASSERT_TRUE(click(QStringLiteral("forumReadTopic_0")));
+    ASSERT_NE(waitFor(QStringLiteral("forumPost_1")), nullptr);
+    // One's own post can be edited and deleted; another's reported and its author blocked.
+    for (const char *own : {"forumEditPost_0", "forumDeletePost_0"})
+        EXPECT_NE(waitFor(QString::fromLatin1(own)), nullptr) << own;
+    for (const char *others : {"forumReportPost_0", "forumBlockAuthor_0", "forumEditPost_1", "forumDeletePost_1"})
+        EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QString::fromLatin1(others)), nullptr) << others;
+
+    // Deleting asks first; cancelling sends nothing.
+    ASSERT_TRUE(click(QStringLiteral("forumDeletePost_0")));
+    ASSERT_NE(waitFor(QStringLiteral("forumConfirmAccept")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("forumConfirmAccept")), "Delete");
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmCancel")));
+    ASSERT_TRUE(gone(QStringLiteral("forumConfirmAccept")));
+
+    // Blocking the other author.
+    ASSERT_TRUE(click(QStringLiteral("forumBlockAuthor_1")));
+    EXPECT_EQ(text(QStringLiteral("forumConfirmAccept")), "Block");
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
+    ASSERT_TRUE(spinUntil([this] { return commands.size() == 1; }));
+    EXPECT_EQ(commands, QStringList({"command user.block"}));
+    ASSERT_TRUE(gone(QStringLiteral("forumConfirmAccept")));
+
+    // Reporting: a reason is chosen in the editor, which asks no guidelines.
+    ASSERT_TRUE(click(QStringLiteral("forumReportPost_1")));
+    ASSERT_NE(waitFor(QStringLiteral("forumEditorScreen")), nullptr);
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumAgree")), nullptr);
+    ASSERT_FALSE(waitFor(QStringLiteral("forumReason_0")) == nullptr);
+    ASSERT_TRUE(click(QStringLiteral("forumReason_0")));
+    ASSERT_TRUE(click(QStringLiteral("forumSend")));
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
+    ASSERT_TRUE(spinUntil([this] { return commands.size() == 2; }));
+    EXPECT_EQ(commands.last(), "command post.report");
+    expectNoWarnings();
+}
+
+TEST_F(ForumScreensQml, EnteredForTheProfileTheFormTakesTheHomesPlace)
+{
+    signIn();
+    load(link.get(), true);
+    ASSERT_NE(waitFor(QStringLiteral("forumProfileForm")), nullptr);
+    EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("forumHome"))->property("title").toString(),
+              "Your community profile");
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumReadTopic_0")), nullptr);
+    EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumRefresh")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("forumProfileAvailability")), "Your profile fields are public.");
+    ASSERT_TRUE(spinUntil([this] { return text(QStringLiteral("forumProfileName")) == QLatin1String("Ada"); }));
+
+    ASSERT_TRUE(type(QStringLiteral("forumProfileTagline"), QStringLiteral("Lentil fan")));
+    ASSERT_TRUE(click(QStringLiteral("forumProfileReview")));
+    ASSERT_NE(waitFor(QStringLiteral("forumConfirmAccept")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("forumConfirmAccept")), "Confirm public profile");
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
+    ASSERT_TRUE(spinUntil([this] { return commands.size() == 1; }));
+    EXPECT_EQ(commands.first(), "command profile.update");
+    EXPECT_EQ(sentBodies.first().at("changes"), forumJson(R"({"tagline":"Lentil fan"})"));
+    // The page stays open after sending.
+    EXPECT_NE(waitFor(QStringLiteral("forumProfileForm")), nullptr);
+    expectNoWarnings();
+}
+
+TEST_F(ForumScreensQml, AProfileDraftLeftOnItsPageIsFoundOnTheHome)
+{
+    signIn();
+    load(link.get());
+    ASSERT_TRUE(click(QStringLiteral("forumYourProfile")));
+    ASSERT_NE(waitFor(QStringLiteral("forumProfileScreen")), nullptr);
+    ASSERT_TRUE(spinUntil([this] { return text(QStringLiteral("forumProfileName")) == QLatin1String("Ada"); }));
+    ASSERT_TRUE(type(QStringLiteral("forumProfileTagline"), QStringLiteral("Lentil fan")));
+
+    // Leaving asks to keep the draft on this device, then to keep forum drafts there.
+    ASSERT_TRUE(click(QStringLiteral("appBarBack")));
+    ASSERT_NE(waitFor(QStringLiteral("forumConfirmAccept")), nullptr);
+    EXPECT_EQ(text(QStringLiteral("forumConfirmAccept")), "Save on device");
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
+    ASSERT_TRUE(spinUntil([this] {
+        QQuickItem *accept = findVisibleItem(harness.view().contentItem(), QStringLiteral("forumConfirmAccept"));
+        return accept && accept->property("text").toString() == QLatin1String("Keep on this device");
+    }));
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
+    ASSERT_TRUE(spinUntil([this] { return depth() == 1; }));
+
+    ASSERT_TRUE(click(QStringLiteral("forumDraftsSection")));
+    QQuickItem *draft = waitFor(QStringLiteral("forumDraft_0"));
+    ASSERT_NE(draft, nullptr);
+    EXPECT_EQ(draft->property("title").toString(), "Draft: Profile update");
+    ASSERT_TRUE(click(QStringLiteral("forumDraft_0")));
+    ASSERT_NE(waitFor(QStringLiteral("forumProfileScreen")), nullptr);
+    ASSERT_TRUE(spinUntil([this] { return text(QStringLiteral("forumProfileTagline")) == QLatin1String("Lentil fan"); }));
+    EXPECT_TRUE(commands.isEmpty());
+    expectNoWarnings();
+}

@@ -1,0 +1,228 @@
+#include "support/contrast_audit.h"
+
+#include "support/test_util.h"
+#include "theme/app_theme.h"
+#include "theme/contrast.h"
+#include "theme/tamsel_theme.h"
+#include "theme/theme_provider.h"
+
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+namespace {
+struct Scan {
+    const QImage &picture;
+    const QStringList &decorative;
+    qreal dpr;
+    QStringList failures;
+};
+
+qreal effectiveOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+// The part of the item's painted box no clipping ancestor cuts away, in scene pixels.
+QRectF shownBox(QQuickItem *item)
+{
+    QRectF box = item->mapRectToScene(item->boundingRect());
+    for (QQuickItem *above = item->parentItem(); above; above = above->parentItem()) {
+        if (above->clip())
+            box &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+    }
+    return box;
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3
+        && std::abs(qBlue(a) - qBlue(b)) <= 3;
+}
+
+// The colour most pixels of the box show, leaving out the ink's own pixels
+// (glyph interiors) unless nearly nothing else is there.
+QColor backdrop(const QImage &picture, const QRect &box, QRgb ink)
+{
+    QHash<QRgb, int> all;
+    QHash<QRgb, int> others;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
+            ++all[pixel];
+            if (!sameColour(pixel, ink))
+                ++others[pixel];
+        }
+    }
+    const auto most = [](const QHash<QRgb, int> &counts) {
+        return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                [](const auto &a, const auto &b) { return a.second < b.second; })
+            ->first;
+    };
+    int otherCount = 0;
+    for (int count : others)
+        otherCount += count;
+    return QColor::fromRgb(otherCount * 10 >= box.width() * box.height() ? most(others) : most(all));
+}
+
+QColor over(const QColor &ink, qreal alpha, const QColor &under)
+{
+    const auto mix = [alpha](int a, int b) { return int(std::lround(a * alpha + b * (1 - alpha))); };
+    return QColor(mix(ink.red(), under.red()), mix(ink.green(), under.green()), mix(ink.blue(), under.blue()));
+}
+
+void readText(Scan &scan, QQuickItem *item)
+{
+    const QString text = item->property("text").toString();
+    if (text.trimmed().isEmpty() || !item->isEnabled() || scan.decorative.contains(item->objectName()))
+        return;
+    const qreal opacity = effectiveOpacity(item);
+    if (opacity <= 0.01)
+        return;
+    const QRect box = (shownBox(item).toAlignedRect().adjusted(0, 0, -1, -1) & QRect(QPoint(), scan.picture.size() / scan.dpr))
+                          .translated(0, 0);
+    // A line its clipping ancestor cuts to a sliver is scrolled away, not shown.
+    if (box.width() < 2 || box.height() < 2 || box.height() * 2 < item->height())
+        return;
+    const QRect pixels(QPoint(int(box.left() * scan.dpr), int(box.top() * scan.dpr)),
+                       QPoint(int(box.right() * scan.dpr), int(box.bottom() * scan.dpr)));
+    const QColor colour = item->property("color").value<QColor>();
+    const QColor under = backdrop(scan.picture, pixels & scan.picture.rect(), colour.rgb());
+    const QColor ink = over(colour, colour.alphaF() * opacity, under);
+    const QFont font = item->property("font").value<QFont>();
+    const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    const bool icon = font.family() == QLatin1String(AppTheme::kIconFamily);
+    const bool large = px >= 24 || (px >= 18.66 && font.weight() >= QFont::Bold);
+    const double bound = icon || large ? 3.0 : kReadableContrast;
+    const double ratio = contrastRatio(ink, under);
+    if (ratio + 1e-9 < bound) {
+        scan.failures << QStringLiteral("%1 \"%2\": %3:1 < %4:1 (%5 on %6)")
+                             .arg(item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                               : item->objectName(),
+                                  text.left(40), QString::number(ratio, 'f', 2), QString::number(bound),
+                                  ink.name(), under.name());
+    }
+}
+
+bool isText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+}
+
+void walk(Scan &scan, QQuickItem *item)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (isText(item))
+        readText(scan, item);
+    for (QQuickItem *child : item->childItems())
+        walk(scan, child);
+}
+
+// A popup's dimmer shows: its items are what can be read.
+QQuickItem *modalLayer(QQuickItem *root)
+{
+    QQuickWindow *window = root->window();
+    if (!window)
+        return nullptr;
+    for (QQuickItem *child : window->contentItem()->childItems()) {
+        if (!child->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *layer : child->childItems()) {
+            if (layer->isVisible() && layer->opacity() > 0 && layer->width() >= child->width()
+                && layer->height() >= child->height())
+                return child;
+        }
+    }
+    return nullptr;
+}
+// The theme singleton of the engine that made the view, if it has one.
+TamselTheme *viewTheme(QQuickItem *root)
+{
+    QQmlEngine *engine = qmlEngine(root);
+    if (!engine) {
+        if (auto *view = qobject_cast<QQuickView *>(root->window()))
+            engine = view->engine();
+    }
+    const int type = qmlTypeId("Tamsel", 1, 0, "TamselTheme");
+    return engine && type >= 0 ? engine->singletonInstance<TamselTheme *>(type) : nullptr;
+}
+
+// The picture once two grabs in a row agree: a theme change animates.
+QImage still(const std::function<QImage()> &grab)
+{
+    QImage image;
+    QImage previous;
+    pollUntil(
+        [&] {
+            previous = std::exchange(image, grab());
+            return !image.isNull() && image == previous;
+        },
+        5000, 40);
+    return image;
+}
+} // namespace
+
+QStringList unreadableTexts(QQuickItem *root, const QImage &picture, const QStringList &decorative)
+{
+    if (!root || picture.isNull())
+        return {QStringLiteral("nothing to read")};
+    const qreal dpr = root->window() ? root->window()->effectiveDevicePixelRatio() : 1.0;
+    Scan scan{picture, decorative, dpr, {}};
+    QQuickItem *top = modalLayer(root);
+    if (!top) {
+        walk(scan, root->window() ? root->window()->contentItem() : root);
+    } else {
+        walk(scan, top);
+    }
+    return scan.failures;
+}
+
+QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, const std::function<QImage()> &grab,
+                                        const QStringList &decorative)
+{
+    const TamselPalette palette = theme.palette();
+    const ThemeMode mode = theme.mode();
+    // The view's theme jumps to each colour set instead of animating to it,
+    // so one look after the switch shows it.
+    QPointer<TamselTheme> shown = viewTheme(root);
+    const int transitionMs = shown ? shown->transitionMs() : 0;
+    if (shown)
+        shown->setTransitionMs(0);
+    QStringList failures;
+    for (TamselPalette each :
+         {TamselPalette::classic, TamselPalette::current, TamselPalette::ocean, TamselPalette::earth}) {
+        for (ThemeMode eachMode : {ThemeMode::light, ThemeMode::dark}) {
+            theme.setPalette(each);
+            theme.setMode(eachMode);
+            QStringList lines = unreadableTexts(root, shown ? grab() : still(grab), decorative);
+            // Something of the view's own (a colour behaviour) may still be on
+            // its way: only a still picture fails.
+            if (!lines.isEmpty() && shown)
+                lines = unreadableTexts(root, still(grab), decorative);
+            const QString where = paletteStoredName(each) + QLatin1Char(' ') + themeModeName(eachMode) + QStringLiteral(": ");
+            for (const QString &line : std::as_const(lines))
+                failures << where + line;
+        }
+    }
+    theme.setPalette(palette);
+    theme.setMode(mode);
+    if (shown) {
+        grab();
+        shown->setTransitionMs(transitionMs);
+    } else {
+        still(grab);
+    }
+    return failures;
+}

@@ -1,0 +1,84 @@
+// An award's artwork: the animation while animations are on, the still
+// picture when they are off or there is no animation, the generic icon for
+// an award without art; a milestone not reached is a flat grey silhouette.
+#include "services/platform/system_appearance.h"
+#include "support/qml_harness.h"
+#include "support/quick_items.h"
+#include "support/test_util.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kPicture = "import QtQuick\nimport Tamsel\n"
+                            "Item { width: 96; height: 96\n"
+                            "  AwardPicture { objectName: \"award\"; width: 96; height: 96 } }\n";
+
+} // namespace
+
+TEST(AwardPicture, ShowsTheAnimationTheStillOrTheIcon)
+{
+    const struct {
+        const char *name;
+        const char *art;
+        const char *animation;
+        bool animations;
+        const char *shows;
+        const char *drawn;
+    } cases[] = {
+        {"animated", "assets/award_badges/bean_counter.svg", "assets/award_badges/bean_counter.json", true,
+         "animation", "awardAnimation"},
+        {"reduced motion", "assets/award_badges/bean_counter.svg", "assets/award_badges/bean_counter.json", false,
+         "still", "awardStill"},
+        {"no animation", "assets/award_badges/milestone_crown.svg", "", true, "still", "awardStill"},
+        {"no art", "", "", true, "icon", "awardIcon"},
+        {"art that is not shipped", "assets/award_badges/broccoli_baron.svg", "", true, "icon", "awardIcon"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlHarness h(QSize(96, 96));
+        h.services().get<SystemAppearance>()->setAnimationsEnabled(c.animations);
+        ASSERT_TRUE(h.loadInline(kPicture)) << h.warnings().join('\n').toStdString();
+        QQuickItem *award = h.find<QQuickItem>(QStringLiteral("award"));
+        award->setProperty("art", QString::fromLatin1(c.art));
+        award->setProperty("animation", QString::fromLatin1(c.animation));
+        EXPECT_EQ(award->property("shows").toString(), QString::fromLatin1(c.shows));
+        // Exactly one of the three is drawn.
+        QQuickItem *drawn = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            return (drawn = findVisibleItem(h.root(), QString::fromLatin1(c.drawn))) != nullptr;
+        }));
+        for (const char *other : {"awardAnimation", "awardStill", "awardIcon"}) {
+            if (qstrcmp(other, c.drawn) != 0) {
+                EXPECT_EQ(findVisibleItem(h.root(), QString::fromLatin1(other)), nullptr) << other;
+            }
+        }
+        const QString drawnName = QString::fromLatin1(c.drawn);
+        if (drawnName == QLatin1String("awardAnimation")) {
+            EXPECT_TRUE(spinUntil([&] { return drawn->property("status").toInt() == 2; }));
+        } else if (drawnName == QLatin1String("awardStill")) {
+            EXPECT_TRUE(drawn->property("ready").toBool());
+        } else {
+            EXPECT_EQ(drawn->property("name").toString(), QStringLiteral("workspace_premium"));
+        }
+        EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
+    }
+}
+
+TEST(AwardPicture, ANotReachedMilestoneIsAFlatSilhouette)
+{
+    QmlHarness h(QSize(96, 96));
+    ASSERT_TRUE(h.loadInline(kPicture)) << h.warnings().join('\n').toStdString();
+    QQuickItem *award = h.find<QQuickItem>(QStringLiteral("award"));
+    award->setProperty("art", QStringLiteral("assets/award_badges/milestone_streak_7.svg"));
+    // Inside the flame, off its white numeral.
+    const QPoint inside(30, 66);
+    ASSERT_TRUE(spinUntil([&] { return h.grab().pixelColor(inside) != QColor(Qt::white); }));
+    const QColor coloured = h.grab().pixelColor(inside);
+    award->setProperty("tint", QColor::fromRgba(0xFF4A5568));
+    ASSERT_TRUE(spinUntil([&] { return h.grab().pixelColor(inside) != coloured; }));
+    EXPECT_EQ(h.grab().pixelColor(inside), QColor::fromRgba(0xFF4A5568));
+    EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
+}

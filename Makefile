@@ -1,6 +1,9 @@
 # The two everyday commands: `make run` and `make test`.
 .PHONY: all deps run test bench build-debug build-release clean
 
+# `make test PRESET=sanitize` builds and runs the suite under the sanitizers.
+PRESET ?= debug
+
 all: build-debug
 
 deps:
@@ -11,14 +14,14 @@ build-release: deps
 	cmake --build --preset release
 
 build-debug: deps
-	cmake --preset debug
-	cmake --build --preset debug
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET)
 
 run: build-release
 	./build/release/tamsel
 
 test: build-debug
-	ctest --preset debug
+	ctest --preset $(PRESET)
 
 bench: deps
 	cmake --preset bench

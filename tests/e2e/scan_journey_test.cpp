@@ -1,13 +1,12 @@
-// The scan pages in the real app, opened from the scan entry card standing
-// on the home page as a host: an ingredient list typed offline by mouse and
-// by keyboard alone, and, against the loopback game server and photo reading
+// The scan pages in the real app, opened from the scan entry card at the top
+// of the Discover tab: an ingredient list typed offline by mouse and by
+// keyboard alone, and, against the loopback game server and photo reading
 // service, a label photo read to its verdict and a fridge photo read into a
 // list with recipe ideas.
 #include "support/app_harness.h"
 
 #include "support/focus_walk.h"
 #include "support/quiz_clicks.h"
-#include "support/scan_entry_host.h"
 #include "support/scan_photo_world.h"
 #include "support/test_util.h"
 
@@ -41,7 +40,7 @@ TEST(ScanJourney, AnIngredientListTypedOfflineByMouse)
     AppHarness app({}, QSize(1280, 800));
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
-    ASSERT_TRUE(hostScanEntryCard(app));
+    ASSERT_TRUE(app.click(QStringLiteral("tab_discover")));
     ASSERT_NE(app.waitFor(QStringLiteral("scan-type")), nullptr);
     EXPECT_EQ(app.find(QStringLiteral("scan-label")), nullptr) << "the default build reads no photos";
     EXPECT_EQ(textOf(app, QStringLiteral("scan-type")), QStringLiteral("Check an ingredient list"));
@@ -71,7 +70,9 @@ TEST(ScanJourney, AnIngredientListTypedOfflineByKeyboardAlone)
     ASSERT_NE(app.waitFor(QStringLiteral("welcome_skip")), nullptr);
     ASSERT_TRUE(tabTo(window, QStringLiteral("welcome_skip")));
     key(window, Qt::Key_Return);
-    ASSERT_TRUE(hostScanEntryCard(app));
+    ASSERT_NE(app.waitFor(QStringLiteral("tab_discover")), nullptr);
+    ASSERT_TRUE(tabTo(window, QStringLiteral("tab_discover")));
+    key(window, Qt::Key_Return);
     ASSERT_NE(app.waitFor(QStringLiteral("scan-type")), nullptr);
     ASSERT_TRUE(tabTo(window, QStringLiteral("scan-type")));
     key(window, Qt::Key_Return);
@@ -102,7 +103,7 @@ TEST(ScanJourney, ALabelPhotoAndAFridgePhotoReadToTheEnd)
     world.answer({QStringLiteral("INGREDIENTS: oats, zorblax, water")},
                  {QStringLiteral("Tofu"), QStringLiteral("broccoli"), QStringLiteral("rice")});
     ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
-    ASSERT_TRUE(hostScanEntryCard(app));
+    ASSERT_TRUE(app.click(QStringLiteral("tab_discover")));
     ASSERT_NE(app.waitFor(QStringLiteral("scan-label")), nullptr);
     ASSERT_NE(app.waitFor(QStringLiteral("scan-fridge")), nullptr);
     app.screenshot(QStringLiteral("scan_journey_entry_card"));

@@ -34,6 +34,15 @@ std::optional<QString> runReader(const QStringList &arguments)
 
 const QString kAppName = QStringLiteral("tamsel");
 
+// An action on an object the reader may meet mid-change: the object not yet
+// on the bus, or the tree rebuilt while it was walked. Tried again until done.
+bool actOnce(const QStringList &arguments)
+{
+    bool done = false;
+    pollUntil([&] { return done = runReader(arguments).has_value(); }, 10000, 200);
+    return done;
+}
+
 } // namespace
 
 AccessibleTamsel::AccessibleTamsel() = default;
@@ -117,12 +126,12 @@ bool AccessibleTamsel::tell(const QByteArray &line)
 
 bool AccessibleTamsel::press(const QString &role, const QString &name) const
 {
-    return runReader({kAppName, role, name}).has_value();
+    return actOnce({kAppName, role, name});
 }
 
 bool AccessibleTamsel::act(const QString &role, const QString &name, const QString &action) const
 {
-    return runReader({kAppName, role, name, action}).has_value();
+    return actOnce({kAppName, role, name, action});
 }
 
 QStringList AccessibleTamsel::actions(const QString &role, const QString &name) const

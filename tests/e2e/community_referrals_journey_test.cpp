@@ -6,6 +6,7 @@
 // as they were left. Pictured in both themes.
 
 #include "services/backend/nakama_service.h"
+#include "services/referrals/referral_controller.h"
 #include "support/app_harness.h"
 #include "support/fake_account_rpcs.h"
 #include "support/fake_game_server.h"
@@ -36,6 +37,14 @@ void typeKeys(QWindow *window, const QString &text)
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
+}
+
+// Clicks once the control takes input: a page's buttons wait while a
+// request runs.
+bool clickWhenEnabled(AppHarness &app, const QString &name)
+{
+    QQuickItem *item = app.waitFor(name);
+    return item && spinUntil([item] { return item->isEnabled(); }) && app.click(name);
 }
 
 class CommunityReferralsJourney : public ::testing::Test {
@@ -73,7 +82,7 @@ public:
         ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
         ASSERT_TRUE(app.click(QStringLiteral("you_referrals")));
         ASSERT_NE(app.waitFor(QStringLiteral("you_referrals_page")), nullptr);
-        ASSERT_TRUE(app.click(QStringLiteral("referralsSignIn")));
+        ASSERT_TRUE(clickWhenEnabled(app, QStringLiteral("referralsSignIn")));
         ASSERT_NE(app.waitFor(QStringLiteral("referralSlot_1")), nullptr);
     }
     void answerBoard()
@@ -112,11 +121,11 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
         auto app = profile();
         enter(*app);
         openReferralsSignedIn(*app);
-        ASSERT_TRUE(app->click(QStringLiteral("referralSlotChange_1")));
+        ASSERT_TRUE(clickWhenEnabled(*app, QStringLiteral("referralSlotChange_1")));
         ASSERT_NE(app->waitFor(QStringLiteral("referralSlotCopy_1")), nullptr);
-        ASSERT_TRUE(app->click(QStringLiteral("referralSlotCopy_1")));
+        ASSERT_TRUE(clickWhenEnabled(*app, QStringLiteral("referralSlotCopy_1")));
+        ASSERT_TRUE(spinUntil([&] { return QGuiApplication::clipboard()->text().size() == 64; }));
         code = QGuiApplication::clipboard()->text();
-        ASSERT_EQ(code.size(), 64);
         EXPECT_TRUE(textOf(app->find(QStringLiteral("referralsNotice"))).startsWith("Invitation code copied."));
         for (const auto &[palette, dark] : {std::pair{"current", false}, std::pair{"earth", true}}) {
             app->setTheme(QString::fromLatin1(palette), dark);
@@ -144,9 +153,16 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
     const int accept = int(referrals.actions().indexOf(QStringLiteral("accept")));
     EXPECT_TRUE(referrals.payloads().at(accept).contains(code)) << "sent in lower case";
 
-    // The quiz through the question views, by mouse.
-    ASSERT_TRUE(app->click(QStringLiteral("referralsStartQuiz")));
-    ASSERT_NE(app->waitFor(QStringLiteral("referralsQuestionView_4")), nullptr);
+    // The quiz through the question views, by mouse, once the page has the accepted state.
+    const auto controller = app->services()->get<ReferralController>();
+    ASSERT_TRUE(spinUntil([&] {
+        return !controller->busy() && controller->snapshot() && controller->snapshot()->receivedMilestone();
+    }));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("referralsStartQuiz")));
+    FocusWalk::key(window, Qt::Key_Space);
+    ASSERT_NE(app->waitFor(QStringLiteral("referralsQuestionView_4")), nullptr)
+        << referrals.actions().join(QLatin1Char(',')).toStdString() << "\n"
+        << referrals.payloads().join(QLatin1Char('\n')).toStdString();
     for (int i = 0; i < 5; ++i) {
         QQuickItem *view = app->waitFor(QStringLiteral("referralsQuestionView_%1").arg(i));
         ASSERT_NE(view, nullptr);
@@ -157,7 +173,8 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
         app->setTheme(QString::fromLatin1(palette), dark);
         EXPECT_TRUE(app->screenshot(QStringLiteral("referrals_quiz_%1_%2").arg(palette, dark ? "dark" : "light")));
     }
-    ASSERT_TRUE(app->click(QStringLiteral("referralsSubmit")));
+    ASSERT_TRUE(spinUntil([&] { return controller->canSubmit(); }));
+    ASSERT_TRUE(clickWhenEnabled(*app, QStringLiteral("referralsSubmit")));
     ASSERT_NE(app->waitFor(QStringLiteral("referralsRecorded")), nullptr);
     EXPECT_TRUE(textOf(app->find(QStringLiteral("referralsRecorded"))).startsWith("Quiz recorded: "));
     EXPECT_EQ(referrals.actions().count(QStringLiteral("quiz_submit")), 1);
@@ -199,8 +216,9 @@ TEST_F(CommunityReferralsJourney, AVoteAndAHiddenUpdateAreFoundAsLeftAfterAResta
     ASSERT_NE(again->waitFor(QStringLiteral("eventPollCount_P")), nullptr);
     EXPECT_NE(again->find(QStringLiteral("eventSummary_A")), nullptr) << "still collapsed";
     EXPECT_EQ(again->find(QStringLiteral("eventCard_M")), nullptr) << "still hidden";
-    ASSERT_NE(again->waitFor(QStringLiteral("eventsShowHidden")), nullptr);
-    ASSERT_TRUE(again->click(QStringLiteral("eventsShowHidden")));
+    // Back by keyboard.
+    ASSERT_TRUE(FocusWalk::tabTo(&again->view(), QStringLiteral("eventsShowHidden")));
+    FocusWalk::key(&again->view(), Qt::Key_Space);
     ASSERT_NE(again->waitFor(QStringLiteral("eventCard_M")), nullptr);
     EXPECT_TRUE(again->warnings().isEmpty()) << again->warnings().join('\n').toStdString();
 }

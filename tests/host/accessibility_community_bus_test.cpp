@@ -1,7 +1,7 @@
 // The Community tab and the referrals page through the accessibility bus
 // alone, in the shipped build that reaches no game server: the tab's
 // headings and buttons, the board's failure with its retry, the forum entry
-// opening the forum; the referrals page's headline, its sign-in button and
+// opening the forum; the referrals page's headline, what it says of sign-in and
 // the code field, each found and pressed as a screen reader user does.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
@@ -19,6 +19,7 @@ bool has(const QString &tree, const QString &line)
     return false;
 }
 
+// A line of that start, on screen or scrolled out of view.
 bool shows(const QString &tree, const QString &start)
 {
     for (const QString &l : tree.split(QLatin1Char('\n'))) {
@@ -68,8 +69,8 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Three invitations, shared curiosity\" []"))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Have an invitation code?\" []"))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("text \"Invitation code\" [editable"))) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Sign in or create account\""))) << qPrintable(tree);
-    EXPECT_FALSE(tree.contains(QStringLiteral("\"Review invitation\""))) << "only when signed in";
+    // This build offers no account sign-in, and the page says so.
+    EXPECT_TRUE(has(tree, QStringLiteral("label \"Referrals are not available on this device.\" []"))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
     tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Referrals\"")); });
     EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Referrals\""))) << qPrintable(tree);

@@ -21,7 +21,8 @@ Rectangle {
         referrals: Services.referrals
         link: Services.referralsLink
         lifecycle: Services.lifecycle
-        onPromptRequested: prompt.open()
+        // Once the prompt's texts are in place, so the sheet rises to its full height.
+        onPromptRequested: Qt.callLater(prompt.open)
     }
     Component.onCompleted: referralState.start()
 
@@ -96,11 +97,13 @@ Rectangle {
                 color: TamselTheme.tms.infoText
                 Accessible.role: Accessible.AlertMessage
             }
+            // Its room is kept while idle, so nothing below moves under the pointer.
             ProgressBar {
                 objectName: "referralsLoading"
-                visible: referralState.busy
                 width: parent.width
                 indeterminate: true
+                opacity: referralState.busy ? 1 : 0
+                Accessible.ignored: !referralState.busy
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: "Loading referral status"
             }

@@ -57,8 +57,9 @@ public:
         EXPECT_TRUE(host.openPage(kTabFile, QStringLiteral("eventsTab")));
         auto *state = host.harness.view().contentItem()->findChild<EventsTabState *>(QStringLiteral("eventsTabState"));
         EXPECT_NE(state, nullptr);
-        if (state)
+        if (state) {
             EXPECT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }, 20000));
+        }
         return state;
     }
 
@@ -126,6 +127,9 @@ TEST_F(EventsTabTest, TheBoardIsVotedCollapsedAndHiddenByMouseKeyboardAndReader)
     ASSERT_NE(host->clicks.waitFor(QStringLiteral("eventsShowHidden")), nullptr);
     EXPECT_EQ(host->find(QStringLiteral("eventDismiss_P")), nullptr) << "polls cannot be hidden";
     EXPECT_EQ(host->find(QStringLiteral("eventDismiss_L")), nullptr) << "nor partner places";
+    // The message stays until acted on; it goes before the pictures so it hides nothing.
+    state->snackBars()->dismiss();
+    ASSERT_TRUE(spinUntil([&] { return host->find(QStringLiteral("snackBar")) == nullptr; }));
 
     for (const int width : {480, 1280, 1920}) {
         host->harness.view().resize(width, 900);

@@ -88,15 +88,23 @@ TEST_F(ReferralsScreenTest, InvitationsAreCreatedCopiedAndReplacedByMouse)
     EXPECT_EQ(host.text(QStringLiteral("referralsNotice")),
               QStringLiteral("Invitation code copied. Share it with someone creating a new Tamsel account."));
 
-    // Replace asks first; Cancel keeps the code.
+    // Replace asks first; Cancel keeps the code. The dialog takes focus, its
+    // first button first.
+    host.harness.view().requestActivate();
+    ASSERT_TRUE(spinUntil([&] { return host.harness.view().isActive(); }));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotChange_1")));
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsPromptCancel")), nullptr);
+    QQuickItem *cancel = host.clicks.waitFor(QStringLiteral("referralsPromptCancel"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return cancel->hasActiveFocus(); }));
     host.pictures(QStringLiteral("referrals_replace_dialog_1280"));
-    ASSERT_TRUE(host.clicks.click(QStringLiteral("referralsPromptCancel")));
+    QTest::keyClick(&host.harness.view(), Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("referralsPromptCancel")) == nullptr; }));
     EXPECT_EQ(state->slotList()[0].code, code);
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotChange_1")));
-    ASSERT_TRUE(host.clicks.click(QStringLiteral("referralsPromptConfirm")));
+    QQuickItem *confirm = host.clicks.waitFor(QStringLiteral("referralsPromptConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&host.harness.view(), Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return !controller->busy() && state->slotList()[0].code != code; }));
     EXPECT_EQ(rpcs.actions().count(QStringLiteral("invite")), 2);
 

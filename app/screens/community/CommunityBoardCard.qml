@@ -133,6 +133,9 @@ Item {
         border.color: TamselTheme.tms.cardBorder
     }
 
+    // The cards reach the frame by id; a Loader cannot make bound components
+    // in Qt 6.4 and qmllint 6.4 cannot follow the ids without it.
+    // qmllint disable unqualified
     Component {
         id: pollCard
         Surface {

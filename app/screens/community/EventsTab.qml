@@ -96,7 +96,7 @@ Rectangle {
 
             CommunityDailyInvitation {
                 width: parent.width
-                onOpenDaily: boardState.tabs.goTo(TabIndex.daily)
+                onOpenDaily: boardState.openDaily()
             }
 
             DailyLearningCard {

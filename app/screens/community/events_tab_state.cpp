@@ -409,6 +409,12 @@ void EventsTabState::openAction(const QString &id)
     }
 }
 
+void EventsTabState::openDaily()
+{
+    if (m_tabs)
+        m_tabs->goTo(TabIndex::daily);
+}
+
 QCoro::Task<> EventsTabState::_openLink(QString address)
 {
     QPointer<EventsTabState> self(this);

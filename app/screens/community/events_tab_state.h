@@ -144,6 +144,8 @@ public:
     Q_INVOKABLE void saveCity(const QString &text);
     // The announcement's action: a tab or the browser.
     Q_INVOKABLE void openAction(const QString &id);
+    // The invitation's button: the Daily tab.
+    Q_INVOKABLE void openDaily();
 
     // The algorithms, awaitable for tests.
     QCoro::Task<> load();

@@ -21,8 +21,7 @@ Rectangle {
         referrals: Services.referrals
         link: Services.referralsLink
         lifecycle: Services.lifecycle
-        // Once the prompt's texts are in place, so the sheet rises to its full height.
-        onPromptRequested: Qt.callLater(prompt.open)
+        onPromptRequested: prompt.open()
     }
     Component.onCompleted: referralState.start()
 

@@ -5,6 +5,7 @@
 // in "current" light and "earth" dark. Any QML warning fails.
 #include "screens/community/events_tab_state.h"
 #include "services/community/events_service.h"
+#include "services/shell/tab_controller_service.h"
 #include "support/fake_game_server.h"
 #include "support/screen_host.h"
 #include "utils/clock.h"
@@ -181,5 +182,10 @@ TEST_F(EventsTabTest, AFailedFirstLoadShowsTheEmptyBoardWithRetry)
     answerBoard(kBoard);
     ASSERT_TRUE(host->clicks.click(QStringLiteral("eventsEmptyRetry")));
     ASSERT_NE(host->clicks.waitFor(QStringLiteral("eventCard_P")), nullptr);
+
+    // The invitation leads to the Daily tab.
+    const auto tabs = host->harness.services().get<TabControllerService>();
+    ASSERT_TRUE(host->clicks.click(QStringLiteral("communityOpenDaily")));
+    EXPECT_EQ(tabs->current(), TabIndex::daily);
     EXPECT_EQ(host->warnings(), QString());
 }

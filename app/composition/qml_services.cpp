@@ -1,6 +1,8 @@
 #include "composition/qml_services.h"
 
 #include "services/forum/forum_controller.h"
+#include "services/community/events_service.h"
+#include "services/referrals/public_referral_consent.h"
 
 #include "services/analytics/analytics_service.h"
 #include "composition/app_services.h"
@@ -308,6 +310,36 @@ ForumLink *QmlServices::forum()
         handOut(m_forum.get());
     }
     return m_forum.get();
+}
+
+ReferralsLink *QmlServices::referralsLink()
+{
+    if (!m_referralsLink) {
+        auto &locator = m_services.locator();
+        std::shared_ptr<PublicReferralConsentController> consent;
+        if (locator.contains<PublicReferralConsentController>())
+            consent = m_services.get<PublicReferralConsentController>();
+        std::shared_ptr<ChannelRegistry> channels;
+        if (locator.contains<ChannelRegistry>())
+            channels = m_services.get<ChannelRegistry>();
+        m_referralsLink = std::make_unique<ReferralsLink>(std::move(consent), std::move(channels));
+        handOut(m_referralsLink.get());
+    }
+    return m_referralsLink.get();
+}
+
+CommunityLink *QmlServices::community()
+{
+    auto &locator = m_services.locator();
+    if (!m_community && locator.contains<EventsService>() && locator.contains<NakamaService>()) {
+        std::shared_ptr<UserFeedbackLauncher> launcher;
+        if (locator.contains<ChannelRegistry>())
+            launcher = std::make_shared<UserFeedbackLauncher>(m_services.get<ChannelRegistry>());
+        m_community = std::make_unique<CommunityLink>(m_services.get<EventsService>(), m_services.get<NakamaService>(),
+                                                      std::move(launcher));
+        handOut(m_community.get());
+    }
+    return m_community.get();
 }
 
 QString QmlServices::damagedPreferencesCopy()

@@ -6,6 +6,8 @@
 #include "widgets/daily/daily_challenge_card_state.h"
 #include "providers/stats_provider.h"
 #include "screens/forum/forum_link.h"
+#include "screens/community/community_link.h"
+#include "screens/referrals/referrals_link.h"
 #include "services/analytics/analytics_link.h"
 #include "screens/home/play_data.h"
 #include "screens/room/room_service_links.h"
@@ -77,6 +79,10 @@ class QmlServices : public QObject, public ThemeSource {
     Q_PROPERTY(QuizRoomTransportLink *roomTransport READ roomTransport CONSTANT)
     Q_PROPERTY(QuestionServiceLink *questions READ questions CONSTANT)
     Q_PROPERTY(ForumLink *forum READ forum CONSTANT)
+    // The referral page's consent controller and share sheet.
+    Q_PROPERTY(ReferralsLink *referralsLink READ referralsLink CONSTANT)
+    // The community board's services; null in a build without the board.
+    Q_PROPERTY(CommunityLink *community READ community CONSTANT)
     // Open once the window's first frame is shown.
     Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
     // Where an unreadable preferences file was kept at this start; empty: none.
@@ -118,6 +124,8 @@ public:
     QuestionServiceLink *questions();
     // The forum screens' link; its controller is none in a build without a forum.
     ForumLink *forum();
+    ReferralsLink *referralsLink();
+    CommunityLink *community();
     QString damagedPreferencesCopy();
     FirstFrameGate *firstFrame();
 
@@ -145,5 +153,7 @@ private:
     std::unique_ptr<QuizRoomTransportLink> m_roomTransport;
     std::unique_ptr<QuestionServiceLink> m_questions;
     std::unique_ptr<ForumLink> m_forum;
+    std::unique_ptr<ReferralsLink> m_referralsLink;
+    std::unique_ptr<CommunityLink> m_community;
     QList<QPointer<QObject>> m_handedOut;
 };

@@ -45,6 +45,9 @@ Popup {
         popup.openerReason = control ? control.focusReason : Qt.PopupFocusReason
     }
     onOpened: {
+        // The rise leaves y where it ended; a sheet whose text wraps taller
+        // after that must still sit on the window's bottom edge.
+        popup.y = Qt.binding(() => popup.parent ? popup.parent.height - popup.height : 0)
         const first = surface.nextItemInFocusChain(true)
         if (first && popup.contains(first))
             first.forceActiveFocus(Qt.TabFocusReason)

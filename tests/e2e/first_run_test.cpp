@@ -90,7 +90,7 @@ TEST(MainScaffold, EveryTabOpensAndTheYouRowsOpenTheirPages)
         const char *shot;
     } tabs[] = {
         {"tab_discover", "discoverTab", nullptr, "discover"},
-        {"tab_community", "tabPlaceholder", "Community", "community"},
+        {"tab_community", "eventsTab", nullptr, "community"},
         {"tab_you", "youTab", nullptr, "you"},
         {"tab_play", "homeScreen", nullptr, "play"},
     };

@@ -1,4 +1,4 @@
-// The forum in the real app: reached from the You tab, read publicly, then
+// The forum in the real app: reached from the Community tab, read publicly, then
 // signed in through the loopback identity provider to write: a discussion,
 // a reply, an edit kept as a draft and found again, by mouse and by
 // keyboard; at narrow and wide sizes in both themes. Without a forum
@@ -66,9 +66,9 @@ public:
         ASSERT_TRUE(app.start());
         ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
         ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
-        ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
-        ASSERT_TRUE(app.click(QStringLiteral("you_forum_profile")));
-        ASSERT_NE(app.waitFor(QStringLiteral("you_forum_profile_page")), nullptr);
+        ASSERT_TRUE(app.click(QStringLiteral("tab_community")));
+        ASSERT_TRUE(app.click(QStringLiteral("communityForumEntry")));
+        ASSERT_NE(app.waitFor(QStringLiteral("communityForumPage")), nullptr);
         ASSERT_NE(app.waitFor(QStringLiteral("forumReadTopic_0")), nullptr);
     }
 
@@ -141,7 +141,7 @@ TEST(ForumJourneyOffline, WithoutAForumServiceTheForumIsClosed)
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 
-TEST_F(ForumJourney, ReadPubliclyFromTheYouTab)
+TEST_F(ForumJourney, ReadPubliclyFromTheCommunityTab)
 {
     openForum();
     EXPECT_EQ(textOf(app.find(QStringLiteral("forumReadTopic_0"))), "Read discussion");

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 // The account service as the forum and referral channels see it, with
 // serial-numbered accounts: the n-th sign-in signs account n in through the
@@ -19,6 +20,8 @@ public:
     explicit FakeAccount(NakamaService *session = nullptr) : m_session(session) {}
 
     Kind kind() const override { return m_kind; }
+    // Unset: as the build is configured.
+    bool signInConfigured() const override { return configured.value_or(AccountPort::signInConfigured()); }
     bool busy() const override { return m_busy; }
     qint64 generation() const override { return m_generation; }
     qint64 signInAttempt() const override { return m_attempt; }
@@ -93,6 +96,7 @@ public:
 
     int refreshCount = 0;
     std::exception_ptr refreshFailure;
+    std::optional<bool> configured;
 
 private:
     NakamaService *m_session;

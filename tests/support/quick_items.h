@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QQuickItem>
 
@@ -32,11 +34,22 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &objectName)
     return nullptr;
 }
 
-// Moves the nearest scrolling pane so the item stands inside it.
+// Moves each scrolling pane around the item, the nearest first, so the
+// item stands inside all of them (a question's pane inside a scrolling page).
 inline void scrollIntoView(QQuickItem *item)
 {
+    // Positioners lay out at the next frame: an item just shown may not
+    // stand where it will yet.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QQuickItem *p = item; p; p = p->parentItem())
+            p->ensurePolished();
+    }
+    bool nearest = true;
     for (QQuickItem *pane = item->parentItem(); pane; pane = pane->parentItem()) {
         if (!pane->inherits("QQuickFlickable"))
+            continue;
+        // Panes further out only move when they scroll at all.
+        if (!std::exchange(nearest, false) && pane->property("contentHeight").toReal() <= pane->height())
             continue;
         const QRectF inPane = item->mapRectToItem(pane, QRectF(0, 0, item->width(), item->height()));
         const qreal contentY = pane->property("contentY").toReal();
@@ -45,6 +58,5 @@ inline void scrollIntoView(QQuickItem *item)
         else if (inPane.top() < 0)
             pane->setProperty("contentY", contentY + inPane.top() - 8);
         QCoreApplication::processEvents();
-        return;
     }
 }

@@ -42,7 +42,8 @@ Rectangle {
                          : scaffoldState.showsStatsTab ? statsPage
                          : scaffoldState.pageTitle === "Play" ? homePage
                          : scaffoldState.pageTitle === "Discover" ? discoverPage
-                         : scaffoldState.pageTitle === "Daily" ? dailyPage : placeholderPage
+                         : scaffoldState.pageTitle === "Daily" ? dailyPage
+                         : scaffoldState.pageTitle === "Community" ? communityPage : placeholderPage
     }
     Component {
         id: statsPage
@@ -68,6 +69,10 @@ Rectangle {
     Component {
         id: dailyPage
         DailyTab {}
+    }
+    Component {
+        id: communityPage
+        EventsTab {}
     }
     Component {
         id: placeholderPage

@@ -18,13 +18,6 @@ Rectangle {
     }
     Component.onCompleted: youState.start()
 
-    // The screens these rows open come with their own work; until then each
-    // opens a page with its title.
-    function open(title, name) {
-        AppPages.openAppPage(tab, Qt.createComponent("../shell/TabPlaceholderPage.qml"),
-                             { title: title, objectName: name })
-    }
-
     TamselAppBar {
         id: bar
         anchors.left: parent.left
@@ -84,7 +77,8 @@ Rectangle {
                 title: "Referrals"
                 subtitle: "Your invitations and recognition"
                 chevron: true
-                onClicked: tab.open("Referrals", "you_referrals_page")
+                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../referrals/ReferralsScreen.qml"),
+                                                     { objectName: "you_referrals_page" })
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
             YouRow {
@@ -94,9 +88,8 @@ Rectangle {
                 title: "Forum profile"
                 subtitle: "Review your public name and visibility"
                 chevron: false
-                // The forum home, with its way to the profile, until another
-                // tab leads to the forum.
-                onClicked: Services.forum.openForum(tab, false, "you_forum_profile_page")
+                // The Community tab leads to the forum home; this row to the profile.
+                onClicked: Services.forum.openForum(tab, true, "you_forum_profile_page")
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
             YouRow {

@@ -1,6 +1,5 @@
 #include "services/referrals/referral_transport.h"
 
-#include "config/app_platform_config.h"
 #include "services/backend/nakama_service.h"
 #include "services/referrals/referral_protocol.h"
 #include "utils/service_locator.h"
@@ -49,9 +48,11 @@ bool NativeReferralTransport::isSignedIn() const
     return m_account->isSignedIn();
 }
 
+// The account's own sign-in setting, as the forum asks it: the shipped build
+// takes it from the same build setting, a test build from its options.
 bool NativeReferralTransport::canSignIn() const
 {
-    return !AppPlatformConfig::redirectUriFor(TovelDistributionProfile::desktopSelfDistributed).isEmpty();
+    return m_account->signInConfigured();
 }
 
 AccountStamp NativeReferralTransport::identity() const

@@ -69,6 +69,7 @@ QuestionPane {
                 visible: shown
                 wide: root.wide
                 compact: root.compact
+                choosing: root.choosing
                 revealed: st.revealed
                 tappable: !root.answered
                 // A removed row reads index -1 while it goes.

@@ -12,6 +12,8 @@ Pressable {
     property bool isCorrect: false
     property bool isSelected: false
     property bool revealed: false
+    // A choice to record: a radio mark shows the chosen option.
+    property bool choosing: false
     property bool tappable: true
     property int entranceDelay: 0
     readonly property bool pressed: tappable && tile.down
@@ -67,8 +69,28 @@ Pressable {
         width: tile.width - 2 * tile.innerSpacing
         anchors.verticalCenter: parent.verticalCenter
         spacing: TamselTheme.metrics.spacingS
+        Rectangle {
+            id: radio
+            objectName: "optionRadio"
+            visible: tile.choosing
+            width: 20
+            height: 20
+            radius: 10
+            color: "transparent"
+            border.width: 2
+            border.color: TamselTheme.inkFor(tile.isSelected ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary, tile.shownFill)
+            anchors.verticalCenter: parent.verticalCenter
+            Rectangle {
+                visible: tile.isSelected
+                anchors.centerIn: parent
+                width: 10
+                height: 10
+                radius: 5
+                color: radio.border.color
+            }
+        }
         TamselText {
-            width: row.width - (mark.visible ? mark.width + row.spacing : 0)
+            width: row.width - (mark.visible ? mark.width + row.spacing : 0) - (radio.visible ? radio.width + row.spacing : 0)
             text: tile.label
             role: tile.wide ? TamselText.Title : TamselText.Body
             font.weight: Font.DemiBold
@@ -87,6 +109,10 @@ Pressable {
     }
 
     Accessible.name: tile.verdictWords !== "" ? tile.label + ", " + tile.verdictWords : tile.label
+    Accessible.role: tile.choosing ? Accessible.RadioButton : Accessible.Button
+    Accessible.checkable: tile.choosing
+    Accessible.checked: tile.choosing && tile.isSelected
+    Accessible.selected: tile.choosing && tile.isSelected
 
     // Entrance once per question; the verdict effects once per reveal.
     opacity: 0

@@ -15,6 +15,8 @@ ScrollPage {
     property var selectedIndex: undefined
     property bool compact: false
     property bool heightBounded: false
+    // Options only record a choice, shown as a radio mark; nothing is judged.
+    property bool choosing: false
     // Where the view's cues go; the host hands on its own.
     property FeedbackService feedback: null
     // Where the view's shuffles draw from; the host hands on its own.

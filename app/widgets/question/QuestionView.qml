@@ -14,6 +14,9 @@ Item {
     property bool compact: false
     // The host gives the question a pane of fixed height (desktop layouts).
     property bool heightBounded: false
+    // The options record a choice with a radio mark and reveal nothing (a
+    // quiz judged elsewhere).
+    property bool choosing: false
     // Where the views' cues go (may be null).
     property FeedbackService feedback: null
     // Where the views' shuffles draw from; the host hands on its own.
@@ -70,6 +73,7 @@ Item {
     Binding { target: loader.item; property: "selectedIndex"; value: kindSwitch.shownSelectedIndex; when: root.ready }
     Binding { target: loader.item; property: "compact"; value: root.compact; when: root.ready }
     Binding { target: loader.item; property: "heightBounded"; value: root.heightBounded; when: root.ready }
+    Binding { target: loader.item; property: "choosing"; value: root.choosing; when: root.ready }
     Binding { target: loader.item; property: "feedback"; value: root.feedback; when: root.ready }
     Binding { target: loader.item; property: "random"; value: root.random; when: root.ready }
     Connections {

@@ -1,0 +1,457 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+
+// "Referrals": the three invitation slots with their codes, activity
+// sharing, entering and accepting an invitation code, and the accepted
+// invitation's five-question quiz.
+Rectangle {
+    id: page
+    objectName: "referralsScreen"
+    readonly property bool onStack: page.StackView.index > 0
+    readonly property ReferralsScreenState screenState: referralState
+    color: TamselTheme.tms.background
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Referrals"
+
+    ReferralsScreenState {
+        id: referralState
+        objectName: "referralsState"
+        referrals: Services.referrals
+        link: Services.referralsLink
+        lifecycle: Services.lifecycle
+        onPromptRequested: prompt.open()
+    }
+    Component.onCompleted: referralState.start()
+
+    component Line: TamselText {
+        width: parent ? parent.width : 0
+        wrapMode: Text.WordWrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    component Gap: Item {
+        width: 1
+        height: TamselTheme.metrics.spacingM
+    }
+
+    TamselAppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: "Referrals"
+        showBack: page.onStack
+        onBackClicked: page.StackView.view.pop()
+    }
+
+    ScrollPage {
+        id: list
+        objectName: "referralsList"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: column.implicitHeight + 2 * 20
+
+        Column {
+            id: column
+            x: (list.width - width) / 2
+            y: 20
+            width: Math.min(list.width - 2 * 20, 760)
+            spacing: TamselTheme.metrics.spacingS
+
+            TamselText {
+                objectName: "referralsHeadline"
+                width: parent.width
+                role: TamselText.Headline
+                wrapMode: Text.WordWrap
+                text: "Three invitations, shared curiosity"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Line {
+                objectName: "referralsIntroduction"
+                color: TamselTheme.tms.textSecondary
+                text: "Invite someone new to Tamsel. They complete a five-question quiz, then return on a later UTC day within 30 days. This is recognition only: it brings no score rewards."
+            }
+            Line {
+                objectName: "referralsAccountLine"
+                visible: text !== ""
+                text: referralState.accountLine
+            }
+            TamselButton {
+                objectName: "referralsSignIn"
+                visible: referralState.accountMode === "signIn"
+                enabled: !referralState.signingIn
+                text: referralState.signingIn ? "Signing in…" : "Sign in or create account"
+                Accessible.name: text
+                onClicked: referralState.signIn()
+            }
+            Line {
+                objectName: "referralsNotice"
+                visible: text !== ""
+                text: referralState.notice
+                color: TamselTheme.tms.infoText
+                Accessible.role: Accessible.AlertMessage
+            }
+            // Its room is kept while idle, so nothing below moves under the pointer.
+            ProgressBar {
+                objectName: "referralsLoading"
+                width: parent.width
+                indeterminate: true
+                opacity: referralState.busy ? 1 : 0
+                Accessible.ignored: !referralState.busy
+                Accessible.role: Accessible.ProgressBar
+                Accessible.name: "Loading referral status"
+            }
+
+            // The error area: a failure, or a change the server has not yet confirmed.
+            Column {
+                objectName: "referralsErrorArea"
+                visible: referralState.showsErrorArea
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingXS
+                Line {
+                    objectName: "referralsError"
+                    text: referralState.errorLine
+                    color: TamselTheme.tms.dangerText
+                    Accessible.role: Accessible.AlertMessage
+                }
+                Line {
+                    objectName: "referralsStale"
+                    visible: referralState.showsStaleLine
+                    color: TamselTheme.tms.textSecondary
+                    text: "The last received state is shown. Refresh before starting another action."
+                }
+                Flow {
+                    width: parent.width
+                    spacing: TamselTheme.metrics.spacingS
+                    TamselButton {
+                        objectName: "referralsRetry"
+                        variant: TamselButton.Text
+                        enabled: !referralState.busy
+                        text: referralState.retryLabel
+                        Accessible.name: text
+                        onClicked: referralState.retry()
+                    }
+                    TamselButton {
+                        objectName: "referralsRefreshPending"
+                        visible: referralState.pendingRequest
+                        variant: TamselButton.Text
+                        enabled: !referralState.busy
+                        text: "Refresh status"
+                        Accessible.name: text
+                        onClicked: referralState.refresh()
+                    }
+                }
+            }
+
+            // The programme of the signed-in account.
+            Column {
+                objectName: "referralsProgramme"
+                visible: referralState.showsProgramme
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingM
+
+                TamselButton {
+                    objectName: "referralsLoad"
+                    visible: referralState.showsLoadButton
+                    variant: TamselButton.Text
+                    text: "Load referral status"
+                    Accessible.name: text
+                    onClicked: referralState.refresh()
+                }
+                TamselText {
+                    visible: referralState.hasSnapshot
+                    width: parent.width
+                    role: TamselText.Title
+                    text: "Your invitations"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Repeater {
+                    model: referralState.slotRows
+                    delegate: ReferralSlotCard {
+                        width: column.width
+                        screen: referralState
+                    }
+                }
+                SettingsSwitchRow {
+                    id: activity
+                    objectName: "referralsActivity"
+                    visible: referralState.hasSnapshot
+                    width: parent.width
+                    enabled: !referralState.locked
+                    title: "Share recorded activity with your inviter"
+                    subtitle: "Optional. Your inviter can see whether you made a recorded referral visit during the past seven UTC days. No name or exact last-seen time is shown. Other app activity is not measured here."
+                    checked: referralState.activityOptIn
+                    // The switch shows the controller's value; a flip asks for the other.
+                    onCheckedChanged: {
+                        if (checked !== referralState.activityOptIn) {
+                            referralState.setActivity(checked)
+                            checked = Qt.binding(() => referralState.activityOptIn)
+                        }
+                    }
+                }
+
+                // The invitation this account accepted.
+                Column {
+                    objectName: "referralsReceived"
+                    visible: referralState.showsReceived
+                    width: parent.width
+                    spacing: TamselTheme.metrics.spacingS
+                    TamselText {
+                        width: parent.width
+                        role: TamselText.Title
+                        text: "Your accepted invitation"
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Line {
+                        objectName: "referralsReceivedStatus"
+                        text: referralState.receivedStatus
+                    }
+                    Line {
+                        objectName: "referralsRecorded"
+                        visible: text !== ""
+                        text: referralState.recordedLine
+                    }
+                    TamselButton {
+                        objectName: "referralsStartQuiz"
+                        visible: referralState.showsQuizControls && !referralState.hasAttempt
+                        enabled: !referralState.locked
+                        text: "Start or resume quiz"
+                        Accessible.name: text
+                        onClicked: referralState.startQuiz()
+                    }
+                    Column {
+                        objectName: "referralsQuiz"
+                        visible: referralState.showsQuizControls && referralState.hasAttempt
+                        width: parent.width
+                        spacing: TamselTheme.metrics.spacingM
+                        Line {
+                            text: "Answer all five questions to record your participation."
+                        }
+                        Line {
+                            objectName: "referralsDeadline"
+                            color: TamselTheme.tms.textSecondary
+                            text: referralState.deadlineLine
+                        }
+                        Repeater {
+                            model: referralState.questionRows
+                            delegate: TamselCard {
+                                id: questionCard
+                                required property int position
+                                required property string heading
+                                required property questionRef question
+                                required property var chosen
+                                objectName: "referralsQuestion_" + position
+                                width: column.width
+                                highlighted: true
+                                TamselText {
+                                    width: parent.width
+                                    role: TamselText.Label
+                                    color: TamselTheme.tms.textSecondary
+                                    text: questionCard.heading
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
+                                }
+                                QuestionView {
+                                    objectName: "referralsQuestionView_" + questionCard.position
+                                    width: parent.width
+                                    height: implicitHeight
+                                    compact: true
+                                    choosing: true
+                                    enabled: referralState.optionsEnabled
+                                    question: questionCard.question
+                                    selectedIndex: questionCard.chosen
+                                    feedback: Services.feedback
+                                    onAnswerReported: (outcome) => {
+                                        const picked = outcome.selectedIndex
+                                        if (picked !== undefined && picked !== null)
+                                            referralState.answer(questionCard.position, picked)
+                                    }
+                                }
+                            }
+                        }
+                        Line {
+                            objectName: "referralsExpired"
+                            visible: referralState.attemptExpired
+                            text: "This quiz has expired. Refresh to check your progress or start a new attempt."
+                            Accessible.role: Accessible.AlertMessage
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: TamselTheme.metrics.spacingS
+                            TamselButton {
+                                objectName: "referralsSubmit"
+                                enabled: referralState.canSubmit
+                                text: "Submit five answers"
+                                Accessible.name: text
+                                onClicked: referralState.submitQuiz()
+                            }
+                            TamselButton {
+                                objectName: "referralsStartAgain"
+                                visible: referralState.attemptExpired
+                                enabled: !referralState.locked
+                                variant: TamselButton.Text
+                                text: "Start another attempt"
+                                Accessible.name: text
+                                onClicked: referralState.startQuiz()
+                            }
+                        }
+                    }
+                }
+                Line {
+                    objectName: "referralsIneligible"
+                    visible: referralState.showsIneligible
+                    color: TamselTheme.tms.textSecondary
+                    text: "This account cannot accept a new referral. Existing accounts and accounts with a previous accepted invitation are ineligible."
+                }
+            }
+
+            Gap {}
+            TamselText {
+                width: parent.width
+                role: TamselText.Title
+                text: "Have an invitation code?"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            TamselText {
+                role: TamselText.Label
+                text: "Invitation code"
+                color: TamselTheme.tms.textSecondary
+                Accessible.ignored: true
+            }
+            TextField {
+                id: codeField
+                objectName: "referralsCodeField"
+                width: parent.width
+                text: referralState.codeText
+                // The filter below drops what is not a hexadecimal digit before
+                // it cuts to 64, so a pasted code with spaces still fits.
+                color: TamselTheme.tms.text
+                font.family: TamselTheme.sansFamily
+                font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
+                inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
+                Accessible.name: "Invitation code"
+                Accessible.description: hint.text
+                // Whatever is typed or pasted keeps only hexadecimal digits, at most 64.
+                onTextEdited: {
+                    const kept = referralState.filterCode(text)
+                    if (kept !== text) {
+                        const cursor = Math.min(cursorPosition, kept.length)
+                        text = kept
+                        cursorPosition = cursor
+                    }
+                    referralState.codeText = kept
+                }
+                background: Rectangle {
+                    implicitHeight: TamselTheme.metrics.buttonHeight
+                    radius: TamselTheme.metrics.radiusM
+                    color: TamselTheme.tms.surface
+                    border.width: codeField.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
+                    border.color: codeField.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.buttonOutline
+                }
+            }
+            Row {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                TamselText {
+                    id: hint
+                    width: parent.width - counter.width - parent.spacing
+                    role: TamselText.Caption
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 8
+                    elide: Text.ElideRight
+                    color: TamselTheme.tms.textSecondary
+                    text: "Paste the 64-character code. Accepting always needs your confirmation."
+                    Accessible.ignored: true
+                }
+                TamselText {
+                    id: counter
+                    objectName: "referralsCodeCounter"
+                    role: TamselText.Caption
+                    color: TamselTheme.tms.textSecondary
+                    text: codeField.length + "/64"
+                    Accessible.ignored: true
+                }
+            }
+            TamselButton {
+                objectName: "referralsReview"
+                visible: referralState.signedIn
+                enabled: !referralState.locked
+                text: "Review invitation"
+                Accessible.name: text
+                onClicked: referralState.reviewInvitation()
+            }
+            TamselButton {
+                objectName: "referralsRefresh"
+                visible: referralState.signedIn
+                enabled: !referralState.busy
+                variant: TamselButton.Text
+                iconName: "refresh"
+                text: "Refresh status"
+                Accessible.name: text
+                onClicked: referralState.refresh()
+            }
+        }
+    }
+
+    BottomSheet {
+        id: prompt
+        objectName: "referralsPrompt"
+        title: referralState.promptTitle
+        property bool answered: false
+        onAboutToShow: answered = false
+        // Any way out but the confirm button answers no.
+        onClosed: if (!answered) referralState.answerPrompt(false)
+        Column {
+            width: parent ? parent.width : 360
+            spacing: TamselTheme.metrics.spacingM
+            TamselText {
+                width: parent.width
+                role: TamselText.Title
+                wrapMode: Text.WordWrap
+                text: prompt.title
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Repeater {
+                model: referralState.promptTexts
+                delegate: TamselText {
+                    required property string modelData
+                    width: parent ? parent.width : 0
+                    wrapMode: Text.WordWrap
+                    text: modelData
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: TamselTheme.metrics.spacingS
+                TamselButton {
+                    objectName: "referralsPromptCancel"
+                    variant: TamselButton.Text
+                    text: "Cancel"
+                    Accessible.name: text
+                    onClicked: prompt.close()
+                }
+                TamselButton {
+                    objectName: "referralsPromptConfirm"
+                    text: referralState.promptConfirm
+                    Accessible.name: text
+                    onClicked: {
+                        prompt.answered = true
+                        referralState.answerPrompt(true)
+                        prompt.close()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+// The Community tab and the referrals page through the accessibility bus
+// alone, in the shipped build that reaches no game server: the tab's
+// headings and buttons, the board's failure with its retry, the forum entry
+// opening the forum; the referrals page's headline, what it says of sign-in and
+// the code field, each found and pressed as a screen reader user does.
+// (Run under run-with-accessibility-bus.sh.)
+#include "support/accessibility_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool has(const QString &tree, const QString &line)
+{
+    for (const QString &l : tree.split(QLatin1Char('\n'))) {
+        if (l.trimmed() == line)
+            return true;
+    }
+    return false;
+}
+
+// A line of that start, on screen or scrolled out of view.
+bool shows(const QString &tree, const QString &start)
+{
+    for (const QString &l : tree.split(QLatin1Char('\n'))) {
+        if (l.trimmed().startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    QString tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"Community\"")); });
+    ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("Community"))) << qPrintable(tree);
+
+    // Offline, the board cannot load: it says so and offers a retry.
+    tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Not right now\" []")); });
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Community\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Got a minute?\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Open today’s Daily\""))) << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Community forum\""))) << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Retry\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Not right now\" []"))) << qPrintable(tree) << tamsel.output().constData();
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Retry")));
+    tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Not right now\" []")); });
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Not right now\" []"))) << qPrintable(tree);
+
+    // The forum entry opens the forum, and back returns.
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Community forum")));
+    const QString closed = QStringLiteral("heading \"The community forum opens soon.\" []");
+    tree = tamsel.treeWhen([&](const QString &t) { return has(t, closed); }, 15000);
+    EXPECT_TRUE(has(tree, closed)) << qPrintable(tree);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
+    tree = tamsel.treeWhen([&](const QString &t) { return !has(t, closed); }, 15000);
+
+    // The referrals page from the You tab.
+    ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
+    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Referrals\"")); });
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Referrals"))) << qPrintable(tree);
+    tree = tamsel.treeWhen(
+        [](const QString &t) { return has(t, QStringLiteral("heading \"Three invitations, shared curiosity\" []")); },
+        15000);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Three invitations, shared curiosity\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Have an invitation code?\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("text \"Invitation code\" [editable"))) << qPrintable(tree);
+    // This build offers no account sign-in, and the page says so.
+    EXPECT_TRUE(has(tree, QStringLiteral("label \"Referrals are not available on this device.\" []"))) << qPrintable(tree);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
+    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Referrals\"")); });
+    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Referrals\""))) << qPrintable(tree);
+    ASSERT_TRUE(tamsel.stop());
+}

@@ -1,0 +1,291 @@
+// The Community tab's board state over the real events service and session
+// service, with the loopback game server answering the board and vote RPCs:
+// ordering, loads that overtake each other, votes accepted and refused,
+// hiding and restoring, the saved city and a change of the session's user.
+#include "screens/community/events_tab_state.h"
+
+#include "screens/community/community_link.h"
+#include "services/backend/nakama_service.h"
+#include "services/community/events_service.h"
+#include "support/nakama_service_fixture.h"
+#include "support/task_wait.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kBoard = QStringLiteral(R"({"events":[
+    {"kind":"announcement","event_id":"A","starts_on":"2026-03-03","payload":{"title":"Hello","body":"Welcome"}},
+    {"kind":"poll","event_id":"P1","payload":{"question":"Tofu or tempeh?","options":["Tofu","Tempeh"],"your_vote":0,
+        "results":{"counts":[1,2],"total":3}}},
+    {"kind":"poll","event_id":"P2","payload":{"question":"Oat or soy?","options":["Oat","Soy"]}},
+    {"kind":"challenge","event_id":"C","payload":{"title":"Try lentils"}}
+]})");
+
+class EventsTabStateTest : public NakamaServiceFixture {
+public:
+    void SetUp() override
+    {
+        NakamaServiceFixture::SetUp();
+        start();
+        session = std::shared_ptr<NakamaService>(service.get(), [](NakamaService *) {});
+        events = std::make_shared<EventsService>(session, preferences, 600ms);
+        link = std::make_unique<CommunityLink>(events, session, nullptr);
+        answerBoard(kBoard);
+        server.setRpc(QStringLiteral("tamsel_poll_vote"), [this](const FakeGameServer::RpcCall &call) {
+            voteCalls.append(call.payload);
+            if (voteReply)
+                return voteReply(call);
+            return RpcReply::error(13, QStringLiteral("no"));
+        });
+    }
+    void TearDown() override { state.reset(); }
+
+    void answerBoard(const QString &json)
+    {
+        server.setRpc(QStringLiteral("tamsel_events_current"), [this, json](const FakeGameServer::RpcCall &) {
+            ++boardCalls;
+            return RpcReply::ok(json);
+        });
+    }
+    void failBoard()
+    {
+        server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
+            ++boardCalls;
+            return RpcReply::error(13, QStringLiteral("down"));
+        });
+    }
+
+    // The tab opened, its first board shown.
+    void open()
+    {
+        state = std::make_unique<EventsTabState>();
+        state->setCommunity(link.get());
+        state->setSnackBars(&snacks);
+        state->start();
+        ASSERT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }));
+    }
+    QStringList order() const
+    {
+        QStringList ids;
+        for (const EventCardRow &row : state->rows())
+            ids << row.eventId;
+        return ids;
+    }
+    const EventCardRow *row(const QString &id) const
+    {
+        for (const EventCardRow &r : state->rows()) {
+            if (r.eventId == id)
+                return &r;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<NakamaService> session;
+    std::shared_ptr<EventsService> events;
+    std::unique_ptr<CommunityLink> link;
+    SnackBarQueue snacks;
+    std::unique_ptr<EventsTabState> state;
+    int boardCalls = 0;
+    QStringList voteCalls;
+    std::function<RpcReply(const FakeGameServer::RpcCall &)> voteReply;
+};
+
+} // namespace
+
+TEST_F(EventsTabStateTest, UnvotedPollsComeFirstAndVotedOnesLast)
+{
+    open();
+    EXPECT_EQ(order(), (QStringList{"P2", "A", "C", "P1"}));
+    EXPECT_FALSE(state->degraded());
+    EXPECT_EQ(state->noticeLine(), QString());
+    const EventCardRow *voted = row("P1");
+    ASSERT_NE(voted, nullptr);
+    EXPECT_EQ(voted->countLine, QStringLiteral("3 people so far"));
+    ASSERT_EQ(voted->options.size(), 2);
+    EXPECT_EQ(voted->options[0].toMap().value("percent").toInt(), 33);
+    EXPECT_EQ(voted->options[1].toMap().value("percent").toInt(), 67);
+    EXPECT_TRUE(voted->options[0].toMap().value("selected").toBool());
+    EXPECT_FALSE(voted->options[0].toMap().value("tappable").toBool());
+    EXPECT_FALSE(voted->dismissible);
+    EXPECT_EQ(row("C")->label, QStringLiteral("TRY THIS"));
+    EXPECT_EQ(row("A")->dateLine, QStringLiteral("Posted 3 March"));
+    EXPECT_TRUE(row("A")->dismissible);
+}
+
+TEST_F(EventsTabStateTest, HiddenPollsAndPartnersStayWhileHiddenAnnouncementsGo)
+{
+    events->setDismissed(QStringLiteral("P2"), true);
+    events->setDismissed(QStringLiteral("A"), true);
+    open();
+    EXPECT_EQ(order(), (QStringList{"P2", "C", "P1"}));
+    EXPECT_TRUE(state->showsRestoreButton());
+}
+
+TEST_F(EventsTabStateTest, OnlyTheLatestOfTwoLoadsIsApplied)
+{
+    open();
+    // The first reload's answer never comes; the second's does.
+    server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
+        ++boardCalls;
+        answerBoard(QStringLiteral(R"({"events":[{"kind":"milestone","event_id":"M","payload":{"title":"1000"}}]})"));
+        return RpcReply::stalled();
+    });
+    const int before = boardCalls;
+    auto first = state->load();
+    ASSERT_TRUE(spinUntil([&] { return boardCalls == before + 1; })) << boardCalls;
+    waitForTask(state->load());
+    EXPECT_EQ(order(), QStringList{"M"});
+    waitForTask(std::move(first));
+    EXPECT_EQ(order(), QStringList{"M"}) << "the older load's failure is dropped";
+    EXPECT_FALSE(state->degraded());
+}
+
+TEST_F(EventsTabStateTest, FailuresShowTheEmptyBoardOrTheNoticeRow)
+{
+    failBoard();
+    open();
+    EXPECT_FALSE(state->showsItems());
+    EXPECT_TRUE(state->degraded());
+    EXPECT_EQ(state->emptyTitle(), QStringLiteral("Not right now"));
+
+    answerBoard(kBoard);
+    waitForTask(state->load());
+    EXPECT_TRUE(state->showsItems());
+    failBoard();
+    waitForTask(state->load());
+    EXPECT_EQ(order().size(), 4) << "the last board stays";
+    EXPECT_EQ(state->noticeLine(), QStringLiteral("Could not refresh. Showing the last update."));
+
+    answerBoard(QStringLiteral(R"({"events":[{"kind":"challenge","event_id":"C","payload":{}}],"poll_unavailable":true})"));
+    waitForTask(state->load());
+    EXPECT_TRUE(state->degraded());
+    EXPECT_EQ(state->noticeLine(), QStringLiteral("The poll could not load. Other updates are available."));
+    EXPECT_TRUE(row("C")->blank);
+}
+
+TEST_F(EventsTabStateTest, AnAcceptedVoteUpdatesThePollAndExpandsIt)
+{
+    open();
+    state->setCollapsed(QStringLiteral("P2"), true);
+    voteReply = [](const FakeGameServer::RpcCall &) {
+        return RpcReply::ok(QStringLiteral(
+            R"({"poll_id":"P2","question":"Oat or soy?","options":["Oat","Soy"],"your_vote":1,"results":{"counts":[1,7],"total":8}})"));
+    };
+    auto voting = state->voteOn(QStringLiteral("P2"), 1);
+    EXPECT_TRUE(state->voting().contains(QStringLiteral("P2")));
+    EXPECT_TRUE(row("P2")->voting);
+    EXPECT_FALSE(row("P2")->options[0].toMap().value("tappable").toBool());
+    // A second press on the same poll while the vote runs does nothing.
+    waitForTask(state->voteOn(QStringLiteral("P2"), 0));
+    waitForTask(std::move(voting));
+    EXPECT_EQ(voteCalls.size(), 1);
+    EXPECT_TRUE(voteCalls.first().contains(QStringLiteral("\"option_index\":1")));
+    EXPECT_FALSE(state->collapsed().contains(QStringLiteral("P2")));
+    EXPECT_FALSE(events->collapsedEventIds().contains(QStringLiteral("P2")));
+    EXPECT_EQ(order(), (QStringList{"A", "C", "P1", "P2"}));
+    EXPECT_EQ(row("P2")->options[0].toMap().value("percent").toInt(), 13);
+    EXPECT_EQ(row("P2")->countLine, QStringLiteral("8 people so far"));
+    EXPECT_FALSE(snacks.isShowing());
+}
+
+TEST_F(EventsTabStateTest, AVoteAnswerThatDoesNotConfirmChangesNothing)
+{
+    const QString refusals[] = {
+        QStringLiteral(R"({"poll_id":"P9","question":"Q","options":["Oat","Soy"],"your_vote":0,"results":{"counts":[1,0],"total":1}})"),
+        QStringLiteral(R"({"poll_id":"P2","question":"Q","options":["Oat","Soy"]})"),
+        QStringLiteral(R"({"poll_id":"P2","question":"Q","options":["Oat","Soy"],"your_vote":1,"results":{"counts":[0,1],"total":1}})"),
+    };
+    open();
+    for (const QString &answer : refusals) {
+        SCOPED_TRACE(answer.toStdString());
+        snacks.dismiss();
+        voteReply = [answer](const FakeGameServer::RpcCall &) { return RpcReply::ok(answer); };
+        waitForTask(state->voteOn(QStringLiteral("P2"), 0));
+        EXPECT_EQ(snacks.message(), QStringLiteral("Couldn't confirm your vote. Pull down to refresh."));
+        EXPECT_EQ(order().first(), QStringLiteral("P2")) << "the poll is still unvoted";
+        EXPECT_TRUE(state->voting().isEmpty());
+    }
+}
+
+TEST_F(EventsTabStateTest, AVoteThatLandsAfterAReloadStartedStays)
+{
+    open();
+    std::optional<QCoro::Task<>> reload;
+    voteReply = [&](const FakeGameServer::RpcCall &) {
+        // The board changes, and a reload starts while the vote is answered.
+        answerBoard(QStringLiteral(R"({"events":[]})"));
+        reload.emplace(state->load());
+        return RpcReply::ok(QStringLiteral(
+            R"({"poll_id":"P2","question":"Oat or soy?","options":["Oat","Soy"],"your_vote":0,"results":{"counts":[1,0],"total":1}})"));
+    };
+    waitForTask(state->voteOn(QStringLiteral("P2"), 0));
+    ASSERT_TRUE(reload.has_value());
+    waitForTask(std::move(*reload));
+    EXPECT_EQ(order(), (QStringList{"A", "C", "P1", "P2"})) << "the reload's answer is dropped";
+}
+
+TEST_F(EventsTabStateTest, HidingIsStoredAndCanBeUndoneOrRestored)
+{
+    answerBoard(QStringLiteral(R"({"events":[
+        {"kind":"announcement","event_id":"A","payload":{"title":"One"}},
+        {"kind":"milestone","event_id":"M","payload":{"title":"Two"}}]})"));
+    open();
+    waitForTask(state->hide(QStringLiteral("A")));
+    EXPECT_EQ(order(), QStringList{"M"});
+    EXPECT_EQ(snacks.message(), QStringLiteral("Update hidden"));
+    EXPECT_EQ(snacks.actionLabel(), QStringLiteral("Undo"));
+    EXPECT_TRUE(events->dismissedEventIds().contains(QStringLiteral("A")));
+
+    snacks.triggerAction();
+    EXPECT_EQ(order(), (QStringList{"A", "M"}));
+    EXPECT_FALSE(events->dismissedEventIds().contains(QStringLiteral("A")));
+
+    waitForTask(state->hide(QStringLiteral("A")));
+    waitForTask(state->hide(QStringLiteral("M")));
+    EXPECT_FALSE(state->showsItems());
+    EXPECT_EQ(state->emptyTitle(), QStringLiteral("You’re all caught up"));
+    EXPECT_TRUE(state->emptyOffersRestore());
+    EXPECT_FALSE(state->showsRestoreButton()) << "it needs a visible item";
+
+    waitForTask(state->restoreAll());
+    EXPECT_EQ(order(), (QStringList{"A", "M"}));
+    EXPECT_TRUE(events->dismissedEventIds().isEmpty());
+}
+
+TEST_F(EventsTabStateTest, TheSavedCityDecidesThePromptAndAnEmptyOneClearsIt)
+{
+    answerBoard(QStringLiteral(R"({"events":[{"kind":"challenge","event_id":"C","payload":{"title":"T"}}],"partners_available":true})"));
+    open();
+    EXPECT_TRUE(state->showsCityPrompt());
+    waitForTask(state->storeCity(QStringLiteral("  Ghent ")));
+    EXPECT_EQ(state->savedCityText(), QStringLiteral("Ghent"));
+    EXPECT_FALSE(state->showsCityPrompt());
+    EXPECT_EQ(events->savedCity(), QStringLiteral("Ghent"));
+
+    preferences->setString(QString::fromLatin1(EventsService::kCountryKey), QStringLiteral("BE"));
+    waitForTask(state->storeCity(QStringLiteral("   ")));
+    EXPECT_FALSE(events->savedCity().has_value());
+    EXPECT_FALSE(events->savedCountry().has_value());
+    EXPECT_TRUE(state->showsCityPrompt());
+}
+
+TEST_F(EventsTabStateTest, ASignOutClearsTheBoardAndOnlyTheNextLoadFillsIt)
+{
+    open();
+    ASSERT_TRUE(state->showsItems());
+    ASSERT_TRUE(spinUntil([&] { return events->accountIdentity().has_value(); }));
+    // The next board only comes once the session has changed.
+    server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
+        ++boardCalls;
+        return RpcReply::ok(QStringLiteral(R"({"events":[{"kind":"milestone","event_id":"M","payload":{"title":"New"}}]})"));
+    });
+    QSignalSpy board(state.get(), &EventsTabState::boardChanged);
+    waitForTask(service->signOut());
+    ASSERT_GE(board.size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }));
+    EXPECT_EQ(order(), QStringList{"M"});
+}

@@ -20,7 +20,7 @@ Rectangle {
             width: parent.width
             role: TamselText.Label
             font.weight: Font.Black
-            font.letterSpacing: 1.2
+            font.letterSpacing: TamselTheme.metrics.letterSpacingWide
             wrapMode: Text.WordWrap
             color: TamselTheme.inkFor(TamselTheme.tms.accent, invitation.color)
             text: "ONE QUESTION. A NEW DISCOVERY."

@@ -75,7 +75,7 @@ Pressable {
             visible: tile.choosing
             width: 20
             height: 20
-            radius: 10
+            radius: width / 2
             color: "transparent"
             border.width: 2
             border.color: TamselTheme.inkFor(tile.isSelected ? TamselTheme.tms.accent : TamselTheme.tms.textSecondary, tile.shownFill)
@@ -85,7 +85,7 @@ Pressable {
                 anchors.centerIn: parent
                 width: 10
                 height: 10
-                radius: 5
+                radius: width / 2
                 color: radio.border.color
             }
         }

@@ -39,7 +39,12 @@ TEST(AccessibilityForumBus, TheClosedForumIsReadAndLeftByActionsAlone)
     EXPECT_FALSE(tree.contains(QStringLiteral("Read discussion"))) << qPrintable(tree);
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
-    tree = tamsel.treeWhen([&](const QString &t) { return !has(t, heading); }, 15000);
+    // Back on the You tab once its row shows again (the page slides away first).
+    tree = tamsel.treeWhen(
+        [&](const QString &t) {
+            return !has(t, heading) && has(t, QStringLiteral("push button \"Forum profile\" []"));
+        },
+        15000);
     EXPECT_FALSE(has(tree, heading)) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("push button \"Forum profile\" []"))) << qPrintable(tree);
 }

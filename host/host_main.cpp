@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,15 @@ std::unique_ptr<QApplication> createApplication(int &argc, char **argv)
     return app;
 }
 
+// Read as PNG by name: a reader left to guess loads every image-format
+// plug-in (and their libraries) to ask each whether it reads PNG.
+QIcon windowIcon()
+{
+    QImageReader reader(QStringLiteral(":/tamsel/tamsel.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 } // namespace
 
 int RunHost(int argc, char **argv, const ProgramLayout &layout)
@@ -58,7 +69,7 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
     QCoreApplication::setApplicationName(QStringLiteral("tamsel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral(TAMSEL_DESKTOP_ID));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/tamsel/tamsel.png")));
+    QGuiApplication::setWindowIcon(windowIcon());
     // The main window's quit-when-closed rule decides when the loop ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ColorSchemeWatcher colorScheme;

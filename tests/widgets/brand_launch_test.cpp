@@ -67,6 +67,38 @@ TEST(BrandMark, KeepsItsAspect)
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
+// White at 0; then pale green with a white disc of half the diagonal times
+// (1 - progress) at the centre; all green at 1.
+TEST(InwardBrandFill, DiscShrinksFromTheDiagonalToNothing)
+{
+    const QColor white(Qt::white);
+    const QColor green(0xC8, 0xE6, 0xC9);
+    struct Case {
+        double progress;
+        QColor centre, corner, edgeMiddle;
+    } cases[] = {
+        {0.0, white, white, white},
+        // On 400 x 300 the half diagonal is 250; the top edge's middle is 150
+        // from the centre, a corner 250. Radius 125 reaches neither, 200 the
+        // edge only.
+        {0.5, white, green, green},
+        {0.2, white, green, white},
+        {1.0, green, green, green},
+    };
+    for (const Case &c : cases) {
+        QmlHarness harness(QSize(400, 300));
+        ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                       "InwardBrandFill { anchors.fill: parent; progress: "
+                                       + QByteArray::number(c.progress) + " }\n"))
+            << harness.warnings().join('\n').toStdString();
+        const QImage image = harness.grab();
+        EXPECT_EQ(image.pixelColor(200, 150).rgb(), c.centre.rgb()) << c.progress;
+        EXPECT_EQ(image.pixelColor(2, 2).rgb(), c.corner.rgb()) << c.progress;
+        EXPECT_EQ(image.pixelColor(200, 2).rgb(), c.edgeMiddle.rgb()) << c.progress;
+        EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+    }
+}
+
 namespace {
 const QByteArray kLaunchPage = "import QtQuick\nimport QtQuick.Controls.Basic\nimport Tamsel\n"
                                "BrandLaunch { objectName: \"launch\"; width: 400; height: 300\n"

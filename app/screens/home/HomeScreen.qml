@@ -57,7 +57,8 @@ Rectangle {
                 break
             }
         }
-        screen.showLayout()
+        if (screen.sized)
+            screen.showLayout()
         Qt.callLater(function() {
             const text = home.takeFreezeToast()
             if (text.length > 0)
@@ -74,11 +75,26 @@ Rectangle {
     }
     // Each layout gets the state and the queue as it is made.
     function showLayout() {
+        // Worked out afresh: `dashboard` may not have seen the latest size yet.
+        const wide = home.usesDashboard(screen.width, screen.height)
+        const file = Qt.resolvedUrl(wide ? "HomeDashboardLayout.qml" : "HomeListLayout.qml")
+        if (String(layoutLoader.source) === String(file))
+            return
         screen.layoutFlick = null
-        layoutLoader.setSource(Qt.resolvedUrl(screen.dashboard ? "HomeDashboardLayout.qml" : "HomeListLayout.qml"),
+        layoutLoader.setSource(file,
                                { screen: screen, home: home, snacks: snacks })
     }
-    onDashboardChanged: showLayout()
+    // A screen is made before its holder sizes it: the layout waits for a
+    // size, or both layouts would be built before the first frame.
+    readonly property bool sized: width > 0 && height > 0
+    onSizedChanged: {
+        if (sized && layoutLoader.status === Loader.Null)
+            showLayout()
+    }
+    onDashboardChanged: {
+        if (sized)
+            showLayout()
+    }
     onPageActiveChanged: {
         if (!pageActive || pendingReload.length === 0)
             return

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The main page once onboarding is complete: the current tab's page above the
@@ -30,6 +29,16 @@ Rectangle {
     Keys.onBackPressed: function(event) { scaffold.handleBack(event) }
     Keys.onEscapePressed: function(event) { scaffold.handleBack(event) }
 
+    // The other tabs load by address when first shown: naming their types
+    // here would load every tab's files before the first frame.
+    readonly property string tabSource: scaffoldState.showsPlayTab ? Qt.resolvedUrl("../play/PlayTab.qml")
+                                     : scaffoldState.showsYouTab ? Qt.resolvedUrl("../you/YouTab.qml")
+                                     : scaffoldState.showsStatsTab ? Qt.resolvedUrl("../stats/StatsScreen.qml")
+                                     : scaffoldState.pageTitle === "Discover" ? Qt.resolvedUrl("../discover/DiscoverTab.qml")
+                                     : scaffoldState.pageTitle === "Daily" ? Qt.resolvedUrl("../daily/DailyTab.qml")
+                                     : scaffoldState.pageTitle === "Community" ? Qt.resolvedUrl("../community/EventsTab.qml")
+                                     : ""
+
     Loader {
         id: pageLoader
         objectName: "tabPage"
@@ -37,42 +46,24 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: bar.top
-        sourceComponent: scaffoldState.showsPlayTab ? playPage
-                         : scaffoldState.showsYouTab ? youPage
-                         : scaffoldState.showsStatsTab ? statsPage
-                         : scaffoldState.pageTitle === "Play" ? homePage
-                         : scaffoldState.pageTitle === "Discover" ? discoverPage
-                         : scaffoldState.pageTitle === "Daily" ? dailyPage
-                         : scaffoldState.pageTitle === "Community" ? communityPage : placeholderPage
+        Component.onCompleted: scaffold.showTab()
     }
-    Component {
-        id: statsPage
-        StatsScreen {}
+    onTabSourceChanged: showTab()
+    Connections {
+        target: scaffoldState
+        function onPageTitleChanged() { scaffold.showTab() }
     }
-
-    Component {
-        id: youPage
-        YouTab {}
-    }
-    Component {
-        id: playPage
-        PlayTab {}
+    // The loader ignores an address or component it already shows, so the
+    // two signals of one tab change load the page once.
+    function showTab() {
+        if (scaffold.tabSource !== "")
+            pageLoader.source = scaffold.tabSource
+        else
+            pageLoader.sourceComponent = scaffoldState.pageTitle === "Play" ? homePage : placeholderPage
     }
     Component {
         id: homePage
         HomeScreen {}
-    }
-    Component {
-        id: discoverPage
-        DiscoverTab {}
-    }
-    Component {
-        id: dailyPage
-        DailyTab {}
-    }
-    Component {
-        id: communityPage
-        EventsTab {}
     }
     Component {
         id: placeholderPage

@@ -2,21 +2,12 @@
 
 #include "utils/compact_json.h"
 
-#include <cjose/jwk.h>
-#include <cjose/jws.h>
+#include "services/account/jose_signature.h"
 
 #include <QList>
 
-#include <memory>
 
 namespace {
-
-struct JwkRelease {
-    void operator()(cjose_jwk_t *jwk) const { cjose_jwk_release(jwk); }
-};
-struct JwsRelease {
-    void operator()(cjose_jws_t *jws) const { cjose_jws_release(jws); }
-};
 
 std::optional<Json> decodeSegment(const QByteArray &segment)
 {
@@ -106,21 +97,22 @@ std::optional<Json> _NativeOidcKeyStore::verify(const QByteArray &compactJws, QS
         return refuse(candidates == 0 ? "no key fits the token" : "more than one key fits the token");
 
     const std::string keyText = compactJson(*chosen);
-    cjose_err error{};
-    std::unique_ptr<cjose_jwk_t, JwkRelease> jwk(cjose_jwk_import(keyText.data(), keyText.size(), &error));
-    if (!jwk)
+    std::string payload;
+    switch (verifyJoseSignature(keyText, compactJws, &payload)) {
+    case JoseSignature::verified:
+        break;
+    case JoseSignature::keyUnusable:
         return refuse("key not usable");
-    std::unique_ptr<cjose_jws_t, JwsRelease> jws(
-        cjose_jws_import(compactJws.constData(), size_t(compactJws.size()), &error));
-    if (!jws)
+    case JoseSignature::tokenUnreadable:
         return refuse("token not readable");
-    if (!cjose_jws_verify(jws.get(), jwk.get(), &error))
+    case JoseSignature::signatureInvalid:
         return refuse("signature not valid");
-    uint8_t *plaintext = nullptr;
-    size_t length = 0;
-    if (!cjose_jws_get_plaintext(jws.get(), &plaintext, &length, &error))
+    case JoseSignature::payloadUnreadable:
         return refuse("payload not readable");
-    auto claims = json_util::tryParse(std::string_view(reinterpret_cast<const char *>(plaintext), length));
+    case JoseSignature::unavailable:
+        return refuse("signature checks unavailable");
+    }
+    auto claims = json_util::tryParse(std::string_view(payload));
     if (!claims || !claims->is_object())
         return refuse("claims not a JSON object");
     return claims;

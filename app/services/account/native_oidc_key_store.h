@@ -10,7 +10,8 @@
 // The provider's key set fetched in this sign-in attempt, and the one way an
 // ID token is verified against it: an allowed algorithm (RS256, ES256,
 // PS256; "none" and HMAC never), the one key of the set that fits the
-// token's "kid", its key type and algorithm, and a valid signature (cjose).
+// token's "kid", its key type and algorithm, and a valid signature (cjose,
+// in a module of its own).
 class _NativeOidcKeyStore {
 public:
     explicit _NativeOidcKeyStore(Json keySet);

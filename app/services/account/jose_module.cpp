@@ -1,12 +1,12 @@
 // The JOSE module: cjose (and OpenSSL beneath it) behind one C entry point,
 // loaded by the application library at its first signature check.
+#include "services/account/jose_module.h"
+
 #include <cjose/jwk.h>
 #include <cjose/jws.h>
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -19,26 +19,23 @@ struct JwsRelease {
 
 } // namespace
 
-// 0 verified (payload filled), 1 key unusable, 2 token unreadable,
-// 3 signature invalid, 4 payload unreadable.
-extern "C" __attribute__((visibility("default"))) int tamsel_jose_verify(const char *key, size_t keyLength,
-                                                                         const char *token, size_t tokenLength,
-                                                                         std::string *payload)
+extern "C" __attribute__((visibility("default"))) JoseSignature
+tamsel_jose_verify(const char *key, size_t keyLength, const char *token, size_t tokenLength, std::string *payload)
 {
     cjose_err error{};
     std::unique_ptr<cjose_jwk_t, JwkRelease> jwk(cjose_jwk_import(key, keyLength, &error));
     if (!jwk)
-        return 1;
+        return JoseSignature::keyUnusable;
     std::unique_ptr<cjose_jws_t, JwsRelease> jws(cjose_jws_import(token, tokenLength, &error));
     if (!jws)
-        return 2;
+        return JoseSignature::tokenUnreadable;
     if (!cjose_jws_verify(jws.get(), jwk.get(), &error))
-        return 3;
+        return JoseSignature::signatureInvalid;
     uint8_t *plaintext = nullptr;
     size_t length = 0;
     if (!cjose_jws_get_plaintext(jws.get(), &plaintext, &length, &error))
-        return 4;
+        return JoseSignature::payloadUnreadable;
     if (payload)
         payload->assign(reinterpret_cast<const char *>(plaintext), length);
-    return 0;
+    return JoseSignature::verified;
 }

@@ -18,6 +18,8 @@ QString moduleFolder()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 }
 
+using JoseVerifyEntry = decltype(&tamsel_jose_verify);
+
 JoseVerifyEntry loadEntry()
 {
     QLibrary library(moduleFolder() + QLatin1Char('/') + QLatin1String(kJoseModuleFile));
@@ -35,17 +37,5 @@ JoseSignature verifyJoseSignature(const std::string &jwkText, const QByteArray &
     static const JoseVerifyEntry entry = loadEntry();
     if (!entry)
         return JoseSignature::unavailable;
-    const int result = entry(jwkText.data(), jwkText.size(), compactJws.constData(), size_t(compactJws.size()), payload);
-    switch (result) {
-    case 0:
-        return JoseSignature::verified;
-    case 1:
-        return JoseSignature::keyUnusable;
-    case 2:
-        return JoseSignature::tokenUnreadable;
-    case 3:
-        return JoseSignature::signatureInvalid;
-    default:
-        return JoseSignature::payloadUnreadable;
-    }
+    return entry(jwkText.data(), jwkText.size(), compactJws.constData(), size_t(compactJws.size()), payload);
 }

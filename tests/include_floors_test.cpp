@@ -27,7 +27,7 @@ QList<Rule> rules()
     for (const QString &lower : kLowerFloors)
         all.append(Rule{lower, kUpperFloors});
     // Only the entry point sits above the root.
-    for (const QString &upper : {"app/providers", "app/theme", "app/widgets", "app/screens"})
+    for (const char *upper : {"app/providers", "app/theme", "app/widgets", "app/screens"})
         all.append(Rule{upper, {"app/composition"}});
     all.append(Rule{"engine", {"app"}});
     all.append(Rule{"host", {"app"}});
@@ -43,8 +43,8 @@ bool isUnder(const QString &path, const QString &folder)
 QStringList filesNamed(const QDir &root, const QString &name)
 {
     QStringList found;
-    for (const QString &top : {"app", "engine", "host", "plugins"}) {
-        QDirIterator it(root.filePath(top), {name}, QDir::Files, QDirIterator::Subdirectories);
+    for (const char *top : {"app", "engine", "host", "plugins"}) {
+        QDirIterator it(root.filePath(QString::fromLatin1(top)), {name}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             found.append(root.relativeFilePath(it.next()));
     }

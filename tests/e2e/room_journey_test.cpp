@@ -256,8 +256,9 @@ TEST_F(RoomJourney, AHostByMouseAndAGuestByKeyboardPlayARoomToItsEnd)
             return textOf(guest->find(QStringLiteral("room_waiting"))) ==
                    QStringLiteral("Waiting for the host · 1 other answer seen");
         }));
-        if (q == 2)
+        if (q == 2) {
             EXPECT_EQ(stateOf(*guest)->notice(), QString()) << "the catch-up after the drop cleared it";
+        }
         if (q == 1) {
             pictures(*guest, QStringLiteral("room_question_answered_guest_480"));
             pictures(*host, QStringLiteral("room_question_answered_host_1280"));

@@ -32,9 +32,10 @@ void walk(AppHarness &app, const QString &screen, QQuickItem *root)
         EXPECT_TRUE(FocusWalk::reached(target, round))
             << screen.toStdString() << ": " << FocusWalk::nameOf(target).toStdString() << " is never focused";
     for (QQuickItem *item : round) {
-        if (root->isAncestorOf(item))
+        if (root->isAncestorOf(item)) {
             EXPECT_TRUE(FocusWalk::drawsRing(window, item))
                 << screen.toStdString() << ": " << FocusWalk::nameOf(item).toStdString() << " draws no ring";
+        }
     }
 }
 

@@ -53,8 +53,9 @@ TEST(AccessibilitySourcesBus, TheBibliographyReadsAsHeadingsAndLinks)
     // Only the groups are headings on the page, each with a count above 0.
     const QStringList page = tree.mid(tree.indexOf(QStringLiteral("heading \"Primary research, "))).split(QLatin1Char('\n'));
     for (const QString &line : page) {
-        if (line.trimmed().startsWith(QStringLiteral("heading \"")))
+        if (line.trimmed().startsWith(QStringLiteral("heading \""))) {
             EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral(", [1-9]\\d* entr(y|ies)\"")))) << qPrintable(line);
+        }
     }
     EXPECT_FALSE(tree.contains(QStringLiteral("\"Loading sources\""))) << qPrintable(tree);
 

@@ -2,6 +2,8 @@
 // prefix elsewhere, starts the installed `tamsel` offscreen in a throw-away
 // HOME to its first frame, and runs the desktop's validators over the
 // installed desktop entry and AppStream metadata.
+#include "install_layout.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -77,8 +77,9 @@ TEST(AnswerJudge, JudgesEveryKind)
         EXPECT_EQ(outcome.correct(), c.correct);
         EXPECT_EQ(outcome.selectedIndex(), c.selected);
         ASSERT_EQ(outcome.proximityPct().has_value(), c.proximity.has_value());
-        if (c.proximity)
+        if (c.proximity) {
             EXPECT_NEAR(*outcome.proximityPct(), *c.proximity, 1e-9);
+        }
         EXPECT_EQ(outcome.correctPairs(), std::nullopt);
         EXPECT_EQ(outcome.correctPositions(), std::nullopt);
     }

@@ -336,8 +336,17 @@ TYPED_TEST(PhotoReadingReviewTest, DeadlineTimerExpiresTheAttempt)
 {
     using Status = typename TypeParam::Status;
     this->make(true, typename TypeParam::Policy(TypeParam::models(), 1ms));
-    const auto photo = this->reading();
+    // The timer can fire before a poll would see the reading state, so the states are recorded as they come.
+    QList<Status> seen;
+    auto *controller = this->controller.get();
+    QObject::connect(controller, &PhotoReadingReviewController::statusChanged, controller,
+                     [&seen, controller] { seen.append(controller->status()); });
+    this->begin();
+    const auto photo = scripted_photo::image();
+    this->capture->calls.last().answer.setValue(photo);
     ASSERT_TRUE(spinUntil([&] { return this->controller->status() == Status::expired; }));
+    ASSERT_FALSE(this->observation->calls.isEmpty());
+    EXPECT_TRUE(seen.contains(Status::reading));
     EXPECT_TRUE(this->observation->calls.last().cancellation.isCancelled());
     this->answer(bytesOf(TypeParam::completed(this->observation->calls.last().request.requestId)));
     EXPECT_EQ(this->controller->status(), Status::expired);

@@ -338,8 +338,9 @@ TYPED_TEST(PhotoReadingReviewTest, DeadlineTimerExpiresTheAttempt)
     this->make(true, typename TypeParam::Policy(TypeParam::models(), 1ms));
     // The timer can fire before a poll would see the reading state, so the states are recorded as they come.
     QList<Status> seen;
+    QObject recording; // ends the recording with this test, before the fixture's controller goes
     auto *controller = this->controller.get();
-    QObject::connect(controller, &PhotoReadingReviewController::statusChanged, controller,
+    QObject::connect(controller, &PhotoReadingReviewController::statusChanged, &recording,
                      [&seen, controller] { seen.append(controller->status()); });
     this->begin();
     const auto photo = scripted_photo::image();

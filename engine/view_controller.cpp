@@ -1,6 +1,7 @@
 #include "view_controller.h"
 
 #include "engine_log.h"
+#include "event_loop_settle.h"
 
 #include <QCoreApplication>
 #include <QQuickView>
@@ -83,4 +84,7 @@ void ViewController::shutdown()
     // The view goes before the QML engine it was built on.
     m_view.reset();
     m_engine.reset();
+    // What the app's services left under way ends now, while the application
+    // object still exists.
+    settleEventLoop();
 }

@@ -1,11 +1,34 @@
 // GoogleTest main with a Qt application object, headless.
 #include "entry.h"
+#include "event_loop_settle.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Threads of Qt's network managers, by the name Qt gives them.
+int networkThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccessM"))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -29,12 +52,17 @@ int main(int argc, char **argv)
     (void)&app_qml_init;
     const int result = RUN_ALL_TESTS();
     // Work abandoned by the tests ends on the event loop; let it, so that
-    // what it holds is freed before the process ends.
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::sendPostedEvents();
-        // Deletions asked for outside any event loop wait for one; there is none now.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+    // what it holds is freed before the process ends. A network manager
+    // still alive after that belongs to a client nothing will free, and its
+    // thread would run into the exit.
+    settleEventLoop();
+    QElapsedTimer clock;
+    clock.start();
+    while (networkThreads() > 0 && clock.elapsed() < 5000)
+        settleEventLoop(1);
+    if (const int left = networkThreads(); left > 0) {
+        std::fprintf(stderr, "%d network manager(s) outlived the tests: an HTTP client was never freed\n", left);
+        return 1;
     }
     return result;
 }

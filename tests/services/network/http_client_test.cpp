@@ -4,6 +4,8 @@
 #include "support/loopback_http_server.h"
 #include "support/test_util.h"
 
+#include "event_loop_settle.h"
+
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QPointer>
@@ -320,6 +322,29 @@ TEST(HttpClient, AnExchangeUnderWayWhenItsClientGoesEndsAsTornDown)
     } catch (const HttpError &error) {
         EXPECT_EQ(error.kind(), HttpError::Kind::Aborted);
     }
+}
+
+// At shutdown no event loop runs any more: settling it frees the manager of a
+// client dropped mid-exchange, whose network thread would otherwise run into
+// the process's exit.
+TEST(HttpClient, SettlingTheLoopAtShutdownFreesTheManagerOfAClientDroppedMidExchange)
+{
+    LoopbackHttpServer proxy([](const RecordedRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.stall = true;
+        return reply;
+    });
+    auto client = std::make_unique<HttpClient>();
+    client->manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    QPointer<QNetworkAccessManager> manager = client->manager();
+    Completion<HttpResponse> outcome;
+    completeFrom(client->send(get(QUrl(QStringLiteral("http://proxied.invalid/x")), 30000)), outcome);
+    ASSERT_TRUE(spinUntil([&] { return !proxy.requests().isEmpty(); }));
+    client.reset();
+    ASSERT_FALSE(manager.isNull()) << "the manager waits for the event loop";
+    settleEventLoop();
+    EXPECT_TRUE(manager.isNull());
+    EXPECT_TRUE(outcome.isDone());
 }
 
 TEST(HttpClient, ARequestThatChangesSomethingIsNeverResentByTheNetworkStack)

@@ -335,11 +335,8 @@ std::optional<Reply> FakeGameServer::applyFault(Route route, const std::optional
                         : gatewayError(fault->httpStatus, fault->code, fault->message);
     case Fault::Kind::Raw:
         return fault->raw;
-    case Fault::Kind::Stall: {
-        Reply reply;
-        reply.stall = true;
-        return reply;
-    }
+    case Fault::Kind::Stall:
+        return LoopbackHttpServer::stalled();
     case Fault::Kind::Drop: {
         Reply reply;
         reply.dropConnection = true;
@@ -525,11 +522,8 @@ Reply FakeGameServer::rpc(const RecordedRequest &request)
     call.payload = QString::fromStdString(body->get<std::string>());
     call.request = request;
     const RpcReply answer = (*handler)(call);
-    if (answer.stall) {
-        Reply reply;
-        reply.stall = true;
-        return reply;
-    }
+    if (answer.stall)
+        return LoopbackHttpServer::stalled();
     if (answer.code != 0)
         return rpcError(httpStatusFor(answer.code), answer.code, answer.message, true);
     // A function that returns nothing is answered with an empty payload.

@@ -74,6 +74,13 @@ LoopbackHttpServer::Reply LoopbackHttpServer::json(int status, const QByteArray 
     return reply;
 }
 
+LoopbackHttpServer::Reply LoopbackHttpServer::stalled()
+{
+    Reply reply;
+    reply.stall = true;
+    return reply;
+}
+
 LoopbackHttpServer::Reply LoopbackHttpServer::text(int status, const QByteArray &body, const QByteArray &contentType)
 {
     Reply reply;

@@ -78,6 +78,8 @@ public:
     // the headers, the body's length, "Connection: close" and the body.
     static QByteArray bytesOf(const Reply &reply, bool keepAlive = false);
     static Reply text(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
+    // Never answered: the connection stays open and silent.
+    static Reply stalled();
 
 private:
     void onNewConnection();

@@ -1,10 +1,10 @@
 // GoogleTest main with a Qt application object, headless.
 #include "entry.h"
 #include "event_loop_settle.h"
+#include "support/test_util.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,10 +56,10 @@ int main(int argc, char **argv)
     // still alive after that belongs to a client nothing will free, and its
     // thread would run into the exit.
     settleEventLoop();
-    QElapsedTimer clock;
-    clock.start();
-    while (networkThreads() > 0 && clock.elapsed() < 5000)
+    spinUntil([] {
         settleEventLoop(1);
+        return networkThreads() == 0;
+    });
     if (const int left = networkThreads(); left > 0) {
         std::fprintf(stderr, "%d network manager(s) outlived the tests: an HTTP client was never freed\n", left);
         return 1;

@@ -383,8 +383,9 @@ TEST_F(ForumTransportTest, AStampThatMovesWithoutNoticeDropsTheAnswerWhereverItI
         forum.release();
 
         EXPECT_EQ(codeWithin(std::move(request)), QStringLiteral("session_changed"));
-        if (c.endsTheConnection)
+        if (c.endsTheConnection) {
             EXPECT_TRUE(spinUntil([&] { return forum.closedByClient() == closedBefore + 1; }));
+        }
     }
 }
 

@@ -151,11 +151,7 @@ TEST(HttpClient, FailuresHaveTheirKinds)
 {
     LoopbackHttpServer big([](const RecordedRequest &) { return LoopbackHttpServer::text(200, QByteArray(300000, 'x')); });
     LoopbackHttpServer exact([](const RecordedRequest &) { return LoopbackHttpServer::text(200, QByteArray(1000, 'y')); });
-    LoopbackHttpServer stalled([](const RecordedRequest &) {
-        LoopbackHttpServer::Reply reply;
-        reply.stall = true;
-        return reply;
-    });
+    LoopbackHttpServer stalled([](const RecordedRequest &) { return LoopbackHttpServer::stalled(); });
     LoopbackHttpServer dropping([](const RecordedRequest &) {
         LoopbackHttpServer::Reply reply;
         reply.dropConnection = true;
@@ -207,9 +203,7 @@ TEST(HttpClient, CallerCanAbort)
     // Abort once the server holds the request, so the test does not race it.
     LoopbackHttpServer server([abort](const RecordedRequest &) {
         QTimer::singleShot(0, abort.get(), [abort]() { abort->abort(); });
-        LoopbackHttpServer::Reply reply;
-        reply.stall = true;
-        return reply;
+        return LoopbackHttpServer::stalled();
     });
     HttpClient client;
     EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);
@@ -277,9 +271,7 @@ TEST(HttpClient, AClientDroppedAsItsExchangeEndsLeavesTheReplyToTheEventLoop)
         LoopbackHttpServer proxy([&row](const RecordedRequest &) {
             if (row.end == End::RefusedHead)
                 return LoopbackHttpServer::text(200, "<html>", "text/html");
-            LoopbackHttpServer::Reply reply;
-            reply.stall = true;
-            return reply;
+            return LoopbackHttpServer::stalled();
         });
         HttpRequest request = get(QUrl(QStringLiteral("http://proxied.invalid/x")), row.end == End::Deadline ? 100 : 5000);
         auto seen = std::make_shared<OwnedExchange>();
@@ -304,11 +296,7 @@ TEST(HttpClient, AClientDroppedAsItsExchangeEndsLeavesTheReplyToTheEventLoop)
 // waiting for ever.
 TEST(HttpClient, AnExchangeUnderWayWhenItsClientGoesEndsAsTornDown)
 {
-    LoopbackHttpServer stalled([](const RecordedRequest &) {
-        LoopbackHttpServer::Reply reply;
-        reply.stall = true;
-        return reply;
-    });
+    LoopbackHttpServer stalled([](const RecordedRequest &) { return LoopbackHttpServer::stalled(); });
     auto client = std::make_unique<HttpClient>();
     Completion<HttpResponse> outcome;
     completeFrom(client->send(get(stalled.url(), 30000)), outcome);
@@ -329,11 +317,7 @@ TEST(HttpClient, AnExchangeUnderWayWhenItsClientGoesEndsAsTornDown)
 // the process's exit.
 TEST(HttpClient, SettlingTheLoopAtShutdownFreesTheManagerOfAClientDroppedMidExchange)
 {
-    LoopbackHttpServer proxy([](const RecordedRequest &) {
-        LoopbackHttpServer::Reply reply;
-        reply.stall = true;
-        return reply;
-    });
+    LoopbackHttpServer proxy([](const RecordedRequest &) { return LoopbackHttpServer::stalled(); });
     auto client = std::make_unique<HttpClient>();
     client->manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
     QPointer<QNetworkAccessManager> manager = client->manager();
@@ -392,7 +376,8 @@ TEST(HttpClient, ARequestThatChangesSomethingIsNeverResentByTheNetworkStack)
         EXPECT_EQ(failureKind(client, vote), HttpError::Kind::Connection);
         EXPECT_EQ(seen, 1);
         EXPECT_EQ(server.connectionCount(), 1); // it came on the kept-alive connection
-        if (c.method == "POST")
+        if (c.method == "POST") {
             EXPECT_EQ(server.requests().last().body, R"("{\"option\":2}")");
+        }
     }
 }

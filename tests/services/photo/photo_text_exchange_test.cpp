@@ -180,11 +180,7 @@ TEST_F(PhotoExchange, TheWireRefusesWhatItMustNotSend)
 
 TEST_F(PhotoExchange, AStalledAnswerEndsWithTheBudgetOrTheToken)
 {
-    m_service.setHandler([](const RecordedRequest &) {
-        Reply reply;
-        reply.stall = true;
-        return reply;
-    });
+    m_service.setHandler([](const RecordedRequest &) { return LoopbackHttpServer::stalled(); });
     EXPECT_FALSE(post(kReadPath, 64, 200ms));
 
     TextObservationCancellation cancellation;

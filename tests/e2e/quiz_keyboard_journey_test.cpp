@@ -130,9 +130,13 @@ TEST(QuizKeyboardJourney, AQuizFromHomeToTheSummaryByKeys)
             key(window, Qt::Key_Escape);
             ASSERT_TRUE(app.waitUntilGone(QStringLiteral("result-next-button")));
             ASSERT_TRUE(spinUntil([&] { return focusedName(window) == QStringLiteral("tapToContinue"); }));
-            app.screenshot(QStringLiteral("keyboard_quiz_tap_to_continue"));
+            // The answer badge stands over the middle of the question, where
+            // a match or rank view's result line can lie: covered, not shown.
+            // The question view tests read that line in every theme.
+            const QStringList covered{QStringLiteral("callout")};
+            app.screenshot(QStringLiteral("keyboard_quiz_tap_to_continue"), covered);
             app.setTheme(QStringLiteral("earth"), true);
-            app.screenshot(QStringLiteral("keyboard_quiz_tap_to_continue_earth_dark"));
+            app.screenshot(QStringLiteral("keyboard_quiz_tap_to_continue_earth_dark"), covered);
             app.setTheme(QStringLiteral("current"), false);
             key(window, Qt::Key_Space);
             ASSERT_NE(app.waitFor(QStringLiteral("result-next-button")), nullptr);

@@ -142,7 +142,7 @@ void AppHarness::setTheme(const QString &palette, bool dark)
     provider->setMode(dark ? ThemeMode::dark : ThemeMode::light);
 }
 
-bool AppHarness::screenshot(const QString &name)
+bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
 {
     // Taken once two looks agree: a theme change animates its colours.
     QImage image;
@@ -153,7 +153,7 @@ bool AppHarness::screenshot(const QString &name)
             return !image.isNull() && image == previous;
         },
         5000, 120);
-    const QStringList unreadable = unreadableTexts(m_view->contentItem(), image);
+    const QStringList unreadable = unreadableTexts(m_view->contentItem(), image, decorative);
     EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");

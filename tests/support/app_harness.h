@@ -56,8 +56,8 @@ public:
     // Light or dark in a palette ("current", "earth"), as the settings would.
     void setTheme(const QString &palette, bool dark);
     // Saves the window to <build>/tests/screenshots/<name>.png; a text in it
-    // too faint to read fails the test.
-    bool screenshot(const QString &name);
+    // too faint to read fails the test, except those named `decorative`.
+    bool screenshot(const QString &name, const QStringList &decorative = {});
     // Reads every text of the page now shown in all eight palette and mode
     // combinations (no pictures saved); a text too faint in any fails the
     // test under `name`. The theme is left as it was.

@@ -99,6 +99,13 @@ public:
         return std::static_pointer_cast<T>(it->second.instance);
     }
 
+    // Null for a type never provided, and for one whose factory made none.
+    template<typename T>
+    std::shared_ptr<T> find()
+    {
+        return contains<T>() ? get<T>() : nullptr;
+    }
+
     // Releases the disposable services in reverse order of creation.
     // The others only lose this reference, in the same order.
     void dispose()

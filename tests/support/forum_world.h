@@ -6,7 +6,7 @@
 // the loopback game server, and commands that complete at once (or stay
 // unconfirmed when asked). Screens' states get it through a ForumLink.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 #include "services/forum/forum_controller.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/storage/preferences_store.h"

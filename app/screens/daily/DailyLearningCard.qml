@@ -42,7 +42,8 @@ Item {
                                      { objectName: "forumTopicScreen", link: card.forum,
                                        categoryId: categoryId, topicId: topicId })
         }
-        onForumRequested: { if (card.forum) card.forum.openForum(card) }
+        onForumRequested: AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumScreen.qml"),
+                                                   { objectName: "forumScreen", openProfile: false })
     }
     Component.onCompleted: learningState.start()
 

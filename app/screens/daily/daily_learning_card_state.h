@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/learning/daily_learning.h"
-#include "screens/discover/learning_link.h"
+#include "links/learning_link.h"
 #include "screens/discover/practice_source.h"
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 #include "utils/value_list_model.h"
 
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/learning/learning_release.h"
-#include "screens/discover/learning_link.h"
+#include "links/learning_link.h"
 #include "utils/value_list_model.h"
 
 #include <QCoro/QCoroTask>

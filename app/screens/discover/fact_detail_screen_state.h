@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/learning/fact_catalog.h"
-#include "screens/discover/learning_link.h"
+#include "links/learning_link.h"
 #include "screens/discover/source_row.h"
 #include "utils/value_list_model.h"
 #include "widgets/snack_bar_queue.h"

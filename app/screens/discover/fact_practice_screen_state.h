@@ -2,7 +2,7 @@
 
 #include "models/learning/daily_learning.h"
 #include "models/quiz/question_outcome.h"
-#include "screens/discover/learning_link.h"
+#include "links/learning_link.h"
 #include "screens/discover/practice_source.h"
 #include "widgets/question/question_ref.h"
 

@@ -3,7 +3,7 @@
 // The community guidelines, shown for reading or to agree to once on this
 // device before writing.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 
 #include <QObject>
 #include <QPointer>

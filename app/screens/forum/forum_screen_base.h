@@ -5,7 +5,7 @@
 // unresolved requests) and the panel of forum data kept on this device. Each
 // is rebuilt from the controller whenever it or its reader notifies.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 #include "screens/forum/forum_prompts.h"
 #include "utils/value_list_model.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/home/play_data.h"
+#include "links/play_data.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/referrals/referrals_link.h"
+#include "links/referrals_link.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/referrals/referral_controller.h"
 #include "utils/completion.h"

@@ -1,6 +1,6 @@
 #include "sources_screen_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/asset_store.h"
 #include "utils/guarded_start.h"

@@ -1,6 +1,6 @@
 #include "citation_row_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "utils/guarded_start.h"
 #include "utils/web_link.h"

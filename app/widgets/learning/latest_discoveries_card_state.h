@@ -1,7 +1,7 @@
 #pragma once
 
 #include "providers/quiz_provider.h"
-#include "screens/discover/learning_link.h"
+#include "links/learning_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "question_fact_link_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/learning/published_learning_service.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"

@@ -3,7 +3,7 @@
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/notification_service.h"
 #include "services/storage/asset_store.h"

@@ -2,7 +2,7 @@
 // and the chip's opening through the host's URL launcher.
 #include "widgets/learning/citation_row_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/asset_store.h"
 #include "support/question_fixtures.h"

@@ -6,7 +6,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/learning/published_learning_service.h"
 #include "services/storage/preferences_store.h"
 #include "utils/clock.h"

@@ -1,4 +1,4 @@
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 
 #include "config/app_platform_config.h"
 #include "config/build_config.h"
@@ -9,7 +9,6 @@
 #include "utils/clock.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
-#include "widgets/app_pages.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -86,13 +85,6 @@ void ForumLink::openTerms()
 QString ForumLink::supportEmail() const
 {
     return AppPlatformConfig::supportEmail();
-}
-
-bool ForumLink::openForum(QQuickItem *context, bool openProfile, const QString &objectName)
-{
-    QVariantMap properties{{QStringLiteral("openProfile"), openProfile}};
-    properties.insert(QStringLiteral("objectName"), objectName.isEmpty() ? QStringLiteral("forumScreen") : objectName);
-    return openAppPage(context, QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/screens/forum/ForumScreen.qml")), properties);
 }
 
 QCoro::Task<bool> ForumLink::launch(QString address)

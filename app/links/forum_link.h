@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 #include <qqmlregistration.h>
 
@@ -62,9 +61,6 @@ public:
     // Opens the terms of service; a failure shows nothing.
     Q_INVOKABLE void openTerms();
     Q_INVOKABLE QString supportEmail() const;
-    // Opens the forum home on the page stack above `context`; with
-    // `openProfile` it is entered for the person's forum profile.
-    Q_INVOKABLE bool openForum(QQuickItem *context, bool openProfile = false, const QString &objectName = {});
 
 signals:
     void linkNotOpened();

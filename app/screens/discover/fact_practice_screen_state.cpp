@@ -5,6 +5,7 @@
 #include "utils/app_error.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/random_source.h"
 
 #include <QTimer>
 
@@ -177,7 +178,7 @@ QCoro::Task<> FactPracticeScreenState::_load(quint64 generation)
         co_return;
     }
     for (const QuestionPtr &question : practice->questions)
-        m_questions.append(question->shuffledOptions());
+        m_questions.append(question->shuffledOptions(*RandomSource::secure()));
     std::shared_ptr<AnalyticsService> analytics = m_learning ? m_learning->parts().analytics : nullptr;
     if (analytics) {
         m_journey = std::make_shared<QuizAnalyticsJourney>(analytics, QStringLiteral("fact_practice"), false, false,

@@ -25,11 +25,13 @@ Rectangle {
         }
     }
 
-    DamagedPreferencesNotice { copyPath: Services.damagedPreferencesCopy }
+    MainPageState { id: mainState }
+
+    DamagedPreferencesNotice { copyPath: mainState.damagedPreferencesCopy }
 
     Binding {
         target: pages.navigator
         property: "observer"
-        value: Services.analytics ? Services.analytics.observer : null
+        value: mainState.navigatorObserver
     }
 }

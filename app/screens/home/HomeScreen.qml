@@ -37,9 +37,6 @@ Rectangle {
     }
     QuizStarter {
         id: starter
-        quizProvider: Services.quizProvider
-        feedback: Services.feedback
-        analytics: Services.analytics
         onQuizPrepared: screen.openQuiz("quiz")
     }
     SnackBarQueue { id: snacks }

@@ -8,15 +8,15 @@ import Tamsel
 Rectangle {
     id: tab
     objectName: "playTab"
-    property QuizRoomTransportLink roomTransport: Services.roomTransport
-    property QuestionServiceLink questions: Services.questions
     color: TamselTheme.tms.background
     Accessible.role: Accessible.Pane
     Accessible.name: "Play"
 
+    PlayTabState { id: play }
+
     function openLiveRoom() {
         AppPages.openAppPageFile(tab, Qt.resolvedUrl("../room/RoomQuizScreen.qml"),
-                                 { transport: tab.roomTransport, questionService: tab.questions })
+                                 { transport: play.roomTransport, questionService: play.questions })
     }
 
     // One play mode: a card holding one row; without an action it is

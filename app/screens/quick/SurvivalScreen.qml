@@ -13,10 +13,6 @@ Rectangle {
 
     SurvivalState {
         id: run
-        data: Services.play
-        feedback: Services.feedback
-        analytics: Services.analytics
-        lifecycle: Services.lifecycle
         Component.onCompleted: run.start()
     }
     Connections {

@@ -1,5 +1,7 @@
 #include "screens/quick/quick_run.h"
 
+#include "screens/quiz/round_journey.h"
+
 #include <cmath>
 
 namespace QuickRun {
@@ -50,15 +52,16 @@ QString accuracyText(int score, int answered)
     return QStringLiteral("%1%").arg(qint64(std::round(double(score) * 100.0 / double(answered))));
 }
 
-std::shared_ptr<QuizAnalyticsJourney> makeJourney(AnalyticsLink *analytics, AppLifecycle *lifecycle,
-    const QString &quizType)
+std::shared_ptr<QuizAnalyticsJourney> makeJourney(const AnalyticsServicePtr &analytics, AppLifecycle *lifecycle,
+    const QString &quizType, const std::shared_ptr<Clock> &clock)
 {
-    if (!analytics || !analytics->service())
+    if (!analytics)
         return nullptr;
     // The lifecycle outlives every page; the journey only borrows it.
     std::shared_ptr<AppLifecycle> borrowed(std::shared_ptr<AppLifecycle>(), lifecycle);
-    return std::make_shared<QuizAnalyticsJourney>(analytics->service(), quizType, false, true, std::nullopt,
-        borrowed);
+    // A run without a clock has no questions to time.
+    return std::make_shared<QuizAnalyticsJourney>(analytics, quizType, false, true, std::nullopt, borrowed,
+        clock ? stopwatchOf(clock) : MonotonicMicros());
 }
 
 } // namespace QuickRun

@@ -4,6 +4,7 @@
 #include "links/analytics_link.h"
 #include "services/analytics/question_analytics.h"
 #include "services/platform/app_lifecycle.h"
+#include "utils/clock.h"
 #include "utils/random_source.h"
 
 #include <QList>
@@ -29,7 +30,8 @@ bool countdownWarning(std::chrono::milliseconds left);
 // Right answers over answers given, halves away from zero; "0%" without any.
 QString accuracyText(int score, int answered);
 
-std::shared_ptr<QuizAnalyticsJourney> makeJourney(AnalyticsLink *analytics, AppLifecycle *lifecycle,
-    const QString &quizType);
+// None without analytics; its stopwatch is the run's clock.
+std::shared_ptr<QuizAnalyticsJourney> makeJourney(const AnalyticsServicePtr &analytics, AppLifecycle *lifecycle,
+    const QString &quizType, const std::shared_ptr<Clock> &clock);
 
 } // namespace QuickRun

@@ -12,13 +12,13 @@ QuickRunState::~QuickRunState()
         m_journey->dispose();
 }
 
-void QuickRunState::setData(PlayDataLink *link)
+QuickRunDeps QuickRunState::resolveDeps(ServiceLocator &services)
 {
-    if (m_link == link)
-        return;
-    m_link = link;
-    m_data = link ? std::optional<PlayData>(link->data()) : std::nullopt;
-    emit servicesChanged();
+    const std::shared_ptr<PlayDataLink> play = services.find<PlayDataLink>();
+    return {.play = play ? std::optional<PlayData>(play->data()) : std::nullopt,
+            .feedback = services.get<FeedbackService>().get(),
+            .lifecycle = services.get<AppLifecycle>().get(),
+            .analytics = services.find<AnalyticsLink>().get()};
 }
 
 QString QuickRunState::questionText() const
@@ -28,14 +28,14 @@ QString QuickRunState::questionText() const
 
 AnalyticsServicePtr QuickRunState::analyticsService() const
 {
-    return m_analytics ? m_analytics->service() : nullptr;
+    return deps().analytics ? deps().analytics->service() : nullptr;
 }
 
 void QuickRunState::newJourney()
 {
     if (m_journey)
         m_journey->dispose();
-    m_journey = QuickRun::makeJourney(m_analytics, m_lifecycle, quizType());
+    m_journey = QuickRun::makeJourney(analyticsService(), deps().lifecycle, quizType(), m_clock);
 }
 
 void QuickRunState::showQuestion()
@@ -70,8 +70,8 @@ QCoro::Task<> QuickRunState::_loadAndStart()
     }
     QPointer<QuickRunState> self(this);
     QList<QuestionPtr> pool;
-    if (m_data && m_data->clock && m_data->random) {
-        const PlayData data = *m_data;
+    if (playData() && playData()->clock && playData()->random) {
+        const PlayData data = *playData();
         if (data.loadQuestions) {
             try {
                 QCoro::Task<QList<QuestionPtr>> loading = data.loadQuestions();
@@ -106,7 +106,7 @@ QCoro::Task<> QuickRunState::_loadAndStart()
         runStarted();
     emit phaseChanged();
     showQuestion();
-    m_journey = QuickRun::makeJourney(m_analytics, m_lifecycle, quizType());
+    m_journey = QuickRun::makeJourney(analyticsService(), deps().lifecycle, quizType(), m_clock);
     if (const auto analytics = analyticsService()) {
         const QString type = quizType();
         const int length = runLength();
@@ -145,12 +145,10 @@ void QuickRunState::answer(int questionIndex, int option)
         if (!m_journey->answer(right))
             return;
     }
-    if (m_feedback) {
-        if (right)
-            m_feedback->correct();
-        else
-            m_feedback->wrong();
-    }
+    if (right)
+        deps().feedback->correct();
+    else
+        deps().feedback->wrong();
     m_locked = true;
     m_lastVerdict = right;
     counted(right);

@@ -4,6 +4,7 @@
 #include "screens/quick/quick_run.h"
 #include "services/shell/feedback_service.h"
 #include "utils/clock.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -25,18 +26,25 @@ public:
     bool operator==(const QuickOption &) const = default;
 };
 
+struct QuickRunDeps {
+    // The questions, the best run, the clock and the random source; none in
+    // a build without the services behind them.
+    std::optional<PlayData> play;
+    QPointer<FeedbackService> feedback;
+    QPointer<AppLifecycle> lifecycle;
+    // None in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+};
+
 // What the quick-fire and survival runs share: two-option questions drawn
 // from the play data, shuffled, answered one at a time with a short pause
 // while the verdict shows. Every run has its own number, so a pause or a
 // load of an earlier run never touches a newer one. The play data brings the
 // clock and the random source the run uses; without them there is no run.
-class QuickRunState : public QObject {
+class QuickRunState : public QObject, public ResolvedFromEngine<QuickRunState, QuickRunDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
-    Q_PROPERTY(PlayDataLink *data READ data WRITE setData NOTIFY servicesChanged)
-    Q_PROPERTY(FeedbackService *feedback MEMBER m_feedback NOTIFY servicesChanged)
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    Q_PROPERTY(AppLifecycle *lifecycle MEMBER m_lifecycle NOTIFY servicesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY phaseChanged)
     Q_PROPERTY(bool locked READ locked NOTIFY lockChanged)
     Q_PROPERTY(bool lastVerdict READ lastVerdict NOTIFY lockChanged)
@@ -49,9 +57,8 @@ public:
     explicit QuickRunState(QObject *parent = nullptr);
     ~QuickRunState() override;
 
-    PlayDataLink *data() const { return m_link; }
-    void setData(PlayDataLink *link);
-    void setPlayData(PlayData data) { m_data = std::move(data); }
+    static QuickRunDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
 
     bool loading() const { return m_loading; }
     bool locked() const { return m_locked; }
@@ -73,7 +80,6 @@ public:
     Q_INVOKABLE virtual void leave();
 
 signals:
-    void servicesChanged();
     // Loading, the end of a run and what the end shows.
     void phaseChanged();
     // Another question is up (or none): emitted once the new one is open.
@@ -109,7 +115,7 @@ protected:
     qint64 nowMs() const { return m_clock ? m_clock->monotonicMs() : 0; }
     qint64 startedAt() const { return m_startedAt; }
     void setStartedAt(qint64 ms) { m_startedAt = ms; }
-    const std::optional<PlayData> &playData() const { return m_data; }
+    const std::optional<PlayData> &playData() const { return deps().play; }
     AnalyticsServicePtr analyticsService() const;
     void newJourney();
     const std::shared_ptr<QuizAnalyticsJourney> &journey() const { return m_journey; }
@@ -121,11 +127,6 @@ private:
     void _prepareCurrent();
     void showQuestion();
 
-    QPointer<PlayDataLink> m_link;
-    std::optional<PlayData> m_data;
-    QPointer<FeedbackService> m_feedback;
-    QPointer<AnalyticsLink> m_analytics;
-    QPointer<AppLifecycle> m_lifecycle;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<RandomSource> m_random;
     std::shared_ptr<QuizAnalyticsJourney> m_journey;

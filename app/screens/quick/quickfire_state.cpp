@@ -1,6 +1,6 @@
 #include "screens/quick/quickfire_state.h"
 
-#include "utils/guarded_start.h"
+#include "screens/quiz/round_finisher.h"
 
 QuickfireState::QuickfireState(QObject *parent) : QuickRunState(parent)
 {
@@ -74,15 +74,13 @@ void QuickfireState::_finishRound()
         journey()->complete();
     m_finished = true;
     emit phaseChanged();
-    if (const auto analytics = analyticsService()) {
-        const int score = m_score;
-        const int answered = m_answered;
-        startGuarded("quickfire complete event", [analytics, seconds, score, answered]() -> QCoro::Task<> {
-            QCoro::Task<> sending = analytics->logQuizComplete(
-                QStringLiteral("all"), seconds, score, answered, false, QStringLiteral("quickfire"));
-            co_await std::move(sending);
-        });
-    }
+    RoundFinisher::reportCompletion(analyticsService(),
+                                    {.category = QStringLiteral("all"),
+                                     .seconds = seconds,
+                                     .score = m_score,
+                                     .total = m_answered,
+                                     .quizType = QStringLiteral("quickfire")},
+                                    "quickfire complete event");
 }
 
 void QuickfireState::leave()

@@ -1,5 +1,6 @@
 #include "screens/quick/survival_state.h"
 
+#include "screens/quiz/round_finisher.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
 
@@ -75,13 +76,13 @@ QCoro::Task<> SurvivalState::_endRun()
         m_best = runLength;
         emit phaseChanged();
     }
-    if (analytics) {
-        startGuarded("survival complete event", [analytics, seconds, runLength]() -> QCoro::Task<> {
-            QCoro::Task<> sending = analytics->logQuizComplete(
-                QStringLiteral("all"), seconds, runLength, runLength, false, QStringLiteral("survival"));
-            co_await std::move(sending);
-        });
-    }
+    RoundFinisher::reportCompletion(analytics,
+                                    {.category = QStringLiteral("all"),
+                                     .seconds = seconds,
+                                     .score = runLength,
+                                     .total = runLength,
+                                     .quizType = QStringLiteral("survival")},
+                                    "survival complete event");
 }
 
 void SurvivalState::restart()

@@ -18,14 +18,6 @@ Rectangle {
     QuizScreenState {
         id: quiz
         objectName: "quizScreenState"
-        quizProvider: Services.quizProvider
-        feedback: Services.feedback
-        analytics: Services.analytics
-        statsProvider: Services.statsProvider
-        onboarding: Services.onboarding
-        lifecycle: Services.lifecycle
-        clock: Services.clock
-        random: Services.random
         onExplanationRequested: sheet.open()
         onCloseSheetRequested: sheet.close()
         onQuestionChanged: focusLater.restart()
@@ -77,7 +69,7 @@ Rectangle {
     function openSummary() {
         const stack = screen.StackView.view
         if (stack)
-            stack.replace(screen, Qt.resolvedUrl("../summary/SummaryScreen.qml"))
+            stack.replace(screen, Qt.resolvedUrl("../summary/SummaryScreen.qml"), { round: quiz.finishedRound })
     }
     // Every way off the stack, the navigator's back action included.
     StackView.onRemoved: quiz.popped()
@@ -249,7 +241,7 @@ Rectangle {
             Binding {
                 target: badge.item
                 property: "combo"
-                value: Services.feedback ? Services.feedback.correctStreak : 0
+                value: quiz.correctStreak
                 when: badge.status === Loader.Ready
             }
             Connections {
@@ -300,7 +292,7 @@ Rectangle {
                 return
             sheetBody.setSource("ResultScreen.qml", {
                 question: quiz.question, correct: quiz.isCorrect, nextLabel: quiz.nextLabel, attempt: quiz.attempt,
-                run: Services.feedback ? Services.feedback.correctStreak : 0, snacks: snacks })
+                run: quiz.correctStreak, snacks: snacks })
             sheet.visible = true
             const first = panel.nextItemInFocusChain(true)
             if (first && sheet.holds(first))

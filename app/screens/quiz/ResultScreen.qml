@@ -42,9 +42,6 @@ Item {
         correct: result.correct
         attempt: result.attempt
         run: result.run
-        analytics: Services.analytics
-        shareCards: Services.shareCards
-        random: Services.random
         onNextRequested: result.next()
         onSnackRequested: (message, durationMs) => { if (result.snacks) result.snacks.show(message, "", durationMs) }
     }
@@ -156,7 +153,7 @@ Item {
                 objectName: "questionFactLink"
                 width: parent.width
                 question: result.question
-                link: Services.sources
+                link: resultState.sources
                 onTapped: resultState.factLinkOpened()
                 onOpenFact: (factId, revision, releaseVersion) => result.openFact(factId, revision, releaseVersion)
             }
@@ -165,7 +162,7 @@ Item {
                 width: parent.width
                 question: result.question
                 compact: result.shortWide
-                link: Services.sources
+                link: resultState.sources
                 onOpened: resultState.citationOpened()
             }
 
@@ -176,7 +173,7 @@ Item {
                 questionId: result.question.idNumber
                 quizType: result.attempt.quizType
                 compact: result.shortWide
-                services: Services.questionFeedback
+                services: resultState.questionFeedback
                 snacks: result.snacks
             }
         }

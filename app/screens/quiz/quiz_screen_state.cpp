@@ -1,136 +1,45 @@
 #include "screens/quiz/quiz_screen_state.h"
 
-#include "services/analytics/analytics_service.h"
 #include "utils/guarded_start.h"
-#include "utils/log.h"
 
-#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 QuizScreenState::QuizScreenState(QObject *parent) : QObject(parent)
 {
 }
 
-QuizScreenState::~QuizScreenState()
+QuizScreenState::~QuizScreenState() = default;
+
+QuizScreenDeps QuizScreenState::resolveDeps(ServiceLocator &services)
 {
-    if (m_journey)
-        m_journey->dispose();
+    return {.quizProvider = services.get<QuizProvider>().get(),
+            .feedback = services.get<FeedbackService>().get(),
+            .statsProvider = services.get<StatsProvider>().get(),
+            .onboarding = services.get<OnboardingService>().get(),
+            .lifecycle = services.get<AppLifecycle>().get(),
+            .clock = services.get<ClockLink>().get(),
+            .random = services.get<RandomLink>().get(),
+            .analytics = services.find<AnalyticsLink>().get()};
 }
 
-void QuizScreenState::setClock(ClockLink *clock)
+void QuizScreenState::takeDeps()
 {
-    if (m_clockLink == clock)
-        return;
-    m_clockLink = clock;
-    m_clock = clock ? clock->clock() : nullptr;
-    m_startedAt = m_clock ? m_clock->nowLocal() : QDateTime();
-    emit servicesChanged();
-}
-
-void QuizScreenState::setQuizProvider(QuizProvider *provider)
-{
-    if (m_provider == provider)
-        return;
-    if (m_provider)
-        disconnect(m_provider, nullptr, this, nullptr);
-    m_provider = provider;
-    if (m_provider) {
-        connect(m_provider, &QuizProvider::stateChanged, this, &QuizScreenState::onProviderChanged);
-        connect(m_provider, &QuizProvider::loadingChanged, this, &QuizScreenState::onProviderChanged);
-        connect(m_provider, &QuizProvider::errorChanged, this, &QuizScreenState::onProviderChanged);
-    }
-    emit servicesChanged();
+    const QuizScreenDeps &given = deps();
+    m_readout.setProvider(given.quizProvider);
+    const std::shared_ptr<Clock> clock = given.clock->clock();
+    m_journey = std::make_unique<RoundJourney>(given.analytics, given.lifecycle, clock);
+    m_finisher = std::make_unique<RoundFinisher>(RoundFinisherDeps{.quiz = given.quizProvider,
+                                                                   .stats = given.statsProvider,
+                                                                   .feedback = given.feedback,
+                                                                   .onboarding = given.onboarding,
+                                                                   .analytics = given.analytics,
+                                                                   .clock = clock});
+    connect(given.quizProvider, &QuizProvider::stateChanged, this, &QuizScreenState::onProviderChanged);
+    connect(given.quizProvider, &QuizProvider::loadingChanged, this, &QuizScreenState::onProviderChanged);
+    connect(given.quizProvider, &QuizProvider::errorChanged, this, &QuizScreenState::onProviderChanged);
+    connect(given.lifecycle, &AppLifecycle::stateChanged, this, &QuizScreenState::onLifecycle);
+    connect(given.feedback, &FeedbackService::correctStreakChanged, this, &QuizScreenState::correctStreakChanged);
     onProviderChanged();
-}
-
-void QuizScreenState::setLifecycle(AppLifecycle *lifecycle)
-{
-    if (m_lifecycle == lifecycle)
-        return;
-    if (m_lifecycle)
-        disconnect(m_lifecycle, nullptr, this, nullptr);
-    m_lifecycle = lifecycle;
-    if (m_lifecycle)
-        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &QuizScreenState::onLifecycle);
-    emit servicesChanged();
-}
-
-std::shared_ptr<QuizState> QuizScreenState::quiz() const
-{
-    return m_provider ? m_provider->state() : nullptr;
-}
-
-QuizScreenState::Page QuizScreenState::page() const
-{
-    if (m_ended || !m_provider)
-        return Loading;
-    if (m_provider->hasError())
-        return Error;
-    if (m_provider->isLoading())
-        return Loading;
-    const auto state = quiz();
-    // A quiz that never had a question would otherwise spin forever.
-    if (!state || state->totalQuestions() == 0)
-        return Error;
-    return state->isFinished() ? Loading : Playing;
-}
-
-QString QuizScreenState::errorText() const
-{
-    if (m_provider && m_provider->hasError())
-        return m_provider->errorText();
-    return QStringLiteral("No questions available right now.");
-}
-
-QuestionRef QuizScreenState::question() const
-{
-    const auto state = quiz();
-    if (!state || state->totalQuestions() == 0 || state->isFinished())
-        return {};
-    return QuestionRef(state->currentQuestion());
-}
-
-QString QuizScreenState::positionText() const
-{
-    if (!quiz())
-        return {};
-    return QString::number(position()) + QStringLiteral(" / ") + QString::number(total());
-}
-
-int QuizScreenState::position() const
-{
-    const auto state = quiz();
-    return state ? std::min(state->currentIndex() + 1, state->totalQuestions()) : 0;
-}
-
-int QuizScreenState::total() const
-{
-    const auto state = quiz();
-    return state ? state->totalQuestions() : 0;
-}
-
-double QuizScreenState::progress() const
-{
-    const auto state = quiz();
-    return state ? state->progress() : 0;
-}
-
-bool QuizScreenState::answered() const
-{
-    const auto state = quiz();
-    return state && state->answered();
-}
-
-bool QuizScreenState::isCorrect() const
-{
-    const auto state = quiz();
-    return state && state->totalQuestions() > 0 && !state->isFinished() && state->isCorrect();
-}
-
-QVariant QuizScreenState::selectedAnswer() const
-{
-    const auto state = quiz();
-    return state ? state->selectedAnswerValue() : QVariant();
 }
 
 bool QuizScreenState::showsTapToContinue() const
@@ -138,75 +47,26 @@ bool QuizScreenState::showsTapToContinue() const
     return page() == Playing && answered() && !m_explanationOpen && !m_feedbackPending;
 }
 
-QString QuizScreenState::nextLabel() const
-{
-    const auto state = quiz();
-    if (state && state->isFirstQuiz() && state->currentIndex() == state->totalQuestions() - 1)
-        return QStringLiteral("Go to Home");
-    return {};
-}
-
-AttemptRef QuizScreenState::attempt() const
-{
-    if (!m_journey || !m_journey->attempt())
-        return {};
-    return AttemptRef(m_journey->attempt(), m_journey->quizType());
-}
-
-QuizAnalyticsJourney *QuizScreenState::_journey()
-{
-    if (!m_journey && m_analytics && m_analytics->service()) {
-        const auto state = quiz();
-        const bool first = state && state->isFirstQuiz();
-        // The lifecycle outlives every page; the journey only borrows it.
-        std::shared_ptr<AppLifecycle> lifecycle(std::shared_ptr<AppLifecycle>(), m_lifecycle.data());
-        m_journey = std::make_shared<QuizAnalyticsJourney>(m_analytics->service(),
-            first ? QStringLiteral("showstopper") : QStringLiteral("standard"), true, true,
-            QStringLiteral("standard"), lifecycle, monotonic);
-    }
-    return m_journey.get();
-}
-
-QuizScreenState::Shown QuizScreenState::shown() const
-{
-    return Shown{.page = page(),
-                 .errorText = errorText(),
-                 .question = question(),
-                 .positionText = positionText(),
-                 .progress = progress(),
-                 .nextLabel = nextLabel(),
-                 .answered = answered(),
-                 .isCorrect = isCorrect(),
-                 .selectedAnswer = selectedAnswer(),
-                 .attempt = attempt(),
-                 .explanationOpen = m_explanationOpen,
-                 .feedbackPending = m_feedbackPending,
-                 .showsTapToContinue = showsTapToContinue()};
-}
-
 void QuizScreenState::publish()
 {
-    const Shown now = shown();
-    const Shown was = std::exchange(m_shown, now);
-    if (now.page != was.page)
+    const int moved = m_readout.update({m_explanationOpen, m_feedbackPending, showsTapToContinue()}, attempt());
+    if (moved & QuizReadout::PageGroup)
         emit pageChanged();
-    if (now.errorText != was.errorText)
+    if (moved & QuizReadout::ErrorGroup)
         emit errorChanged();
-    if (now.question != was.question || now.positionText != was.positionText || now.progress != was.progress
-        || now.nextLabel != was.nextLabel)
+    if (moved & QuizReadout::QuestionGroup)
         emit questionChanged();
-    if (now.answered != was.answered || now.isCorrect != was.isCorrect || now.selectedAnswer != was.selectedAnswer)
+    if (moved & QuizReadout::AnswerGroup)
         emit answerChanged();
-    if (now.attempt != was.attempt)
+    if (moved & QuizReadout::AttemptGroup)
         emit attemptChanged();
-    if (now.explanationOpen != was.explanationOpen || now.feedbackPending != was.feedbackPending
-        || now.showsTapToContinue != was.showsTapToContinue)
+    if (moved & QuizReadout::SheetGroup)
         emit sheetChanged();
 }
 
 void QuizScreenState::watchQuiz()
 {
-    QuizState *current = m_provider ? m_provider->stateObject() : nullptr;
+    QuizState *current = provider()->stateObject();
     if (m_watchedQuiz == current)
         return;
     if (m_watchedQuiz)
@@ -225,18 +85,13 @@ void QuizScreenState::onProviderChanged()
     if (page() != Playing || m_gone)
         return;
     const auto state = quiz();
-    const int index = state->currentIndex();
-    if (state->answered() || m_lastPreparedIndex == index)
+    if (state->answered() || !m_journey->prepareOnce(*state))
         return;
-    QuizAnalyticsJourney *journey = _journey();
-    if (!journey)
-        return;
-    m_lastPreparedIndex = index;
-    const QuestionPtr question = state->currentQuestion();
-    journey->prepare(QuestionAnalyticsContext::fromQuestion(question), index);
     publish();
     // Shown once the question had its frame, if it still stands there unanswered.
     QPointer<QuizScreenState> self(this);
+    const int index = state->currentIndex();
+    const QuestionPtr question = state->currentQuestion();
     QTimer::singleShot(0, this, [self, index, question] {
         if (!self || !self->mounted())
             return;
@@ -244,17 +99,16 @@ void QuizScreenState::onProviderChanged()
         if (!now || now->isFinished() || now->currentIndex() != index || now->answered()
             || now->currentQuestion() != question)
             return;
-        if (const auto attempt = self->m_journey ? self->m_journey->attempt() : nullptr)
-            attempt->shown();
+        self->m_journey->shown();
     });
 }
 
 void QuizScreenState::reportOutcome(const QuestionRef &question, const QuestionOutcome &outcome)
 {
     const QuestionPtr &q = question.get();
-    if (!q || !m_provider || !_recordAnswer(q, outcome))
+    if (!q || !_recordAnswer(q, outcome))
         return;
-    m_provider->answer(outcome);
+    provider()->answer(outcome);
     _runFeedbackAndExplanation(outcome.correct());
 }
 
@@ -263,27 +117,17 @@ bool QuizScreenState::_recordAnswer(const QuestionPtr &question, const QuestionO
     const auto state = quiz();
     if (!state || state->totalQuestions() == 0 || state->isFinished() || state->answered())
         return false;
-    const QuestionPtr current = state->currentQuestion();
-    if (current != question)
+    if (state->currentQuestion() != question)
         return false;
-    QuizAnalyticsJourney *journey = _journey();
-    if (!journey)
-        return true;
-    journey->prepare(QuestionAnalyticsContext::fromQuestion(current), state->currentIndex());
-    const QuestionAnswerDetails details{.correctPairs = outcome.correctPairs(),
-                                        .correctPositions = outcome.correctPositions(),
-                                        .proximityPct = outcome.proximityPct()};
-    return journey->answer(outcome.correct(), details);
+    return m_journey->record(*state, outcome);
 }
 
 void QuizScreenState::_runFeedbackAndExplanation(bool correct)
 {
-    if (m_feedback) {
-        if (correct)
-            m_feedback->correct();
-        else
-            m_feedback->wrong();
-    }
+    if (correct)
+        deps().feedback->correct();
+    else
+        deps().feedback->wrong();
     m_feedbackPending = true;
     publish();
     QPointer<QuizScreenState> self(this);
@@ -327,81 +171,37 @@ void QuizScreenState::continueFromSheet()
 
 QCoro::Task<> QuizScreenState::_advanceQuiz()
 {
-    if (m_advancing || !m_provider)
+    if (m_advancing)
         co_return;
     m_advancing = true;
     QPointer<QuizScreenState> self(this);
-    QPointer<QuizProvider> provider(m_provider);
-    provider->nextQuestion();
+    provider()->nextQuestion();
     const auto state = quiz();
     if (!state || state->currentIndex() < state->totalQuestions()) {
         m_advancing = false;
         co_return;
     }
-    m_ended = true;
+    m_readout.end();
     publish();
-    if (m_journey)
-        m_journey->complete();
-    // Whether the player had finished any quiz before this one, read before the save.
-    const bool firstEver = m_statsProvider && m_statsProvider->lifetimeStats().totalQuizzes == 0;
-
-    co_await provider->saveScore();
-    if (!self || !mounted())
+    m_journey->complete();
+    QCoro::Task<RoundFinisher::Outcome> finishing = m_finisher->finish(state, [this] { return mounted(); });
+    const RoundFinisher::Outcome outcome = co_await std::move(finishing);
+    if (!self)
         co_return;
-
-    // A page given no clock has no duration to tell.
-    const qint64 seconds = m_clock ? m_startedAt.msecsTo(m_clock->nowLocal()) / 1000 : 0;
-    if (m_analytics && m_analytics->service()) {
-        const auto analytics = m_analytics->service();
-        const QString category = state->category();
-        const int score = state->score();
-        const int total = state->totalQuestions();
-        startGuarded("quiz completion event", [analytics, category, seconds, score, total, firstEver]() -> QCoro::Task<> {
-            QCoro::Task<> logging = analytics->logQuizComplete(category, seconds, score, total, firstEver);
-            co_await std::move(logging);
-        });
-    }
-    if (m_statsProvider) {
-        QPointer<StatsProvider> stats(m_statsProvider);
-        const bool perfect = state->score() == state->totalQuestions();
-        // Temporaries with destructors are kept out of co_await expressions (g++ 12).
-        const std::function<QCoro::Task<>()> refreshing = [stats, perfect]() -> QCoro::Task<> {
-            if (stats)
-                co_await stats->refresh(perfect);
-        };
-        QCoro::Task<bool> refreshed = guarded("statistics refresh after a quiz", refreshing);
-        co_await std::move(refreshed);
-        if (!self || !mounted())
-            co_return;
-    }
-    if (m_feedback)
-        m_feedback->roundComplete();
-
-    if (state->isFirstQuiz()) {
-        if (m_onboarding) {
-            QPointer<OnboardingService> onboarding(m_onboarding);
-            runGuarded("onboarding completion after the first quiz", [onboarding] {
-                if (onboarding)
-                    onboarding->complete();
-            });
-        }
-        if (!self || !mounted())
-            co_return;
-        if (m_analytics && m_analytics->service()) {
-            const auto analytics = m_analytics->service();
-            startGuarded("first quiz follow-up event", [analytics]() -> QCoro::Task<> {
-                QCoro::Task<> logging = analytics->logFirstQuizFollowup();
-                co_await std::move(logging);
-            });
-        }
-        resetProvider();
+    switch (outcome.next) {
+    case RoundFinisher::Next::firstPage:
         emit popToRootRequested();
-        co_return;
+        break;
+    case RoundFinisher::Next::summary:
+        // The summary takes the finished quiz from here on, so leaving this
+        // page must not reset it.
+        m_handedToSummary = true;
+        m_finishedRound = outcome.round;
+        emit summaryRequested();
+        break;
+    case RoundFinisher::Next::none:
+        break;
     }
-    // The summary reads the finished quiz from the provider, so leaving
-    // this page must not reset it.
-    m_handedToSummary = true;
-    emit summaryRequested();
 }
 
 void QuizScreenState::leave()
@@ -410,11 +210,10 @@ void QuizScreenState::leave()
         emit closeSheetRequested();
         sheetClosed();
     }
-    if (m_journey)
-        m_journey->abandon();
+    m_journey->abandon();
     // The page spins, not the empty-quiz page, while it goes.
-    m_ended = true;
-    resetProvider();
+    m_readout.end();
+    provider()->reset();
     publish();
     emit popRequested();
 }
@@ -424,22 +223,15 @@ void QuizScreenState::popped()
     if (m_gone)
         return;
     m_gone = true;
-    if (m_journey)
-        m_journey->abandon();
+    m_journey->abandon();
     // After the frame, so the page leaving still draws what it showed.
-    if (!m_provider || m_handedToSummary)
+    if (m_handedToSummary)
         return;
-    QPointer<QuizProvider> provider(m_provider);
-    QTimer::singleShot(0, provider, [provider] {
-        if (provider)
-            provider->reset();
+    QPointer<QuizProvider> quizProvider(provider());
+    QTimer::singleShot(0, quizProvider, [quizProvider] {
+        if (quizProvider)
+            quizProvider->reset();
     });
-}
-
-void QuizScreenState::resetProvider()
-{
-    if (m_provider)
-        m_provider->reset();
 }
 
 void QuizScreenState::onLifecycle(AppLifecycleState state)

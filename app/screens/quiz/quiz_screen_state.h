@@ -1,47 +1,44 @@
 #pragma once
 
-#include "providers/quiz_provider.h"
-#include "providers/stats_provider.h"
-#include "screens/quiz/attempt_ref.h"
-#include "links/analytics_link.h"
-#include "services/analytics/question_analytics.h"
-#include "services/platform/app_lifecycle.h"
-#include "services/shell/feedback_service.h"
-#include "services/shell/onboarding_service.h"
 #include "links/clock_link.h"
 #include "links/random_link.h"
-#include "models/quiz/question_outcome.h"
-#include "widgets/question/question_ref.h"
+#include "screens/quiz/quiz_readout.h"
+#include "screens/quiz/round_finisher.h"
+#include "screens/quiz/round_journey.h"
+#include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
-#include <QDateTime>
-#include <QObject>
-#include <QPointer>
 #include <qqmlregistration.h>
 
-#include <memory>
-#include <optional>
+struct QuizScreenDeps {
+    QPointer<QuizProvider> quizProvider;
+    QPointer<FeedbackService> feedback;
+    QPointer<StatsProvider> statsProvider;
+    QPointer<OnboardingService> onboarding;
+    QPointer<AppLifecycle> lifecycle;
+    // The quiz's duration and the journey's stopwatch.
+    QPointer<ClockLink> clock;
+    // Handed on to the question view's shuffles.
+    QPointer<RandomLink> random;
+    // None in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+};
 
 // The classic quiz page: one question at a time from the quiz provider, the
-// right-or-wrong cue, the explanation sheet after each answer, leaving, and
-// the end of the quiz (save, statistics, the first quiz's onboarding).
-class QuizScreenState : public QObject {
+// right-or-wrong cue, the explanation sheet after each answer, and leaving.
+// The end of the round is its finisher's; the page only follows where it leads.
+class QuizScreenState : public QObject, public ResolvedFromEngine<QuizScreenState, QuizScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QuizProvider *quizProvider READ quizProvider WRITE setQuizProvider NOTIFY servicesChanged)
-    Q_PROPERTY(FeedbackService *feedback MEMBER m_feedback NOTIFY servicesChanged)
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    Q_PROPERTY(StatsProvider *statsProvider MEMBER m_statsProvider NOTIFY servicesChanged)
-    Q_PROPERTY(OnboardingService *onboarding MEMBER m_onboarding NOTIFY servicesChanged)
-    Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY servicesChanged)
     // The pause between an answer and its explanation, and after a resume.
-    Q_PROPERTY(int feedbackDelayMs MEMBER m_feedbackDelayMs NOTIFY servicesChanged)
-    Q_PROPERTY(int resumeDelayMs MEMBER m_resumeDelayMs NOTIFY servicesChanged)
-
-    // The quiz's start time and duration; the page's creator gives it.
-    Q_PROPERTY(ClockLink *clock READ clock WRITE setClock NOTIFY servicesChanged)
-    // Handed on to the question view's shuffles.
-    Q_PROPERTY(RandomLink *random MEMBER m_random NOTIFY servicesChanged)
+    Q_PROPERTY(int feedbackDelayMs MEMBER m_feedbackDelayMs NOTIFY delaysChanged)
+    Q_PROPERTY(int resumeDelayMs MEMBER m_resumeDelayMs NOTIFY delaysChanged)
+    // What the question view is handed.
+    Q_PROPERTY(FeedbackService *feedback READ feedback CONSTANT)
+    Q_PROPERTY(RandomLink *random READ random CONSTANT)
+    // Right answers in a row, for the verdict badge and the sheet's headline.
+    Q_PROPERTY(int correctStreak READ correctStreak NOTIFY correctStreakChanged)
 
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
@@ -61,38 +58,39 @@ class QuizScreenState : public QObject {
     Q_PROPERTY(bool explanationOpen READ explanationOpen NOTIFY sheetChanged)
     Q_PROPERTY(bool feedbackPending READ feedbackPending NOTIFY sheetChanged)
     Q_PROPERTY(bool showsTapToContinue READ showsTapToContinue NOTIFY sheetChanged)
+    // The round its finisher handed on, once the summary is asked for.
+    Q_PROPERTY(FinishedRound finishedRound READ finishedRound NOTIFY summaryRequested)
 public:
-    enum Page { Loading, Error, Playing };
+    enum Page { Loading = QuizReadout::Loading, Error = QuizReadout::Error, Playing = QuizReadout::Playing };
     Q_ENUM(Page)
 
     explicit QuizScreenState(QObject *parent = nullptr);
     ~QuizScreenState() override;
 
-    QuizProvider *quizProvider() const { return m_provider; }
-    void setQuizProvider(QuizProvider *provider);
-    AppLifecycle *lifecycle() const { return m_lifecycle; }
-    void setLifecycle(AppLifecycle *lifecycle);
-    ClockLink *clock() const { return m_clockLink; }
-    // The quiz's duration is measured from when the clock is given (the page's creation).
-    void setClock(ClockLink *clock);
+    static QuizScreenDeps resolveDeps(ServiceLocator &services);
+    // The quiz's duration is measured from here (the page's creation).
+    void takeDeps();
 
-    Page page() const;
-    QString errorText() const;
-    QuestionRef question() const;
-    QString positionText() const;
-    int position() const;
-    int total() const;
-    double progress() const;
-    bool answered() const;
-    bool isCorrect() const;
-    QVariant selectedAnswer() const;
+    FeedbackService *feedback() const { return deps().feedback; }
+    RandomLink *random() const { return deps().random; }
+    int correctStreak() const { return deps().feedback->correctStreak(); }
+    Page page() const { return Page(m_readout.page()); }
+    QString errorText() const { return m_readout.errorText(); }
+    QuestionRef question() const { return m_readout.question(); }
+    QString positionText() const { return m_readout.positionText(); }
+    int position() const { return m_readout.position(); }
+    int total() const { return m_readout.total(); }
+    double progress() const { return m_readout.progress(); }
+    bool answered() const { return m_readout.answered(); }
+    bool isCorrect() const { return m_readout.isCorrect(); }
+    QVariant selectedAnswer() const { return m_readout.selectedAnswer(); }
     bool explanationOpen() const { return m_explanationOpen; }
     bool feedbackPending() const { return m_feedbackPending; }
     bool showsTapToContinue() const;
-    QString nextLabel() const;
-    AttemptRef attempt() const;
-    const std::shared_ptr<QuizAnalyticsJourney> &journey() const { return m_journey; }
-    bool advancing() const { return m_advancing; }
+    QString nextLabel() const { return m_readout.nextLabel(); }
+    AttemptRef attempt() const { return m_journey ? m_journey->attempt() : AttemptRef(); }
+    FinishedRound finishedRound() const { return m_finishedRound; }
+    std::shared_ptr<QuizAnalyticsJourney> journey() const { return m_journey ? m_journey->journey() : nullptr; }
 
     // An answer reported by the question view showing `question`.
     Q_INVOKABLE void reportOutcome(const QuestionRef &question, const QuestionOutcome &outcome);
@@ -107,11 +105,9 @@ public:
     // The page left the navigator, by any pop (the system back action too).
     Q_INVOKABLE void popped();
 
-    // The analytics journey's stopwatch (tests pass their own).
-    MonotonicMicros monotonic = systemMonotonicMicros();
-
 signals:
-    void servicesChanged();
+    void delaysChanged();
+    void correctStreakChanged();
     void pageChanged();
     void errorChanged();
     void questionChanged();
@@ -123,66 +119,37 @@ signals:
     void closeSheetRequested();
     void popRequested();
     void popToRootRequested();
-    // The finished quiz stays in the provider; the summary page takes this one's place.
+    // The finished quiz stays in the provider; the summary page takes this
+    // one's place and shows `finishedRound`.
     void summaryRequested();
 
 private:
-    // What the page shows, as last announced: publish() compares against it
-    // and emits only the groups that moved.
-    struct Shown {
-        Page page = Loading;
-        QString errorText;
-        QuestionRef question;
-        QString positionText;
-        double progress = 0;
-        QString nextLabel;
-        bool answered = false;
-        bool isCorrect = false;
-        QVariant selectedAnswer;
-        AttemptRef attempt;
-        bool explanationOpen = false;
-        bool feedbackPending = false;
-        bool showsTapToContinue = false;
-    };
-
     bool _recordAnswer(const QuestionPtr &question, const QuestionOutcome &outcome);
     void _runFeedbackAndExplanation(bool correct);
     // The explanation: after the pause, on "Tap to continue" and after a resume.
     void _showExplanation();
     QCoro::Task<> _advanceQuiz();
 
-    std::shared_ptr<QuizState> quiz() const;
-    Shown shown() const;
+    QuizProvider *provider() const { return deps().quizProvider; }
+    std::shared_ptr<QuizState> quiz() const { return provider()->state(); }
+    // Announces the groups of what the page shows that moved.
     void publish();
     void watchQuiz();
     bool mounted() const { return !m_gone; }
-    QuizAnalyticsJourney *_journey();
     void onProviderChanged();
     void onLifecycle(AppLifecycleState state);
-    void resetProvider();
 
-    QPointer<QuizProvider> m_provider;
-    QPointer<FeedbackService> m_feedback;
-    QPointer<AnalyticsLink> m_analytics;
-    QPointer<StatsProvider> m_statsProvider;
-    QPointer<OnboardingService> m_onboarding;
-    QPointer<AppLifecycle> m_lifecycle;
-    QPointer<RandomLink> m_random;
     int m_feedbackDelayMs = 800;
     int m_resumeDelayMs = 300;
 
     bool m_explanationOpen = false;
     bool m_feedbackPending = false;
     bool m_advancing = false;
-    // The quiz is over and the page is on its way out.
-    bool m_ended = false;
     bool m_gone = false;
     bool m_handedToSummary = false;
-    QPointer<ClockLink> m_clockLink;
-    std::shared_ptr<Clock> m_clock;
-    QDateTime m_startedAt;
     QPointer<QuizState> m_watchedQuiz;
-    Shown m_shown;
-    std::optional<int> m_lastPreparedIndex;
-    std::shared_ptr<QuizAnalyticsJourney> m_journey;
+    QuizReadout m_readout;
+    std::unique_ptr<RoundJourney> m_journey;
+    std::unique_ptr<RoundFinisher> m_finisher;
+    FinishedRound m_finishedRound;
 };

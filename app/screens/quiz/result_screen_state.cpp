@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-
 namespace {
 
 const QStringList kWrong = {
@@ -57,6 +56,15 @@ ResultScreenState::ResultScreenState(QObject *parent) : QObject(parent)
 {
 }
 
+ResultScreenDeps ResultScreenState::resolveDeps(ServiceLocator &services)
+{
+    return {.random = services.get<RandomLink>().get(),
+            .shareCards = services.get<ShareCardService>().get(),
+            .sources = services.find<SourcesLink>().get(),
+            .questionFeedback = services.find<QuestionFeedbackLink>().get(),
+            .analytics = services.find<AnalyticsLink>().get()};
+}
+
 ResultScreenState::~ResultScreenState()
 {
     // Reports once: a sheet that continued already told it.
@@ -95,7 +103,8 @@ void ResultScreenState::start()
         return;
     m_started = true;
     if (const Question *q = m_question.get().get()) {
-        m_phrase = _pickPhrase(m_correct, *q, m_run, m_random ? m_random->random().get() : nullptr);
+        RandomLink *random = deps().random;
+        m_phrase = _pickPhrase(m_correct, *q, m_run, random ? random->random().get() : nullptr);
         emit phraseChanged();
     }
     QPointer<ResultScreenState> self(this);
@@ -161,8 +170,8 @@ QCoro::Task<> ResultScreenState::_share()
         co_return;
     QPointer<ResultScreenState> self(this);
     std::function<QCoro::Task<>(QuestionPtr)> share = shareFactCard;
-    if (!share && m_shareCards) {
-        QPointer<ShareCardService> cards(m_shareCards);
+    if (!share && deps().shareCards) {
+        QPointer<ShareCardService> cards(deps().shareCards);
         share = [cards](QuestionPtr q) -> QCoro::Task<> {
             if (!cards)
                 co_return;
@@ -177,8 +186,8 @@ QCoro::Task<> ResultScreenState::_share()
         // Temporaries with destructors are kept out of co_await expressions (g++ 12).
         QCoro::Task<> sharing = share(question);
         co_await std::move(sharing);
-        if (self && self->m_analytics) {
-            QCoro::Task<> logging = self->m_analytics->service()->logShareFact(question->id);
+        if (self && self->deps().analytics) {
+            QCoro::Task<> logging = self->deps().analytics->service()->logShareFact(question->id);
             co_await std::move(logging);
         }
     } catch (...) {

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "screens/quiz/attempt_ref.h"
 #include "links/analytics_link.h"
-#include "services/share/share_card_service.h"
+#include "links/question_feedback_link.h"
 #include "links/random_link.h"
+#include "links/sources_link.h"
+#include "screens/quiz/attempt_ref.h"
+#include "services/share/share_card_service.h"
+#include "utils/engine_services.h"
 #include "utils/random_source.h"
 #include "widgets/question/question_ref.h"
 
@@ -16,20 +19,31 @@
 #include <functional>
 #include <memory>
 
+struct ResultScreenDeps {
+    // Where the headline is drawn from; without one it is its list's first.
+    QPointer<RandomLink> random;
+    QPointer<ShareCardService> shareCards;
+    // Handed on to the fact link, the citations and the feedback row; each
+    // is none in a build without what it needs.
+    QPointer<SourcesLink> sources;
+    QPointer<QuestionFeedbackLink> questionFeedback;
+    // None in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+};
+
 // The explanation sheet after a classic answer: the verdict with a headline
 // phrase chosen once, copying and sharing the fact, and continuing at most once.
-class ResultScreenState : public QObject {
+class ResultScreenState : public QObject, public ResolvedFromEngine<ResultScreenState, ResultScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QuestionRef question MEMBER m_question NOTIFY inputsChanged)
     Q_PROPERTY(bool correct MEMBER m_correct NOTIFY inputsChanged)
     // Right answers in a row, read when the sheet opens.
     Q_PROPERTY(int run MEMBER m_run NOTIFY inputsChanged)
     Q_PROPERTY(AttemptRef attempt MEMBER m_attempt NOTIFY inputsChanged)
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY inputsChanged)
-    Q_PROPERTY(ShareCardService *shareCards MEMBER m_shareCards NOTIFY inputsChanged)
-    // Where the headline is drawn from; without one it is its list's first.
-    Q_PROPERTY(RandomLink *random MEMBER m_random NOTIFY inputsChanged)
+    Q_PROPERTY(SourcesLink *sources READ sources CONSTANT)
+    Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
     Q_PROPERTY(QString phrase READ phrase NOTIFY phraseChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY inputsChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
@@ -39,9 +53,14 @@ public:
     explicit ResultScreenState(QObject *parent = nullptr);
     ~ResultScreenState() override;
 
+    static ResultScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
     // The text "Copy text" puts on the clipboard.
     static QString copiedText(const Question &question);
 
+    SourcesLink *sources() const { return deps().sources; }
+    QuestionFeedbackLink *questionFeedback() const { return deps().questionFeedback; }
     QString phrase() const { return m_phrase; }
     QString explanation() const;
     bool sharing() const { return m_sharing; }
@@ -77,12 +96,9 @@ private:
     void setSharing(bool sharing);
 
     QuestionRef m_question;
-    QPointer<ShareCardService> m_shareCards;
     bool m_correct = false;
     int m_run = 0;
     AttemptRef m_attempt;
-    QPointer<AnalyticsLink> m_analytics;
-    QPointer<RandomLink> m_random;
     QString m_phrase;
     bool m_started = false;
     bool m_nextPressed = false;

@@ -14,7 +14,6 @@ FocusScope {
 
     EntryGateState {
         id: gateState
-        onboarding: Services.onboarding
     }
 
     Loader {

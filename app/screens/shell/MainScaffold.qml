@@ -12,18 +12,15 @@ Rectangle {
 
     MainScaffoldState {
         id: scaffoldState
-        tabs: Services.tabs
-        statsProvider: Services.statsProvider
-        analytics: Services.analytics
     }
 
-    readonly property int selected: scaffoldState.tabs ? scaffoldState.tabs.selectedDestination : 0
+    readonly property int selected: scaffoldState.tabs.selectedDestination
     readonly property real destinationWidth: bar.width / scaffoldState.destinationCount
 
     function handleBack(event) {
         // Keys reach this page only while it is the stack's current page,
         // with nothing above it to pop.
-        if (scaffoldState.tabs && scaffoldState.tabs.handleBack(true, false))
+        if (scaffoldState.tabs.handleBack(true, false))
             event.accepted = true
     }
     Keys.onBackPressed: function(event) { scaffold.handleBack(event) }
@@ -140,7 +137,7 @@ Rectangle {
             // Only where a configuration offers the play page.
             TabDestination {
                 objectName: "tab_play_modes"
-                visible: scaffoldState.tabs !== null && scaffoldState.tabs.offersPlayTab
+                visible: scaffoldState.tabs.offersPlayTab
                 width: scaffold.destinationWidth
                 height: bar.height
                 label: "Together"

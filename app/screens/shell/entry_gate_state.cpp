@@ -2,26 +2,26 @@
 
 #include "utils/log.h"
 
-void EntryGateState::setOnboarding(OnboardingService *onboarding)
+EntryGateDeps EntryGateState::resolveDeps(ServiceLocator &services)
 {
-    if (m_onboarding == onboarding)
-        return;
-    if (m_onboarding)
-        disconnect(m_onboarding, nullptr, this, nullptr);
-    m_onboarding = onboarding;
-    if (m_onboarding) {
-        connect(m_onboarding, &OnboardingService::loadedChanged, this, &EntryGateState::update);
-        connect(m_onboarding, &OnboardingService::completedChanged, this, &EntryGateState::update);
+    return {.onboarding = services.find<OnboardingService>().get()};
+}
+
+void EntryGateState::takeDeps()
+{
+    if (OnboardingService *onboarding = deps().onboarding) {
+        connect(onboarding, &OnboardingService::loadedChanged, this, &EntryGateState::update);
+        connect(onboarding, &OnboardingService::completedChanged, this, &EntryGateState::update);
     }
-    emit onboardingChanged();
     update();
 }
 
 void EntryGateState::update()
 {
     Page page = Empty;
-    if (m_onboarding && m_onboarding->loaded())
-        page = m_onboarding->completed() ? Main : Welcome;
+    const OnboardingService *onboarding = deps().onboarding;
+    if (onboarding && onboarding->loaded())
+        page = onboarding->completed() ? Main : Welcome;
     if (page == m_page)
         return;
     m_page = page;

@@ -3,47 +3,31 @@
 #include "services/analytics/analytics_service.h"
 #include "utils/guarded_start.h"
 
-void MainScaffoldState::setTabs(TabControllerService *tabs)
+MainScaffoldDeps MainScaffoldState::resolveDeps(ServiceLocator &services)
 {
-    if (m_tabs == tabs)
-        return;
-    if (m_tabs)
-        disconnect(m_tabs, nullptr, this, nullptr);
-    m_tabs = tabs;
-    if (m_tabs) {
-        connect(m_tabs, &TabControllerService::pageChanged, this, &MainScaffoldState::pageChanged);
-        connect(m_tabs, &TabControllerService::selectedDestinationChanged, this,
-                &MainScaffoldState::badgeHighlightedChanged);
-    }
-    emit servicesChanged();
-    emit pageChanged();
-    emit badgeHighlightedChanged();
+    return {.tabs = services.get<TabControllerService>().get(),
+            .stats = services.get<StatsProvider>().get(),
+            .analytics = services.find<AnalyticsLink>().get()};
 }
 
-void MainScaffoldState::setStatsProvider(StatsProvider *stats)
+void MainScaffoldState::takeDeps()
 {
-    if (m_stats == stats)
-        return;
-    if (m_stats)
-        disconnect(m_stats, nullptr, this, nullptr);
-    m_stats = stats;
-    if (m_stats) {
-        connect(m_stats, &StatsProvider::streakChanged, this, &MainScaffoldState::streakChanged);
-        connect(m_stats, &StatsProvider::streakChanged, this, &MainScaffoldState::badgeHighlightedChanged);
-    }
-    emit servicesChanged();
-    emit streakChanged();
-    emit badgeHighlightedChanged();
+    TabControllerService *tabs = deps().tabs;
+    StatsProvider *stats = deps().stats;
+    connect(tabs, &TabControllerService::pageChanged, this, &MainScaffoldState::pageChanged);
+    connect(tabs, &TabControllerService::selectedDestinationChanged, this, &MainScaffoldState::badgeHighlightedChanged);
+    connect(stats, &StatsProvider::streakChanged, this, &MainScaffoldState::streakChanged);
+    connect(stats, &StatsProvider::streakChanged, this, &MainScaffoldState::badgeHighlightedChanged);
 }
 
 int MainScaffoldState::streak() const
 {
-    return m_stats ? static_cast<int>(m_stats->streakData().currentStreak) : 0;
+    return static_cast<int>(deps().stats->streakData().currentStreak);
 }
 
 bool MainScaffoldState::badgeHighlighted() const
 {
-    return m_tabs && m_tabs->selectedDestination() == 0 && m_stats && m_stats->streakAtRisk();
+    return tabs()->selectedDestination() == 0 && deps().stats->streakAtRisk();
 }
 
 QString MainScaffoldState::streakLabel() const
@@ -53,27 +37,27 @@ QString MainScaffoldState::streakLabel() const
 
 bool MainScaffoldState::showsYouTab() const
 {
-    return m_tabs && m_tabs->pageIndex() == TabIndex::you;
+    return tabs()->pageIndex() == TabIndex::you;
 }
 
 bool MainScaffoldState::showsStatsTab() const
 {
-    return m_tabs && m_tabs->pageIndex() == TabIndex::stats;
+    return tabs()->pageIndex() == TabIndex::stats;
 }
 
 bool MainScaffoldState::showsPlayTab() const
 {
-    return m_tabs && m_tabs->pageIndex() == TabIndex::play;
+    return tabs()->pageIndex() == TabIndex::play;
 }
 
 int MainScaffoldState::destinationCount() const
 {
-    return int(m_tabs ? m_tabs->visibleTabs().size() : TabIndex::visibleTopLevelTabs().size());
+    return int(tabs()->visibleTabs().size());
 }
 
 QString MainScaffoldState::pageTitle() const
 {
-    switch (m_tabs ? TabIndex::Value(m_tabs->pageIndex()) : TabIndex::home) {
+    switch (TabIndex::Value(tabs()->pageIndex())) {
     case TabIndex::daily:
         return QStringLiteral("Daily");
     case TabIndex::events:
@@ -91,22 +75,21 @@ QString MainScaffoldState::pageTitle() const
 
 void MainScaffoldState::chooseDestination(int position)
 {
-    if (!m_tabs)
-        return;
-    const QList<TabIndex::Value> &visible = m_tabs->visibleTabs();
+    TabControllerService *tabs = this->tabs();
+    const QList<TabIndex::Value> &visible = tabs->visibleTabs();
     if (position < 0 || position >= visible.size())
         return;
     const TabIndex::Value target = visible.at(position);
-    const TabIndex::Value previous = m_tabs->current();
+    const TabIndex::Value previous = tabs->current();
     if (target == previous)
         return;
-    m_tabs->goTo(target);
-    if (!m_analytics)
+    tabs->goTo(target);
+    if (!deps().analytics)
         return;
-    std::shared_ptr<AnalyticsService> analytics = m_analytics->service();
+    std::shared_ptr<AnalyticsService> analytics = deps().analytics->service();
     startGuarded("tab selection event",
-                 [analytics, from = TabIndex::name(previous), to = TabIndex::name(m_tabs->current()),
-                  trigger = m_tabs->trigger()]() -> QCoro::Task<> {
+                 [analytics, from = TabIndex::name(previous), to = TabIndex::name(tabs->current()),
+                  trigger = tabs->trigger()]() -> QCoro::Task<> {
                      co_await analytics->logTabSelected(from, to, trigger);
                  });
 }

@@ -1,22 +1,30 @@
 #pragma once
 
-#include "providers/stats_provider.h"
 #include "links/analytics_link.h"
+#include "providers/stats_provider.h"
 #include "services/shell/tab_controller_service.h"
+#include "utils/engine_services.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <qqmlregistration.h>
 
+struct MainScaffoldDeps {
+    QPointer<TabControllerService> tabs;
+    QPointer<StatsProvider> stats;
+    // None in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+};
+
 // The main page's tab bar: which destination is selected, the streak badge
 // on "Play", and what choosing a destination does.
-class MainScaffoldState : public QObject {
+class MainScaffoldState : public QObject, public ResolvedFromEngine<MainScaffoldState, MainScaffoldDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(TabControllerService *tabs READ tabs WRITE setTabs NOTIFY servicesChanged)
-    Q_PROPERTY(StatsProvider *statsProvider READ statsProvider WRITE setStatsProvider NOTIFY servicesChanged)
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
+    // The tab controller, for the bar's selection and the back action.
+    Q_PROPERTY(TabControllerService *tabs READ tabs CONSTANT)
     Q_PROPERTY(int streak READ streak NOTIFY streakChanged)
     Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY streakChanged)
     Q_PROPERTY(QString streakLabel READ streakLabel NOTIFY streakChanged)
@@ -24,15 +32,15 @@ class MainScaffoldState : public QObject {
     Q_PROPERTY(bool showsYouTab READ showsYouTab NOTIFY pageChanged)
     Q_PROPERTY(bool showsStatsTab READ showsStatsTab NOTIFY pageChanged)
     Q_PROPERTY(bool showsPlayTab READ showsPlayTab NOTIFY pageChanged)
-    Q_PROPERTY(int destinationCount READ destinationCount NOTIFY servicesChanged)
+    Q_PROPERTY(int destinationCount READ destinationCount CONSTANT)
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY pageChanged)
 public:
     using QObject::QObject;
 
-    TabControllerService *tabs() const { return m_tabs; }
-    void setTabs(TabControllerService *tabs);
-    StatsProvider *statsProvider() const { return m_stats; }
-    void setStatsProvider(StatsProvider *stats);
+    static MainScaffoldDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
+
+    TabControllerService *tabs() const { return deps().tabs; }
 
     int streak() const;
     // The badge shows from a streak of 3.
@@ -56,13 +64,7 @@ public:
     Q_INVOKABLE void chooseDestination(int position);
 
 signals:
-    void servicesChanged();
     void streakChanged();
     void badgeHighlightedChanged();
     void pageChanged();
-
-private:
-    QPointer<TabControllerService> m_tabs;
-    QPointer<StatsProvider> m_stats;
-    QPointer<AnalyticsLink> m_analytics;
 };

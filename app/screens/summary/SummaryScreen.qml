@@ -12,6 +12,8 @@ Rectangle {
     Accessible.name: "Quiz summary"
 
     readonly property alias summaryState: summaryData
+    // The finished round, as the quiz page hands it on.
+    property alias round: summaryData.round
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property real windowHeight: Window.window ? Window.window.height : height
     readonly property bool wide: windowWidth > 600
@@ -21,12 +23,6 @@ Rectangle {
     SummaryScreenState {
         id: summaryData
         objectName: "summaryState"
-        quizProvider: Services.quizProvider
-        statsProvider: Services.statsProvider
-        feedback: Services.feedback
-        analytics: Services.analytics
-        shareCards: Services.shareCards
-        engagement: Services.engagement
         onCloseRequested: screen.leavePage()
         onSnackRequested: (message, durationMs) => snacks.show(message, "", durationMs)
     }

@@ -1,35 +1,47 @@
 #include "screens/summary/summary_screen_state.h"
 
 #include "data/award_art.h"
-#include "models/quiz/quiz_state.h"
-#include "providers/quiz_provider.h"
-#include "providers/stats_provider.h"
-#include "links/analytics_link.h"
 #include "services/progress/stats_service.h"
-#include "services/share/share_card_service.h"
-#include "services/shell/engagement_gate.h"
-#include "services/shell/feedback_service.h"
-#include "utils/guarded_start.h"
 #include "services/share/share_card_painter.h"
+#include "utils/guarded_start.h"
 
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QHash>
 
 #include <algorithm>
-#include <QGuiApplication>
 
 SummaryScreenState::SummaryScreenState(QObject *parent) : QObject(parent)
 {
-    connect(this, &SummaryScreenState::servicesChanged, this, [this] {
-        if (m_statsProvider)
-            connect(m_statsProvider, &StatsProvider::totalsChanged, this, &SummaryScreenState::titleChanged,
-                Qt::UniqueConnection);
-        if (m_quizProvider)
-            connect(m_quizProvider, &QuizProvider::stateChanged, this, &SummaryScreenState::scoreChanged,
-                Qt::UniqueConnection);
-        emit scoreChanged();
-        emit titleChanged();
-    });
+}
+
+SummaryScreenDeps SummaryScreenState::resolveDeps(ServiceLocator &services)
+{
+    return {.quizProvider = services.get<QuizProvider>().get(),
+            .statsProvider = services.get<StatsProvider>().get(),
+            .feedback = services.get<FeedbackService>().get(),
+            .shareCards = services.get<ShareCardService>().get(),
+            .engagement = services.get<EngagementGate>().get(),
+            .analytics = services.find<AnalyticsLink>().get()};
+}
+
+void SummaryScreenState::takeDeps()
+{
+    connect(deps().statsProvider, &StatsProvider::totalsChanged, this, &SummaryScreenState::titleChanged);
+    emit titleChanged();
+}
+
+void SummaryScreenState::setRound(const FinishedRound &round)
+{
+    if (m_round == round)
+        return;
+    m_round = round;
+    emit scoreChanged();
+}
+
+AnalyticsServicePtr SummaryScreenState::analytics() const
+{
+    return deps().analytics ? deps().analytics->service() : nullptr;
 }
 
 SummaryScreenState::Band SummaryScreenState::bandFor(int percent)
@@ -47,18 +59,6 @@ SummaryScreenState::Band SummaryScreenState::bandFor(int percent)
     return {{}, {}, QStringLiteral("Keep going! Every round makes you smarter.")};
 }
 
-int SummaryScreenState::score() const
-{
-    const QuizState *quiz = m_quizProvider ? m_quizProvider->stateObject() : nullptr;
-    return quiz ? quiz->score() : 0;
-}
-
-int SummaryScreenState::total() const
-{
-    const QuizState *quiz = m_quizProvider ? m_quizProvider->stateObject() : nullptr;
-    return quiz ? quiz->totalQuestions() : 0;
-}
-
 int SummaryScreenState::percent() const
 {
     return ShareCards::percentOf(score(), total());
@@ -66,8 +66,7 @@ int SummaryScreenState::percent() const
 
 QString SummaryScreenState::title() const
 {
-    const qint64 correct = m_statsProvider ? m_statsProvider->lifetimeStats().totalCorrect : 0;
-    return StatsService::getTitleInfo(correct).title;
+    return StatsService::getTitleInfo(deps().statsProvider->lifetimeStats().totalCorrect).title;
 }
 
 QString SummaryScreenState::titleArt() const
@@ -77,7 +76,7 @@ QString SummaryScreenState::titleArt() const
 
 int SummaryScreenState::_streak() const
 {
-    return m_statsProvider ? int(m_statsProvider->streakData().currentStreak) : 0;
+    return int(deps().statsProvider->streakData().currentStreak);
 }
 
 void SummaryScreenState::start()
@@ -91,12 +90,10 @@ void SummaryScreenState::start()
 
 void SummaryScreenState::_takeNews()
 {
-    if (!m_statsProvider)
-        return;
-    // The cue and the peak follow what is pending as the page opens...
-    const std::optional<QString> previous = m_statsProvider->consumeTitleUpgrade();
-    const QStringList milestones = m_statsProvider->consumePendingMilestones();
-    const QStringList badges = m_statsProvider->consumePendingBadgeUnlocks();
+    // The cue and the peak follow the round's news as the page opens...
+    const std::optional<QString> previous = m_round.previousTitle;
+    const QStringList milestones = m_round.milestones;
+    const QStringList badges = m_round.badges;
     const bool perfectRound = perfect();
     static const QStringList peakStreaks{
         QStringLiteral("streak_7"), QStringLiteral("streak_30"), QStringLiteral("streak_100")};
@@ -126,10 +123,10 @@ void SummaryScreenState::_takeNews()
     m_milestones.setItems(std::move(milestoneRows));
 
     // One event per item, in order: the title, the milestones, the badges.
-    const std::shared_ptr<AnalyticsService> analytics = m_analytics ? m_analytics->service() : nullptr;
+    const AnalyticsServicePtr analytics = this->analytics();
     if (!analytics)
         return;
-    const qint64 totalCorrect = m_statsProvider->lifetimeStats().totalCorrect;
+    const qint64 totalCorrect = deps().statsProvider->lifetimeStats().totalCorrect;
     if (previous) {
         const QString current = title();
         startGuarded("title event", [analytics, current, totalCorrect]() -> QCoro::Task<> {
@@ -166,42 +163,33 @@ void SummaryScreenState::firstFrameShown(QObject *page)
     if (m_celebrated)
         return;
     m_celebrated = true;
-    if (m_engagement) {
-        QPointer<EngagementGate> gate(m_engagement);
-        QPointer<QObject> context(page);
-        const QVariantMap signalMap{{QStringLiteral("is_positive_peak"), _isPositivePeak}};
-        startGuarded("engagement ask after a quiz", [gate, context, signalMap]() -> QCoro::Task<> {
-            if (!gate)
-                co_return;
-            QCoro::Task<std::optional<EngagementAskType>> firing = gate->fireOne(context, signalMap);
-            co_await std::move(firing);
-        });
-    }
-    if (!m_feedback)
-        return;
+    QPointer<EngagementGate> gate(deps().engagement);
+    QPointer<QObject> context(page);
+    const QVariantMap signalMap{{QStringLiteral("is_positive_peak"), _isPositivePeak}};
+    startGuarded("engagement ask after a quiz", [gate, context, signalMap]() -> QCoro::Task<> {
+        if (!gate)
+            co_return;
+        QCoro::Task<std::optional<EngagementAskType>> firing = gate->fireOne(context, signalMap);
+        co_await std::move(firing);
+    });
+    FeedbackService *feedback = deps().feedback;
     switch (_celebrationCue) {
-    case RankUp: m_feedback->rankUp(); break;
-    case Perfect: m_feedback->perfect(); break;
-    case BadgeUnlock: m_feedback->badgeUnlock(); break;
+    case RankUp: feedback->rankUp(); break;
+    case Perfect: feedback->perfect(); break;
+    case BadgeUnlock: feedback->badgeUnlock(); break;
     case None: break;
     }
 }
 
 void SummaryScreenState::goHome()
 {
-    if (m_quizProvider)
-        m_quizProvider->reset();
+    deps().quizProvider->reset();
     emit closeRequested();
 }
 
 QString SummaryScreenState::scoreText() const
 {
-    QList<bool> marks;
-    if (const QuizState *quiz = m_quizProvider ? m_quizProvider->stateObject() : nullptr) {
-        for (const QuestionResult &result : quiz->results())
-            marks.append(result.correct);
-    }
-    return ShareCardService::buildScoreTextShare(score(), _streak(), title(), total(), marks);
+    return ShareCardService::buildScoreTextShare(score(), _streak(), title(), total(), m_round.marks);
 }
 
 void SummaryScreenState::copyScoreText()
@@ -224,7 +212,7 @@ void SummaryScreenState::shareScoreCard()
 
 QCoro::Task<> SummaryScreenState::_shareImage()
 {
-    QPointer<ShareCardService> shares(m_shareCards);
+    QPointer<ShareCardService> shares(deps().shareCards);
     if (m_sharing || !shares)
         co_return;
     QPointer<SummaryScreenState> self(this);
@@ -235,8 +223,8 @@ QCoro::Task<> SummaryScreenState::_shareImage()
     try {
         QCoro::Task<> sharing = shares->shareScoreCard(s, _streak(), title(), t);
         co_await std::move(sharing);
-        if (self && self->m_analytics && self->m_analytics->service()) {
-            QCoro::Task<> logging = self->m_analytics->service()->logShareScore(s, t);
+        if (const AnalyticsServicePtr analytics = self ? self->analytics() : nullptr) {
+            QCoro::Task<> logging = analytics->logShareScore(s, t);
             co_await std::move(logging);
         }
     } catch (...) {

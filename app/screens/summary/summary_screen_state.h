@@ -8,12 +8,14 @@
 
 #include <QCoro/QCoroTask>
 
+#include "links/analytics_link.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "links/analytics_link.h"
+#include "screens/quiz/finished_round.h"
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 
 // A milestone this round reached; `milestoneId` is its stored id.
@@ -44,22 +46,28 @@ public:
     bool operator==(const SummaryBadge &) const = default;
 };
 
+struct SummaryScreenDeps {
+    // Let go of the finished quiz on the way home.
+    QPointer<QuizProvider> quizProvider;
+    QPointer<StatsProvider> statsProvider;
+    QPointer<FeedbackService> feedback;
+    QPointer<ShareCardService> shareCards;
+    QPointer<EngagementGate> engagement;
+    // None in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+};
+
 // The end of a classic quiz: the score, its medal band and phrase, the
 // player's title with this round's news, the share and home actions. The
-// news is taken from the statistics provider once, when the page starts,
-// and kept for every later layout, so a resize neither drops the pills nor
-// logs their events twice.
-class SummaryScreenState : public QObject {
+// round and its news come from the quiz page's finisher; the news is taken
+// once, when the page starts, and kept for every later layout, so a resize
+// neither drops the pills nor logs their events twice.
+class SummaryScreenState : public QObject, public ResolvedFromEngine<SummaryScreenState, SummaryScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QuizProvider *quizProvider MEMBER m_quizProvider NOTIFY servicesChanged)
-    Q_PROPERTY(StatsProvider *statsProvider MEMBER m_statsProvider NOTIFY servicesChanged)
-    Q_PROPERTY(FeedbackService *feedback MEMBER m_feedback NOTIFY servicesChanged)
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    Q_PROPERTY(ShareCardService *shareCards MEMBER m_shareCards NOTIFY servicesChanged)
-    Q_PROPERTY(EngagementGate *engagement MEMBER m_engagement NOTIFY servicesChanged)
-
-    // The round's result, as the quiz provider holds it.
+    // The finished round, as the quiz page hands it on.
+    Q_PROPERTY(FinishedRound round READ round WRITE setRound NOTIFY scoreChanged)
     Q_PROPERTY(int score READ score NOTIFY scoreChanged)
     Q_PROPERTY(int total READ total NOTIFY scoreChanged)
     Q_PROPERTY(int percent READ percent NOTIFY scoreChanged)
@@ -84,6 +92,9 @@ public:
 
     explicit SummaryScreenState(QObject *parent = nullptr);
 
+    static SummaryScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
+
     struct Band {
         QString medal;
         QColor color;
@@ -91,10 +102,12 @@ public:
     };
     static Band bandFor(int percent);
 
-    int score() const;
-    int total() const;
+    const FinishedRound &round() const { return m_round; }
+    void setRound(const FinishedRound &round);
+    int score() const { return m_round.score; }
+    int total() const { return m_round.total; }
     int percent() const;
-    bool perfect() const { return total() > 0 && score() == total(); }
+    bool perfect() const { return m_round.perfect(); }
     QString medal() const { return bandFor(percent()).medal; }
     QColor medalColor() const { return bandFor(percent()).color; }
     QString phrase() const { return bandFor(percent()).phrase; }
@@ -119,7 +132,6 @@ public:
     QString scoreText() const;
 
 signals:
-    void servicesChanged();
     void scoreChanged();
     void titleChanged();
     void sharingChanged();
@@ -132,13 +144,9 @@ private:
     void _takeNews();
     int _streak() const;
 
-    QPointer<QuizProvider> m_quizProvider;
-    QPointer<StatsProvider> m_statsProvider;
-    QPointer<FeedbackService> m_feedback;
-    QPointer<AnalyticsLink> m_analytics;
-    QPointer<ShareCardService> m_shareCards;
-    QPointer<EngagementGate> m_engagement;
+    AnalyticsServicePtr analytics() const;
 
+    FinishedRound m_round;
     bool m_started = false;
     bool m_celebrated = false;
     bool m_sharing = false;

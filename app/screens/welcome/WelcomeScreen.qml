@@ -15,9 +15,6 @@ Rectangle {
 
     WelcomeScreenState {
         id: welcomeState
-        analytics: Services.analytics
-        quizProvider: Services.quizProvider
-        onboarding: Services.onboarding
         // The quiz page reads the prepared quiz, or the error, from the provider;
         // the end of the first quiz completes onboarding.
         onQuizPrepared: AppPages.openAppPageFile(screen, Qt.resolvedUrl("../quiz/QuizScreen.qml"))

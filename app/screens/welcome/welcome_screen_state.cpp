@@ -7,6 +7,18 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+WelcomeScreenDeps WelcomeScreenState::resolveDeps(ServiceLocator &services)
+{
+    return {.quizProvider = services.get<QuizProvider>().get(),
+            .onboarding = services.get<OnboardingService>().get(),
+            .analytics = services.find<AnalyticsLink>().get()};
+}
+
+AnalyticsServicePtr WelcomeScreenState::analytics() const
+{
+    return deps().analytics ? deps().analytics->service() : nullptr;
+}
+
 void WelcomeScreenState::shown()
 {
     QPointer<WelcomeScreenState> self(this);
@@ -15,9 +27,10 @@ void WelcomeScreenState::shown()
         frame.setSingleShot(true);
         frame.start(0);
         co_await frame;
-        if (!self || !self->m_analytics)
+        const AnalyticsServicePtr analytics = self ? self->analytics() : nullptr;
+        if (!analytics)
             co_return;
-        co_await self->m_analytics->service()->logWelcomeScreenShown();
+        co_await analytics->logWelcomeScreenShown();
     });
 }
 
@@ -45,26 +58,22 @@ void WelcomeScreenState::skipToHome()
 
 void WelcomeScreenState::completeOnboarding()
 {
-    if (!m_onboarding)
-        return;
-    runGuarded("onboarding completion", [this] { m_onboarding->complete(); });
+    runGuarded("onboarding completion", [this] { deps().onboarding->complete(); });
 }
 
 QCoro::Task<> WelcomeScreenState::_startIntroQuiz()
 {
     QPointer<WelcomeScreenState> self(this);
     setBusy(true);
-    if (m_analytics) {
-        co_await m_analytics->service()->logQuizStart(QStringLiteral("all"), 5, QStringLiteral("showstopper"));
+    if (const AnalyticsServicePtr analytics = this->analytics()) {
+        co_await analytics->logQuizStart(QStringLiteral("all"), 5, QStringLiteral("showstopper"));
         if (!self)
             co_return;
     }
-    if (m_quizProvider) {
-        QPointer<QuizProvider> provider(m_quizProvider);
-        co_await provider->startFirstQuiz();
-        if (!self)
-            co_return;
-    }
+    QPointer<QuizProvider> provider(deps().quizProvider);
+    co_await provider->startFirstQuiz();
+    if (!self)
+        co_return;
     setBusy(false);
     emit quizPrepared();
 }
@@ -73,8 +82,8 @@ QCoro::Task<> WelcomeScreenState::_skipToHome()
 {
     QPointer<WelcomeScreenState> self(this);
     setBusy(true);
-    if (m_analytics) {
-        co_await m_analytics->service()->logWelcomeSkipped();
+    if (const AnalyticsServicePtr analytics = this->analytics()) {
+        co_await analytics->logWelcomeSkipped();
         if (!self)
             co_return;
     }

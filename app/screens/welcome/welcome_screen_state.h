@@ -1,24 +1,33 @@
 #pragma once
 
-#include "providers/quiz_provider.h"
 #include "links/analytics_link.h"
+#include "providers/quiz_provider.h"
 #include "services/shell/onboarding_service.h"
+#include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <qqmlregistration.h>
 
+struct WelcomeScreenDeps {
+    QPointer<QuizProvider> quizProvider;
+    QPointer<OnboardingService> onboarding;
+    // None in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+};
+
 // The first-run welcome: start the intro quiz, or skip to the categories.
-class WelcomeScreenState : public QObject {
+class WelcomeScreenState : public QObject, public ResolvedFromEngine<WelcomeScreenState, WelcomeScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    Q_PROPERTY(QuizProvider *quizProvider MEMBER m_quizProvider NOTIFY servicesChanged)
-    Q_PROPERTY(OnboardingService *onboarding MEMBER m_onboarding NOTIFY servicesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 public:
     using QObject::QObject;
+
+    static WelcomeScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
 
     bool busy() const { return m_busy; }
 
@@ -30,7 +39,6 @@ public:
     Q_INVOKABLE void completeOnboarding();
 
 signals:
-    void servicesChanged();
     void busyChanged();
     // The first quiz is prepared (or its error recorded): the quiz page opens.
     void quizPrepared();
@@ -41,9 +49,7 @@ private:
     QCoro::Task<> _startIntroQuiz();
     QCoro::Task<> _skipToHome();
     void setBusy(bool busy);
+    AnalyticsServicePtr analytics() const;
 
-    QPointer<AnalyticsLink> m_analytics;
-    QPointer<QuizProvider> m_quizProvider;
-    QPointer<OnboardingService> m_onboarding;
     bool m_busy = false;
 };

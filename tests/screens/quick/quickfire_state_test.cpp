@@ -1,5 +1,8 @@
 #include "screens/quick/quickfire_state.h"
 
+#include "message_channel.h"
+#include "services/storage/asset_store.h"
+#include "services/storage/preferences_store.h"
 #include "support/question_fixtures.h"
 #include "support/quick_run_probe.h"
 #include "support/task_wait.h"
@@ -25,6 +28,8 @@ QList<QuestionPtr> bank(int n)
 
 struct QuickfireRun {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    FeedbackService feedback{PreferencesStore::inMemory(), std::make_shared<SeededRandom>(1), nullptr,
+                             AssetStore::inMemory({}), std::make_shared<ChannelRegistry>()};
     QuickfireState state;
     QList<QuestionPtr> questions;
 
@@ -34,7 +39,7 @@ struct QuickfireRun {
         data.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> { QList<QuestionPtr> copy = questions; co_return copy; };
         data.clock = clock;
         data.random = std::make_shared<SeededRandom>(7);
-        state.setPlayData(std::move(data));
+        state.setDeps({.play = std::move(data), .feedback = &feedback});
         waitForTask(QuickRunProbe::loadAndStart(state));
     }
     int rightOption() const { return int(state.questions().at(state.index())->correctIndex); }
@@ -158,7 +163,7 @@ TEST(Quickfire, AFailingBankGivesAnEmptyRun)
     };
     data.clock = std::make_shared<FakeClock>();
     data.random = std::make_shared<SeededRandom>(7);
-    state.setPlayData(std::move(data));
+    state.setDeps({.play = std::move(data)});
     waitForTask(QuickRunProbe::loadAndStart(state));
     EXPECT_FALSE(state.loading());
     EXPECT_FALSE(state.hasQuestion());
@@ -171,7 +176,7 @@ TEST(Quickfire, NoRunWithoutTheClockAndRandomSource)
     QuickfireState state;
     PlayData data;
     data.loadQuestions = []() -> QCoro::Task<QList<QuestionPtr>> { co_return QList<QuestionPtr>{makeQuestion(1)}; };
-    state.setPlayData(std::move(data));
+    state.setDeps({.play = std::move(data)});
     waitForTask(QuickRunProbe::loadAndStart(state));
     EXPECT_FALSE(state.loading());
     EXPECT_FALSE(state.hasQuestion());

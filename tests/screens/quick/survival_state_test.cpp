@@ -1,5 +1,8 @@
 #include "screens/quick/survival_state.h"
 
+#include "message_channel.h"
+#include "services/storage/asset_store.h"
+#include "services/storage/preferences_store.h"
 #include "support/question_fixtures.h"
 #include "support/quick_run_probe.h"
 #include "support/task_wait.h"
@@ -21,6 +24,8 @@ struct SurvivalRun {
     QList<QuestionPtr> questions;
     qint64 storedBest = 0;
     QList<qint64> recorded;
+    FeedbackService feedback{PreferencesStore::inMemory(), std::make_shared<SeededRandom>(1), nullptr,
+                             AssetStore::inMemory({}), std::make_shared<ChannelRegistry>()};
     SurvivalState state;
 
     SurvivalRun(QList<QuestionPtr> pool, qint64 best) : questions(std::move(pool)), storedBest(best)
@@ -37,7 +42,7 @@ struct SurvivalRun {
         };
         data.clock = std::make_shared<FakeClock>();
         data.random = std::make_shared<SeededRandom>(3);
-        state.setPlayData(std::move(data));
+        state.setDeps({.play = std::move(data), .feedback = &feedback});
         waitForTask(QuickRunProbe::loadAndStart(state));
     }
     int rightOption() const { return int(state.questions().at(state.index())->correctIndex); }

@@ -26,6 +26,7 @@ struct QuizPage {
     std::shared_ptr<AssetStore> assets = AssetStore::inMemory({});
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     ClockLink clockLink{clock};
+    RandomLink randomLink{std::make_shared<SeededRandom>(9)};
     std::shared_ptr<QuestionService> questions
         = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
     std::shared_ptr<ScoreService> scores = std::make_shared<ScoreService>(store, clock);
@@ -59,15 +60,16 @@ struct QuizPage {
     void open()
     {
         page = std::make_unique<QuizScreenState>();
-        page->setClock(&clockLink);
         page->setProperty("feedbackDelayMs", 20);
         page->setProperty("resumeDelayMs", 0);
-        page->setProperty("analytics", QVariant::fromValue(&analytics));
-        page->setProperty("feedback", QVariant::fromValue(&feedback));
-        page->setProperty("statsProvider", QVariant::fromValue(&statsProvider));
-        page->setProperty("onboarding", QVariant::fromValue(&onboarding));
-        page->setLifecycle(&lifecycle);
-        page->setQuizProvider(provider.get());
+        page->setDeps({.quizProvider = provider.get(),
+                       .feedback = &feedback,
+                       .statsProvider = &statsProvider,
+                       .onboarding = &onboarding,
+                       .lifecycle = &lifecycle,
+                       .clock = &clockLink,
+                       .random = &randomLink,
+                       .analytics = &analytics});
         sheetOpened = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::explanationRequested);
         sheetClosed = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::closeSheetRequested);
         popped = std::make_unique<QSignalSpy>(page.get(), &QuizScreenState::popRequested);
@@ -338,7 +340,7 @@ TEST(QuizScreenState, AStandardQuizEndsOnTheSummaryWithTheScoreSaved)
         quiz.answerRight();
         ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));
         quiz.page->continueFromSheet();
-        // The duration runs from when the page was given its clock.
+        // The duration runs from when the page was given its services.
         quiz.clock->advance(std::chrono::seconds(42));
         quiz.answerWrong();
         ASSERT_TRUE(spinUntil([&] { return quiz.page->explanationOpen(); }));

@@ -73,10 +73,10 @@ TEST(ResultScreenState, ThePhraseIsChosenOnceAndContinuingHappensOnce)
 {
     RandomLink random{std::make_shared<SeededRandom>(4)};
     ResultScreenState state;
+    state.setDeps({.random = &random});
     state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(1))));
     state.setProperty("correct", true);
     state.setProperty("run", 1);
-    state.setProperty("random", QVariant::fromValue(&random));
     state.start();
     const QString phrase = state.phrase();
     EXPECT_TRUE(phrasesFor(true, *makeQuestion(1), 1).contains(phrase));
@@ -105,6 +105,7 @@ TEST(ResultScreenState, CopyTextNamesTheAnswerWhenThereIsOne)
     EXPECT_EQ(ResultScreenState::copiedText(*slider), QStringLiteral("Question 8?\n\nAnswer: \n\nFive.\n\nFrom Tamsel"));
 
     ResultScreenState state;
+    state.setDeps({});
     state.setProperty("question", QVariant::fromValue(QuestionRef(mcq)));
     QSignalSpy snack(&state, &ResultScreenState::snackRequested);
     state.copyText();
@@ -119,6 +120,7 @@ TEST(ResultScreenState, CopyTextNamesTheAnswerWhenThereIsOne)
 TEST(ResultScreenState, AShareAlwaysEndsWithTheButtonBack)
 {
     ResultScreenState state;
+    state.setDeps({});
     state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(3))));
     QList<bool> sharing;
     QObject::connect(&state, &ResultScreenState::sharingChanged, [&] { sharing << state.sharing(); });
@@ -150,8 +152,8 @@ TEST(ResultScreenState, TheShareHandsAFactCardToTheShareChannel)
     ShareCardService cards(channels, std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()),
         {.temporaryFolder = base.path()});
     ResultScreenState state;
+    state.setDeps({.shareCards = &cards});
     state.setProperty("question", QVariant::fromValue(QuestionRef(makeQuestion(3))));
-    state.setProperty("shareCards", QVariant::fromValue(&cards));
     waitForTask(ResultScreenStateProbe::share(state));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].value(QStringLiteral("method")).toString(), QStringLiteral("shareFiles"));

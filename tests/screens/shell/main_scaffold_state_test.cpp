@@ -39,9 +39,7 @@ struct Scaffold {
         store->setString(QStringLiteral("streak_data"), QString::fromStdString(data.toJson().dump()));
         provider = std::make_shared<StatsProvider>(std::make_shared<NotificationService>(store), stats, clock);
         waitForTask(provider->initialize());
-        state.setTabs(&tabs);
-        state.setStatsProvider(provider.get());
-        state.setProperty("analytics", QVariant::fromValue(&link));
+        state.setDeps({.tabs = &tabs, .stats = provider.get(), .analytics = &link});
     }
 };
 

@@ -2,10 +2,11 @@
 #include "utils/random_source.h"
 #include "utils/clock.h"
 
+#include "links/analytics_link.h"
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "links/analytics_link.h"
+#include "screens/quiz/round_finisher.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/notification_service.h"
 #include "services/storage/asset_store.h"
@@ -24,7 +25,8 @@
 namespace {
 
 // A summary over real providers with an in-memory store, after a quiz of
-// `answers` (true: answered right) was played and saved.
+// `answers` (true: answered right) was played and saved, with the round and
+// news the quiz page's finisher hands on.
 struct Summary {
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     std::shared_ptr<AssetStore> assets = AssetStore::inMemory({});
@@ -39,6 +41,7 @@ struct Summary {
     AnalyticsLink analytics{analyticsService};
     std::unique_ptr<QuizProvider> provider;
     StatsProvider statsProvider{std::make_shared<NotificationService>(store), stats, clock};
+    FinishedRound round;
 
     explicit Summary(qint64 lifetimeCorrectBefore = 0)
     {
@@ -65,14 +68,14 @@ struct Summary {
         waitForTask(provider->saveScore());
         const bool perfect = !answers.contains(false);
         waitForTask(statsProvider.refresh(perfect));
+        round = RoundFinisher::takeResult(*provider->state(), statsProvider);
     }
 
     std::unique_ptr<SummaryScreenState> open()
     {
         auto page = std::make_unique<SummaryScreenState>();
-        page->setProperty("quizProvider", QVariant::fromValue(provider.get()));
-        page->setProperty("statsProvider", QVariant::fromValue(&statsProvider));
-        page->setProperty("analytics", QVariant::fromValue(&analytics));
+        page->setDeps({.quizProvider = provider.get(), .statsProvider = &statsProvider, .analytics = &analytics});
+        page->setRound(round);
         page->start();
         return page;
     }

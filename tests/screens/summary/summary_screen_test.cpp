@@ -5,6 +5,7 @@
 #include "models/progress/progress_records.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
+#include "screens/quiz/round_finisher.h"
 #include "services/platform/system_appearance.h"
 #include "support/question_fixtures.h"
 #include "support/screen_host.h"
@@ -18,10 +19,22 @@
 namespace {
 
 struct SummaryHost : ScreenHost {
+    // The page stack, where a page is pushed with the properties its opener gives.
+    static constexpr const char *kSummaryPages
+        = "import QtQuick\nimport Tamsel\n"
+          "NavigatorView { id: pages; objectName: \"pages\"\n"
+          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
+          "  initialItem: Rectangle { objectName: \"firstPage\"; color: TamselTheme.tms.background }\n"
+          "  function openPage(file, properties) { pages.push(Qt.resolvedUrl(file), properties) } }\n";
+
+    FinishedRound round;
+
     explicit SummaryHost(QSize size) : ScreenHost(size) {}
     std::shared_ptr<QuizProvider> provider() { return harness.services().get<QuizProvider>(); }
+    bool loadPages() { return harness.loadInline(kSummaryPages); }
 
-    // Plays a round of `answers` through the provider and saves it, as the quiz page does.
+    // Plays a round of `answers` through the provider and saves it, as the
+    // quiz page does, and takes the round and its news as its finisher does.
     void play(const QList<bool> &answers)
     {
         auto quiz = provider();
@@ -36,9 +49,20 @@ struct SummaryHost : ScreenHost {
             quiz->nextQuestion();
         }
         waitForTask(quiz->saveScore());
-        waitForTask(harness.services().get<StatsProvider>()->refresh(!answers.contains(false)));
+        auto stats = harness.services().get<StatsProvider>();
+        waitForTask(stats->refresh(!answers.contains(false)));
+        round = RoundFinisher::takeResult(*quiz->state(), *stats);
     }
-    bool openSummary() { return openPage(QStringLiteral("screens/summary/SummaryScreen.qml"), QStringLiteral("summaryScreen")); }
+    // The summary as the quiz page opens it, with the round.
+    bool openSummary()
+    {
+        const QVariantMap properties{{QStringLiteral("round"), QVariant::fromValue(round)}};
+        QMetaObject::invokeMethod(harness.root(), "openPage",
+                                  Q_ARG(QVariant, QVariant(QStringLiteral("screens/summary/SummaryScreen.qml"))),
+                                  Q_ARG(QVariant, QVariant(properties)));
+        return spinUntil([&] { return find(QStringLiteral("summaryScreen")) && !harness.root()->property("busy").toBool(); },
+                         30000);
+    }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "utils/random_source.h"
 #include "utils/clock.h"
 
+#include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
 #include "support/analytics_fixtures.h"
 #include "support/task_wait.h"
@@ -25,13 +26,18 @@ struct Welcome {
         waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()}));
     AnalyticsLink link{analytics};
     OnboardingService onboarding{store};
+    // Over an empty bank: the intro quiz comes to its error.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    QuizProvider provider{std::make_shared<QuestionService>(AssetStore::inMemory({}), store, clock,
+                                                            std::make_shared<SeededRandom>(3)),
+                          std::make_shared<ScoreService>(store, clock), std::make_shared<StatsService>(store, clock),
+                          QList<qint64>{}, clock, std::make_shared<SeededRandom>(5)};
     WelcomeScreenState state;
 
     Welcome()
     {
         onboarding.load();
-        state.setProperty("analytics", QVariant::fromValue(&link));
-        state.setProperty("onboarding", QVariant::fromValue(&onboarding));
+        state.setDeps({.quizProvider = &provider, .onboarding = &onboarding, .analytics = &link});
     }
     QStringList eventNames() const
     {
@@ -74,7 +80,7 @@ TEST(WelcomeScreenState, LogsTheShownEventAfterTheFirstFrameOnlyWhileItExists)
     Welcome welcome;
     welcome.state.shown();
     auto *gone = new WelcomeScreenState;
-    gone->setProperty("analytics", QVariant::fromValue(&welcome.link));
+    gone->setDeps({.analytics = &welcome.link});
     gone->shown();
     delete gone;
     EXPECT_TRUE(welcome.sink->named(QStringLiteral("welcome_screen_shown")).isEmpty()) << "not before the frame";

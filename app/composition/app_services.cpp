@@ -163,7 +163,7 @@ void AppServices::compose(Started started, RootOptions options)
         TabIndex::home, QStringLiteral("tap"), nullptr,
         options.visibleTabs.isEmpty() ? TabIndex::visibleTopLevelTabs() : options.visibleTabs);
     auto notifications = std::make_shared<NotificationService>(preferences);
-    auto questions = std::make_shared<QuestionService>(assets, preferences);
+    auto questions = std::make_shared<QuestionService>(assets, preferences, clock, random);
     questions->cachedBundleReader = contentSync->cachedBundleReader();
     auto refs = std::make_shared<RefsService>(assets);
     auto gate = std::make_shared<EngagementGate>(std::make_shared<AnalyticsEngagementReporter>(analytics));

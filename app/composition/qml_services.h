@@ -28,6 +28,7 @@
 #include "theme/theme_provider.h"
 #include "links/clock_link.h"
 #include "links/random_link.h"
+#include "utils/service_locator.h"
 
 #include <QList>
 #include <QObject>

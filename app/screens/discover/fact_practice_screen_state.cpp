@@ -5,6 +5,7 @@
 #include "utils/app_error.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/random_source.h"
 
 #include <QTimer>
 
@@ -153,7 +154,7 @@ QCoro::Task<> FactPracticeScreenState::_load(quint64 generation)
         co_return;
     }
     for (const QuestionPtr &question : practice->questions)
-        m_questions.append(question->shuffledOptions());
+        m_questions.append(question->shuffledOptions(*RandomSource::secure()));
     // None in a build without analytics: practice runs without a journey.
     const LearningLink::Parts &parts = deps().learning->parts();
     if (parts.analytics) {

@@ -3,6 +3,8 @@
 // of the wrong revision, "Retry" with reshuffled options, its analytics
 // journey, and nothing of the player's progress touched.
 #include "screens/discover/fact_practice_screen_state.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "models/quiz/answer_judge.h"
 #include "services/analytics/question_analytics.h"
@@ -44,7 +46,7 @@ public:
     }
     void withAnalytics()
     {
-        world.restart(waitForTask(AnalyticsService::create({.preferences = world.preferences})));
+        world.restart(waitForTask(AnalyticsService::create({.preferences = world.preferences, .clock = Clock::system(), .random = RandomSource::secure()})));
     }
 
     LearningWorld world;

@@ -34,7 +34,7 @@ public:
                                                     FactPracticeScreenState::Loader loader = {})
     {
         auto state = std::make_unique<FactPracticeScreenState>();
-        state->setLearning(world.link.get());
+        state->setDeps({.learning = world.link.get()});
         state->setFactId(factId);
         state->setRevision(revision);
         state->setReleaseVersion(QStringLiteral("2.0.0"));
@@ -182,7 +182,7 @@ TEST_F(FactPracticeTest, PracticesThatCannotBePlayed)
     EXPECT_EQ(opened(QStringLiteral("nowhere"), 1)->view(), QStringLiteral("failed"));
     const auto bare = world.linkWithoutService();
     auto none = std::make_unique<FactPracticeScreenState>();
-    none->setLearning(bare.get());
+    none->setDeps({.learning = bare.get()});
     none->setFactId(QStringLiteral("b12"));
     none->setRevision(1);
     none->start();

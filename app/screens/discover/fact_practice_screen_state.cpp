@@ -154,7 +154,7 @@ QCoro::Task<> FactPracticeScreenState::_load(quint64 generation)
         co_return;
     }
     for (const QuestionPtr &question : practice->questions)
-        m_questions.append(question->shuffledOptions(*RandomSource::secure()));
+        m_questions.append(question->shuffledOptions(*deps().random->random()));
     // None in a build without analytics: practice runs without a journey.
     const LearningLink::Parts &parts = deps().learning->parts();
     if (parts.analytics) {

@@ -39,8 +39,7 @@ Item {
         }
         onTopicRequested: (categoryId, topicId) => {
             AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumTopicScreen.qml"),
-                                     { objectName: "forumTopicScreen", link: learningState.forum,
-                                       categoryId: categoryId, topicId: topicId })
+                                     { objectName: "forumTopicScreen", categoryId: categoryId, topicId: topicId })
         }
         onForumRequested: AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumScreen.qml"),
                                                    { objectName: "forumScreen", openProfile: false })

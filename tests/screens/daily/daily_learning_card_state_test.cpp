@@ -58,7 +58,7 @@ public:
     LearningWorld world;
     ClockLink clock{world.clock};
     // A build without a forum.
-    ForumLink noForum{ForumLink::Parts{}};
+    ForumLink noForum{ForumLink::Parts{.clock = world.clock}};
     LearningReleaseFixture release = discover_releases::daily();
 };
 

@@ -61,9 +61,10 @@ public:
         waitForTask(controller->initialize());
         waitForTask(controller->openTopic(7, topicId, 0));
         auto topic = std::make_unique<ForumTopicState>();
+        // As QML makes it: its services first, then its properties.
+        topic->setDeps({.link = link.get()});
         topic->setProperty("categoryId", categoryId);
         topic->setProperty("topicId", topicId);
-        topic->setDeps({.link = link.get()});
         return topic;
     }
 

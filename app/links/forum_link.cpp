@@ -9,11 +9,15 @@
 #include "utils/clock.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/service_locator.h"
 
 #include <QPointer>
 #include <QUrl>
 
-ForumLink::ForumLink(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts)) {}
+ForumLink::ForumLink(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts))
+{
+    requireService(m_parts.clock, "Clock");
+}
 
 ForumLink::~ForumLink() = default;
 
@@ -30,7 +34,7 @@ bool ForumLink::signInOffered() const
 
 QDateTime ForumLink::now() const
 {
-    return m_parts.clock ? m_parts.clock->nowLocal() : QDateTime::currentDateTime();
+    return m_parts.clock->nowLocal();
 }
 
 QCoro::Task<std::optional<DailyForumSections>> ForumLink::fetchSections() const

@@ -31,6 +31,7 @@ public:
         std::shared_ptr<ForumController> controller;
         std::shared_ptr<PreferencesStore> preferences;
         std::shared_ptr<UserFeedbackLauncher> launcher;
+        // Required: post ages are told against it.
         std::shared_ptr<Clock> clock;
         // The day's forum sections that name categories; none: categories
         // are named from their own pages.

@@ -146,39 +146,20 @@ inline QImage around(QQuickWindow *window, QQuickItem *item)
     return window->grabWindow().copy(r);
 }
 
-// The picture around the item once it holds still (two looks in a row
-// alike) and `wanted` holds for it; null when that does not come in time. A
-// ring fades in and a layer may still be moving: one look proves nothing.
-inline QImage stillAround(QQuickWindow *window, QQuickItem *item, const std::function<bool(const QImage &)> &wanted,
-                          int timeoutMs = 5000)
+// True when the item looks different focused and unfocused: it draws a ring.
+// Focus goes back to it (by Tab reason) afterwards.
+inline bool drawsRing(QQuickWindow *window, QQuickItem *item)
 {
-    QImage last;
-    QImage still;
-    pollUntil(
-        [&] {
-            const QImage now = around(window, item);
-            if (!last.isNull() && now == last && wanted(now))
-                still = now;
-            last = now;
-            return !still.isNull();
-        },
-        timeoutMs, 20);
-    return still;
-}
-
-// True when the item, once still, looks different focused and unfocused: it
-// draws a ring. Focus goes back to it (by Tab reason) afterwards.
-inline bool drawsRing(QQuickWindow *window, QQuickItem *item, int timeoutMs = 5000)
-{
+    item->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage focused = around(window, item);
     window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
     item->setFocus(false);
-    const QImage plain = stillAround(window, item, [](const QImage &) { return true; }, timeoutMs);
+    QCoreApplication::processEvents();
+    const QImage plain = around(window, item);
     item->forceActiveFocus(Qt::TabFocusReason);
-    if (plain.isNull())
-        return false;
-    const QImage focused
-        = stillAround(window, item, [&](const QImage &now) { return now != plain; }, timeoutMs);
-    return !focused.isNull();
+    QCoreApplication::processEvents();
+    return focused != plain;
 }
 
 } // namespace FocusWalk

@@ -23,14 +23,6 @@ Rectangle {
 
     HomeScreenState {
         id: home
-        data: Services.play
-        statsProvider: Services.statsProvider
-        feedback: Services.feedback
-        quizProvider: Services.quizProvider
-        analytics: Services.analytics
-        daily: Services.daily
-        questionFeedback: Services.questionFeedback
-        firstFrame: Services.firstFrame
         onWeakSpotsReady: screen.openQuiz("weakSpots")
         onWeakSpotsFailed: function(text) { snacks.show(text, "", 4000) }
         onRefreshFinished: function(ok) { sprout.refreshing = false }
@@ -110,8 +102,8 @@ Rectangle {
     }
     function startQuickfire() { screen.openPage("../quick/QuickfireScreen.qml") }
     function startSurvival() { screen.openPage("../quick/SurvivalScreen.qml") }
-    function openDaily() { if (Services.tabs) Services.tabs.goTo(1, "programmatic") }
-    function openStats() { if (Services.tabs) Services.tabs.goTo(4, "programmatic") }
+    function openDaily() { home.openDaily() }
+    function openStats() { home.openStats() }
     function requestRefresh() {
         if (sprout.refreshing)
             return

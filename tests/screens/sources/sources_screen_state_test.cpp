@@ -51,7 +51,7 @@ struct Page {
                                   .launcher = std::make_shared<UserFeedbackLauncher>(channels),
                                   .doiResolver = QStringLiteral("https://doi.test/")})
     {
-        state.setLink(&link);
+        state.setDeps({.link = &link});
         state.load();
         spinUntil([&] { return state.loaded(); });
     }

@@ -41,7 +41,7 @@ struct Row {
     {
         if (loaded)
             waitForTask(refs->initialize());
-        state.setLink(&link);
+        state.setDeps({.sources = &link});
     }
     void show(const OrderedJson &extra) { state.setQuestion(QuestionRef(makeQuestion(7, extra))); }
     // "label -> url" for a chip that opens, "label" for one that does not.

@@ -153,7 +153,6 @@ Item {
                 objectName: "questionFactLink"
                 width: parent.width
                 question: result.question
-                link: resultState.sources
                 onTapped: resultState.factLinkOpened()
                 onOpenFact: (factId, revision, releaseVersion) => result.openFact(factId, revision, releaseVersion)
             }
@@ -162,7 +161,6 @@ Item {
                 width: parent.width
                 question: result.question
                 compact: result.shortWide
-                link: resultState.sources
                 onOpened: resultState.citationOpened()
             }
 

@@ -3,7 +3,6 @@
 #include "links/analytics_link.h"
 #include "links/question_feedback_link.h"
 #include "links/random_link.h"
-#include "links/sources_link.h"
 #include "screens/quiz/attempt_ref.h"
 #include "services/share/share_card_service.h"
 #include "utils/engine_services.h"
@@ -23,9 +22,7 @@ struct ResultScreenDeps {
     // Where the headline is drawn from; without one it is its list's first.
     QPointer<RandomLink> random;
     QPointer<ShareCardService> shareCards;
-    // Handed on to the fact link, the citations and the feedback row; each
-    // is none in a build without what it needs.
-    QPointer<SourcesLink> sources;
+    // Handed on to the feedback row; none in a build without it.
     QPointer<QuestionFeedbackLink> questionFeedback;
     // None in a build without analytics.
     QPointer<AnalyticsLink> analytics;
@@ -42,7 +39,6 @@ class ResultScreenState : public QObject, public ResolvedFromEngine<ResultScreen
     // Right answers in a row, read when the sheet opens.
     Q_PROPERTY(int run MEMBER m_run NOTIFY inputsChanged)
     Q_PROPERTY(AttemptRef attempt MEMBER m_attempt NOTIFY inputsChanged)
-    Q_PROPERTY(SourcesLink *sources READ sources CONSTANT)
     Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
     Q_PROPERTY(QString phrase READ phrase NOTIFY phraseChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY inputsChanged)
@@ -59,7 +55,6 @@ public:
     // The text "Copy text" puts on the clipboard.
     static QString copiedText(const Question &question);
 
-    SourcesLink *sources() const { return deps().sources; }
     QuestionFeedbackLink *questionFeedback() const { return deps().questionFeedback; }
     QString phrase() const { return m_phrase; }
     QString explanation() const;

@@ -355,7 +355,10 @@ TEST(QuizScreenState, AStandardQuizEndsOnTheSummaryWithTheScoreSaved)
         EXPECT_EQ(done.value(QStringLiteral("is_first_quiz")), QVariant(firstEver));
         EXPECT_EQ(done.value(QStringLiteral("score")), QVariant(qint64(1)));
         EXPECT_EQ(done.value(QStringLiteral("total_time_ms")), QVariant(qint64(42000)));
-        // The summary replaces the page and reads the finished quiz from the provider.
+        // The summary replaces the page and shows the round it hands on; the
+        // provider keeps the finished quiz until the summary goes home.
+        EXPECT_EQ(quiz.page->finishedRound().score, 1);
+        EXPECT_EQ(quiz.page->finishedRound().marks, (QList<bool>{true, false}));
         quiz.page->popped();
         QCoreApplication::processEvents();
         ASSERT_NE(quiz.provider->state(), nullptr);

@@ -198,11 +198,6 @@ void EventsTabState::_applyVote(const CommunityEvent &poll)
     setCollapsed(poll.eventId, false);
 }
 
-void EventsTabState::askForCity()
-{
-    emit cityRequested(savedCityText());
-}
-
 void EventsTabState::saveCity(const QString &text)
 {
     startOn(this, "community city", &EventsTabState::storeCity, text);
@@ -236,9 +231,4 @@ QCoro::Task<> EventsTabState::_follow(CommunityEvent event)
     const bool followed = co_await std::move(following);
     if (!followed && self)
         m_messages.show(QStringLiteral("The link could not open."));
-}
-
-void EventsTabState::openDaily()
-{
-    m_actions->openDaily();
 }

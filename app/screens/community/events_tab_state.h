@@ -111,13 +111,13 @@ public:
     Q_INVOKABLE void restoreDismissed();
     Q_INVOKABLE void vote(const QString &pollId, int option);
     // Asks the view for the city dialog.
-    Q_INVOKABLE void askForCity();
+    Q_INVOKABLE void askForCity() { emit cityRequested(savedCityText()); }
     // The city dialog closed with `text` (Save or submit).
     Q_INVOKABLE void saveCity(const QString &text);
     // The announcement's action: a tab or the browser.
     Q_INVOKABLE void openAction(const QString &id);
     // The invitation's button: the Daily tab.
-    Q_INVOKABLE void openDaily();
+    Q_INVOKABLE void openDaily() { m_actions->openDaily(); }
 
     // The algorithms, awaitable for tests.
     QCoro::Task<> load();

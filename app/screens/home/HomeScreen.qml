@@ -17,9 +17,6 @@ Rectangle {
 
     // Set by the layout the loader holds.
     property Flickable layoutFlick: null
-    // What the latest-discoveries card of either layout reaches.
-    readonly property LearningLink learning: Services.learning
-    readonly property QuizProvider quizProvider: Services.quizProvider
 
     HomeScreenState {
         id: home

@@ -186,8 +186,8 @@ TEST_F(QuizProviderTest, RecordsTheJudgedOutcome)
         int selected;
     };
     const Case cases[] = {
-        { "match all right", AnswerJudge::judge(*match, GivenAnswer::count(2)), true, 1 },
-        { "match one wrong", AnswerJudge::judge(*match, GivenAnswer::count(1)), false, 0 },
+        { "match all right", AnswerJudge::judge(*match, GivenAnswer::match({ { 0, 0 }, { 1, 1 } })), true, 1 },
+        { "match one wrong", AnswerJudge::judge(*match, GivenAnswer::match({ { 0, 0 }, { 1, 0 } })), false, 0 },
         { "two truths fooled", AnswerJudge::judge(*lie, GivenAnswer::choice(2)), false, 2 },
     };
     setBank(1, 3);

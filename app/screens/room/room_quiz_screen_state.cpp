@@ -204,7 +204,8 @@ void RoomQuizScreenState::_refresh()
         if (chosen) {
             const int others = c->answersSeen();
             answer.answered = true;
-            answer.positive = *chosen == current->correctIndex;
+            // The coordinator's verdict, the one its score counts.
+            answer.positive = c->answerOutcome() && c->answerOutcome()->correct();
             answer.verdict = answer.positive ? QStringLiteral("Correct!") : QStringLiteral("Good try.");
             answer.explanation = current->explanation();
             if (host) {

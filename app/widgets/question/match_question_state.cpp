@@ -1,6 +1,6 @@
 #include "widgets/question/match_question_state.h"
 
-#include <algorithm>
+#include "models/quiz/answer_judge.h"
 
 MatchQuestionState::MatchQuestionState(QObject *parent)
     : QuestionStateBase(parent), m_leftChips(this), m_rightChips(this)
@@ -91,37 +91,27 @@ void MatchQuestionState::tryCommitPair()
     m_selectedRight = -1;
 }
 
-QList<bool> MatchQuestionState::joinVerdicts() const
+GivenAnswer MatchQuestionState::given() const
 {
-    QList<bool> used(m_correctPairs.size(), false);
-    QList<bool> verdicts;
-    for (const Join &join : m_pairs) {
-        const QString &left = m_correctPairs[join.left].left;
-        const QString &right = m_correctPairs[m_rightOrder[join.right]].right;
-        const auto fits = [&](int k) { return !used[k] && m_correctPairs[k].left == left && m_correctPairs[k].right == right; };
-        // The chip's own pair first, so texts that never repeat judge as
-        // the plain text rule does.
-        int taken = fits(join.left) ? join.left : -1;
-        for (int k = 0; taken < 0 && k < m_correctPairs.size(); ++k) {
-            if (fits(k))
-                taken = k;
-        }
-        if (taken >= 0)
-            used[taken] = true;
-        verdicts << (taken >= 0);
-    }
-    return verdicts;
+    QList<MatchJoin> joins;
+    for (const Join &join : m_pairs)
+        joins << MatchJoin{join.left, m_rightOrder[join.right]};
+    return GivenAnswer::match(std::move(joins));
+}
+
+QuestionOutcome MatchQuestionState::outcome() const
+{
+    return q() ? AnswerJudge::judge(*q(), given()) : QuestionOutcome();
 }
 
 int MatchQuestionState::countCorrectPairs() const
 {
-    const QList<bool> verdicts = joinVerdicts();
-    return int(std::count(verdicts.begin(), verdicts.end(), true));
+    return outcome().correctPairs().value_or(0);
 }
 
 void MatchQuestionState::refresh()
 {
-    const QList<bool> verdicts = answered() ? joinVerdicts() : QList<bool>();
+    const QList<bool> verdicts = answered() ? outcome().pairsRight().value_or(QList<bool>()) : QList<bool>();
     QList<MatchChipRow> left;
     for (int p = 0; p < total(); ++p) {
         const int join = joinOfLeft(p);
@@ -130,7 +120,7 @@ void MatchQuestionState::refresh()
         chip.selected = m_selectedLeft == p;
         chip.paired = join >= 0;
         if (answered()) {
-            const bool right = join >= 0 && verdicts[join];
+            const bool right = join >= 0 && verdicts.value(join);
             chip.verdict = right;
             if (!right)
                 chip.hint = QStringLiteral("→ ") + m_correctPairs[p].right;
@@ -145,7 +135,7 @@ void MatchQuestionState::refresh()
         chip.selected = m_selectedRight == p;
         chip.paired = join >= 0;
         if (answered() && join >= 0)
-            chip.verdict = bool(verdicts[join]);
+            chip.verdict = verdicts.value(join);
         right << chip;
     }
     m_leftChips.setItems(std::move(left));
@@ -168,7 +158,7 @@ void MatchQuestionState::check()
 {
     if (answered() || !allPaired())
         return;
-    emit answerReported(GivenAnswer::count(countCorrectPairs()));
+    emit answerReported(given());
 }
 
 int MatchQuestionState::calloutKind() const

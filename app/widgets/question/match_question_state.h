@@ -6,9 +6,9 @@
 
 // Pair each left text with a right text by tapping one on each side; a tap on
 // a paired label takes its pair apart. Chips are told apart by position, so
-// a question that repeats a text can still be paired in full; a pair counts
-// as right when the question has a pair of those two texts (each question
-// pair used once).
+// a question that repeats a text can still be paired in full. "Check
+// matches" reports the pairs made; which are right is the answer judge's
+// outcome, shown as it comes.
 class MatchQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
@@ -44,8 +44,13 @@ public:
 
     Q_INVOKABLE void tapLeft(int position);
     Q_INVOKABLE void tapRight(int position);
-    // "Check matches": reports the count once every left text is paired.
+    // "Check matches": reports the pairs once every left text is paired.
     Q_INVOKABLE void check();
+
+    // The pairs made so far, as the judge takes them.
+    GivenAnswer given() const;
+    // The judge's outcome for those pairs.
+    QuestionOutcome outcome() const;
 
 signals:
     void pairsChanged();
@@ -62,8 +67,6 @@ private:
     void tryCommitPair();
     int joinOfLeft(int position) const;
     int joinOfRight(int position) const;
-    // Per join, in the order made: whether it takes up one of the question's pairs.
-    QList<bool> joinVerdicts() const;
 
     QList<MatchPair> m_correctPairs;
     QList<int> m_rightOrder; // right column position -> pair index

@@ -6,8 +6,9 @@
 
 #include <QVariant>
 
-// Put the rank items in order by dragging; "Reveal answer" reports how many
-// stand where the correct order has them.
+// Put the rank items in order by dragging; "Reveal answer" reports the
+// order. How many stand where the correct order has them is the answer
+// judge's outcome, shown as it comes.
 class RankQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
@@ -32,13 +33,18 @@ public:
     ValueListModelBase *revealRowsModel() { return &m_revealRows; }
     const QList<RankReveal> &revealRows() const { return m_revealRows.items(); }
     int countCorrectPositions() const;
-    int total() const { return int(m_correctOrder.size()); }
+    int total() const { return int(m_key.size()); }
     QString calloutText() const;
     int calloutKind() const;
 
-    QStringList labels() const;
-    QStringList correctLabels() const;
+    QStringList labels() const { return labelsOf(m_order); }
+    QStringList correctLabels() const { return labelsOf(m_key); }
     bool ascending() const;
+
+    // The player's order, as the judge takes it.
+    GivenAnswer given() const;
+    // The judge's outcome for that order.
+    QuestionOutcome outcome() const;
 
     // `_onReorder`: `to` counts positions before the removal.
     Q_INVOKABLE void reorder(int from, int to);
@@ -54,8 +60,11 @@ protected:
     void refresh() override;
 
 private:
-    QList<RankItem> m_correctOrder;
-    QList<RankItem> m_items;
+    QStringList labelsOf(const QList<int> &order) const;
+
+    QList<RankItem> m_listed;
+    QList<int> m_key;   // listed indices in the correct order
+    QList<int> m_order; // listed indices in the player's order
     ValueListModel<RankPlace> m_itemRows;
     ValueListModel<RankReveal> m_revealRows;
 };

@@ -39,14 +39,19 @@ QString SliderQuestionState::unit() const
     return q() ? q()->sliderUnit.value_or(QString()) : QString();
 }
 
+QuestionOutcome SliderQuestionState::outcome() const
+{
+    return q() ? AnswerJudge::judge(*q(), GivenAnswer::slider(m_value)) : QuestionOutcome();
+}
+
 bool SliderQuestionState::isWithinTolerance() const
 {
-    return scale().within(m_value);
+    return outcome().correct();
 }
 
 double SliderQuestionState::proximityPct() const
 {
-    return scale().proximityPct(m_value);
+    return outcome().proximityPct().value_or(0);
 }
 
 double SliderQuestionState::keyStep() const

@@ -7,7 +7,7 @@
 
 
 // Estimate a number on a slider and lock it in. The raw position is what is
-// judged (within the tolerance), and the readout says how close it was.
+// reported and judged; the readout shows the judge's outcome for it.
 // A question whose minimum is not below its maximum gets a disabled slider
 // that can still be locked in, with proximity 100.
 class SliderQuestionState : public QuestionStateBase {
@@ -60,6 +60,8 @@ public:
     double keyStep() const;
     bool sliderEnabled() const { return slidable() && !answered(); }
 
+    // The judge's outcome for the current position.
+    QuestionOutcome outcome() const;
     bool isWithinTolerance() const;
     double proximityPct() const;
     // `_round`: to the step, else whole when the answer and bounds are, else one decimal.

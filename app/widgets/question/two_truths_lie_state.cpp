@@ -1,5 +1,7 @@
 #include "widgets/question/two_truths_lie_state.h"
 
+#include "models/quiz/answer_judge.h"
+
 TwoTruthsLieState::TwoTruthsLieState(QObject *parent) : QuestionStateBase(parent), m_cards(this) {}
 
 QStringList TwoTruthsLieState::statements() const
@@ -48,7 +50,7 @@ void TwoTruthsLieState::refresh()
         row.lie = answered() && isLie;
         if (answered()) {
             if (row.selected)
-                row.verdict = isLie;
+                row.verdict = q() && AnswerJudge::judge(*q(), GivenAnswer::choice(index)).correct();
             if (isLie)
                 row.label = row.selected ? QStringLiteral("Lie (caught it)") : QStringLiteral("Lie");
             else if (row.selected)

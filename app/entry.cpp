@@ -13,6 +13,7 @@
 #include "theme/tamsel_theme.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/clock.h"
 #include "utils/random_source.h"
 
 #include <QCoroQml>
@@ -88,6 +89,16 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
     // Before the first text exists: fonts added later lay every text out again.
     runGuarded("start-up step fonts", [&] { TamselTheme::loadFonts(*foundation.assets); });
     auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
+    // The root's options first: their clock (a test's fixed day) is the one
+    // every service reads, analytics included.
+    AppServices::RootOptions rootOptions = AppServices::rootOptionsForApp();
+    rootOptions.firstQuizIds = captureFirstQuizQuestionIds;
+    if (adjust)
+        adjust(rootOptions);
+    if (!rootOptions.clock)
+        rootOptions.clock = Clock::system();
+    const std::shared_ptr<Clock> clock = rootOptions.clock;
+    const std::shared_ptr<RandomSource> random = RandomSource::secure();
 
     std::shared_ptr<AnalyticsService> analytics;
     // The marks these steps leave go to the file in one write, not one each.
@@ -95,14 +106,15 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
         preferences->batch([&] {
             awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {
                 // The options bound first: g++ 12 destroys a temporary inside co_await twice.
-                AnalyticsService::Options options{.preferences = preferences};
+                AnalyticsService::Options options{.preferences = preferences, .clock = clock, .random = random};
                 analytics = co_await AnalyticsService::create(std::move(options));
             });
             if (!analytics) {
                 // Events of this run are assembled and dropped as always; only the
                 // install's marks are not kept.
                 awaitGuarded("start-up step analytics in memory", [&]() -> QCoro::Task<> {
-                    AnalyticsService::Options options{.preferences = PreferencesStore::inMemory()};
+                    AnalyticsService::Options options{
+                        .preferences = PreferencesStore::inMemory(), .clock = clock, .random = random};
                     analytics = co_await AnalyticsService::create(std::move(options));
                 });
             }
@@ -124,12 +136,8 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
         // Parented to the QML engine, the services outlive every QML object
         // built on it; the engine's QML singletons hand them out.
         auto *services = new AppServices(std::move(foundation), context->engine);
-        AppServices::RootOptions options = AppServices::rootOptionsForApp();
-        options.firstQuizIds = captureFirstQuizQuestionIds;
-        if (adjust)
-            adjust(options);
         services->compose({.deviceIds = deviceIds, .analytics = analytics, .onboarding = onboarding},
-                          std::move(options));
+                          std::move(rootOptions));
         services->attachTo(context->engine);
         QObject::connect(context->view, &QObject::destroyed, services, &AppServices::releaseViewTree);
         // The start-up tasks wait for the first frame, so the first page

@@ -4,6 +4,8 @@
 // the screen shows it) against a discussion of one post. The discussion is
 // read from the loopback forum service before the clock starts.
 #include "bench_support.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "composition/app_services.h"
 #include "entry.h"
@@ -134,7 +136,7 @@ struct Stage {
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-bench-cache");
         options.forumEndpoints = AppServices::RootOptions::ForumEndpoints{forum.publicEndpoint(), forum.nativeEndpoint()};
         services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
-                           .analytics = QCoro::waitFor(AnalyticsService::create({.preferences = preferences})),
+                           .analytics = QCoro::waitFor(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()})),
                            .onboarding = onboarding},
                           std::move(options));
     }

@@ -5,6 +5,8 @@
 // quickfire countdown: the sync and render of each frame its 100 ms tick
 // causes.
 #include "bench_support.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "entry.h"
 #include "message_channel.h"
@@ -164,7 +166,7 @@ struct Stage {
         AppServices::RootOptions options;
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-bench-cache");
         services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
-                           .analytics = QCoro::waitFor(AnalyticsService::create({.preferences = preferences})),
+                           .analytics = QCoro::waitFor(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()})),
                            .onboarding = onboarding},
                           std::move(options));
         view = std::make_unique<QQuickView>();

@@ -2,6 +2,7 @@
 // socket: how long the host's "next question" takes to reach the last guest,
 // and how many room messages per second one coordinator handles.
 #include "bench_support.h"
+#include "utils/random_source.h"
 
 #include "support/fake_game_server.h"
 #include "support/fake_realtime_server.h"
@@ -46,7 +47,8 @@ QByteArray bankJson()
 std::shared_ptr<QuestionService> bank()
 {
     return std::make_shared<QuestionService>(AssetStore::inMemory({{QStringLiteral("assets/questions.json"), bankJson()}}),
-                                             PreferencesStore::inMemory());
+                                             PreferencesStore::inMemory(), Clock::system(),
+                                             RandomSource::secure());
 }
 
 bool spin(const std::function<bool()> &done, int limitMs = 20000)

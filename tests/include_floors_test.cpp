@@ -1,5 +1,6 @@
-// The app is built in floors: utils, models and services at the bottom;
-// providers, theme, widgets and screens above them; the composition root on
+// The app is built in floors: utils, models and services at the bottom; the
+// links (what screens and widgets are handed) on them; providers, theme,
+// widgets and screens above, screens over widgets; the composition root on
 // top. An include may only run down, and engine/ and host/ never reach into
 // app/. This reads the sources and names every include that breaks that.
 #include <QDir>
@@ -25,7 +26,9 @@ QList<Rule> rules()
 {
     QList<Rule> all;
     for (const QString &lower : kLowerFloors)
-        all.append(Rule{lower, kUpperFloors});
+        all.append(Rule{lower, kUpperFloors + QStringList{"app/links"}});
+    all.append(Rule{"app/links", kUpperFloors});
+    all.append(Rule{"app/widgets", {"app/screens"}});
     // Only the entry point sits above the root.
     for (const char *upper : {"app/providers", "app/theme", "app/widgets", "app/screens"})
         all.append(Rule{upper, {"app/composition"}});
@@ -127,19 +130,26 @@ TEST(IncludeFloors, UpwardIncludesAreNamedWhateverTheirSpelling)
     write(root, "app/composition/root.h", "");
     write(root, "app/theme/theme.h", "#include \"composition/root.h\"\n#include \"services/share/card.h\"\n");
     write(root, "app/screens/screen.cpp", "#include \"widgets/painter.h\"\n#include \"theme/theme.h\"\n");
+    write(root, "app/screens/page_link.h", "");
+    write(root, "app/links/link.h", "#include \"services/share/card.h\"\n#include \"screens/screen.cpp\"\n");
+    write(root, "app/widgets/card.cpp", "#include \"screens/page_link.h\"\n#include \"links/link.h\"\n");
     write(root, "app/services/share/service.cpp",
           "#include \"share/card.h\"\n#include \"card.h\"\n#include \"utils/clock.h\"\n"
           "  #  include \"widgets/painter.h\"\n#include \"painter.h\"\n#include <QObject>\n");
     write(root, "app/models/model.h", "// #include is mentioned here only\n#include \"composition/root.h\"\n");
+    write(root, "app/services/share/linked.cpp", "#include \"links/link.h\"\n");
     write(root, "engine/engine.cpp", "#include \"engine.h\"\n#include \"services/share/card.h\"\n");
     write(root, "engine/engine.h", "");
     write(root, "host/main.cpp", "#include \"engine.h\"\n#include \"clock.h\"\n");
 
     EXPECT_EQ(violations(dir.path()), (QStringList{
+                                          "app/links/link.h: screens/screen.cpp -> app/screens/screen.cpp",
                                           "app/models/model.h: composition/root.h -> app/composition/root.h",
+                                          "app/services/share/linked.cpp: links/link.h -> app/links/link.h",
                                           "app/services/share/service.cpp: painter.h -> app/widgets/painter.h",
                                           "app/services/share/service.cpp: widgets/painter.h -> app/widgets/painter.h",
                                           "app/theme/theme.h: composition/root.h -> app/composition/root.h",
+                                          "app/widgets/card.cpp: screens/page_link.h -> app/screens/page_link.h",
                                           "engine/engine.cpp: services/share/card.h -> app/services/share/card.h",
                                           "host/main.cpp: clock.h -> app/utils/clock.h",
                                       }));

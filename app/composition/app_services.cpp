@@ -16,6 +16,7 @@
 #include "services/platform/system_appearance.h"
 #include "services/referrals/public_referral_consent.h"
 #include "services/referrals/referral_controller.h"
+#include "composition/link_registry.h"
 #include "composition/qml_services.h"
 #include "services/rooms/nakama_relayed_transport.h"
 #include "services/progress/score_service.h"
@@ -33,6 +34,7 @@
 #include "services/storage/secure_store.h"
 #include "theme/theme_provider.h"
 #include "utils/clock.h"
+#include "utils/engine_services.h"
 #include "utils/guarded_start.h"
 #include "utils/random_source.h"
 #include "widgets/engagement_asks/rate_prompt_ask.h"
@@ -80,6 +82,9 @@ AppServices::AppServices(Foundation foundation, QObject *parent) : QObject(paren
         false);
     m_locator.registerFactory<ShareCardService>(
         [assets, channels] { return std::make_shared<ShareCardService>(channels, assets); }, false);
+    // Held here; looked up like the rest.
+    m_locator.provide(std::shared_ptr<FirstFrameGate>(&m_firstFrame, [](FirstFrameGate *) {}), false);
+    registerLinks(m_locator, [this] { return m_clock; });
 }
 
 AppServices::RootOptions AppServices::rootOptionsForApp()
@@ -158,7 +163,7 @@ void AppServices::compose(Started started, RootOptions options)
         TabIndex::home, QStringLiteral("tap"), nullptr,
         options.visibleTabs.isEmpty() ? TabIndex::visibleTopLevelTabs() : options.visibleTabs);
     auto notifications = std::make_shared<NotificationService>(preferences);
-    auto questions = std::make_shared<QuestionService>(assets, preferences);
+    auto questions = std::make_shared<QuestionService>(assets, preferences, clock, random);
     questions->cachedBundleReader = contentSync->cachedBundleReader();
     auto refs = std::make_shared<RefsService>(assets);
     auto gate = std::make_shared<EngagementGate>(std::make_shared<AnalyticsEngagementReporter>(analytics));
@@ -333,10 +338,12 @@ void AppServices::attachTo(QQmlEngine *engine)
 {
     Q_ASSERT(engine && !m_engine && !attachedTo(engine));
     m_engine = engine;
-    m_qml = std::make_unique<QmlServices>(*this);
+    m_qml = std::make_unique<QmlServices>(m_locator);
     // C++ owns what QML is handed: the engine's collector must never delete it.
     for (QObject *object : m_qml->exposedObjects())
         QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    m_qml->attachTo(engine);
+    EngineServices::attach(engine, &m_locator);
     engine->setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject *>(this)));
 }
 
@@ -349,8 +356,12 @@ AppServices *AppServices::attachedTo(const QQmlEngine *engine)
 
 void AppServices::dispose()
 {
-    if (m_engine && attachedTo(m_engine) == this)
+    if (m_engine && attachedTo(m_engine) == this) {
         m_engine->setProperty(kEngineProperty, QVariant());
+        EngineServices::detach(m_engine);
+        if (m_qml)
+            m_qml->detachFrom(m_engine);
+    }
     m_engine = nullptr;
     m_qml.reset();
     m_locator.dispose();

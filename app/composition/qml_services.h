@@ -2,18 +2,18 @@
 
 #include "providers/quiz_provider.h"
 #include "services/account/account_service.h"
-#include "screens/settings/settings_link.h"
-#include "widgets/daily/daily_challenge_card_state.h"
+#include "links/settings_link.h"
+#include "links/daily_challenge_link.h"
 #include "providers/stats_provider.h"
-#include "screens/forum/forum_link.h"
-#include "screens/community/community_link.h"
-#include "screens/referrals/referrals_link.h"
-#include "services/analytics/analytics_link.h"
-#include "screens/home/play_data.h"
-#include "screens/room/room_service_links.h"
-#include "screens/discover/learning_link.h"
-#include "services/content/question_feedback_link.h"
-#include "services/content/sources_link.h"
+#include "links/forum_link.h"
+#include "links/community_link.h"
+#include "links/referrals_link.h"
+#include "links/analytics_link.h"
+#include "links/play_data.h"
+#include "links/room_service_links.h"
+#include "links/learning_link.h"
+#include "links/question_feedback_link.h"
+#include "links/sources_link.h"
 #include "services/photo/photo_assistance_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
@@ -26,8 +26,9 @@
 #include "services/shell/tab_controller_service.h"
 #include "theme/tamsel_theme.h"
 #include "theme/theme_provider.h"
-#include "utils/clock_link.h"
-#include "utils/random_link.h"
+#include "links/clock_link.h"
+#include "links/random_link.h"
+#include "utils/service_locator.h"
 
 #include <QList>
 #include <QObject>
@@ -36,18 +37,16 @@
 
 #include <memory>
 
-class AppServices;
 class QJSEngine;
 class QQmlEngine;
 
-// The one way QML reaches a service: `Services.feedback`,
-// `Services.themeProvider`, `Services.appearance`... Each engine gets the
-// instances of the AppServices attached to it; C++ owns them. A screen's
-// state class (QML_ELEMENT) takes what it needs as properties set where the
-// screen makes it: `FooState { feedback: Services.feedback }`. A service is
-// looked up when QML first reads it, so one made on first lookup is made
-// then; one never provided reads as null. It also gives each engine's
-// `TamselTheme` what it is made from.
+// What QML itself reads of the services attached to its engine:
+// `Services.tabs`, `Services.themeProvider`, `Services.appearance`... C++
+// owns them. A screen's state class takes its own services in C++ (see
+// ResolvedFromEngine), not from here. A service is looked up when QML first
+// reads it, so one made on first lookup is made then; one never provided
+// reads as null. It also gives each engine's `TamselTheme` what it is made
+// from.
 class QmlServices : public QObject, public ThemeSource {
     Q_OBJECT
     Q_INTERFACES(ThemeSource)
@@ -88,7 +87,11 @@ class QmlServices : public QObject, public ThemeSource {
     // Where an unreadable preferences file was kept at this start; empty: none.
     Q_PROPERTY(QString damagedPreferencesCopy READ damagedPreferencesCopy CONSTANT)
 public:
-    explicit QmlServices(AppServices &services);
+    explicit QmlServices(ServiceLocator &services);
+
+    // Makes this the singleton that `engine` hands out, until detached.
+    void attachTo(QQmlEngine *engine);
+    void detachFrom(QQmlEngine *engine);
 
     // The singleton of `qmlEngine`: the one of the services attached to it;
     // null (with a critical message) when none are.
@@ -139,21 +142,7 @@ private:
     T *lookUp();
     void handOut(QObject *object);
 
-    // The AppServices keep the services alive for as long as this object lives.
-    AppServices &m_services;
-    std::unique_ptr<AnalyticsLink> m_analytics;
-    std::unique_ptr<QuestionFeedbackLink> m_questionFeedback;
-    std::unique_ptr<PlayDataLink> m_play;
-    std::unique_ptr<SettingsLink> m_settings;
-    std::unique_ptr<DailyChallengeLink> m_daily;
-    std::unique_ptr<LearningLink> m_learning;
-    std::unique_ptr<ClockLink> m_clock;
-    std::unique_ptr<RandomLink> m_random;
-    std::unique_ptr<SourcesLink> m_sources;
-    std::unique_ptr<QuizRoomTransportLink> m_roomTransport;
-    std::unique_ptr<QuestionServiceLink> m_questions;
-    std::unique_ptr<ForumLink> m_forum;
-    std::unique_ptr<ReferralsLink> m_referralsLink;
-    std::unique_ptr<CommunityLink> m_community;
+    // Its owner keeps the services alive for as long as this object lives.
+    ServiceLocator &m_services;
     QList<QPointer<QObject>> m_handedOut;
 };

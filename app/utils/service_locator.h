@@ -99,10 +99,21 @@ public:
         return std::static_pointer_cast<T>(it->second.instance);
     }
 
+    // Null for a type never provided, and for one whose factory made none.
+    template<typename T>
+    std::shared_ptr<T> find()
+    {
+        return contains<T>() ? get<T>() : nullptr;
+    }
+
     // Releases the disposable services in reverse order of creation.
     // The others only lose this reference, in the same order.
     void dispose()
     {
+        // What the factories hold goes first, so each service lives exactly
+        // until its own turn, whatever order the table keeps them in.
+        for (auto &[type, entry] : m_entries)
+            entry.factory = nullptr;
         for (auto it = m_created.rbegin(); it != m_created.rend(); ++it) {
             auto found = m_entries.find(*it);
             if (found == m_entries.end() || !found->second.instance)

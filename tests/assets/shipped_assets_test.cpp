@@ -6,6 +6,7 @@
 #include "support/refs_service_probe.h"
 #include "support/task_wait.h"
 #include "services/storage/preferences_store.h"
+#include "utils/clock.h"
 #include "utils/random_source.h"
 #include "services/storage/asset_store.h"
 #include "utils/json_util.h"
@@ -300,7 +301,7 @@ TEST_F(ShippedAssets, TheAppReadsEveryRecordAsShipped)
 
 TEST_F(ShippedAssets, TheQuestionBankServesEveryCategoryAndTheFirstQuiz)
 {
-    QuestionService service(assets, PreferencesStore::inMemory(), nullptr,
+    QuestionService service(assets, PreferencesStore::inMemory(), Clock::system(),
                             std::make_shared<SeededRandom>(11));
     const QList<QuestionPtr> loaded = waitForTask(service.loadQuestions());
     EXPECT_EQ(size_t(loaded.size()), bank.size()) << "the service dropped or duplicated records";

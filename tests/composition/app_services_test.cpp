@@ -1,4 +1,6 @@
 #include "composition/app_services.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "entry.h"
 
@@ -192,7 +194,7 @@ std::unique_ptr<AppServices> composedRoot(std::function<QCoro::Task<bool>()> syn
     foundation.preferences = preferences;
     foundation.assets = std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder());
     auto services = std::make_unique<AppServices>(std::move(foundation));
-    auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences}));
+    auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()}));
     auto onboarding = std::make_shared<OnboardingService>(preferences);
     onboarding->load();
     AppServices::RootOptions options;
@@ -309,8 +311,8 @@ TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
     const auto questions = services->get<QuestionService>();
     const auto provider = services->get<QuizProvider>();
     const auto statsProvider = services->get<StatsProvider>();
-    services->locator().provide(std::make_shared<QuestionService>(services->get<AssetStore>(),
-                                                                  services->get<PreferencesStore>()));
+    services->locator().provide(std::make_shared<QuestionService>(
+        services->get<AssetStore>(), services->get<PreferencesStore>(), Clock::system(), RandomSource::secure()));
     services->locator().provide(std::make_shared<StatsService>(services->get<PreferencesStore>(), Clock::system()));
     EXPECT_NE(services->get<QuestionService>(), questions);
     EXPECT_EQ(services->get<QuizProvider>(), provider);

@@ -4,7 +4,7 @@
 // keyboard; at narrow and wide sizes in both themes. Without a forum
 // service, the closed forum page.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 #include "screens/forum/forum_topic_state.h"
 #include "services/account/account_service.h"
 #include "services/backend/nakama_service.h"

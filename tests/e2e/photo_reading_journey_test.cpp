@@ -4,6 +4,8 @@
 // reservation and reading service over TLS. Only the file dialog is scripted.
 
 #include "composition/app_services.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "channel_names.h"
 #include "config/build_config.h"
@@ -83,7 +85,7 @@ public:
         options.syncContent = []() -> QCoro::Task<bool> { co_return false; };
         const QString origin = m_photoService.url(QString()).toString();
         options.photoOrigins = AppServices::RootOptions::PhotoOrigins{origin, origin};
-        auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences}));
+        auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()}));
         m_services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                              .analytics = analytics,
                              .onboarding = std::make_shared<OnboardingService>(preferences)},

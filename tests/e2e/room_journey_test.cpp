@@ -5,6 +5,7 @@
 // question; then two apps play a room of eight with six more players, one
 // app's connection dropping for good on the way.
 #include "support/app_harness.h"
+#include "utils/random_source.h"
 
 #include "composition/app_services.h"
 #include "screens/room/room_quiz_screen_state.h"
@@ -297,7 +298,8 @@ TEST_F(RoomJourney, TwoAppsAndSixMorePlayARoomOfEight)
     // The host and five guests play through the coordinator, over the
     // shipped questions as the apps do.
     const auto bank = std::make_shared<QuestionService>(
-        std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()), PreferencesStore::inMemory());
+        std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()), PreferencesStore::inMemory(), Clock::system(),
+        RandomSource::secure());
     std::vector<std::unique_ptr<RoomPlayer>> players;
     std::vector<std::unique_ptr<RoomQuizCoordinator>> others;
     const auto seat = [&](int roomSize) -> RoomQuizCoordinator & {

@@ -6,7 +6,7 @@
 // the loopback game server, and commands that complete at once (or stay
 // unconfirmed when asked). Screens' states get it through a ForumLink.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 #include "services/forum/forum_controller.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/storage/preferences_store.h"
@@ -221,7 +221,7 @@ public:
         nakama = std::shared_ptr<NakamaService>(service.get(), [](NakamaService *) {});
         account = std::make_shared<FakeAccount>(service.get());
         controller = makeController(true);
-        link = std::make_unique<ForumLink>(ForumLink::Parts{.controller = controller, .preferences = preferences,
+        link = std::make_shared<ForumLink>(ForumLink::Parts{.controller = controller, .preferences = preferences,
                                                             .launcher = {}, .clock = clock});
     }
 
@@ -268,5 +268,6 @@ public:
     std::shared_ptr<NakamaService> nakama;
     std::shared_ptr<FakeAccount> account;
     std::shared_ptr<ForumController> controller;
-    std::unique_ptr<ForumLink> link;
+    // Shared: a page's engine may hold it too.
+    std::shared_ptr<ForumLink> link;
 };

@@ -6,7 +6,7 @@
 
 #include "channel_names.h"
 #include "message_channel.h"
-#include "screens/discover/learning_link.h"
+#include "links/learning_link.h"
 #include "services/backend/device_id_service.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/analytics/analytics_service.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 #include "services/backend/device_id_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
@@ -56,7 +58,7 @@ struct ScreenHost {
         if (adjust)
             adjust(options);
         services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences})),
+                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()})),
                           .onboarding = onboarding},
                          std::move(options));
     }

@@ -1,15 +1,15 @@
 #include "models/quiz/question.h"
 
+#include "utils/random_source.h"
+
 #include "utils/compact_json.h"
 #include "utils/json_util.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <string_view>
 #include <unordered_map>
 
@@ -387,14 +387,15 @@ bool Question::sharesFactWith(const Question &other) const
     return relatedQuestionIds.contains(other.id) || other.relatedQuestionIds.contains(id);
 }
 
-QuestionPtr Question::shuffledOptions() const
+QuestionPtr Question::shuffledOptions(RandomSource &random) const
 {
     if (type != QuestionType::mcq)
         return shared_from_this();
     std::vector<qsizetype> positions(size_t(options.size()));
     std::iota(positions.begin(), positions.end(), qsizetype(0));
-    std::mt19937_64 generator(QRandomGenerator::global()->generate64());
-    std::shuffle(positions.begin(), positions.end(), generator);
+    // Fisher-Yates over the given source, so a seeded one gives a known order.
+    for (size_t i = positions.size(); i > 1; --i)
+        std::swap(positions[i - 1], positions[size_t(random.nextInt(int(i)))]);
 
     QStringList shuffled;
     shuffled.reserve(options.size());

@@ -51,6 +51,7 @@ struct MatchPair {
 };
 
 class Question;
+class RandomSource;
 using QuestionPtr = std::shared_ptr<const Question>;
 
 // One quiz question as read from content. Only ever read, never written back;
@@ -112,8 +113,8 @@ public:
     // The options in lower case, made once for quiz pacing.
     const QStringList &optionsInLowerCase() const { return m_optionsInLowerCase; }
 
-    // mcq: a copy with the options in a fresh random order; any other kind: this object.
-    QuestionPtr shuffledOptions() const;
+    // mcq: a copy with the options in an order drawn from `random`; any other kind: this object.
+    QuestionPtr shuffledOptions(RandomSource &random) const;
 
 private:
     friend class QuestionProbe;

@@ -123,7 +123,8 @@ Rectangle {
                     : "Read public discussions"
                 Accessible.name: "Community forum"
                 Accessible.description: subtitle
-                onActivated: Services.forum.openForum(tab, false, "communityForumPage")
+                onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../forum/ForumScreen.qml"),
+                                                     { objectName: "communityForumPage", openProfile: false })
                 Row {
                     id: forumRow
                     x: TamselTheme.metrics.spacingL

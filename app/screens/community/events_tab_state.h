@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/community/community_board.h"
-#include "screens/community/community_link.h"
+#include "links/community_link.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/tab_controller_service.h"
 #include "utils/value_list_model.h"

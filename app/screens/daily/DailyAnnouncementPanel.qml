@@ -25,7 +25,7 @@ Column {
         color: "transparent"
         Accessible.name: "Read today’s announcement"
         // Qt 6.4 reports no expanded state.
-        Accessible.description: panel.cardState.announcementTitle
+        Accessible.description: panel.cardState.texts.announcementTitle
                                 + (panel.expanded ? ". Open" : ". Closed")
         onActivated: panel.expanded = !panel.expanded
         Row {
@@ -48,7 +48,7 @@ Column {
                     role: TamselText.Caption
                     color: TamselTheme.tms.textSecondary
                     wrapMode: Text.WordWrap
-                    text: panel.cardState.announcementTitle
+                    text: panel.cardState.texts.announcementTitle
                     Accessible.ignored: true
                 }
             }
@@ -64,15 +64,15 @@ Column {
         visible: panel.expanded
         width: parent.width
         spacing: TamselTheme.metrics.spacingS
-        Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: panel.cardState.revisionLine }
+        Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: panel.cardState.texts.revisionLine }
         Line {
-            visible: panel.cardState.updated
+            visible: panel.cardState.texts.updated
             text: "This is the original announcement. Read the corrected fact above; the original practice is unavailable."
         }
-        Line { text: panel.cardState.announcementSummary }
-        Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: panel.cardState.attributionLine }
+        Line { text: panel.cardState.texts.announcementSummary }
+        Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: panel.cardState.texts.attributionLine }
         Repeater {
-            model: panel.cardState.blocks
+            model: panel.cardState.texts.blocks
             delegate: Column {
                 id: block
                 required property string label
@@ -90,9 +90,9 @@ Column {
                 }
             }
         }
-        Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: panel.cardState.reviewedLine }
+        Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: panel.cardState.texts.reviewedLine }
         Repeater {
-            model: panel.cardState.announcementSources
+            model: panel.cardState.texts.announcementSources
             delegate: TamselButton {
                 required property int index
                 required property string label

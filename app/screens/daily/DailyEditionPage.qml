@@ -38,8 +38,6 @@ Rectangle {
             x: (list.width - width) / 2
             y: 24
             retained: page.edition
-            learning: Services.learning
-            forum: Services.forum
             snacks: snacks
         }
     }

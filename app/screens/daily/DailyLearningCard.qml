@@ -10,6 +10,8 @@ Item {
     property bool compact: false
     property bool announcementMode: false
     property DailyEditionHandle retained: null
+    // Not read: the state takes its services from the engine. Kept while
+    // pages that host this view still hand them over.
     property LearningLink learning: null
     property ForumLink forum: null
     property SnackBarQueue snacks: null
@@ -21,8 +23,6 @@ Item {
     DailyLearningCardState {
         id: learningState
         objectName: "dailyLearningState"
-        learning: card.learning
-        forum: card.forum
         retained: card.retained
         onSnack: (text) => { if (card.snacks) card.snacks.show(text, "", 4000) }
         onEditionPageRequested: (edition) => {
@@ -39,10 +39,10 @@ Item {
         }
         onTopicRequested: (categoryId, topicId) => {
             AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumTopicScreen.qml"),
-                                     { objectName: "forumTopicScreen", link: card.forum,
-                                       categoryId: categoryId, topicId: topicId })
+                                     { objectName: "forumTopicScreen", categoryId: categoryId, topicId: topicId })
         }
-        onForumRequested: { if (card.forum) card.forum.openForum(card) }
+        onForumRequested: AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumScreen.qml"),
+                                                   { objectName: "forumScreen", openProfile: false })
     }
     Component.onCompleted: learningState.start()
 
@@ -80,12 +80,12 @@ Item {
             // Stays in the Tab chain while an open flow runs (focus may be on
             // it), but does nothing until the flow ends.
             opacity: learningState.opening ? 0.6 : 1
-            Accessible.name: learningState.compactText
+            Accessible.name: learningState.texts.compactText
             Accessible.description: learningState.opening ? "Not available yet" : ""
             onActivated: {
                 if (learningState.opening)
                     return
-                if (learningState.discussionState === "available")
+                if (learningState.texts.discussionState === "available")
                     learningState.openCommunity(true, "")
                 else
                     learningState.openEdition()
@@ -97,14 +97,14 @@ Item {
                 width: parent.width - 2 * x
                 spacing: TamselTheme.metrics.spacingS
                 Icon {
-                    name: learningState.discussionState === "available" ? "forum" : "article"
+                    name: learningState.texts.discussionState === "available" ? "forum" : "article"
                     color: TamselTheme.tms.buttonInk
                 }
                 TamselText {
                     width: linkRow.width - x
                     role: TamselText.Label
                     color: TamselTheme.tms.buttonInk
-                    text: learningState.compactText
+                    text: learningState.texts.compactText
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -151,11 +151,11 @@ Item {
             objectName: "dailyDiscussionLine"
             visible: text.length > 0
             color: TamselTheme.tms.textSecondary
-            text: learningState.discussionLine
+            text: learningState.texts.discussionLine
         }
         TamselButton {
             objectName: "dailyJoinDiscussion"
-            visible: learningState.discussionState === "available"
+            visible: learningState.texts.discussionState === "available"
             variant: TamselButton.Outlined
             iconName: "forum"
             text: "Join this discussion"
@@ -164,7 +164,7 @@ Item {
             onClicked: learningState.openCommunity(false, "")
         }
         Line {
-            visible: learningState.sections.count > 0
+            visible: learningState.texts.sections.count > 0
             role: TamselText.Label
             text: "Explore the community"
         }
@@ -172,7 +172,7 @@ Item {
             width: parent.width
             spacing: TamselTheme.metrics.spacingS
             Repeater {
-                model: learningState.sections
+                model: learningState.texts.sections
                 delegate: TamselButton {
                     required property string key
                     required property string name
@@ -196,11 +196,11 @@ Item {
             Line {
                 objectName: "dailyAnnouncementTitle"
                 role: TamselText.Title
-                text: learningState.announcementTitle
+                text: learningState.texts.announcementTitle
                 Accessible.role: Accessible.Heading
             }
-            Line { objectName: "dailyAnnouncementLead"; text: learningState.announcementLead }
-            Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: learningState.editionDayLine }
+            Line { objectName: "dailyAnnouncementLead"; text: learningState.texts.announcementLead }
+            Line { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: learningState.texts.editionDayLine }
             TamselButton {
                 objectName: "dailyReadEdition"
                 variant: TamselButton.Outlined
@@ -220,19 +220,19 @@ Item {
             Line {
                 role: TamselText.Label
                 color: TamselTheme.tms.textSecondary
-                text: learningState.updated ? "Today’s fact has an update" : "Today’s fact"
+                text: learningState.texts.updated ? "Today’s fact has an update" : "Today’s fact"
             }
             Line {
                 objectName: "dailyFactTitle"
                 role: TamselText.Headline
-                text: learningState.factTitle
+                text: learningState.texts.factTitle
                 Accessible.role: Accessible.Heading
             }
-            Line { objectName: "dailyFactClaim"; role: TamselText.Title; text: learningState.factClaim }
-            Line { objectName: "dailyFactExplanation"; text: learningState.factExplanation }
+            Line { objectName: "dailyFactClaim"; role: TamselText.Title; text: learningState.texts.factClaim }
+            Line { objectName: "dailyFactExplanation"; text: learningState.texts.factExplanation }
             Line { role: TamselText.Label; text: "Sources" }
             Repeater {
-                model: learningState.factSources
+                model: learningState.texts.factSources
                 delegate: LinkButton {
                     required property int index
                     required property string label
@@ -244,7 +244,7 @@ Item {
             }
             TamselButton {
                 objectName: "dailyPractice"
-                visible: !learningState.updated
+                visible: !learningState.texts.updated
                 iconName: "school"
                 text: "Practice today’s fact"
                 onClicked: learningState.practice()
@@ -252,12 +252,12 @@ Item {
             Line {
                 color: TamselTheme.tms.textSecondary
                 role: TamselText.Caption
-                text: learningState.updated
+                text: learningState.texts.updated
                       ? "This fact was corrected after today’s edition went out. The corrected version is shown here."
                       : "Practice only. Your Daily score and streak stay unchanged."
             }
             Line {
-                visible: learningState.updated
+                visible: learningState.texts.updated
                 role: TamselText.Caption
                 color: TamselTheme.tms.textSecondary
                 text: "The original practice is unavailable. Your Daily score and streak stay unchanged."

@@ -14,8 +14,11 @@ Rectangle {
 
     // NaN compares false, so an unknown width gets the narrow layout.
     readonly property bool wide: tab.width >= 720
-    readonly property LearningLink learning: Services.learning
 
+    DailyTabState {
+        id: tabState
+        objectName: "dailyTabState"
+    }
     SnackBarQueue { id: dailySnacks }
 
     // The layouts reach the tab by id; qmllint 6.4 cannot follow that.
@@ -42,15 +45,15 @@ Rectangle {
                 // Back at the place the tab was left.
                 property bool restored: false
                 onContentHeightChanged: {
-                    if (restored || !tab.learning)
+                    if (restored)
                         return
-                    const kept = tab.learning.scrollPosition("daily_tab_scroll")
+                    const kept = tabState.scrollPosition("daily_tab_scroll")
                     const most = Math.max(0, contentHeight - height)
                     contentY = Math.min(kept, most)
                     if (most >= kept)
                         restored = true
                 }
-                onContentYChanged: if (restored && tab.learning) tab.learning.keepScrollPosition("daily_tab_scroll", contentY)
+                onContentYChanged: if (restored) tabState.keepScrollPosition("daily_tab_scroll", contentY)
                 Column {
                     id: column
                     x: TamselTheme.metrics.spacingL
@@ -60,28 +63,21 @@ Rectangle {
                     DailyLearningCard {
                         width: parent.width
                         compact: true
-                        learning: tab.learning
-                        forum: Services.forum
                         snacks: dailySnacks
                     }
                     DailyChallengeCard {
                         objectName: "dailyChallengeSlot"
                         width: parent.width
                         snacks: dailySnacks
-                        link: Services.daily
-                        feedbackLink: Services.questionFeedback
-                        firstFrame: Services.firstFrame
                     }
                     StreakBanner {
                         objectName: "dailyStreakBanner"
                         width: parent.width
-                        stats: Services.statsProvider
+                        stats: tabState.stats
                     }
                     LatestDiscoveriesCard {
                         objectName: "dailyLatestDiscoveries"
                         width: parent.width
-                        learning: tab.learning
-                        quizProvider: Services.quizProvider
                         snacks: dailySnacks
                         onQuizReady: tab.openQuiz()
                     }
@@ -111,15 +107,13 @@ Rectangle {
                     objectName: "dailyStreakBanner"
                     width: parent.width
                     compact: true
-                    stats: Services.statsProvider
+                    stats: tabState.stats
                 }
             }
             content: [
                 DailyLearningCard {
                     width: parent ? parent.width : 0
                     compact: true
-                    learning: tab.learning
-                    forum: Services.forum
                     snacks: dailySnacks
                 },
                 DailyChallengeCard {
@@ -127,15 +121,10 @@ Rectangle {
                     width: parent ? parent.width : 0
                     compact: true
                     snacks: dailySnacks
-                    link: Services.daily
-                    feedbackLink: Services.questionFeedback
-                    firstFrame: Services.firstFrame
                 },
                 LatestDiscoveriesCard {
                     objectName: "dailyLatestDiscoveries"
                     width: parent ? parent.width : 0
-                    learning: tab.learning
-                    quizProvider: Services.quizProvider
                     snacks: dailySnacks
                     onQuizReady: tab.openQuiz()
                 }

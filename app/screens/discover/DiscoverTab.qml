@@ -15,7 +15,6 @@ Rectangle {
     DiscoverTabState {
         id: discover
         objectName: "discoverState"
-        learning: Services.learning
     }
     Component.onCompleted: discover.start()
 

@@ -18,7 +18,6 @@ Rectangle {
     EditorialDetailScreenState {
         id: story
         objectName: "storyState"
-        learning: Services.learning
         snackBars: snacks
         itemId: page.itemId
         revision: page.revision

@@ -19,9 +19,8 @@ Rectangle {
     FactDetailScreenState {
         id: fact
         objectName: "factState"
-        learning: Services.learning
         snackBars: snacks
-        factId: page.factId
+        itemId: page.factId
         revision: page.revision
         releaseVersion: page.releaseVersion
     }

@@ -19,7 +19,6 @@ Rectangle {
     FactPracticeScreenState {
         id: practice
         objectName: "practiceState"
-        learning: Services.learning
         factId: page.factId
         revision: page.revision
         releaseVersion: page.releaseVersion
@@ -170,8 +169,8 @@ Rectangle {
                         view.question = Qt.binding(() => practice.question)
                         view.answered = Qt.binding(() => practice.answered)
                         view.selectedIndex = Qt.binding(() => practice.selectedIndex)
-                        view.feedback = Services.feedback
-                        view.random = Services.random
+                        view.feedback = practice.feedback
+                        view.random = practice.random
                         view.answerReported.connect(outcome => practice.answer(view.question, outcome))
                     }
                 }

@@ -2,73 +2,17 @@
 
 #include "screens/discover/editorial_texts.h"
 #include "services/learning/published_learning_service.h"
-#include "services/shell/user_feedback_launcher.h"
-#include "utils/guarded_start.h"
-
-#include "screens/discover/fact_detail_screen_state.h"
 
 using namespace editorial_texts;
 
-EditorialDetailScreenState::EditorialDetailScreenState(QObject *parent) : QObject(parent)
+EditorialDetailScreenState::EditorialDetailScreenState(QObject *parent)
+    : PublishedPageState("story page", "story source", parent)
 {
-}
-
-void EditorialDetailScreenState::setLearning(LearningLink *learning)
-{
-    if (m_learning == learning)
-        return;
-    m_learning = learning;
-    emit learningChanged();
-}
-
-void EditorialDetailScreenState::setItemId(const QString &itemId)
-{
-    if (m_itemId == itemId)
-        return;
-    m_itemId = itemId;
-    _retarget();
-}
-
-void EditorialDetailScreenState::setRevision(int revision)
-{
-    if (m_revision == revision)
-        return;
-    m_revision = revision;
-    _retarget();
-}
-
-void EditorialDetailScreenState::setReleaseVersion(const QString &version)
-{
-    if (m_releaseVersion == version)
-        return;
-    m_releaseVersion = version;
-    _retarget();
-}
-
-void EditorialDetailScreenState::_retarget()
-{
-    emit targetChanged();
-    if (m_started)
-        reload();
-}
-
-QString EditorialDetailScreenState::view() const
-{
-    if (m_loading)
-        return QStringLiteral("loading");
-    if (!m_catalog)
-        return QStringLiteral("failed");
-    return m_record ? QStringLiteral("content") : QStringLiteral("missing");
 }
 
 QString EditorialDetailScreenState::kindLabel() const
 {
     return m_record ? editorial_texts::kindLabel(m_record->kind) : QString();
-}
-
-QString EditorialDetailScreenState::revisionLine() const
-{
-    return m_record ? QStringLiteral("Revision %1").arg(m_record->revision) : QString();
 }
 
 QString EditorialDetailScreenState::publishedLine() const
@@ -190,91 +134,35 @@ QList<StoryBlock> EditorialDetailScreenState::blocksOf(const EditorialRecord &it
     return blocks;
 }
 
-void EditorialDetailScreenState::start()
+QCoro::Task<PublishedPageState::Show> EditorialDetailScreenState::fetch(
+    std::shared_ptr<PublishedLearningService> service, std::optional<QString> version)
 {
-    if (m_started)
-        return;
-    m_started = true;
-    reload();
+    QCoro::Task<EditorialCatalog> loading = service->loadEditorial(version);
+    EditorialCatalog catalog = co_await std::move(loading);
+    co_return [this, catalog = std::move(catalog)]() mutable { return show(std::move(catalog)); };
 }
 
-void EditorialDetailScreenState::reload()
+void EditorialDetailScreenState::clearContent()
 {
-    const quint64 generation = ++m_generation;
-    if (!m_loading) {
-        m_loading = true;
-        m_catalog.reset();
-        m_record.reset();
-        m_earlier = false;
-        m_contextLines.clear();
-        m_blocks.clear();
-        m_sources.clear();
-        emit storyChanged();
-    }
-    QPointer<EditorialDetailScreenState> self(this);
-    startGuarded("story page", [self, generation]() -> QCoro::Task<> { co_await self->_load(generation); });
+    m_record.reset();
+    m_earlier = false;
+    m_contextLines.clear();
+    m_blocks.clear();
 }
 
-QCoro::Task<> EditorialDetailScreenState::_load(quint64 generation)
+PublishedPageState::Shown EditorialDetailScreenState::show(EditorialCatalog catalog)
 {
-    QPointer<EditorialDetailScreenState> self(this);
-    std::shared_ptr<PublishedLearningService> service = m_learning ? m_learning->parts().learning : nullptr;
-    const std::optional<QString> version
-        = m_releaseVersion.isEmpty() ? std::nullopt : std::optional<QString>(m_releaseVersion);
-    std::optional<EditorialCatalog> catalog;
-    if (service) {
-        try {
-            // Temporaries with destructors are kept out of co_await expressions (g++ 12).
-            QCoro::Task<EditorialCatalog> loading = service->loadEditorial(version);
-            catalog = co_await std::move(loading);
-        } catch (const std::exception &) {
-            // One failure text for every reason.
-        }
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_catalog = std::move(catalog);
-    if (m_catalog) {
-        m_record = m_catalog->resolve(m_itemId, m_revision);
-        if (m_record) {
-            const auto latest = m_catalog->resolve(m_itemId);
-            const auto &current = m_catalog->currentReleaseVersion();
-            m_earlier = !latest || latest->revision != m_record->revision
-                || (current && *current != m_catalog->releaseVersion());
-            m_contextLines.setItems(contextLinesOf(*m_record));
-            m_blocks.setItems(blocksOf(*m_record));
-            QList<SourceRow> rows;
-            for (const FactEvidence &evidence : m_record->evidence) {
-                rows.append({QStringLiteral("story-source-") + evidence.sourceId + u'-' + evidence.locator,
-                             evidence.citation, QStringLiteral("Where to look: ") + evidence.locator,
-                             QStringLiteral("Checked ") + isoDay(evidence.checkedOn), evidence.url.toString()});
-            }
-            m_sources.setItems(rows);
-        }
-    }
-    emit storyChanged();
-}
-
-void EditorialDetailScreenState::openSource(const QString &url)
-{
-    QPointer<EditorialDetailScreenState> self(this);
-    startGuarded("story source", [self, url]() -> QCoro::Task<> { co_await self->_open(url); });
-}
-
-QCoro::Task<> EditorialDetailScreenState::_open(QString url)
-{
-    QPointer<EditorialDetailScreenState> self(this);
-    std::shared_ptr<UserFeedbackLauncher> launcher = m_learning ? m_learning->parts().launcher : nullptr;
-    bool opened = false;
-    if (launcher) {
-        try {
-            QCoro::Task<bool> launching = launcher->launchExternal(url);
-            opened = co_await std::move(launching);
-        } catch (const std::exception &) {
-            opened = false;
-        }
-    }
-    if (!opened && self && self->m_snackBars)
-        self->m_snackBars->show(QString::fromLatin1(FactDetailScreenState::kOpenFailed), QString(), 4000);
+    m_record = catalog.resolve(itemId(), revision());
+    if (!m_record)
+        return {.offline = catalog.isOffline()};
+    const auto latest = catalog.resolve(itemId());
+    const auto &current = catalog.currentReleaseVersion();
+    m_earlier = !latest || latest->revision != m_record->revision || (current && *current != catalog.releaseVersion());
+    m_contextLines.setItems(contextLinesOf(*m_record));
+    m_blocks.setItems(blocksOf(*m_record));
+    return {.offline = catalog.isOffline(),
+            .found = true,
+            .revision = m_record->revision,
+            .title = m_record->title,
+            .sources = sourceRows(m_record->evidence, QStringLiteral("story-source-"), QStringLiteral("Checked "))};
 }

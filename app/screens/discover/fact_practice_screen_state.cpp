@@ -5,6 +5,7 @@
 #include "utils/app_error.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/random_source.h"
 
 #include <QTimer>
 
@@ -21,36 +22,11 @@ FactPracticeScreenState::~FactPracticeScreenState()
     }
 }
 
-void FactPracticeScreenState::setLearning(LearningLink *learning)
+FactPracticeDeps FactPracticeScreenState::resolveDeps(ServiceLocator &services)
 {
-    if (m_learning == learning)
-        return;
-    m_learning = learning;
-    emit learningChanged();
-}
-
-void FactPracticeScreenState::setFactId(const QString &factId)
-{
-    if (m_factId == factId)
-        return;
-    m_factId = factId;
-    _retarget();
-}
-
-void FactPracticeScreenState::setRevision(int revision)
-{
-    if (m_revision == revision)
-        return;
-    m_revision = revision;
-    _retarget();
-}
-
-void FactPracticeScreenState::setReleaseVersion(const QString &version)
-{
-    if (m_releaseVersion == version)
-        return;
-    m_releaseVersion = version;
-    _retarget();
+    return {.learning = services.get<LearningLink>().get(),
+            .feedback = services.get<FeedbackService>().get(),
+            .random = services.get<RandomLink>().get()};
 }
 
 void FactPracticeScreenState::setSource(PracticeSource *source)
@@ -59,11 +35,13 @@ void FactPracticeScreenState::setSource(PracticeSource *source)
         return;
     m_source = source;
     m_loader = source ? source->loader() : Loader();
-    _retarget();
+    _retarget(true);
 }
 
-void FactPracticeScreenState::_retarget()
+void FactPracticeScreenState::_retarget(bool changed)
 {
+    if (!changed)
+        return;
     emit targetChanged();
     if (m_started)
         load();
@@ -152,15 +130,14 @@ QCoro::Task<> FactPracticeScreenState::_load(quint64 generation)
     try {
         if (m_loader) {
             // Temporaries with destructors are kept out of co_await expressions (g++ 12).
-            QCoro::Task<FactPractice> loading = m_loader(m_factId, m_revision);
+            QCoro::Task<FactPractice> loading = m_loader(m_target.id, m_target.revision);
             practice = co_await std::move(loading);
         } else {
-            std::shared_ptr<PublishedLearningService> service = m_learning ? m_learning->parts().learning : nullptr;
+            std::shared_ptr<PublishedLearningService> service = deps().learning->parts().learning;
             if (!service)
                 throw StateError(QString::fromLatin1(kUnavailable));
-            const std::optional<QString> version
-                = m_releaseVersion.isEmpty() ? std::nullopt : std::optional<QString>(m_releaseVersion);
-            QCoro::Task<FactPractice> loading = service->loadPractice(m_factId, m_revision, version);
+            QCoro::Task<FactPractice> loading
+                = service->loadPractice(m_target.id, m_target.revision, m_target.version());
             practice = co_await std::move(loading);
         }
     } catch (const std::exception &error) {
@@ -170,18 +147,19 @@ QCoro::Task<> FactPracticeScreenState::_load(quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     m_loading = false;
-    if (!practice || practice->fact.id != m_factId || practice->fact.revision != m_revision) {
+    if (!practice || practice->fact.id != m_target.id || practice->fact.revision != m_target.revision) {
         m_failed = true;
         emit practiceChanged();
         emit questionChanged();
         co_return;
     }
     for (const QuestionPtr &question : practice->questions)
-        m_questions.append(question->shuffledOptions());
-    std::shared_ptr<AnalyticsService> analytics = m_learning ? m_learning->parts().analytics : nullptr;
-    if (analytics) {
-        m_journey = std::make_shared<QuizAnalyticsJourney>(analytics, QStringLiteral("fact_practice"), false, false,
-                                                           std::nullopt, m_learning->parts().lifecycle);
+        m_questions.append(question->shuffledOptions(*deps().random->random()));
+    // None in a build without analytics: practice runs without a journey.
+    const LearningLink::Parts &parts = deps().learning->parts();
+    if (parts.analytics) {
+        m_journey = std::make_shared<QuizAnalyticsJourney>(parts.analytics, QStringLiteral("fact_practice"), false,
+                                                           false, std::nullopt, parts.lifecycle);
     }
     m_practice = std::move(practice);
     emit practiceChanged();
@@ -220,12 +198,9 @@ void FactPracticeScreenState::answer(const QuestionRef &shown, const QuestionOut
     std::shared_ptr<QuizAnalyticsJourney> journey = m_journey;
     std::shared_ptr<QuestionAnalyticsAttempt> attempt = journey ? journey->attempt() : nullptr;
     if (journey) {
-        QuestionAnswerDetails details;
-        if (outcome.correctPositions())
-            details.correctPositions = *outcome.correctPositions();
-        if (outcome.correctPairs())
-            details.correctPairs = *outcome.correctPairs();
-        details.proximityPct = outcome.proximityPct();
+        const QuestionAnswerDetails details{.correctPairs = outcome.correctPairs(),
+                                            .correctPositions = outcome.correctPositions(),
+                                            .proximityPct = outcome.proximityPct()};
         if (!journey->answer(outcome.correct(), details))
             return;
         if (last())

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "links/learning_link.h"
+#include "links/random_link.h"
 #include "models/learning/daily_learning.h"
 #include "models/quiz/question_outcome.h"
-#include "screens/discover/learning_link.h"
 #include "screens/discover/practice_source.h"
+#include "screens/discover/published_target.h"
+#include "services/shell/feedback_service.h"
+#include "utils/engine_services.h"
 #include "widgets/question/question_ref.h"
 
 #include <QCoro/QCoroTask>
@@ -19,13 +23,22 @@
 class QuizAnalyticsJourney;
 class QuestionAnalyticsAttempt;
 
+struct FactPracticeDeps {
+    QPointer<LearningLink> learning;
+    // Handed to the question views.
+    QPointer<FeedbackService> feedback;
+    QPointer<RandomLink> random;
+};
+
 // Score-neutral practice of one fact revision's linked questions, one after
 // another, with the judgement and explanation after each answer. It records
 // nothing of the player's progress; only its analytics journey reports.
-class FactPracticeScreenState : public QObject {
+class FactPracticeScreenState : public QObject, public ResolvedFromEngine<FactPracticeScreenState, FactPracticeDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(LearningLink *learning READ learning WRITE setLearning NOTIFY learningChanged)
+    Q_PROPERTY(FeedbackService *feedback READ feedback CONSTANT)
+    Q_PROPERTY(RandomLink *random READ random CONSTANT)
     Q_PROPERTY(QString factId READ factId WRITE setFactId NOTIFY targetChanged)
     Q_PROPERTY(int revision READ revision WRITE setRevision NOTIFY targetChanged)
     // Empty: the current release.
@@ -55,14 +68,20 @@ public:
     explicit FactPracticeScreenState(QObject *parent = nullptr);
     ~FactPracticeScreenState() override;
 
-    LearningLink *learning() const { return m_learning; }
-    void setLearning(LearningLink *learning);
-    QString factId() const { return m_factId; }
-    void setFactId(const QString &factId);
-    int revision() const { return m_revision; }
-    void setRevision(int revision);
-    QString releaseVersion() const { return m_releaseVersion; }
-    void setReleaseVersion(const QString &version);
+    static FactPracticeDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
+    FeedbackService *feedback() const { return deps().feedback; }
+    RandomLink *random() const { return deps().random; }
+    QString factId() const { return m_target.id; }
+    void setFactId(const QString &factId) { _retarget(PublishedTarget::change(m_target.id, factId)); }
+    int revision() const { return m_target.revision; }
+    void setRevision(int revision) { _retarget(PublishedTarget::change(m_target.revision, revision)); }
+    QString releaseVersion() const { return m_target.releaseVersion; }
+    void setReleaseVersion(const QString &version)
+    {
+        _retarget(PublishedTarget::change(m_target.releaseVersion, version));
+    }
     // Used instead of the learning service when set (the daily card's own).
     void setLoader(Loader loader) { m_loader = std::move(loader); }
     PracticeSource *source() const { return m_source; }
@@ -98,7 +117,6 @@ public:
     Q_INVOKABLE void closed();
 
 signals:
-    void learningChanged();
     void targetChanged();
     void practiceChanged();
     void questionChanged();
@@ -106,16 +124,14 @@ signals:
 
 private:
     QCoro::Task<> _load(quint64 generation);
-    void _retarget();
+    // After a change of the target or the source: a started page loads again.
+    void _retarget(bool changed);
     // After the view of the current question is drawn.
     void _afterFrame(std::function<void()> step);
     void _showCurrent();
     void _endJourney();
 
-    QPointer<LearningLink> m_learning;
-    QString m_factId;
-    int m_revision = 0;
-    QString m_releaseVersion;
+    PublishedTarget m_target;
     Loader m_loader;
     QPointer<PracticeSource> m_source;
     bool m_started = false;

@@ -17,12 +17,10 @@ ForumPage {
     ForumEditorState {
         id: editor
         objectName: "forumEditorState"
-        link: page.link
         onCloseRequested: page.close()
         onKeepDraftRequested: keepSheet.open()
         onGuidelinesRequested: AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumGuidelinesScreen.qml"), {
             objectName: "forumGuidelinesScreen",
-            link: page.link,
             requireAgreement: true
         })
         onFieldsChanged: {

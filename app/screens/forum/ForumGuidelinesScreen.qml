@@ -14,7 +14,6 @@ ForumPage {
     ForumGuidelinesState {
         id: guidelines
         objectName: "forumGuidelinesState"
-        link: page.link
         onAgreed: {
             if (page.nextPage !== "")
                 page.replaceWith(page.nextPage, page.nextProperties)
@@ -70,12 +69,12 @@ ForumPage {
             objectName: "forumTerms"
             variant: TamselButton.Text
             text: "Read the Terms of Service"
-            onClicked: if (page.link) page.link.openTerms()
+            onClicked: guidelines.link.openTerms()
         }
         TamselText {
             width: parent.width
             wrapMode: Text.WordWrap
-            text: "Questions? Email " + (page.link ? page.link.supportEmail() : "") + "."
+            text: "Questions? Email " + guidelines.link.supportEmail() + "."
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

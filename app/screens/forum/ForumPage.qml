@@ -9,7 +9,8 @@ Rectangle {
     property string title
     // The state whose prompts this page shows; null for a page without any.
     property ForumScreenBase screen: null
-    property ForumLink link: null
+    // The forum's links, opened in the system browser.
+    readonly property ForumLink link: page.screen ? page.screen.link : null
     default property alias content: holder.data
     property alias actions: bar.actions
     readonly property bool onStack: page.StackView.index > 0
@@ -26,7 +27,6 @@ Rectangle {
     function openEditor(request) {
         const editor = {
             objectName: "forumEditorScreen",
-            link: page.link,
             draftKey: request.draftKey,
             operation: request.operation,
             initialBody: request.body
@@ -34,7 +34,6 @@ Rectangle {
         if (request.gated)
             AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumGuidelinesScreen.qml"), {
                 objectName: "forumGuidelinesScreen",
-                link: page.link,
                 requireAgreement: true,
                 nextPage: Qt.resolvedUrl("ForumEditorScreen.qml").toString(),
                 nextProperties: editor

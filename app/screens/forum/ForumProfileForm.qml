@@ -8,7 +8,6 @@ import Tamsel
 // or in the forum home's place.
 ForumScroll {
     id: form
-    property ForumLink link: null
     readonly property ForumProfileState profile: profileState
     signal closeRequested()
     objectName: "forumProfileForm"
@@ -16,7 +15,6 @@ ForumScroll {
     ForumProfileState {
         id: profileState
         objectName: "forumProfileState"
-        link: form.link
         onCloseRequested: form.closeRequested()
         onFieldsChanged: {
             if (nameField.text !== profileState.displayName)

@@ -11,7 +11,6 @@ ForumPage {
 
     ForumProfileForm {
         id: form
-        link: page.link
         onCloseRequested: page.close()
     }
 }

@@ -17,12 +17,10 @@ ForumPage {
     screen: profileForm ? profileForm.profile : home
     holdsBack: profileForm ? !profileForm.profile.canLeaveFreely : false
     onBackRequested: if (profileForm) profileForm.profile.leave()
-    link: Services.forum
 
     function openProfilePage() {
         AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumProfileScreen.qml"), {
-            objectName: "forumProfileScreen",
-            link: page.link
+            objectName: "forumProfileScreen"
         })
     }
 
@@ -30,10 +28,8 @@ ForumPage {
         id: home
         objectName: "forumHomeState"
         property bool openProfile: false
-        link: page.link
         onTopicReady: (categoryId, topicId) => AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumTopicScreen.qml"), {
             objectName: "forumTopicScreen",
-            link: page.link,
             categoryId: categoryId,
             topicId: topicId
         })
@@ -57,10 +53,10 @@ ForumPage {
         }
     ]
 
-    // Made by file, with its link from the start, only while it is shown.
+    // Made by file, only while it is shown.
     onShowsProfileChanged: {
         if (showsProfile)
-            profileLoader.setSource(Qt.resolvedUrl("ForumProfileForm.qml"), { link: page.link })
+            profileLoader.setSource(Qt.resolvedUrl("ForumProfileForm.qml"))
         else
             profileLoader.source = ""
     }
@@ -247,7 +243,6 @@ ForumPage {
             text: "Community guidelines"
             onClicked: AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumGuidelinesScreen.qml"), {
                 objectName: "forumGuidelinesScreen",
-                link: page.link,
                 requireAgreement: false
             })
         }

@@ -15,7 +15,6 @@ ForumPage {
     ForumTopicState {
         id: topic
         objectName: "forumTopicState"
-        link: page.link
         categoryId: page.categoryId
         topicId: page.topicId
         onEditorRequested: (request) => page.openEditor(request)

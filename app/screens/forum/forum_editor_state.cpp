@@ -1,30 +1,16 @@
 #include "screens/forum/forum_editor_state.h"
 
+#include "screens/forum/forum_editor_fields.h"
+#include "screens/forum/forum_sending.h"
 #include "screens/forum/forum_views.h"
 #include "services/forum/forum_controller.h"
 #include "utils/guarded_start.h"
 
-namespace {
-
-const QString kSomethingElse = QStringLiteral("Something else");
-
-QString textOf(const ForumJson &body, const char *key)
+ForumEditorState::ForumEditorState(QObject *parent)
+    : ForumDraftScreenBase(QStringLiteral("The latest text could not be saved. Check text limits, device storage and "
+                                          "whether another window changed the saved data. Keep this page open."),
+                           "forum draft", true, parent)
 {
-    if (!body.is_object() || !body.contains(key) || !body.at(key).is_string())
-        return {};
-    return QString::fromStdString(body.at(key).get<std::string>());
-}
-
-bool holds(const ForumJson &body, const char *key)
-{
-    return body.is_object() && body.contains(key) && !body.at(key).is_null();
-}
-
-} // namespace
-
-ForumEditorState::ForumEditorState(QObject *parent) : ForumScreenBase(parent)
-{
-    m_lastSave.setValue(true);
 }
 
 ForumEditorState::~ForumEditorState()
@@ -32,45 +18,9 @@ ForumEditorState::~ForumEditorState()
     m_keepChoice.setValue(QString());
 }
 
-const QStringList &ForumEditorState::reportReasons()
-{
-    static const QStringList reasons{
-        QStringLiteral("Spam or advertising"),       QStringLiteral("Harassment or hate"),
-        QStringLiteral("False or unsafe health claims"), QStringLiteral("Sexual or violent content"),
-        QStringLiteral("Off-topic"),                 kSomethingElse,
-    };
-    return reasons;
-}
-
 QString ForumEditorState::pageTitle() const
 {
     return forumActionLabel(m_operation);
-}
-
-QString ForumEditorState::textLabel() const
-{
-    if (!reporting())
-        return QStringLiteral("Your text");
-    return m_reason == kSomethingElse ? QStringLiteral("Details") : QStringLiteral("Details (optional)");
-}
-
-bool ForumEditorState::ready() const
-{
-    if (!reporting())
-        return true;
-    return !m_reason.isEmpty() && (m_reason != kSomethingElse || !m_text.trimmed().isEmpty());
-}
-
-std::optional<ForumDraft> ForumEditorState::storedDraft() const
-{
-    ForumController *forum = controller();
-    if (!forum)
-        return std::nullopt;
-    for (const ForumDraft &draft : forum->drafts()) {
-        if (draft.key() == m_draftKey)
-            return draft;
-    }
-    return std::nullopt;
 }
 
 void ForumEditorState::start()
@@ -85,158 +35,67 @@ void ForumEditorState::start()
     }
     ForumController *forum = controller();
     m_seenGeneration = forum->localGeneration();
-    const std::optional<ForumDraft> draft = storedDraft();
-    const ForumJson start = draft ? draft->body() : copyForumMap(m_initialBody);
-    m_title = textOf(start, "title");
-    load(start);
+    const std::optional<ForumDraft> draft = draftOf(m_draftKey);
+    load(draft ? draft->body() : copyForumMap(m_initialBody));
     update();
     // Opening writes (or rewrites) the draft even when nothing is typed.
     QPointer<ForumEditorState> self(this);
     startGuarded("forum draft", [self]() -> QCoro::Task<> {
         if (self)
-            co_await self->save();
+            co_await self->autosave().save();
     });
 }
 
 void ForumEditorState::load(const std::optional<ForumJson> &body)
 {
-    QString text;
-    if (body && holds(*body, "content"))
-        text = textOf(*body, "content");
-    else if (body && holds(*body, "reason"))
-        text = textOf(*body, "reason");
-    m_reason.clear();
-    m_text = text;
-    if (reporting() && !text.isEmpty()) {
-        for (const QString &reason : reportReasons()) {
-            if (text == reason) {
-                m_reason = reason;
-                m_text.clear();
-                break;
-            }
-            if (text.startsWith(reason + QStringLiteral(": "))) {
-                m_reason = reason;
-                m_text = text.mid(reason.size() + 2);
-                break;
-            }
-        }
-        if (m_reason.isEmpty())
-            m_reason = kSomethingElse;
-    }
+    m_fields = ForumEditorFields::of(body, reporting());
     emit fieldsChanged();
-}
-
-QString ForumEditorState::reportText() const
-{
-    if (m_reason.isEmpty())
-        return m_text;
-    const QString details = m_text.trimmed();
-    return details.isEmpty() ? m_reason : m_reason + QStringLiteral(": ") + details;
-}
-
-ForumJson ForumEditorState::body() const
-{
-    ForumJson body = copyForumMap(m_initialBody);
-    if (creating())
-        body["title"] = m_title.toStdString();
-    if (reporting())
-        body["reason"] = reportText().toStdString();
-    else
-        body["content"] = m_text.toStdString();
-    return body;
 }
 
 void ForumEditorState::editTitle(const QString &title)
 {
-    if (title == m_title)
+    if (title == m_fields.title)
         return;
-    m_title = title;
+    m_fields.title = title;
     emit fieldsChanged();
     edited();
 }
 
 void ForumEditorState::editText(const QString &text)
 {
-    if (text == m_text)
+    if (text == m_fields.text)
         return;
-    m_text = text;
+    m_fields.text = text;
     emit fieldsChanged();
     edited();
 }
 
 void ForumEditorState::chooseReason(const QString &reason)
 {
-    if (!reportReasons().contains(reason))
+    if (!ForumEditorFields::reasons().contains(reason))
         return;
-    m_reason = reason;
+    m_fields.reason = reason;
     emit fieldsChanged();
     edited();
 }
 
 void ForumEditorState::edited()
 {
-    ++m_editRevision;
-    m_unsaved = true;
-    Completion<bool> done;
-    m_lastSave = done;
-    QPointer<ForumEditorState> self(this);
-    startGuarded("forum draft", [self, done]() mutable -> QCoro::Task<> {
-        if (!self) {
-            done.setValue(false);
-            co_return;
-        }
-        done.setValue(co_await self->save());
-    });
+    autosave().changed();
     update();
 }
 
-QCoro::Task<bool> ForumEditorState::lastSave() const
+std::optional<QCoro::Task<>> ForumEditorState::writeDraft()
 {
-    const Completion<bool> last = m_lastSave;
-    try {
-        co_return co_await last.wait();
-    } catch (...) {
-        co_return false;
-    }
-}
-
-QCoro::Task<bool> ForumEditorState::save()
-{
-    QPointer<ForumEditorState> self(this);
     ForumController *forum = controller();
     if (!forum)
-        co_return false;
-    const qint64 revision = m_editRevision;
-    try {
-        co_await forum->updateDraft(m_draftKey, m_operation, body());
-    } catch (...) {
-        if (self)
-            self->setSaveError(QStringLiteral("The latest text could not be saved. Check text limits, device storage "
-                                              "and whether another window changed the saved data. Keep this page open."));
-        co_return false;
-    }
-    if (self) {
-        self->setSaveError(QString());
-        if (revision == self->m_editRevision)
-            self->m_unsaved = forum->localSaving() ? forum->unsavedChanges() : true;
-        self->update();
-    }
-    co_return true;
+        return std::nullopt;
+    return forum->updateDraft(m_draftKey, m_operation, m_fields.body(m_initialBody, m_operation));
 }
 
-QCoro::Task<bool> ForumEditorState::saveNow()
+bool ForumEditorState::unsavedOnceWritten() const
 {
-    QPointer<ForumEditorState> self(this);
-    co_await lastSave();
-    if (!self)
-        co_return false;
-    co_return co_await save();
-}
-
-void ForumEditorState::setSaveError(const QString &text)
-{
-    if (assign(m_saveError, text))
-        emit saveErrorChanged();
+    return !controller()->localSaving() || controller()->unsavedChanges();
 }
 
 void ForumEditorState::update()
@@ -248,23 +107,19 @@ void ForumEditorState::update()
     if (m_started && forum->localGeneration() != m_seenGeneration) {
         // Local data was reloaded or cleared: show what is stored now.
         m_seenGeneration = forum->localGeneration();
-        const std::optional<ForumDraft> draft = storedDraft();
-        const std::optional<ForumJson> stored = draft ? std::optional<ForumJson>(draft->body()) : std::nullopt;
-        m_title = stored ? textOf(*stored, "title") : QString();
-        load(stored);
-        ++m_editRevision;
-        m_unsaved = !forum->localSaving();
+        const std::optional<ForumDraft> draft = draftOf(m_draftKey);
+        load(draft ? std::optional<ForumJson>(draft->body()) : std::nullopt);
+        autosave().replaced(!forum->localSaving());
     }
-    const std::optional<ForumDraft> draft = storedDraft();
+    const std::optional<ForumDraft> draft = draftOf(m_draftKey);
     const bool pending = draft && draft->pendingId();
-    const std::optional<QString> account = forum->transport()->forumAccountId();
     const bool locked = forum->busy() || pending || !forum->signedIn();
     bool moved = assign(m_locked, locked);
-    moved |= assign(m_sendEnabled, !locked && !m_sending && ready());
+    moved |= assign(m_sendEnabled, !locked && !sending() && ready());
     moved |= assign(m_sendLabel, pending ? QStringLiteral("Original request unresolved")
                                  : reporting() ? QStringLiteral("Review report")
                                                : QStringLiteral("Review before sending"));
-    moved |= assign(m_otherAccountDraft, draft && (!account || draft->owner() != *account));
+    moved |= assign(m_otherAccountDraft, fromOtherAccount(draft));
     // The leaving rule reads these two; always tell.
     emit stateChanged();
     Q_UNUSED(moved);
@@ -279,20 +134,7 @@ void ForumEditorState::close()
 
 void ForumEditorState::submit()
 {
-    if (m_sending || !controller())
-        return;
-    m_sending = true;
-    update();
-    QPointer<ForumEditorState> self(this);
-    startGuarded("forum send", [self]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->submitPrivate();
-        if (self) {
-            self->m_sending = false;
-            self->update();
-        }
-    });
+    startSending("forum send", [this] { return submitPrivate(); });
 }
 
 QCoro::Task<> ForumEditorState::submitPrivate()
@@ -304,26 +146,12 @@ QCoro::Task<> ForumEditorState::submitPrivate()
             emit guidelinesRequested();
             co_return;
         }
-        if (!co_await saveNow() || !self)
+        if (!co_await autosave().saveNow() || !self)
             co_return;
         ForumPreparedCommand command = forum->prepare(m_draftKey);
-        const std::optional<ForumDraft> draft = storedDraft();
-        const std::optional<QString> account = forum->transport()->forumAccountId();
-        QString message;
-        if (draft && (!account || draft->owner() != *account))
-            message = QStringLiteral("This draft came from another account. Confirm sending its reviewed text with the "
-                                     "account now signed in. ");
-        message += reporting() ? QStringLiteral("Moderators will review the post.")
-                               : QStringLiteral("The forum may publish this text or hold it in its moderation queue.");
-        if (editing())
-            message += QStringLiteral(" This replaces the post with your reviewed plain text; original formatting and "
-                                      "images are not retained.");
-        const QString title = creating()  ? QStringLiteral("Publish this discussion?")
-            : reporting()                 ? QStringLiteral("Send this report?")
-            : editing()                   ? QStringLiteral("Replace this post?")
-                                          : QStringLiteral("Publish this reply?");
-        const QString confirmLabel = reporting() ? QStringLiteral("Send report") : QStringLiteral("Confirm and send");
-        const bool confirmed = co_await prompts()->confirmSend(forum, confirmLabel, message, title);
+        const ForumSendQuestion question = forumSendQuestion(m_operation, fromOtherAccount(draftOf(m_draftKey)));
+        const bool confirmed
+            = co_await prompts()->confirmSend(forum, question.confirmLabel, question.message, question.title);
         if (!confirmed || !self)
             co_return;
         co_await forum->submit(std::move(command));
@@ -332,31 +160,11 @@ QCoro::Task<> ForumEditorState::submitPrivate()
         // Read after the await: the receipt of this send, not an earlier one.
         if (forum->receipt() && forum->receipt()->state() == QLatin1String("completed")) {
             close();
-            showResult(forum);
+            forumRereadAfterSend(forum, m_operation, m_initialBody);
         }
     } catch (...) {
         if (self)
             self->prompts()->showFailure(std::current_exception());
-    }
-}
-
-void ForumEditorState::showResult(ForumController *forum)
-{
-    const auto id = [this](const char *key) { return m_initialBody.value(key, qint64(0)); };
-    if (m_operation == QLatin1String("topic.reply")) {
-        startGuarded("forum reread", [forum, category = id("category_id"), topic = id("topic_id")]() -> QCoro::Task<> {
-            co_await forum->openTopic(category, topic, 0);
-        });
-    } else if (m_operation == QLatin1String("post.edit") && forum->reader()->topicPage()) {
-        const ForumTopicPage &page = *forum->reader()->topicPage();
-        startGuarded("forum reread", [forum, category = page.categoryId(), topic = page.topicId(),
-                                      offset = forum->reader()->topicOffset()]() -> QCoro::Task<> {
-            co_await forum->openTopic(category, topic, offset);
-        });
-    } else if (m_operation == QLatin1String("topic.create")) {
-        startGuarded("forum reread", [forum, category = id("category_id")]() -> QCoro::Task<> {
-            co_await forum->openCategory(category, 0);
-        });
     }
 }
 
@@ -385,7 +193,7 @@ QCoro::Task<> ForumEditorState::leavePrivate()
     if (!forum)
         co_return;
     if (forum->localSaving()) {
-        if (co_await saveNow() && self && !self->m_unsaved)
+        if (co_await autosave().saveNow() && self && !self->unsaved())
             self->close();
         co_return;
     }
@@ -403,7 +211,7 @@ QCoro::Task<> ForumEditorState::leavePrivate()
     if (choice == QLatin1String("save")) {
         if (!co_await prompts()->ensureSaving(forum) || !self)
             co_return;
-        if (co_await self->save() && self && !self->m_unsaved)
+        if (co_await self->autosave().save() && self && !self->unsaved())
             self->close();
     } else if (choice == QLatin1String("discard")) {
         try {

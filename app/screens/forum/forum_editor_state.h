@@ -6,11 +6,12 @@
 // and closes the screen once the forum's receipt says it is done.
 
 #include "models/forum/forum_records.h"
-#include "screens/forum/forum_screen_base.h"
+#include "screens/forum/forum_draft_screen_base.h"
+#include "screens/forum/forum_editor_fields.h"
 #include "services/forum/forum_custody.h"
 #include "utils/completion.h"
 
-class ForumEditorState : public ForumScreenBase {
+class ForumEditorState : public ForumDraftScreenBase {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString draftKey MEMBER m_draftKey NOTIFY requestChanged)
@@ -33,31 +34,25 @@ class ForumEditorState : public ForumScreenBase {
     Q_PROPERTY(bool sending READ sending NOTIFY stateChanged)
     Q_PROPERTY(bool unsaved READ unsaved NOTIFY stateChanged)
     Q_PROPERTY(bool canLeaveFreely READ canLeaveFreely NOTIFY stateChanged)
-    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 public:
     explicit ForumEditorState(QObject *parent = nullptr);
     ~ForumEditorState() override;
-
-    static const QStringList &reportReasons();
 
     QString pageTitle() const;
     bool reporting() const { return m_operation == QLatin1String("post.report"); }
     bool creating() const { return m_operation == QLatin1String("topic.create"); }
     bool editing() const { return m_operation == QLatin1String("post.edit"); }
-    QStringList reasons() const { return reportReasons(); }
-    QString titleText() const { return m_title; }
-    QString text() const { return m_text; }
-    QString reportReason() const { return m_reason; }
-    QString textLabel() const;
+    QStringList reasons() const { return ForumEditorFields::reasons(); }
+    QString titleText() const { return m_fields.title; }
+    QString text() const { return m_fields.text; }
+    QString reportReason() const { return m_fields.reason; }
+    QString textLabel() const { return m_fields.textLabel(reporting()); }
     bool locked() const { return m_locked; }
     bool sendEnabled() const { return m_sendEnabled; }
     QString sendLabel() const { return m_sendLabel; }
     bool otherAccountDraft() const { return m_otherAccountDraft; }
-    bool sending() const { return m_sending; }
-    bool unsaved() const { return m_unsaved; }
-    bool canLeaveFreely() const { return m_leaving || (localSaving() && !m_unsaved); }
-    QString saveError() const { return m_saveError; }
-    bool ready() const;
+    bool canLeaveFreely() const { return m_leaving || (localSaving() && !unsaved()); }
+    bool ready() const { return m_fields.ready(reporting()); }
 
     // Once the request is set: fills the fields and writes the draft.
     Q_INVOKABLE void start();
@@ -70,14 +65,11 @@ public:
     // The answer to "Keep this draft?": "save", "discard" or anything else to keep editing.
     Q_INVOKABLE void answerKeep(const QString &choice);
 
-    // For tests: the save started by the latest edit.
-    QCoro::Task<bool> lastSave() const;
 
 signals:
     void requestChanged();
     void fieldsChanged();
     void stateChanged();
-    void saveErrorChanged();
     void keepDraftRequested();
     // Agreement is needed before sending.
     void guidelinesRequested();
@@ -85,39 +77,27 @@ signals:
 
 protected:
     void update() override;
+    std::optional<QCoro::Task<>> writeDraft() override;
+    bool unsavedOnceWritten() const override;
 
 private:
-    std::optional<ForumDraft> storedDraft() const;
     void load(const std::optional<ForumJson> &body);
-    ForumJson body() const;
-    QString reportText() const;
     void edited();
-    QCoro::Task<bool> save();
     QCoro::Task<> submitPrivate();
     QCoro::Task<> leavePrivate();
-    QCoro::Task<bool> saveNow();
     void close();
-    void setSaveError(const QString &text);
-    void showResult(ForumController *forum);
 
     QString m_draftKey;
     QString m_operation;
     QString m_initialBodyText;
     ForumJson m_initialBody = ForumJson::object();
-    QString m_title;
-    QString m_text;
-    QString m_reason;
+    ForumEditorFields m_fields;
     bool m_started = false;
     bool m_locked = true;
     bool m_sendEnabled = false;
     QString m_sendLabel;
     bool m_otherAccountDraft = false;
-    bool m_sending = false;
     bool m_leaving = false;
-    bool m_unsaved = true;
-    qint64 m_editRevision = 0;
     qint64 m_seenGeneration = 0;
-    QString m_saveError;
-    Completion<bool> m_lastSave;
     Completion<QString> m_keepChoice;
 };

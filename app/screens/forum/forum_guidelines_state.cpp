@@ -1,5 +1,10 @@
 #include "screens/forum/forum_guidelines_state.h"
 
+ForumGuidelinesDeps ForumGuidelinesState::resolveDeps(ServiceLocator &services)
+{
+    return {.link = services.get<ForumLink>().get()};
+}
+
 void ForumGuidelinesState::agree()
 {
     if (m_agreeing)
@@ -8,9 +13,7 @@ void ForumGuidelinesState::agree()
     m_agreeError.clear();
     emit agreeChanged();
     try {
-        if (!m_link)
-            throw std::runtime_error("no forum");
-        m_link->acceptGuidelines();
+        link()->acceptGuidelines();
     } catch (...) {
         m_agreeing = false;
         m_agreeError = QStringLiteral("Your agreement couldn't be saved. Try again.");

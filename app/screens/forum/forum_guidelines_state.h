@@ -3,21 +3,32 @@
 // The community guidelines, shown for reading or to agree to once on this
 // device before writing.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
+#include "utils/engine_services.h"
 
 #include <QObject>
 #include <QPointer>
 #include <qqmlregistration.h>
 
-class ForumGuidelinesState : public QObject {
+struct ForumGuidelinesDeps {
+    QPointer<ForumLink> link;
+};
+
+class ForumGuidelinesState : public QObject, public ResolvedFromEngine<ForumGuidelinesState, ForumGuidelinesDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(ForumLink *link MEMBER m_link NOTIFY linkChanged)
+    // Opens the terms and tells the support address.
+    Q_PROPERTY(ForumLink *link READ link CONSTANT)
     Q_PROPERTY(bool agreeing READ agreeing NOTIFY agreeChanged)
     Q_PROPERTY(QString agreeError READ agreeError NOTIFY agreeChanged)
 public:
     using QObject::QObject;
 
+    static ForumGuidelinesDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
+    ForumLink *link() const { return deps().link; }
     bool agreeing() const { return m_agreeing; }
     QString agreeError() const { return m_agreeError; }
 
@@ -25,12 +36,10 @@ public:
     Q_INVOKABLE void agree();
 
 signals:
-    void linkChanged();
     void agreeChanged();
     void agreed();
 
 private:
-    QPointer<ForumLink> m_link;
     bool m_agreeing = false;
     QString m_agreeError;
 };

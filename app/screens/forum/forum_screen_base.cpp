@@ -13,31 +13,30 @@ ForumScreenBase::ForumScreenBase(QObject *parent) : QObject(parent)
 
 ForumScreenBase::~ForumScreenBase() = default;
 
-ForumController *ForumScreenBase::controller() const
+ForumScreenDeps ForumScreenBase::resolveDeps(ServiceLocator &services)
 {
-    return m_link ? m_link->controller() : nullptr;
+    return {.link = services.get<ForumLink>().get()};
 }
 
-void ForumScreenBase::setLink(ForumLink *link)
+ForumController *ForumScreenBase::controller() const
 {
-    if (m_link == link)
-        return;
-    for (const auto &connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_link = link;
+    return deps().link->controller();
+}
+
+void ForumScreenBase::takeDeps()
+{
+    // None in a build that reaches no forum service: the forum is not open.
     if (ForumController *forum = controller()) {
         const auto changed = [this] { update(); };
         for (auto signal : {&ForumController::busyChanged, &ForumController::signedInChanged,
                             &ForumController::localSavingChanged, &ForumController::errorChanged,
                             &ForumController::noticeChanged, &ForumController::recordsChanged})
-            m_connections.append(connect(forum, signal, this, changed));
+            connect(forum, signal, this, changed);
         PublicForumReader *reader = forum->reader();
         for (auto signal : {&PublicForumReader::busyChanged, &PublicForumReader::errorChanged,
                             &PublicForumReader::pagesChanged, &PublicForumReader::leasesChanged})
-            m_connections.append(connect(reader, signal, this, changed));
+            connect(reader, signal, this, changed);
     }
-    emit linkChanged();
     update();
 }
 
@@ -140,6 +139,41 @@ QCoro::Task<> ForumScreenBase::signInKeepingDrafts(bool ensureSaving)
     }
     if (ForumController *forum = controller())
         co_await forum->signIn();
+}
+
+void ForumScreenBase::startSending(const char *what, std::function<QCoro::Task<>()> send)
+{
+    if (m_sending || !controller())
+        return;
+    m_sending = true;
+    update();
+    QPointer<ForumScreenBase> self(this);
+    startGuarded(what, [self, send = std::move(send)]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await send();
+        if (self) {
+            self->m_sending = false;
+            self->update();
+        }
+    });
+}
+
+std::optional<ForumDraft> ForumScreenBase::draftOf(const QString &key) const
+{
+    if (ForumController *forum = controller()) {
+        for (const ForumDraft &draft : forum->drafts()) {
+            if (draft.key() == key)
+                return draft;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ForumScreenBase::fromOtherAccount(const std::optional<ForumDraft> &draft) const
+{
+    const std::optional<QString> account = controller()->transport()->forumAccountId();
+    return draft && (!account || draft->owner() != *account);
 }
 
 void ForumScreenBase::checkStatus(const QString &requestId)

@@ -5,8 +5,10 @@
 // unresolved requests) and the panel of forum data kept on this device. Each
 // is rebuilt from the controller whenever it or its reader notifies.
 
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 #include "screens/forum/forum_prompts.h"
+#include "services/forum/forum_custody.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -49,14 +51,19 @@ public:
     bool gated = false;
 };
 
-class ForumScreenBase : public QObject {
+struct ForumScreenDeps {
+    QPointer<ForumLink> link;
+};
+
+class ForumScreenBase : public QObject, public ResolvedFromEngine<ForumScreenBase, ForumScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     QML_UNCREATABLE("the base of the forum screens' states")
-    Q_PROPERTY(ForumLink *link READ link WRITE setLink NOTIFY linkChanged)
+    Q_PROPERTY(ForumLink *link READ link CONSTANT)
     Q_PROPERTY(ForumPrompts *prompts READ prompts CONSTANT)
-    Q_PROPERTY(bool available READ available NOTIFY linkChanged)
-    Q_PROPERTY(bool signInOffered READ signInOffered NOTIFY linkChanged)
+    Q_PROPERTY(bool available READ available CONSTANT)
+    Q_PROPERTY(bool signInOffered READ signInOffered CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool readerBusy READ readerBusy NOTIFY busyChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
@@ -70,11 +77,14 @@ public:
     explicit ForumScreenBase(QObject *parent = nullptr);
     ~ForumScreenBase() override;
 
-    ForumLink *link() const { return m_link; }
-    void setLink(ForumLink *link);
+    static ForumScreenDeps resolveDeps(ServiceLocator &services);
+    // Follows the controller and its reader, and shows what they hold.
+    void takeDeps();
+
+    ForumLink *link() const { return deps().link; }
     ForumPrompts *prompts() { return &m_prompts; }
     bool available() const { return controller() != nullptr; }
-    bool signInOffered() const { return m_link && m_link->signInOffered(); }
+    bool signInOffered() const { return link()->signInOffered(); }
     bool busy() const { return m_busy; }
     bool readerBusy() const { return m_readerBusy; }
     bool signedIn() const { return m_signedIn; }
@@ -85,6 +95,8 @@ public:
     bool showLocalSaving() const { return m_showLocalSaving; }
     bool localSaving() const { return m_localSaving; }
     QString savingSubtitle() const { return m_savingSubtitle; }
+    // A draft is being sent.
+    bool sending() const { return m_sending; }
 
     ForumController *controller() const;
 
@@ -98,7 +110,6 @@ public:
     Q_INVOKABLE void clearLocalData();
 
 signals:
-    void linkChanged();
     void busyChanged();
     void accountChanged();
     void statusChanged();
@@ -111,6 +122,12 @@ protected:
     void run(const char *what, std::function<QCoro::Task<>()> work);
     // Signs in after making sure drafts survive it when one is held.
     QCoro::Task<> signInKeepingDrafts(bool ensureSaving);
+    // Runs `send` unless a send runs already; `sending` holds until it ends.
+    void startSending(const char *what, std::function<QCoro::Task<>()> send);
+    // The controller's draft under `key`, if it holds one.
+    std::optional<ForumDraft> draftOf(const QString &key) const;
+    // Whether `draft` was started with an account other than the one signed in.
+    bool fromOtherAccount(const std::optional<ForumDraft> &draft) const;
     template<typename T>
     static bool assign(T &field, const T &value)
     {
@@ -121,9 +138,7 @@ protected:
     }
 
 private:
-    QPointer<ForumLink> m_link;
     ForumPrompts m_prompts;
-    QList<QMetaObject::Connection> m_connections;
     bool m_busy = false;
     bool m_readerBusy = false;
     bool m_signedIn = false;
@@ -133,4 +148,5 @@ private:
     bool m_showLocalSaving = false;
     bool m_localSaving = false;
     QString m_savingSubtitle;
+    bool m_sending = false;
 };

@@ -135,7 +135,7 @@ void ForumScreenState::start()
         if (ForumController *forum = controller())
             co_await forum->initialize();
     });
-    if (m_sections || !link())
+    if (m_sections)
         return;
     // A failed fetch leaves the categories named from their pages.
     QPointer<ForumScreenState> self(this);

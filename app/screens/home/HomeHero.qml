@@ -7,6 +7,4 @@ HomeHeroCard {
     required property HomeScreenState home
     objectName: "home_hero"
     info: heroCard.home.hero
-    playData: heroCard.home.data
-    firstFrame: heroCard.home.firstFrame
 }

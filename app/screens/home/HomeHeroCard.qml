@@ -8,7 +8,6 @@ import Tamsel
 Pressable {
     id: hero
     property homeHero info
-    property alias playData: card.data
     signal tapped()
     readonly property bool loaded: info.loaded
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
@@ -39,10 +38,9 @@ Pressable {
     }
 
     // Asking for this week's count reads the synced bundle: after the first frame.
-    property FirstFrameGate firstFrame: null
     HomeHeroCardState { id: card }
     AfterFirstFrame {
-        gate: hero.firstFrame
+        gate: card.firstFrame
         onReady: card.start()
     }
     Component.onCompleted: {

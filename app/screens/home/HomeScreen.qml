@@ -17,27 +17,19 @@ Rectangle {
 
     // Set by the layout the loader holds.
     property Flickable layoutFlick: null
-    // What the latest-discoveries card of either layout reaches.
+    // What the latest-discoveries card of either layout and the quiz starter reach.
     readonly property LearningLink learning: Services.learning
     readonly property QuizProvider quizProvider: Services.quizProvider
 
     HomeScreenState {
         id: home
-        data: Services.play
-        statsProvider: Services.statsProvider
-        feedback: Services.feedback
-        quizProvider: Services.quizProvider
-        analytics: Services.analytics
-        daily: Services.daily
-        questionFeedback: Services.questionFeedback
-        firstFrame: Services.firstFrame
         onWeakSpotsReady: screen.openQuiz("weakSpots")
         onWeakSpotsFailed: function(text) { snacks.show(text, "", 4000) }
         onRefreshFinished: function(ok) { sprout.refreshing = false }
     }
     QuizStarter {
         id: starter
-        quizProvider: Services.quizProvider
+        quizProvider: screen.quizProvider
         feedback: Services.feedback
         analytics: Services.analytics
         onQuizPrepared: screen.openQuiz("quiz")
@@ -113,8 +105,8 @@ Rectangle {
     }
     function startQuickfire() { screen.openPage("../quick/QuickfireScreen.qml") }
     function startSurvival() { screen.openPage("../quick/SurvivalScreen.qml") }
-    function openDaily() { if (Services.tabs) Services.tabs.goTo(1, "programmatic") }
-    function openStats() { if (Services.tabs) Services.tabs.goTo(4, "programmatic") }
+    function openDaily() { home.openDaily() }
+    function openStats() { home.openStats() }
     function requestRefresh() {
         if (sprout.refreshing)
             return

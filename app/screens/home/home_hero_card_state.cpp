@@ -6,13 +6,12 @@ HomeHeroCardState::HomeHeroCardState(QObject *parent) : QObject(parent)
 {
 }
 
-void HomeHeroCardState::setData(PlayDataLink *link)
+HomeHeroCardDeps HomeHeroCardState::resolveDeps(ServiceLocator &services)
 {
-    if (m_link == link)
-        return;
-    m_link = link;
-    m_data = link ? std::optional<PlayData>(link->data()) : std::nullopt;
-    emit dataChanged();
+    return {
+        .play = requireService(services.get<PlayDataLink>(), "PlayDataLink")->data(),
+        .firstFrame = services.get<FirstFrameGate>().get(),
+    };
 }
 
 QString HomeHeroCardState::recentTextFor(const std::optional<RecentContentInfo> &info)
@@ -24,7 +23,8 @@ QString HomeHeroCardState::recentTextFor(const std::optional<RecentContentInfo> 
 
 void HomeHeroCardState::start()
 {
-    if (m_asked || !m_data || !m_data->recentContentInfo)
+    // Play data made without this call (a test's) has nothing to ask.
+    if (m_asked || !deps().play.recentContentInfo)
         return;
     m_asked = true;
     QPointer<HomeHeroCardState> self(this);
@@ -39,7 +39,7 @@ void HomeHeroCardState::start()
 QCoro::Task<> HomeHeroCardState::_askRecentContent()
 {
     QPointer<HomeHeroCardState> self(this);
-    QCoro::Task<std::optional<RecentContentInfo>> asked = m_data->recentContentInfo();
+    QCoro::Task<std::optional<RecentContentInfo>> asked = deps().play.recentContentInfo();
     const std::optional<RecentContentInfo> info = co_await std::move(asked);
     if (!self)
         co_return;

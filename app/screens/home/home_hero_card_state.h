@@ -1,6 +1,8 @@
 #pragma once
 
-#include "screens/home/play_data.h"
+#include "links/play_data.h"
+#include "services/shell/first_frame_gate.h"
+#include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,21 +12,28 @@
 
 #include <optional>
 
+struct HomeHeroCardDeps {
+    PlayData play;
+    QPointer<FirstFrameGate> firstFrame;
+};
+
 // The hero card's own data: how many questions the synced bundle brought
 // this week. Asked once per card, at its first build; a refresh of the home
 // screen does not ask again.
-class HomeHeroCardState : public QObject {
+class HomeHeroCardState : public QObject, public ResolvedFromEngine<HomeHeroCardState, HomeHeroCardDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(PlayDataLink *data READ data WRITE setData NOTIFY dataChanged)
+    // Asking reads the synced bundle: the card asks after the first frame.
+    Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
     Q_PROPERTY(QString recentText READ recentText NOTIFY recentChanged)
 public:
     explicit HomeHeroCardState(QObject *parent = nullptr);
 
-    PlayDataLink *data() const { return m_link; }
-    void setData(PlayDataLink *link);
-    // For tests: the data without a link.
-    void setPlayData(PlayData data) { m_data = std::move(data); }
+    static HomeHeroCardDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
+    FirstFrameGate *firstFrame() const { return deps().firstFrame; }
 
     // "N new this week" for a finished result above 0; empty otherwise.
     static QString recentTextFor(const std::optional<RecentContentInfo> &info);
@@ -35,14 +44,11 @@ public:
     Q_INVOKABLE void start();
 
 signals:
-    void dataChanged();
     void recentChanged();
 
 private:
     QCoro::Task<> _askRecentContent();
 
-    QPointer<PlayDataLink> m_link;
-    std::optional<PlayData> m_data;
     bool m_asked = false;
     bool m_recentFinished = false;
     QString m_recentText;

@@ -1,18 +1,22 @@
 #pragma once
 
-#include "models/progress/score_record.h"
+#include "links/analytics_link.h"
+#include "links/play_data.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "screens/home/play_data.h"
+#include "screens/home/freeze_notice.h"
+#include "screens/home/home_catalog.h"
+#include "screens/home/home_hero.h"
+#include "screens/home/home_loads.h"
+#include "screens/home/home_refresh.h"
 #include "screens/home/score_history.h"
-#include "services/analytics/analytics_link.h"
-#include "services/content/question_feedback_link.h"
-#include "widgets/daily/daily_challenge_card_state.h"
+#include "screens/home/weak_spots_start.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/first_frame_gate.h"
+#include "services/shell/tab_controller_service.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <qqmlregistration.h>
@@ -20,77 +24,27 @@
 #include <memory>
 #include <optional>
 
-// The hero card's texts and values; not `loaded` until the statistics are.
-struct HomeHero {
-    Q_GADGET
-    QML_VALUE_TYPE(homeHero)
-    Q_PROPERTY(bool loaded MEMBER loaded)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(double progress MEMBER progress)
-    Q_PROPERTY(QString nextText MEMBER nextText)
-    Q_PROPERTY(QString countText MEMBER countText)
-    Q_PROPERTY(QString streakLabel MEMBER streakLabel)
-    Q_PROPERTY(int streak MEMBER streak)
-    Q_PROPERTY(int freezes MEMBER freezes)
-    // Asset keys of the title's still picture and award animation.
-    Q_PROPERTY(QString art MEMBER art)
-    Q_PROPERTY(QString animation MEMBER animation)
-public:
-    bool loaded = false;
-    QString title;
-    double progress = 0;
-    QString nextText;
-    QString countText;
-    QString streakLabel;
-    int streak = 0;
-    int freezes = 0;
-    QString art;
-    QString animation;
-    bool operator==(const HomeHero &) const = default;
+struct HomeScreenDeps {
+    PlayData play;
+    QPointer<StatsProvider> stats;
+    QPointer<FeedbackService> feedback;
+    QPointer<QuizProvider> quizProvider;
+    // Null in a build without analytics.
+    QPointer<AnalyticsLink> analytics;
+    QPointer<TabControllerService> tabs;
+    QPointer<FirstFrameGate> firstFrame;
 };
 
-// A quiz category the home screen offers; `key` is the quiz's category key.
-struct HomeCategory {
-    Q_GADGET
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString icon MEMBER icon)
-public:
-    QString label;
-    QString key;
-    QString icon;
-    bool operator==(const HomeCategory &) const = default;
-};
-
-// One choice of the quiz-length picker; `name` is its object name.
-struct QuizLengthChoice {
-    Q_GADGET
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(int length MEMBER length)
-    Q_PROPERTY(QString name MEMBER name)
-public:
-    QString label;
-    int length = 0;
-    QString name;
-    bool operator==(const QuizLengthChoice &) const = default;
-};
-
-// The home screen's data: recent scores, question counts, today's daily
-// preview and the weak-spot count; their loads, the pull-to-refresh and the
-// streak-freeze notice. Loads that fail keep what was there.
-class HomeScreenState : public QObject {
+// The home screen: the hero card, recent scores, today's daily preview, the
+// weak-spot count and the categories to start a quiz from. Its reads, the
+// pull-to-refresh, the weak-spots start and the freeze notice are objects of
+// their own.
+class HomeScreenState : public QObject, public ResolvedFromEngine<HomeScreenState, HomeScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(PlayDataLink *data READ data WRITE setData NOTIFY servicesChanged)
-    Q_PROPERTY(StatsProvider *statsProvider READ statsProvider WRITE setStatsProvider NOTIFY servicesChanged)
-    Q_PROPERTY(FeedbackService *feedback MEMBER m_feedback NOTIFY servicesChanged)
-    Q_PROPERTY(QuizProvider *quizProvider MEMBER m_quizProvider NOTIFY servicesChanged)
-    Q_PROPERTY(AnalyticsLink *analytics MEMBER m_analytics NOTIFY servicesChanged)
-    // Handed on to today's challenge card.
-    Q_PROPERTY(DailyChallengeLink *daily MEMBER m_daily NOTIFY servicesChanged)
-    Q_PROPERTY(QuestionFeedbackLink *questionFeedback MEMBER m_questionFeedback NOTIFY servicesChanged)
     // The screen and its cards load what the first frame does not show behind it.
-    Q_PROPERTY(FirstFrameGate *firstFrame MEMBER m_firstFrame NOTIFY servicesChanged)
+    Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
     Q_PROPERTY(ValueListModelBase *scoreRows READ scoreRows CONSTANT)
     Q_PROPERTY(ValueListModelBase *latestScoreRows READ latestScoreRows CONSTANT)
     // Every category; the dashboard shows the lead ones and, on request, the more ones.
@@ -104,39 +58,29 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(HomeHero hero READ hero NOTIFY heroChanged)
 public:
-    static constexpr int kWeakSpotLimit = 99;
-    static constexpr std::chrono::milliseconds kRefreshMinimum{900};
-
     explicit HomeScreenState(QObject *parent = nullptr);
 
-    PlayDataLink *data() const { return m_link; }
-    void setData(PlayDataLink *link);
-    // For tests: the data without a link.
-    void setPlayData(PlayData data);
-    StatsProvider *statsProvider() const { return m_statsProvider; }
-    void setStatsProvider(StatsProvider *provider);
+    static HomeScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
 
-    const QList<ScoreRecord> &scores() const { return _scores; }
-    const CategoryCounts &categoryCounts() const { return _categoryCounts; }
+    FirstFrameGate *firstFrame() const { return deps().firstFrame; }
+    const QList<ScoreRecord> &scores() const { return m_loads->scores(); }
+    const CategoryCounts &categoryCounts() const { return m_loads->categoryCounts(); }
     ValueListModel<ScoreRow> *scoreRows() { return &m_scoreRows; }
     ValueListModel<ScoreRow> *latestScoreRows() { return &m_latestScoreRows; }
     ValueListModel<HomeCategory> *categories() { return &m_categories; }
     ValueListModel<HomeCategory> *leadCategories() { return &m_leadCategories; }
     ValueListModel<HomeCategory> *moreCategories() { return &m_moreCategories; }
     ValueListModel<QuizLengthChoice> *lengthChoices() { return &m_lengthChoices; }
-    QString dailyPreviewText() const { return _dailyPreviewText.value_or(QString()); }
-    const std::optional<QString> &dailyPreview() const { return _dailyPreviewText; }
-    bool dailyDone() const { return m_statsProvider && m_statsProvider->dailyCompletedToday(); }
-    int weakSpotCount() const { return _weakSpotCount; }
-    bool refreshing() const { return m_refreshing; }
+    QString dailyPreviewText() const { return dailyPreview().value_or(QString()); }
+    const std::optional<QString> &dailyPreview() const { return m_loads->dailyPreview(); }
+    bool dailyDone() const { return deps().stats->dailyCompletedToday(); }
+    int weakSpotCount() const { return m_loads->weakSpotCount(); }
+    bool refreshing() const { return m_refresh->refreshing(); }
+    HomeHero hero() const;
 
     // Dashboard from 720 by 480 of content space; the list below either.
     Q_INVOKABLE static bool usesDashboard(double width, double height);
-    // The notice text for a pending streak freeze; empty when none is pending.
-    static QString freezeToastText(const StreakData &streak);
-    // The hero card for `totalCorrect` and `streak`.
-    static HomeHero heroFor(qint64 totalCorrect, const StreakData &streak);
-    HomeHero hero() const;
 
     // The four loads, started together without waiting.
     Q_INVOKABLE void startLoads();
@@ -152,9 +96,11 @@ public:
     Q_INVOKABLE void startWeakSpots();
     // Pull-to-refresh; `refreshFinished` always follows.
     Q_INVOKABLE void refresh();
+    // The daily and statistics tabs, which the preview and the hero card open.
+    Q_INVOKABLE void openDaily();
+    Q_INVOKABLE void openStats();
 
 signals:
-    void servicesChanged();
     void dailyPreviewChanged();
     void dailyDoneChanged();
     void weakSpotCountChanged();
@@ -165,30 +111,10 @@ signals:
     void weakSpotsFailed(const QString &text);
 
 private:
-    friend class HomeScreenProbe; // tests run the load steps one at a time
+    friend class HomeScreenProbe; // tests run the loads one at a time
 
-    QCoro::Task<> _startWeakSpots();
-    QCoro::Task<> _loadScores();
-    QCoro::Task<> _loadCategoryCounts();
-    QCoro::Task<> _loadDailyPreview();
-    QCoro::Task<> _loadWeakSpotCount();
-    // Throws the first failing step's error, once the minimum time has passed.
-    QCoro::Task<> _refreshHome();
-
-    QCoro::Task<> _refreshSteps();
     void _showScores();
 
-    QPointer<PlayDataLink> m_link;
-    std::optional<PlayData> m_data;
-    QPointer<StatsProvider> m_statsProvider;
-    QPointer<FeedbackService> m_feedback;
-    QPointer<QuizProvider> m_quizProvider;
-    QPointer<AnalyticsLink> m_analytics;
-    QPointer<DailyChallengeLink> m_daily;
-    QPointer<QuestionFeedbackLink> m_questionFeedback;
-    QPointer<FirstFrameGate> m_firstFrame;
-    bool m_startingWeakSpots = false;
-    bool m_refreshing = false;
     ValueListModel<ScoreRow> m_scoreRows;
     ValueListModel<ScoreRow> m_latestScoreRows;
     ValueListModel<HomeCategory> m_categories;
@@ -196,8 +122,9 @@ private:
     ValueListModel<HomeCategory> m_moreCategories;
     ValueListModel<QuizLengthChoice> m_lengthChoices;
 
-    QList<ScoreRecord> _scores;
-    CategoryCounts _categoryCounts;
-    std::optional<QString> _dailyPreviewText;
-    int _weakSpotCount = 0;
+    // Made with the services; gone before the lists they fill.
+    std::unique_ptr<HomeLoads> m_loads;
+    std::unique_ptr<HomeRefresh> m_refresh;
+    std::unique_ptr<WeakSpotsStart> m_weakSpots;
+    std::optional<FreezeNotice> m_freezeNotice;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/analytics/question_analytics.h"
 #include "services/platform/app_lifecycle.h"
 #include "utils/random_source.h"

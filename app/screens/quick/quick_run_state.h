@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/home/play_data.h"
+#include "links/play_data.h"
 #include "screens/quick/quick_run.h"
 #include "services/shell/feedback_service.h"
 #include "utils/clock.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "screens/quiz/attempt_ref.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/share/share_card_service.h"
-#include "utils/random_link.h"
+#include "links/random_link.h"
 #include "utils/random_source.h"
 #include "widgets/question/question_ref.h"
 

@@ -14,7 +14,8 @@ TamselCard {
     required property string changeLabel
     required property bool revocable
     required property string code
-    property ReferralsScreenState screen: null
+    required property ReferralSlots referralSlots
+    required property ReferralSharing sharing
 
     objectName: "referralSlot_" + slot
     highlighted: true
@@ -68,20 +69,20 @@ TamselCard {
         TamselButton {
             objectName: "referralSlotChange_" + card.slot
             visible: card.changeLabel !== ""
-            enabled: card.screen !== null && !card.screen.locked
+            enabled: !card.referralSlots.locked
             variant: TamselButton.Text
             text: card.changeLabel
             Accessible.name: text + ", slot " + card.slot
-            onClicked: if (card.screen) card.screen.changeSlot(card.slot)
+            onClicked: card.referralSlots.change(card.slot)
         }
         TamselButton {
             objectName: "referralSlotRevoke_" + card.slot
             visible: card.revocable
-            enabled: card.screen !== null && !card.screen.locked
+            enabled: !card.referralSlots.locked
             variant: TamselButton.Text
             text: "Revoke invitation"
             Accessible.name: text + ", slot " + card.slot
-            onClicked: if (card.screen) card.screen.revokeSlot(card.slot)
+            onClicked: card.referralSlots.revoke(card.slot)
         }
         TamselButton {
             objectName: "referralSlotCopy_" + card.slot
@@ -90,7 +91,7 @@ TamselCard {
             iconName: "content_copy"
             text: "Copy invitation code"
             Accessible.name: text + ", slot " + card.slot
-            onClicked: if (card.screen) card.screen.copyCode(card.code)
+            onClicked: card.sharing.copy(card.code)
         }
         TamselButton {
             id: shareButton
@@ -101,11 +102,9 @@ TamselCard {
             text: "Share invitation"
             Accessible.name: text + ", slot " + card.slot
             onClicked: {
-                if (!card.screen)
-                    return
                 // The sheet is anchored at the button itself.
                 const corner = shareButton.mapToItem(null, 0, 0)
-                card.screen.shareCode(card.code, Qt.rect(corner.x, corner.y, shareButton.width, shareButton.height))
+                card.sharing.share(card.code, Qt.rect(corner.x, corner.y, shareButton.width, shareButton.height))
             }
         }
     }

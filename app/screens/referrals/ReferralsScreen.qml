@@ -18,10 +18,10 @@ Rectangle {
     ReferralsScreenState {
         id: referralState
         objectName: "referralsState"
-        referrals: Services.referrals
-        link: Services.referralsLink
-        lifecycle: Services.lifecycle
-        onPromptRequested: prompt.open()
+    }
+    Connections {
+        target: referralState.prompt
+        function onRequested() { prompt.open() }
     }
     Component.onCompleted: referralState.start()
 
@@ -172,10 +172,11 @@ Rectangle {
                     Accessible.name: text
                 }
                 Repeater {
-                    model: referralState.slotRows
+                    model: referralState.referralSlots.rows
                     delegate: ReferralSlotCard {
                         width: column.width
-                        screen: referralState
+                        referralSlots: referralState.referralSlots
+                        sharing: referralState.sharing
                     }
                 }
                 SettingsSwitchRow {
@@ -186,12 +187,12 @@ Rectangle {
                     enabled: !referralState.locked
                     title: "Share recorded activity with your inviter"
                     subtitle: "Optional. Your inviter can see whether you made a recorded referral visit during the past seven UTC days. No name or exact last-seen time is shown. Other app activity is not measured here."
-                    checked: referralState.activityOptIn
+                    checked: referralState.consent.activityOptIn
                     // The switch shows the controller's value; a flip asks for the other.
                     onCheckedChanged: {
-                        if (checked !== referralState.activityOptIn) {
-                            referralState.setActivity(checked)
-                            checked = Qt.binding(() => referralState.activityOptIn)
+                        if (checked !== referralState.consent.activityOptIn) {
+                            referralState.consent.setActivity(checked)
+                            checked = Qt.binding(() => referralState.consent.activityOptIn)
                         }
                     }
                 }
@@ -199,7 +200,7 @@ Rectangle {
                 // The invitation this account accepted.
                 Column {
                     objectName: "referralsReceived"
-                    visible: referralState.showsReceived
+                    visible: referralState.quiz.showsReceived
                     width: parent.width
                     spacing: TamselTheme.metrics.spacingS
                     TamselText {
@@ -211,24 +212,24 @@ Rectangle {
                     }
                     Line {
                         objectName: "referralsReceivedStatus"
-                        text: referralState.receivedStatus
+                        text: referralState.quiz.receivedStatus
                     }
                     Line {
                         objectName: "referralsRecorded"
                         visible: text !== ""
-                        text: referralState.recordedLine
+                        text: referralState.quiz.recordedLine
                     }
                     TamselButton {
                         objectName: "referralsStartQuiz"
-                        visible: referralState.showsQuizControls && !referralState.hasAttempt
+                        visible: referralState.quiz.showsControls && !referralState.quiz.hasAttempt
                         enabled: !referralState.locked
                         text: "Start or resume quiz"
                         Accessible.name: text
-                        onClicked: referralState.startQuiz()
+                        onClicked: referralState.quiz.start()
                     }
                     Column {
                         objectName: "referralsQuiz"
-                        visible: referralState.showsQuizControls && referralState.hasAttempt
+                        visible: referralState.quiz.showsControls && referralState.quiz.hasAttempt
                         width: parent.width
                         spacing: TamselTheme.metrics.spacingM
                         Line {
@@ -237,10 +238,10 @@ Rectangle {
                         Line {
                             objectName: "referralsDeadline"
                             color: TamselTheme.tms.textSecondary
-                            text: referralState.deadlineLine
+                            text: referralState.quiz.deadlineLine
                         }
                         Repeater {
-                            model: referralState.questionRows
+                            model: referralState.quiz.questionRows
                             delegate: TamselCard {
                                 id: questionCard
                                 required property int position
@@ -264,21 +265,21 @@ Rectangle {
                                     height: implicitHeight
                                     compact: true
                                     choosing: true
-                                    enabled: referralState.optionsEnabled
+                                    enabled: referralState.quiz.optionsEnabled
                                     question: questionCard.question
                                     selectedIndex: questionCard.chosen
-                                    feedback: Services.feedback
+                                    feedback: referralState.quiz.feedback
                                     onAnswerReported: (outcome) => {
                                         const picked = outcome.selectedIndex
                                         if (picked !== undefined && picked !== null)
-                                            referralState.answer(questionCard.position, picked)
+                                            referralState.quiz.answer(questionCard.position, picked)
                                     }
                                 }
                             }
                         }
                         Line {
                             objectName: "referralsExpired"
-                            visible: referralState.attemptExpired
+                            visible: referralState.quiz.attemptExpired
                             text: "This quiz has expired. Refresh to check your progress or start a new attempt."
                             Accessible.role: Accessible.AlertMessage
                         }
@@ -287,19 +288,19 @@ Rectangle {
                             spacing: TamselTheme.metrics.spacingS
                             TamselButton {
                                 objectName: "referralsSubmit"
-                                enabled: referralState.canSubmit
+                                enabled: referralState.quiz.canSubmit
                                 text: "Submit five answers"
                                 Accessible.name: text
-                                onClicked: referralState.submitQuiz()
+                                onClicked: referralState.quiz.submit()
                             }
                             TamselButton {
                                 objectName: "referralsStartAgain"
-                                visible: referralState.attemptExpired
+                                visible: referralState.quiz.attemptExpired
                                 enabled: !referralState.locked
                                 variant: TamselButton.Text
                                 text: "Start another attempt"
                                 Accessible.name: text
-                                onClicked: referralState.startQuiz()
+                                onClicked: referralState.quiz.start()
                             }
                         }
                     }
@@ -330,7 +331,7 @@ Rectangle {
                 id: codeField
                 objectName: "referralsCodeField"
                 width: parent.width
-                text: referralState.codeText
+                text: referralState.claim.codeText
                 // The filter below drops what is not a hexadecimal digit before
                 // it cuts to 64, so a pasted code with spaces still fits.
                 color: TamselTheme.tms.text
@@ -341,13 +342,13 @@ Rectangle {
                 Accessible.description: hint.text
                 // Whatever is typed or pasted keeps only hexadecimal digits, at most 64.
                 onTextEdited: {
-                    const kept = referralState.filterCode(text)
+                    const kept = referralState.claim.filterCode(text)
                     if (kept !== text) {
                         const cursor = Math.min(cursorPosition, kept.length)
                         text = kept
                         cursorPosition = cursor
                     }
-                    referralState.codeText = kept
+                    referralState.claim.codeText = kept
                 }
                 background: Rectangle {
                     implicitHeight: TamselTheme.metrics.buttonHeight
@@ -386,7 +387,7 @@ Rectangle {
                 enabled: !referralState.locked
                 text: "Review invitation"
                 Accessible.name: text
-                onClicked: referralState.reviewInvitation()
+                onClicked: referralState.claim.review()
             }
             TamselButton {
                 objectName: "referralsRefresh"
@@ -404,11 +405,11 @@ Rectangle {
     BottomSheet {
         id: prompt
         objectName: "referralsPrompt"
-        title: referralState.promptTitle
+        title: referralState.prompt.title
         property bool answered: false
         onAboutToShow: answered = false
         // Any way out but the confirm button answers no.
-        onClosed: if (!answered) referralState.answerPrompt(false)
+        onClosed: if (!answered) referralState.prompt.answer(false)
         Column {
             width: parent ? parent.width : 360
             spacing: TamselTheme.metrics.spacingM
@@ -421,7 +422,7 @@ Rectangle {
                 Accessible.name: text
             }
             Repeater {
-                model: referralState.promptTexts
+                model: referralState.prompt.texts
                 delegate: TamselText {
                     required property string modelData
                     width: parent ? parent.width : 0
@@ -443,11 +444,11 @@ Rectangle {
                 }
                 TamselButton {
                     objectName: "referralsPromptConfirm"
-                    text: referralState.promptConfirm
+                    text: referralState.prompt.confirmLabel
                     Accessible.name: text
                     onClicked: {
                         prompt.answered = true
-                        referralState.answerPrompt(true)
+                        referralState.prompt.answer(true)
                         prompt.close()
                     }
                 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "room_service_links.h"
+#include "links/room_service_links.h"
 #include "utils/value_list_model.h"
 #include "widgets/snack_bar_queue.h"
 

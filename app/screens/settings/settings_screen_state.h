@@ -4,7 +4,7 @@
 #include "services/account/account_service.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/shell/feedback_service.h"
-#include "settings_link.h"
+#include "links/settings_link.h"
 #include "utils/value_list_model.h"
 #include "widgets/snack_bar_queue.h"
 

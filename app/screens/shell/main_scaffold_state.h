@@ -1,7 +1,7 @@
 #pragma once
 
 #include "providers/stats_provider.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/shell/tab_controller_service.h"
 
 #include <QObject>

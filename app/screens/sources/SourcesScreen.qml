@@ -17,7 +17,6 @@ Rectangle {
     SourcesScreenState {
         id: sourcesState
         objectName: "sourcesState"
-        link: Services.sources
     }
     Component.onCompleted: sourcesState.load()
 

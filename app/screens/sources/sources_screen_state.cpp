@@ -1,6 +1,5 @@
 #include "sources_screen_state.h"
 
-#include "services/content/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/asset_store.h"
 #include "utils/guarded_start.h"
@@ -115,12 +114,9 @@ SourcesScreenState::SourcesScreenState(QObject *parent) : QObject(parent)
 {
 }
 
-void SourcesScreenState::setLink(SourcesLink *link)
+SourcesScreenDeps SourcesScreenState::resolveDeps(ServiceLocator &services)
 {
-    if (m_link == link)
-        return;
-    m_link = link;
-    emit linkChanged();
+    return {.link = services.get<SourcesLink>().get()};
 }
 
 QString SourcesScreenState::introduction() const
@@ -142,17 +138,14 @@ void SourcesScreenState::load()
 void SourcesScreenState::_load()
 {
     OrderedJson entries = OrderedJson::object();
-    QString resolver;
-    if (m_link) {
-        resolver = m_link->parts().doiResolver;
-        if (const auto &assets = m_link->parts().assets) {
-            const auto bytes = assets->read(QString::fromLatin1(kAsset));
-            auto decoded = bytes ? json_util::tryParseOrdered(*bytes) : std::nullopt;
-            if (decoded && decoded->is_object())
-                entries = std::move(*decoded);
-        }
+    const SourcesLink::Parts &parts = deps().link->parts();
+    if (parts.assets) {
+        const auto bytes = parts.assets->read(QString::fromLatin1(kAsset));
+        auto decoded = bytes ? json_util::tryParseOrdered(*bytes) : std::nullopt;
+        if (decoded && decoded->is_object())
+            entries = std::move(*decoded);
     }
-    SourcesBibliography bibliography = SourcesBibliography::group(entries, resolver);
+    SourcesBibliography bibliography = SourcesBibliography::group(entries, parts.doiResolver);
     m_total = bibliography.total;
     m_rows.setItems(std::move(bibliography.rows));
     m_loaded = true;
@@ -161,12 +154,13 @@ void SourcesScreenState::_load()
 
 void SourcesScreenState::open(int row)
 {
-    if (row < 0 || row >= m_rows.rowCount() || !m_link || !m_link->parts().launcher)
+    // No launcher without the system's channels: nothing opens.
+    std::shared_ptr<UserFeedbackLauncher> launcher = deps().link->parts().launcher;
+    if (row < 0 || row >= m_rows.rowCount() || !launcher)
         return;
     const QString address = m_rows.at(row).link;
     if (!web_link::isOpenable(address))
         return;
-    std::shared_ptr<UserFeedbackLauncher> launcher = m_link->parts().launcher;
     startGuarded("source link", [launcher, address]() -> QCoro::Task<> {
         co_await launcher->launchExternal(QUrl(address, QUrl::TolerantMode).toString(QUrl::FullyEncoded));
     });

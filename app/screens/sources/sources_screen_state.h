@@ -1,5 +1,7 @@
 #pragma once
 
+#include "links/sources_link.h"
+#include "utils/engine_services.h"
 #include "utils/json_util.h"
 #include "utils/value_list_model.h"
 
@@ -7,8 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <qqmlregistration.h>
-
-class SourcesLink;
 
 // One line of the bibliography: a strength group's header (its title and
 // count) or one entry (its title, publication line and openable link).
@@ -48,12 +48,16 @@ struct SourcesBibliography {
     static QString strengthTitle(const QString &strength);
 };
 
+struct SourcesScreenDeps {
+    QPointer<SourcesLink> link;
+};
+
 // The "Sources" page: reads the shipped bibliography once, after the first
 // frame, and opens an entry's link in the system's browser.
-class SourcesScreenState : public QObject {
+class SourcesScreenState : public QObject, public ResolvedFromEngine<SourcesScreenState, SourcesScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(SourcesLink *link READ link WRITE setLink NOTIFY linkChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY bibliographyChanged)
     Q_PROPERTY(int total READ total NOTIFY bibliographyChanged)
     Q_PROPERTY(QString introduction READ introduction NOTIFY bibliographyChanged)
@@ -63,8 +67,9 @@ public:
 
     explicit SourcesScreenState(QObject *parent = nullptr);
 
-    SourcesLink *link() const { return m_link; }
-    void setLink(SourcesLink *link);
+    static SourcesScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
     bool loaded() const { return m_loaded; }
     int total() const { return m_total; }
     QString introduction() const;
@@ -78,13 +83,11 @@ public:
     Q_INVOKABLE void open(int row);
 
 signals:
-    void linkChanged();
     void bibliographyChanged();
 
 private:
     void _load();
 
-    QPointer<SourcesLink> m_link;
     ValueListModel<SourcesEntryRow> m_rows;
     int m_total = 0;
     bool m_loaded = false;

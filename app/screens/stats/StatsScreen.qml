@@ -16,7 +16,6 @@ Rectangle {
     StatsScreenState {
         id: statsState
         objectName: "statsState"
-        stats: Services.statsProvider
     }
 
     component Bar: Rectangle {

@@ -39,28 +39,23 @@ constexpr Milestone kMilestones[] = {
 
 StatsScreenState::StatsScreenState(QObject *parent) : QObject(parent)
 {
-    _fillStatCards();
-    _fillCategoryRows();
-    _fillMilestones();
 }
 
-void StatsScreenState::setStats(StatsProvider *stats)
+StatsScreenDeps StatsScreenState::resolveDeps(ServiceLocator &services)
 {
-    if (m_stats == stats)
-        return;
-    if (m_stats)
-        disconnect(m_stats, nullptr, this, nullptr);
-    m_stats = stats;
-    if (stats) {
-        connect(stats, &StatsProvider::totalsChanged, this, [this] {
-            emit titleChanged();
-            _fillStatCards();
-            _fillCategoryRows();
-        });
-        connect(stats, &StatsProvider::streakChanged, this, &StatsScreenState::_fillStatCards);
-        connect(stats, &StatsProvider::milestonesChanged, this, &StatsScreenState::_fillMilestones);
-    }
-    emit statsChanged();
+    return {.stats = services.get<StatsProvider>().get()};
+}
+
+void StatsScreenState::takeDeps()
+{
+    StatsProvider *stats = deps().stats;
+    connect(stats, &StatsProvider::totalsChanged, this, [this] {
+        emit titleChanged();
+        _fillStatCards();
+        _fillCategoryRows();
+    });
+    connect(stats, &StatsProvider::streakChanged, this, &StatsScreenState::_fillStatCards);
+    connect(stats, &StatsProvider::milestonesChanged, this, &StatsScreenState::_fillMilestones);
     emit titleChanged();
     _fillStatCards();
     _fillCategoryRows();
@@ -69,7 +64,7 @@ void StatsScreenState::setStats(StatsProvider *stats)
 
 qint64 StatsScreenState::lifetimeCorrect() const
 {
-    return m_stats ? m_stats->lifetimeStats().totalCorrect : 0;
+    return stats()->lifetimeStats().totalCorrect;
 }
 
 TitleInfo StatsScreenState::titleInfo() const
@@ -149,8 +144,8 @@ QString StatsScreenState::daysText(qint64 days)
 
 void StatsScreenState::_fillStatCards()
 {
-    const LifetimeStats lifetime = m_stats ? m_stats->lifetimeStats() : LifetimeStats{};
-    const StreakData streak = m_stats ? m_stats->streakData() : StreakData{};
+    const LifetimeStats lifetime = stats()->lifetimeStats();
+    const StreakData streak = stats()->streakData();
     auto card = [](const QString &label, const QString &value, const QString &icon) {
         return StatCard{label, value, icon};
     };
@@ -169,10 +164,10 @@ void StatsScreenState::_fillCategoryRows()
     QList<CategoryMastery> rows;
     for (const Badge &badge : kBadges) {
         const QString key = QString::fromLatin1(badge.key);
-        const CategoryRecord *record = m_stats ? m_stats->categoryStats().find(key) : nullptr;
+        const CategoryRecord *record = stats()->categoryStats().find(key);
         const qint64 answered = record ? record->answered : 0;
         const qint64 correct = record ? record->correct : 0;
-        const bool unlocked = m_stats && m_stats->isBadgeUnlocked(key);
+        const bool unlocked = stats()->isBadgeUnlocked(key);
         rows.append(CategoryMastery{
             .key = key,
             .badge = QString::fromUtf8(badge.name),
@@ -192,7 +187,7 @@ void StatsScreenState::_fillMilestones()
     QList<MilestoneChip> chips;
     for (const Milestone &milestone : kMilestones) {
         const QString id = QString::fromLatin1(milestone.id);
-        const bool achieved = m_stats && m_stats->isMilestoneSeen(id);
+        const bool achieved = stats()->isMilestoneSeen(id);
         chips.append(MilestoneChip{
             .milestoneId = id,
             .name = QString::fromUtf8(milestone.name),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "providers/stats_provider.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 
 #include <QColor>
@@ -64,13 +65,17 @@ public:
     bool operator==(const MilestoneChip &) const = default;
 };
 
+struct StatsScreenDeps {
+    QPointer<StatsProvider> stats;
+};
+
 // What "Your Stats" shows, read from the statistics provider and computed
 // again whenever it notifies: the title card, the four headline numbers, one
 // mastery row per category and the milestone chips.
-class StatsScreenState : public QObject {
+class StatsScreenState : public QObject, public ResolvedFromEngine<StatsScreenState, StatsScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(StatsProvider *stats READ stats WRITE setStats NOTIFY statsChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY titleChanged)
     Q_PROPERTY(bool hasNextTitle READ hasNextTitle NOTIFY titleChanged)
@@ -87,8 +92,8 @@ public:
 
     explicit StatsScreenState(QObject *parent = nullptr);
 
-    StatsProvider *stats() const { return m_stats; }
-    void setStats(StatsProvider *stats);
+    static StatsScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
 
     QString title() const;
     QString subtitle() const;
@@ -110,7 +115,6 @@ public:
     static QString daysText(qint64 days);
 
 signals:
-    void statsChanged();
     void titleChanged();
 
 private:
@@ -120,7 +124,8 @@ private:
     void _fillCategoryRows();
     void _fillMilestones();
 
-    QPointer<StatsProvider> m_stats;
+    StatsProvider *stats() const { return deps().stats; }
+
     ValueListModel<StatCard> m_statCards;
     ValueListModel<CategoryMastery> m_categoryRows;
     ValueListModel<MilestoneChip> m_milestones;

@@ -4,7 +4,7 @@
 #include "models/quiz/quiz_state.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/progress/stats_service.h"
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"

@@ -10,7 +10,7 @@
 
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/share/share_card_service.h"
 #include "services/shell/engagement_gate.h"
 #include "services/shell/feedback_service.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "providers/quiz_provider.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/shell/onboarding_service.h"
 
 #include <QCoro/QCoroTask>

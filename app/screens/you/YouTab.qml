@@ -89,7 +89,8 @@ Rectangle {
                 subtitle: "Review your public name and visibility"
                 chevron: false
                 // The Community tab leads to the forum home; this row to the profile.
-                onClicked: Services.forum.openForum(tab, true, "you_forum_profile_page")
+                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../forum/ForumScreen.qml"),
+                                                   { objectName: "you_forum_profile_page", openProfile: true })
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
             YouRow {

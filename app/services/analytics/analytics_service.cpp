@@ -112,10 +112,8 @@ AnalyticsService::AnalyticsService(Key, Options options, QString deviceId)
 QCoro::Task<AnalyticsServicePtr> AnalyticsService::create(Options options)
 {
     requireService(options.preferences, "PreferencesStore");
-    if (!options.clock)
-        options.clock = Clock::system();
-    if (!options.random)
-        options.random = RandomSource::secure();
+    requireService(options.clock, "Clock");
+    requireService(options.random, "RandomSource");
     if (!options.platform)
         options.platform = AnalyticsPlatform::current();
 

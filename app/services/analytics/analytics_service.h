@@ -60,8 +60,8 @@ public:
     struct Options {
         std::shared_ptr<PreferencesStore> preferences; // required
         std::shared_ptr<AnalyticsSink> sink; // none in the shipped configuration
-        std::shared_ptr<Clock> clock; // default: the system clock
-        std::shared_ptr<RandomSource> random; // default: the secure source
+        std::shared_ptr<Clock> clock; // required
+        std::shared_ptr<RandomSource> random; // required
         std::optional<AnalyticsPlatform> platform; // default: AnalyticsPlatform::current()
     };
 

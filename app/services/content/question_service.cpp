@@ -137,9 +137,8 @@ QuestionService::QuestionService(std::shared_ptr<AssetStore> assets, std::shared
     : QObject(parent)
     , m_assets(requireService(std::move(assets), "AssetStore"))
     , m_preferences(requireService(std::move(preferences), "PreferencesStore"))
-    , m_clock(clock ? std::move(clock) : Clock::system())
-    , _random(random ? std::move(random)
-                     : std::make_shared<SeededRandom>(QRandomGenerator::system()->generate()))
+    , m_clock(requireService(std::move(clock), "Clock"))
+    , _random(requireService(std::move(random), "RandomSource"))
 {
 }
 
@@ -410,7 +409,7 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::getQuestions(QString key, int c
     QList<QuestionPtr> result;
     result.reserve(picks.size());
     for (const auto &q : picks)
-        result.append(q->shuffledOptions());
+        result.append(q->shuffledOptions(*_random));
     co_return result;
 }
 
@@ -457,7 +456,7 @@ QCoro::Task<QList<QuestionPtr>> QuestionService::pickFirstQuizQuestions()
 
     QList<QuestionPtr> result;
     for (const auto &q : picks)
-        result.append(q->shuffledOptions());
+        result.append(q->shuffledOptions(*_random));
     co_return result;
 }
 

@@ -63,11 +63,10 @@ public:
     static constexpr int recentLimit = 300;
     static const QList<qint64> &openerIds();
 
-    // The stores are required; a null clock is the system's and a null
-    // generator an unpredictably seeded one.
+    // All required: the day a week's counts start from and the draws of
+    // every pick and shuffle come from the caller.
     QuestionService(std::shared_ptr<AssetStore> assets, std::shared_ptr<PreferencesStore> preferences,
-                    std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<RandomSource> random = nullptr,
-                    QObject *parent = nullptr);
+                    std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random, QObject *parent = nullptr);
     ~QuestionService() override;
 
     BundleReader cachedBundleReader;

@@ -33,11 +33,13 @@ QCoro::Task<FactCatalog> BundledFactLibrary::load() const
     co_return FactCatalog::fromJson(facts, sources);
 }
 
-BundledFactPractice::BundledFactPractice(
-    std::shared_ptr<AssetStore> assets, std::shared_ptr<PreferencesStore> preferences, CatalogLoader loadCatalog)
+BundledFactPractice::BundledFactPractice(std::shared_ptr<AssetStore> assets,
+                                         std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock,
+                                         std::shared_ptr<RandomSource> random, CatalogLoader loadCatalog)
     : m_loadCatalog(std::move(loadCatalog))
-    , m_questions(std::make_shared<QuestionService>(
-          requireService(assets, "AssetStore"), requireService(std::move(preferences), "PreferencesStore")))
+    , m_questions(std::make_shared<QuestionService>(requireService(assets, "AssetStore"),
+                                                    requireService(std::move(preferences), "PreferencesStore"),
+                                                    std::move(clock), std::move(random)))
 {
     if (!m_loadCatalog) {
         auto library = std::make_shared<BundledFactLibrary>(std::move(assets));

@@ -12,6 +12,9 @@
 #include <functional>
 #include <memory>
 
+class Clock;
+class RandomSource;
+
 class AssetStore;
 class PreferencesStore;
 class QuestionService;
@@ -38,7 +41,7 @@ public:
     // Without `loadCatalog` the catalogue is the library over `assets`. The
     // question bank is its own, without the synced bundle.
     BundledFactPractice(std::shared_ptr<AssetStore> assets, std::shared_ptr<PreferencesStore> preferences,
-        CatalogLoader loadCatalog = {});
+        std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random, CatalogLoader loadCatalog = {});
     ~BundledFactPractice();
 
     QCoro::Task<FactPractice> load(QString factId, qint64 revision);

@@ -8,9 +8,6 @@ Item {
     objectName: "dailyChallengeCard"
     property bool compact: false
     property SnackBarQueue snacks: null
-    // From the screen's state.
-    required property DailyChallengeLink link
-    required property QuestionFeedbackLink feedbackLink
     readonly property alias cardState: daily
     implicitHeight: daily.view === "loading" ? 96
                     : daily.view === "completed" ? done.height : body.implicitHeight
@@ -19,12 +16,10 @@ Item {
     DailyChallengeCardState {
         id: daily
         objectName: "dailyState"
-        link: card.link
     }
     // Loads after the first frame: it may read the whole bank and ask the server.
-    property FirstFrameGate firstFrame: null
     AfterFirstFrame {
-        gate: card.firstFrame
+        gate: daily.firstFrame
         onReady: daily.reload()
     }
 
@@ -168,7 +163,7 @@ Item {
                 selectedIndex: daily.selectedIndex
                 compact: card.compact
                 feedback: daily.feedback
-                random: Services.random
+                random: daily.random
                 onAnswerReported: (outcome) => daily.answer(outcome)
             }
             // Compact: the explanation and the community result side by side (3 : 2).
@@ -245,7 +240,7 @@ Item {
                 questionId: daily.question.idNumber
                 quizType: "daily"
                 compact: card.compact
-                services: card.feedbackLink
+                services: daily.feedbackLink
                 snacks: card.snacks
             }
             Row {

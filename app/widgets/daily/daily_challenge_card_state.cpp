@@ -12,45 +12,28 @@
 #include "utils/guarded_start.h"
 #include "utils/log.h"
 
-#include <QRandomGenerator>
-#include <QUrl>
-
-void DailyChallengeCardState::setLink(DailyChallengeLink *link)
+DailyChallengeCardDeps DailyChallengeCardState::resolveDeps(ServiceLocator &services)
 {
-    if (m_link == link)
-        return;
-    m_link = link;
-    emit linkChanged();
+    return {.link = services.get<DailyChallengeLink>().get(),
+            .feedbackLink = services.get<QuestionFeedbackLink>().get(),
+            .random = services.get<RandomLink>().get(),
+            .firstFrame = services.get<FirstFrameGate>().get()};
 }
 
 QString DailyChallengeCardState::view() const
 {
     if (m_loading)
         return QStringLiteral("loading");
-    if (m_link && m_link->parts().clock && m_data.completedToday(m_link->parts().clock->nowUtc()))
+    if (m_today.data.completedToday(parts().clock->nowUtc()))
         return QStringLiteral("completed");
-    if (!m_question)
+    if (!m_today.question)
         return QStringLiteral("unavailable");
     return QStringLiteral("available");
 }
 
-QString DailyChallengeCardState::_todayIso() const
-{
-    const QDateTime now = m_link && m_link->parts().clock ? m_link->parts().clock->nowUtc()
-                                                           : QDateTime::currentDateTimeUtc();
-    return now.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 QString DailyChallengeCardState::challengeDate() const
 {
-    return m_challengeDate.value_or(_todayIso());
-}
-
-QString DailyChallengeCardState::completedLine() const
-{
-    if (m_data.streak >= 2)
-        return QString::number(m_data.streak) + QStringLiteral("-day daily streak");
-    return QStringLiteral("Come back tomorrow.");
+    return m_today.challengeDate.value_or(parts().clock->nowUtc().toUTC().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 QVariant DailyChallengeCardState::selectedIndex() const
@@ -62,12 +45,7 @@ QVariant DailyChallengeCardState::selectedIndex() const
 
 QString DailyChallengeCardState::sourceUrl() const
 {
-    if (!m_question)
-        return {};
-    const QUrl url(m_question->dataSource, QUrl::StrictMode);
-    const bool web = url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && !url.host().isEmpty();
-    return web ? m_question->dataSource : QString();
+    return m_today.question ? DailyChallengeTexts::sourceUrl(m_today.question->dataSource) : QString();
 }
 
 void DailyChallengeCardState::reload()
@@ -91,84 +69,19 @@ QCoro::Task<> DailyChallengeCardState::_load()
 {
     QPointer<DailyChallengeCardState> self(this);
     const quint64 generation = m_generation;
-    const DailyChallengeLink::Parts parts = m_link ? m_link->parts() : DailyChallengeLink::Parts{};
-    auto finish = [&] {
-        if (self && self->m_generation == generation) {
-            self->m_loading = false;
-            emit self->challengeChanged();
-        }
-    };
-    if (!parts.stats || !parts.contentSync || !parts.questions) {
-        finish();
+    const auto current = [self, generation] { return self && self->m_generation == generation; };
+    const DailyChallengeLoader loader(parts());
+    std::optional<DailyChallengeToday> today = co_await loader.load(m_today, current);
+    if (!current() || !today)
         co_return;
-    }
-    try {
-        DailyChallengeData data = co_await parts.stats->getDailyChallengeData();
-        if (!self || self->m_generation != generation)
-            co_return;
-        m_data = data;
-        m_question = nullptr;
-        m_isPractice = false;
-        if (m_data.completedToday(parts.clock->nowUtc())) {
-            finish();
-            co_return;
-        }
-        // The bundle sync runs beside the request; a newly stored bundle
-        // makes the bank read it again.
-        auto syncDone = std::make_shared<std::optional<bool>>();
-        std::shared_ptr<ContentSyncService> sync = parts.contentSync;
-        std::shared_ptr<QuestionService> questions = parts.questions;
-        auto syncing = std::make_shared<QCoro::Task<bool>>(sync->syncIfNewer());
-        const std::optional<qint64> challengeId = co_await sync->fetchDailyChallenge();
-        if (!self || self->m_generation != generation)
-            co_return;
-        m_challengeDate = sync->dailyChallengeDate();
-        QuestionPtr question = sync->dailyQuestion();
-        QList<QuestionPtr> bank;
-        if (question) {
-            startGuarded("daily background sync", [syncing, questions]() -> QCoro::Task<> {
-                const bool stored = co_await std::move(*syncing);
-                if (stored)
-                    questions->invalidateCache();
-            });
-        } else {
-            bool stored = false;
-            try {
-                stored = co_await std::move(*syncing);
-            } catch (const std::exception &error) {
-                qCDebug(lcContent) << "Daily challenge sync failed:" << error.what();
-            }
-            if (stored)
-                questions->invalidateCache();
-            bank = co_await questions->loadQuestions();
-            if (challengeId) {
-                for (const QuestionPtr &candidate : std::as_const(bank)) {
-                    if (candidate && candidate->id == *challengeId) {
-                        question = candidate;
-                        break;
-                    }
-                }
-            }
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (!question) {
-            m_isPractice = true;
-            question = co_await sync->practiceForToday(bank);
-            if (!self || self->m_generation != generation)
-                co_return;
-        }
-        m_question = question;
-    } catch (const std::exception &error) {
-        // The card then offers "Try again" instead of spinning.
-        qCDebug(lcContent) << "Daily challenge load failed:" << error.what();
-    }
-    finish();
+    m_today = std::move(*today);
+    m_loading = false;
+    emit challengeChanged();
 }
 
 void DailyChallengeCardState::answer(const QuestionOutcome &outcome)
 {
-    if (m_answered || !m_question)
+    if (m_answered || !m_today.question)
         return;
     QPointer<DailyChallengeCardState> self(this);
     startGuarded("daily challenge answer", [self, outcome]() -> QCoro::Task<> {
@@ -183,7 +96,7 @@ QCoro::Task<> DailyChallengeCardState::_onAnswered(QuestionOutcome outcome)
         co_return;
     QPointer<DailyChallengeCardState> self(this);
     const quint64 generation = m_generation;
-    const DailyChallengeLink::Parts parts = m_link ? m_link->parts() : DailyChallengeLink::Parts{};
+    const DailyChallengeLink::Parts parts = this->parts();
     if (parts.feedback) {
         if (outcome.correct())
             parts.feedback->correct();
@@ -194,13 +107,13 @@ QCoro::Task<> DailyChallengeCardState::_onAnswered(QuestionOutcome outcome)
     m_outcome = outcome;
     m_loadingStats = true;
     emit answerChanged();
-    if (m_isPractice || !parts.contentSync || !parts.deviceIds) {
+    if (m_today.practice) {
         m_loadingStats = false;
         emit answerChanged();
         co_return;
     }
     const QString date = challengeDate();
-    const qint64 questionId = m_question->id;
+    const qint64 questionId = m_today.question->id;
     std::optional<ChallengeStats> stats;
     try {
         co_await parts.deviceIds->get();
@@ -233,14 +146,12 @@ void DailyChallengeCardState::done()
 QCoro::Task<> DailyChallengeCardState::_markComplete(bool correct)
 {
     QPointer<DailyChallengeCardState> self(this);
-    const DailyChallengeLink::Parts parts = m_link ? m_link->parts() : DailyChallengeLink::Parts{};
-    if (!parts.stats)
-        co_return;
+    const DailyChallengeLink::Parts parts = this->parts();
     const QString date = challengeDate();
-    const QuestionPtr question = m_question;
+    const QuestionPtr question = m_today.question;
     const DailyChallengeData record = co_await parts.stats->completeDailyChallenge(date, correct);
     if (record.lastCompletedDate == date) {
-        if (question && parts.questions) {
+        if (question) {
             QList<qint64> seen{question->id};
             co_await parts.questions->markAsSeen(std::move(seen));
         }
@@ -248,7 +159,7 @@ QCoro::Task<> DailyChallengeCardState::_markComplete(bool correct)
             co_await parts.statsProvider->refreshAfterPlay();
         if (!self)
             co_return;
-        self->m_data = record;
+        self->m_today.data = record;
         emit self->challengeChanged();
         if (parts.analytics)
             co_await parts.analytics->logDailyChallengeComplete(correct, int(record.streak));
@@ -260,42 +171,19 @@ QCoro::Task<> DailyChallengeCardState::_markComplete(bool correct)
 
 QString DailyChallengeCardState::communityLine() const
 {
-    if (!m_answered || m_loadingStats || !m_question)
+    if (!m_answered || m_loadingStats || !m_today.question)
         return {};
-    return communityLineFor(m_stats ? std::optional<qint64>(m_stats->totalAnswers) : std::nullopt, answerCorrect(),
-                            m_question->id);
-}
-
-QString DailyChallengeCardState::communityLineFor(std::optional<qint64> count, bool correct, qint64 seed)
-{
-    if (count && *count > 1)
-        return QString::number(*count) + QStringLiteral(" people answered today. ")
-            + (correct ? QStringLiteral("Nice one!") : QStringLiteral("Fresh question tomorrow."));
-    static const QStringList shortRight{QStringLiteral("Nice one!"), QStringLiteral("Got it!"),
-                                        QStringLiteral("Spot on."), QStringLiteral("Solid call.")};
-    static const QStringList shortWrong{QStringLiteral("Better luck tomorrow!"),
-                                        QStringLiteral("No worries. Tomorrow's a new one."),
-                                        QStringLiteral("Close call."),
-                                        QStringLiteral("Tough one. There's always tomorrow.")};
-    static const QStringList firstRight{QStringLiteral("You're the first to answer today. Nice one!"),
-                                        QStringLiteral("First answer of the day, and you got it right."),
-                                        QStringLiteral("You kicked off today's challenge. Spot on.")};
-    static const QStringList firstWrong{QStringLiteral("You're the first to try today's challenge. Tough one!"),
-                                        QStringLiteral("First in. Better luck on tomorrow's."),
-                                        QStringLiteral("You were the trailblazer today. Catch the next one."),
-                                        QStringLiteral("First to answer today. The streak's all yours to start.")};
-    const bool first = count && *count == 1;
-    const QStringList &lines = first ? (correct ? firstRight : firstWrong) : (correct ? shortRight : shortWrong);
-    QRandomGenerator generator(quint32(quint64(seed) & 0xffffffffu));
-    return lines.at(int(generator.bounded(quint32(lines.size()))));
+    return DailyChallengeTexts::communityLine(m_stats ? std::optional<qint64>(m_stats->totalAnswers) : std::nullopt,
+                                              answerCorrect(), m_today.question->id);
 }
 
 void DailyChallengeCardState::share()
 {
-    if (!m_question || !m_link || !m_link->parts().shareCards)
+    // No share cards in a build that cannot share.
+    std::shared_ptr<ShareCardService> cards = parts().shareCards;
+    if (!m_today.question || !cards)
         return;
-    std::shared_ptr<ShareCardService> cards = m_link->parts().shareCards;
-    QuestionPtr question = m_question;
+    QuestionPtr question = m_today.question;
     startGuarded("daily challenge share", [cards, question]() -> QCoro::Task<> {
         QCoro::Task<> sharing = cards->shareFactCard(question);
         co_await std::move(sharing);
@@ -305,9 +193,9 @@ void DailyChallengeCardState::share()
 void DailyChallengeCardState::openSource()
 {
     const QString address = sourceUrl();
-    if (address.isEmpty() || !m_link || !m_link->parts().launcher)
+    std::shared_ptr<UserFeedbackLauncher> launcher = parts().launcher;
+    if (address.isEmpty() || !launcher)
         return;
-    std::shared_ptr<UserFeedbackLauncher> launcher = m_link->parts().launcher;
     startGuarded("daily source link", [launcher, address]() -> QCoro::Task<> {
         co_await launcher->launchExternal(address);
     });

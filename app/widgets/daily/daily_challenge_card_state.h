@@ -1,10 +1,15 @@
 #pragma once
 
-#include "models/progress/progress_records.h"
-#include "models/quiz/question.h"
+#include "links/daily_challenge_link.h"
+#include "links/question_feedback_link.h"
+#include "links/random_link.h"
 #include "models/quiz/question_outcome.h"
 #include "services/content/content_sync_service.h"
 #include "services/shell/feedback_service.h"
+#include "services/shell/first_frame_gate.h"
+#include "utils/engine_services.h"
+#include "widgets/daily/daily_challenge_loader.h"
+#include "widgets/daily/daily_challenge_texts.h"
 #include "widgets/question/question_ref.h"
 
 #include <QCoro/QCoroTask>
@@ -16,51 +21,27 @@
 #include <memory>
 #include <optional>
 
-class AnalyticsService;
-class Clock;
-class ContentSyncService;
-class DeviceIdService;
-class QuestionService;
-class ShareCardService;
-class StatsProvider;
-class StatsService;
-class UserFeedbackLauncher;
-
-// What the daily challenge card reaches, handed to QML in one piece.
-class DailyChallengeLink : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("provided by the app")
-public:
-    struct Parts {
-        std::shared_ptr<StatsService> stats;
-        std::shared_ptr<StatsProvider> statsProvider;
-        std::shared_ptr<QuestionService> questions;
-        std::shared_ptr<ContentSyncService> contentSync;
-        std::shared_ptr<DeviceIdService> deviceIds;
-        std::shared_ptr<FeedbackService> feedback;
-        std::shared_ptr<AnalyticsService> analytics;
-        std::shared_ptr<Clock> clock;
-        std::shared_ptr<UserFeedbackLauncher> launcher;
-        std::shared_ptr<ShareCardService> shareCards;
-    };
-    explicit DailyChallengeLink(Parts parts, QObject *parent = nullptr) : QObject(parent), m_parts(std::move(parts)) {}
-    const Parts &parts() const { return m_parts; }
-
-private:
-    Parts m_parts;
+struct DailyChallengeCardDeps {
+    QPointer<DailyChallengeLink> link;
+    QPointer<QuestionFeedbackLink> feedbackLink;
+    QPointer<RandomLink> random;
+    QPointer<FirstFrameGate> firstFrame;
 };
 
-// Today's daily challenge: loads the player's record and the server's
-// question (or the day's offline practice question), takes one answer, sends
-// it and fetches the community count (never in practice), and records the
-// completion on "Done".
-class DailyChallengeCardState : public QObject {
+// Today's daily challenge: has its loader find the player's record and the
+// day's question, takes one answer, sends it and fetches the community count
+// (never in practice), and records the completion on "Done".
+class DailyChallengeCardState : public QObject,
+                                public ResolvedFromEngine<DailyChallengeCardState, DailyChallengeCardDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(DailyChallengeLink *link READ link WRITE setLink NOTIFY linkChanged)
-    // The question view's cues.
-    Q_PROPERTY(FeedbackService *feedback READ feedback NOTIFY linkChanged)
+    // What the question view and the feedback row below it work with.
+    Q_PROPERTY(FeedbackService *feedback READ feedback CONSTANT)
+    Q_PROPERTY(RandomLink *random READ random CONSTANT)
+    Q_PROPERTY(QuestionFeedbackLink *feedbackLink READ feedbackLink CONSTANT)
+    // The card loads after this first frame.
+    Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
     // What the load decides: "loading", "completed", "unavailable" or "available".
     Q_PROPERTY(QString view READ view NOTIFY challengeChanged)
     Q_PROPERTY(bool practice READ practice NOTIFY challengeChanged)
@@ -83,27 +64,28 @@ class DailyChallengeCardState : public QObject {
 public:
     using QObject::QObject;
 
-    DailyChallengeLink *link() const { return m_link; }
-    FeedbackService *feedback() const { return m_link ? m_link->parts().feedback.get() : nullptr; }
-    void setLink(DailyChallengeLink *link);
+    static DailyChallengeCardDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
+    FeedbackService *feedback() const { return parts().feedback.get(); }
+    RandomLink *random() const { return deps().random; }
+    QuestionFeedbackLink *feedbackLink() const { return deps().feedbackLink; }
+    FirstFrameGate *firstFrame() const { return deps().firstFrame; }
 
     QString view() const;
-    bool practice() const { return m_isPractice; }
-    QuestionRef question() const { return QuestionRef(m_question); }
+    bool practice() const { return m_today.practice; }
+    QuestionRef question() const { return QuestionRef(m_today.question); }
     QString challengeDate() const;
-    qint64 streak() const { return m_data.streak; }
-    QString completedLine() const;
+    qint64 streak() const { return m_today.data.streak; }
+    QString completedLine() const { return DailyChallengeTexts::completedLine(m_today.data.streak); }
     bool answered() const { return m_answered; }
     bool answerCorrect() const { return m_outcome && m_outcome->correct(); }
     QVariant selectedIndex() const;
     bool loadingStats() const { return m_loadingStats; }
     qint64 totalAnswers() const { return m_stats ? m_stats->totalAnswers : -1; }
-    QString explanation() const { return m_question ? m_question->explanation() : QString(); }
+    QString explanation() const { return m_today.question ? m_today.question->explanation() : QString(); }
     QString sourceUrl() const;
     QString communityLine() const;
-    // The headline for a count (none: unknown), a result and a seed; the same
-    // seed and result always pick the same line.
-    static QString communityLineFor(std::optional<qint64> count, bool correct, qint64 seed);
 
     // Once the card is made, and by "Try again".
     Q_INVOKABLE void reload();
@@ -117,7 +99,6 @@ public:
     Q_INVOKABLE void openSource();
 
 signals:
-    void linkChanged();
     void challengeChanged();
     void answerChanged();
 
@@ -125,14 +106,10 @@ private:
     QCoro::Task<> _load();
     QCoro::Task<> _onAnswered(QuestionOutcome outcome);
     QCoro::Task<> _markComplete(bool correct);
-    QString _todayIso() const;
+    const DailyChallengeLink::Parts &parts() const { return deps().link->parts(); }
 
-    QPointer<DailyChallengeLink> m_link;
-    DailyChallengeData m_data;
-    QuestionPtr m_question;
-    std::optional<QString> m_challengeDate;
+    DailyChallengeToday m_today;
     bool m_loading = true;
-    bool m_isPractice = false;
     bool m_answered = false;
     std::optional<QuestionOutcome> m_outcome;
     std::optional<ChallengeStats> m_stats;

@@ -7,6 +7,8 @@ import Tamsel
 Item {
     id: row
     property questionRef question
+    // Not read: the state takes its services from the engine. Kept while
+    // pages that host this view still hand them over.
     property SourcesLink link: null
     // Smaller text for the plain source line.
     property bool compact: false
@@ -21,7 +23,6 @@ Item {
     CitationRowState {
         id: rowState
         objectName: "citationRowState"
-        link: row.link
         question: row.question
         onOpened: row.opened()
     }

@@ -6,6 +6,8 @@ import Tamsel
 // quiz is ready and shows the failure in its snack bar.
 Item {
     id: card
+    // Not read: the state takes its services from the engine. Kept while
+    // pages that host this view still hand them over.
     property LearningLink learning: null
     property QuizProvider quizProvider: null
     property SnackBarQueue snacks: null
@@ -17,8 +19,6 @@ Item {
     LatestDiscoveriesCardState {
         id: discoveries
         objectName: "latestDiscoveriesState"
-        learning: card.learning
-        quizProvider: card.quizProvider
         onQuizReady: card.quizReady()
         onFailed: (text) => { if (card.snacks) card.snacks.show(text, "", 4000) }
     }

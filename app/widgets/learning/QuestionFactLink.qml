@@ -6,6 +6,8 @@ import Tamsel
 Item {
     id: factLink
     property questionRef question
+    // Not read: the state takes its services from the engine. Kept while
+    // pages that host this view still hand them over.
     property SourcesLink link: null
     // Tapped: `tapped` first, then the fact's page is asked for.
     signal tapped()
@@ -18,7 +20,6 @@ Item {
     QuestionFactLinkState {
         id: linkState
         objectName: "questionFactLinkState"
-        link: factLink.link
         question: factLink.question
         onOpenRequested: (factId, revision, releaseVersion) => factLink.openFact(factId, revision, releaseVersion)
     }

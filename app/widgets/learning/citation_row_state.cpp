@@ -1,6 +1,6 @@
 #include "citation_row_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "utils/guarded_start.h"
 #include "utils/web_link.h"
@@ -29,13 +29,9 @@ CitationRowState::CitationRowState(QObject *parent) : QObject(parent)
 {
 }
 
-void CitationRowState::setLink(SourcesLink *link)
+CitationRowDeps CitationRowState::resolveDeps(ServiceLocator &services)
 {
-    if (m_link == link)
-        return;
-    m_link = link;
-    emit inputsChanged();
-    _update();
+    return {.sources = services.get<SourcesLink>().get()};
 }
 
 void CitationRowState::setQuestion(const QuestionRef &question)
@@ -43,7 +39,7 @@ void CitationRowState::setQuestion(const QuestionRef &question)
     if (m_question == question)
         return;
     m_question = question;
-    emit inputsChanged();
+    emit questionChanged();
     _update();
 }
 
@@ -52,8 +48,9 @@ void CitationRowState::_update()
     Citations citations;
     if (const QuestionPtr &question = m_question.get()) {
         QList<Reference> references;
-        if (m_link && m_link->parts().refs)
-            references = m_link->parts().refs->resolveFor(*question);
+        // None in a build without the references service.
+        if (const std::shared_ptr<RefsService> &refs = deps().sources->parts().refs)
+            references = refs->resolveFor(*question);
         citations = Citations::forQuestion(references, question->dataSource);
     }
     m_chips.setItems(std::move(citations.chips));
@@ -79,9 +76,9 @@ QCoro::Task<> CitationRowState::_open(QString address)
 {
     QPointer<CitationRowState> self(this);
     const QUrl url(address.trimmed(), QUrl::TolerantMode);
-    if (!m_link || !m_link->parts().launcher || !url.isValid())
+    std::shared_ptr<UserFeedbackLauncher> launcher = deps().sources->parts().launcher;
+    if (!launcher || !url.isValid())
         co_return;
-    std::shared_ptr<UserFeedbackLauncher> launcher = m_link->parts().launcher;
     const bool opened = co_await launcher->launchExternal(url.toString(QUrl::FullyEncoded));
     if (opened && self)
         emit self->opened();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "links/sources_link.h"
 #include "services/content/refs_service.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 #include "widgets/question/question_ref.h"
 
@@ -9,8 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <qqmlregistration.h>
-
-class SourcesLink;
 
 // One source under an answer: its label and, when it can be opened in the
 // browser, its address.
@@ -37,18 +37,23 @@ struct Citations {
     static Citations forQuestion(const QList<Reference> &references, const QString &dataSource);
 };
 
-class CitationRowState : public QObject {
+struct CitationRowDeps {
+    QPointer<SourcesLink> sources;
+};
+
+class CitationRowState : public QObject, public ResolvedFromEngine<CitationRowState, CitationRowDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(SourcesLink *link READ link WRITE setLink NOTIFY inputsChanged)
-    Q_PROPERTY(QuestionRef question READ question WRITE setQuestion NOTIFY inputsChanged)
+    Q_PROPERTY(QuestionRef question READ question WRITE setQuestion NOTIFY questionChanged)
     Q_PROPERTY(ValueListModelBase *chips READ chips CONSTANT)
     Q_PROPERTY(QString plainSource READ plainSource NOTIFY citationsChanged)
 public:
     explicit CitationRowState(QObject *parent = nullptr);
 
-    SourcesLink *link() const { return m_link; }
-    void setLink(SourcesLink *link);
+    static CitationRowDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() { _update(); }
+
     QuestionRef question() const { return m_question; }
     void setQuestion(const QuestionRef &question);
     ValueListModelBase *chips() { return &m_chips; }
@@ -60,7 +65,7 @@ public:
     Q_INVOKABLE void open(int index);
 
 signals:
-    void inputsChanged();
+    void questionChanged();
     void citationsChanged();
     void opened();
 
@@ -68,7 +73,6 @@ private:
     void _update();
     QCoro::Task<> _open(QString address);
 
-    QPointer<SourcesLink> m_link;
     QuestionRef m_question;
     ValueListModel<SourceChip> m_chips;
     QString m_plainSource;

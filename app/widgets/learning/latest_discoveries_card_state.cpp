@@ -5,12 +5,9 @@
 #include "utils/friendly_date.h"
 #include "utils/guarded_start.h"
 
-void LatestDiscoveriesCardState::setLearning(LearningLink *learning)
+LatestDiscoveriesCardDeps LatestDiscoveriesCardState::resolveDeps(ServiceLocator &services)
 {
-    if (m_learning == learning)
-        return;
-    m_learning = learning;
-    emit servicesChanged();
+    return {.learning = services.get<LearningLink>().get(), .quizProvider = services.get<QuizProvider>().get()};
 }
 
 QString LatestDiscoveriesCardState::countLine() const
@@ -42,7 +39,8 @@ void LatestDiscoveriesCardState::start()
 QCoro::Task<> LatestDiscoveriesCardState::_load()
 {
     QPointer<LatestDiscoveriesCardState> self(this);
-    std::shared_ptr<QuestionService> questions = m_learning ? m_learning->parts().questions : nullptr;
+    // None in a build without the question bank.
+    std::shared_ptr<QuestionService> questions = deps().learning->parts().questions;
     if (!questions)
         co_return;
     const std::optional<DiscoveryCollection> collection = co_await questions->latestDiscoveries();
@@ -66,14 +64,12 @@ void LatestDiscoveriesCardState::play()
 QCoro::Task<> LatestDiscoveriesCardState::_play()
 {
     QPointer<LatestDiscoveriesCardState> self(this);
-    QPointer<QuizProvider> provider(m_quizProvider);
-    if (provider) {
-        // A key of static text: the provider's start, built by g++ 12, lets go
-        // of its key once too often, which static text survives.
-        static const QString key = QStringLiteral("latest_discoveries");
-        QCoro::Task<> starting = provider->startQuiz(key, kQuizLength);
-        co_await std::move(starting);
-    }
+    QPointer<QuizProvider> provider(deps().quizProvider);
+    // A key of static text: the provider's start, built by g++ 12, lets go
+    // of its key once too often, which static text survives.
+    static const QString key = QStringLiteral("latest_discoveries");
+    QCoro::Task<> starting = provider->startQuiz(key, kQuizLength);
+    co_await std::move(starting);
     if (!self)
         co_return;
     m_opening = false;

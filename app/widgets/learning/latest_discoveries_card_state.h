@@ -1,7 +1,8 @@
 #pragma once
 
+#include "links/learning_link.h"
 #include "providers/quiz_provider.h"
-#include "screens/discover/learning_link.h"
+#include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -12,14 +13,19 @@
 
 #include <optional>
 
+struct LatestDiscoveriesCardDeps {
+    QPointer<LearningLink> learning;
+    QPointer<QuizProvider> quizProvider;
+};
+
 // The newest questions of the bank and a short quiz of them. The bank is
 // asked once, when the card is first shown; the card takes no space until
 // it names at least one question.
-class LatestDiscoveriesCardState : public QObject {
+class LatestDiscoveriesCardState : public QObject,
+                                   public ResolvedFromEngine<LatestDiscoveriesCardState, LatestDiscoveriesCardDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(LearningLink *learning READ learning WRITE setLearning NOTIFY servicesChanged)
-    Q_PROPERTY(QuizProvider *quizProvider MEMBER m_quizProvider NOTIFY servicesChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY collectionChanged)
     Q_PROPERTY(QString countLine READ countLine NOTIFY collectionChanged)
     Q_PROPERTY(QString playLabel READ playLabel NOTIFY collectionChanged)
@@ -30,8 +36,8 @@ public:
 
     using QObject::QObject;
 
-    LearningLink *learning() const { return m_learning; }
-    void setLearning(LearningLink *learning);
+    static LatestDiscoveriesCardDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
 
     bool shown() const { return m_count > 0; }
     QString countLine() const;
@@ -47,7 +53,6 @@ public:
     Q_INVOKABLE void play();
 
 signals:
-    void servicesChanged();
     void collectionChanged();
     void openingChanged();
     // The provider holds the quiz: the quiz page may open.
@@ -58,8 +63,6 @@ private:
     QCoro::Task<> _load();
     QCoro::Task<> _play();
 
-    QPointer<LearningLink> m_learning;
-    QPointer<QuizProvider> m_quizProvider;
     bool m_started = false;
     qint64 m_count = 0;
     QDateTime m_date;

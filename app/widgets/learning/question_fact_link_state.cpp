@@ -1,6 +1,6 @@
 #include "question_fact_link_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/learning/published_learning_service.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
@@ -9,13 +9,9 @@ QuestionFactLinkState::QuestionFactLinkState(QObject *parent) : QObject(parent)
 {
 }
 
-void QuestionFactLinkState::setLink(SourcesLink *link)
+QuestionFactLinkDeps QuestionFactLinkState::resolveDeps(ServiceLocator &services)
 {
-    if (m_link == link)
-        return;
-    m_link = link;
-    emit inputsChanged();
-    _reload();
+    return {.sources = services.get<SourcesLink>().get()};
 }
 
 void QuestionFactLinkState::setQuestion(const QuestionRef &question)
@@ -23,7 +19,7 @@ void QuestionFactLinkState::setQuestion(const QuestionRef &question)
     if (m_question == question)
         return;
     m_question = question;
-    emit inputsChanged();
+    emit questionChanged();
     _reload();
 }
 
@@ -39,10 +35,11 @@ void QuestionFactLinkState::_setFact(QString factId, qint64 revision, QString re
 
 void QuestionFactLinkState::_reload()
 {
-    // A load for an earlier question or link ends without a word.
+    // A load for an earlier question ends without a word.
     const quint64 generation = ++m_generation;
     _setFact({}, 0, {});
-    if (!m_question.isValid() || !m_link || !m_link->parts().learning)
+    // No learning release in a build without the learning service.
+    if (!m_question.isValid() || !deps().sources->parts().learning)
         return;
     QPointer<QuestionFactLinkState> self(this);
     startGuarded("question fact link", [self, generation]() -> QCoro::Task<> {
@@ -54,7 +51,7 @@ void QuestionFactLinkState::_reload()
 QCoro::Task<> QuestionFactLinkState::_load(quint64 generation)
 {
     QPointer<QuestionFactLinkState> self(this);
-    std::shared_ptr<PublishedLearningService> learning = m_link->parts().learning;
+    std::shared_ptr<PublishedLearningService> learning = deps().sources->parts().learning;
     const QuestionPtr question = m_question.get();
     std::optional<PublishedLearningRelease> release;
     try {

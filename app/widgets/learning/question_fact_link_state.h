@@ -1,5 +1,7 @@
 #pragma once
 
+#include "links/sources_link.h"
+#include "utils/engine_services.h"
 #include "widgets/question/question_ref.h"
 
 #include <QCoro/QCoroTask>
@@ -8,16 +10,18 @@
 #include <QString>
 #include <qqmlregistration.h>
 
-class SourcesLink;
-
 // Whether the current learning release holds exactly one reviewed fact for
 // the question, and which: the link "Read the fact and its sources" shows
 // only then. Loads again when the question changes.
-class QuestionFactLinkState : public QObject {
+struct QuestionFactLinkDeps {
+    QPointer<SourcesLink> sources;
+};
+
+class QuestionFactLinkState : public QObject, public ResolvedFromEngine<QuestionFactLinkState, QuestionFactLinkDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(SourcesLink *link READ link WRITE setLink NOTIFY inputsChanged)
-    Q_PROPERTY(QuestionRef question READ question WRITE setQuestion NOTIFY inputsChanged)
+    Q_PROPERTY(QuestionRef question READ question WRITE setQuestion NOTIFY questionChanged)
     Q_PROPERTY(bool available READ available NOTIFY factChanged)
     Q_PROPERTY(QString factId READ factId NOTIFY factChanged)
     // Revisions stay far below 2^53; QML holds them as numbers.
@@ -26,8 +30,9 @@ class QuestionFactLinkState : public QObject {
 public:
     explicit QuestionFactLinkState(QObject *parent = nullptr);
 
-    SourcesLink *link() const { return m_link; }
-    void setLink(SourcesLink *link);
+    static QuestionFactLinkDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() { _reload(); }
+
     QuestionRef question() const { return m_question; }
     void setQuestion(const QuestionRef &question);
     bool available() const { return !m_factId.isEmpty(); }
@@ -40,7 +45,7 @@ public:
     Q_INVOKABLE void open();
 
 signals:
-    void inputsChanged();
+    void questionChanged();
     void factChanged();
     void openRequested(const QString &factId, double revision, const QString &releaseVersion);
 
@@ -49,7 +54,6 @@ private:
     QCoro::Task<> _load(quint64 generation);
     void _setFact(QString factId, qint64 revision, QString releaseVersion);
 
-    QPointer<SourcesLink> m_link;
     QuestionRef m_question;
     QString m_factId;
     qint64 m_revision = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/content/question_feedback_link.h"
+#include "links/question_feedback_link.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "widgets/question/question_state_base.h"
 
 #include "services/shell/feedback_service.h"
-#include "utils/random_link.h"
+#include "links/random_link.h"
 #include "utils/random_source.h"
 
 #include <numeric>

@@ -1,4 +1,5 @@
 #include "models/quiz/question.h"
+#include "utils/random_source.h"
 
 #include "support/question_fixtures.h"
 #include "utils/json_util.h"
@@ -271,9 +272,10 @@ TEST(QuestionTest, ShuffledOptionsMovesTheCorrectIndexWithItsOption)
 {
     const auto q = makeQuestion(1, {{"type", "mcq"}, {"options", {"a", "b", "c", "d"}}, {"correct_index", 2},
                                     {"explanation", "x"}});
+    SeededRandom random(7);
     QSet<QString> firstOptions;
     for (int i = 0; i < 200; ++i) {
-        const auto copy = q->shuffledOptions();
+        const auto copy = q->shuffledOptions(random);
         ASSERT_NE(copy.get(), q.get());
         ASSERT_EQ(QSet<QString>(copy->options.begin(), copy->options.end()), QSet<QString>({"a", "b", "c", "d"}));
         ASSERT_EQ(copy->options.at(qsizetype(copy->correctIndex)), QStringLiteral("c"));
@@ -285,7 +287,7 @@ TEST(QuestionTest, ShuffledOptionsMovesTheCorrectIndexWithItsOption)
     EXPECT_EQ(q->options, QStringList({"a", "b", "c", "d"}));
 
     const auto outOfRange = makeQuestion(2, {{"type", "mcq"}, {"options", {"a", "b", "c", "d"}}, {"correct_index", 7}});
-    EXPECT_EQ(outOfRange->shuffledOptions()->correctIndex, -1);
+    EXPECT_EQ(outOfRange->shuffledOptions(random)->correctIndex, -1);
 }
 
 TEST(QuestionTest, ShuffledOptionsLeavesOtherKindsAlone)
@@ -293,7 +295,8 @@ TEST(QuestionTest, ShuffledOptionsLeavesOtherKindsAlone)
     for (const char *type : {"binary", "rank", "slider", "match", "two_truths_lie"}) {
         SCOPED_TRACE(type);
         const auto q = makeQuestion(1, {{"type", type}, {"options", {"yes", "no"}}, {"correct_index", 1}});
-        EXPECT_EQ(q->shuffledOptions().get(), q.get());
+        SeededRandom random(1);
+        EXPECT_EQ(q->shuffledOptions(random).get(), q.get());
         EXPECT_EQ(q->options, QStringList({"yes", "no"}));
     }
 }
@@ -305,7 +308,8 @@ TEST(QuestionTest, ShuffledCopyCarriesTheRewrittenExplanation)
     const auto q = makeQuestion(1, {{"type", "mcq"}, {"statements", {"A", "B"}}, {"lie_index", 0},
                                     {"explanation", "The lie is the first. x"}, {"fact_id", "f"},
                                     {"related_question_ids", {4}}, {"difficulty", 5}});
-    const auto copy = q->shuffledOptions();
+    SeededRandom random(1);
+    const auto copy = q->shuffledOptions(random);
     EXPECT_EQ(copy->explanation(), q->explanation());
     EXPECT_EQ(copy->factId, q->factId);
     EXPECT_EQ(copy->relatedQuestionIds, q->relatedQuestionIds);

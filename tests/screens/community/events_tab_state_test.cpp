@@ -4,7 +4,7 @@
 // hiding and restoring, the saved city and a change of the session's user.
 #include "screens/community/events_tab_state.h"
 
-#include "screens/community/community_link.h"
+#include "links/community_link.h"
 #include "services/backend/nakama_service.h"
 #include "services/community/events_service.h"
 #include "support/nakama_service_fixture.h"

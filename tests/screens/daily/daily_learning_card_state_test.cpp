@@ -44,7 +44,7 @@ public:
     std::unique_ptr<DailyLearningCardState> started(DailyEditionHandle *retained = nullptr)
     {
         auto card = std::make_unique<DailyLearningCardState>();
-        card->setLearning(world.link.get());
+        card->setDeps({.learning = world.link.get(), .forum = &noForum, .clock = &clock});
         card->setRetained(retained);
         card->start();
         settle(*card);
@@ -56,6 +56,9 @@ public:
     }
 
     LearningWorld world;
+    ClockLink clock{world.clock};
+    // A build without a forum.
+    ForumLink noForum{ForumLink::Parts{.clock = world.clock}};
     LearningReleaseFixture release = discover_releases::daily();
 };
 
@@ -94,15 +97,16 @@ TEST_F(DailyLearningCardTest, TodaysEditionNoneAndFailures)
         EXPECT_EQ(card->failed(), c.failed);
         EXPECT_FALSE(card->loading());
         if (c.shown) {
-            EXPECT_EQ(card->factId(), QStringLiteral("b12"));
-            EXPECT_EQ(card->compactText(), QStringLiteral("Read today\u2019s fact first: ") + card->factTitle());
-            EXPECT_FALSE(card->updated());
-            EXPECT_EQ(card->discussionState(), QStringLiteral("unavailable"));
-            EXPECT_EQ(card->discussionLine(), QStringLiteral("Today\u2019s discussion is currently unavailable."));
-            EXPECT_EQ(card->editionDayLine(), QStringLiteral("Daily edition Jan 15, 2026"));
-            EXPECT_EQ(card->revisionLine(), QStringLiteral("Edition 2026-01-15 \u00b7 Announcement revision 1"));
-            EXPECT_GT(card->factSources()->rowCount(), 0);
-            EXPECT_EQ(card->sections()->rowCount(), 4);
+            const DailyEditionTexts &texts = *card->texts();
+            EXPECT_EQ(texts.factId(), QStringLiteral("b12"));
+            EXPECT_EQ(texts.compactText(), QStringLiteral("Read today\u2019s fact first: ") + texts.factTitle());
+            EXPECT_FALSE(texts.updated());
+            EXPECT_EQ(texts.discussionState(), QStringLiteral("unavailable"));
+            EXPECT_EQ(texts.discussionLine(), QStringLiteral("Today\u2019s discussion is currently unavailable."));
+            EXPECT_EQ(texts.editionDayLine(), QStringLiteral("Daily edition Jan 15, 2026"));
+            EXPECT_EQ(texts.revisionLine(), QStringLiteral("Edition 2026-01-15 \u00b7 Announcement revision 1"));
+            EXPECT_GT(card->texts()->factSources()->rowCount(), 0);
+            EXPECT_EQ(card->texts()->sections()->rowCount(), 4);
         }
         // "Retry fact" (and any reload) clears before it refills.
         QSignalSpy changes(card.get(), &DailyLearningCardState::loadChanged);
@@ -163,27 +167,6 @@ TEST_F(DailyLearningCardTest, ResumeReloadsEachTime)
     }
 }
 
-TEST(DailyLearningRollover, FiresAtTheNextUtcMidnight)
-{
-    struct Case {
-        const char *name;
-        QDateTime now;
-        qint64 ms;
-    };
-    const Case cases[] = {
-        {"noon", QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC), 12LL * 3600 * 1000},
-        {"a second before", QDateTime(QDate(2026, 1, 15), QTime(23, 59, 59), Qt::UTC), 1000},
-        {"end of a month", QDateTime(QDate(2026, 1, 31), QTime(23, 0), Qt::UTC), 3600 * 1000},
-        {"end of a year", QDateTime(QDate(2026, 12, 31), QTime(23, 30), Qt::UTC), 1800 * 1000},
-        {"a local time east of UTC", QDateTime(QDate(2026, 1, 16), QTime(1, 0), QTimeZone(3600 * 2)),
-         QDateTime(QDate(2026, 1, 15), QTime(23, 0), Qt::UTC).msecsTo(QDateTime(QDate(2026, 1, 16), QTime(0, 0), Qt::UTC))},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(DailyLearningCardState::msUntilNextUtcMidnight(c.now), c.ms);
-    }
-}
-
 TEST_F(DailyLearningCardTest, EachLoadSchedulesTheRollover)
 {
     world.clock->setNow(QDateTime(QDate(2026, 1, 15), QTime(23, 59, 59), Qt::UTC));
@@ -199,7 +182,7 @@ TEST_F(DailyLearningCardTest, TheEditionPageSuspendsTheCardUntilItCloses)
     ASSERT_TRUE(spinUntil([&] { return pages.count() == 1; }, 10000));
     auto *page = pages.first().first().value<DailyEditionHandle *>();
     ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(DailyLearningCardState::sameEdition(page->edition().binding, card->edition()->binding));
+    EXPECT_TRUE(DailyEditionLoader::sameEdition(page->edition().binding, card->edition()->binding));
     EXPECT_TRUE(card->suspended());
     EXPECT_TRUE(card->opening());
     EXPECT_EQ(card->rolloverMs(), -1);
@@ -276,8 +259,8 @@ TEST_F(DailyLearningCardTest, DiscussionLinkStatesAndAnUnopenableDiscussion)
         world.content.setAnswer(kDaily, dailyAnswer(release, kToday, c.state));
         auto card = started();
         ASSERT_TRUE(card->hasEdition());
-        EXPECT_EQ(card->discussionState(), QString::fromLatin1(c.state));
-        EXPECT_EQ(card->discussionLine(), c.line);
+        EXPECT_EQ(card->texts()->discussionState(), QString::fromLatin1(c.state));
+        EXPECT_EQ(card->texts()->discussionLine(), c.line);
     }
 
     // No forum to read: the snack bar, or with the fallback the edition page.
@@ -307,15 +290,4 @@ TEST_F(DailyLearningCardTest, SourcesOpenInTheBrowserOrSaySo)
     card->openSource(QStringLiteral("https://example.org/b"));
     ASSERT_TRUE(spinUntil([&] { return snacks.count() == 1; }, 5000));
     EXPECT_EQ(snacks.first().first().toString(), QStringLiteral("The source could not open. Please try again."));
-}
-
-TEST(DailyLearningTexts, BlockLabels)
-{
-    const std::pair<const char *, const char *> cases[] = {
-        {"opinion", "Author opinion"},       {"quotation", "Attributed quotation"},
-        {"instruction", "Recipe instruction"}, {"fact", "Sourced statement"},
-        {"anything", "Sourced statement"},
-    };
-    for (const auto &[kind, label] : cases)
-        EXPECT_EQ(DailyLearningCardState::blockLabel(QString::fromLatin1(kind)), QString::fromUtf8(label)) << kind;
 }

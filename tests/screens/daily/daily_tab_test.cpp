@@ -85,7 +85,7 @@ TEST(DailyTab, OneColumnBelow720WithTheFactLinkFirst)
     EXPECT_LT(daily.topOf(QStringLiteral("daily_fact_link")), daily.topOf(QStringLiteral("dailyChallengeSlot")));
     auto *card = daily.host.harness.root()->findChild<DailyLearningCardState *>(QStringLiteral("dailyLearningState"));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->compactText(), QStringLiteral("Read today\u2019s fact first: ") + card->factTitle());
+    EXPECT_EQ(card->texts()->compactText(), QStringLiteral("Read today\u2019s fact first: ") + card->texts()->factTitle());
     daily.picturesAt(QStringLiteral("daily_tab"), {480, 1280, 1920}, 900);
     EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
 }

@@ -43,7 +43,7 @@ public:
     std::unique_ptr<DiscoverTabState> opened(LearningLink *link = nullptr)
     {
         auto state = std::make_unique<DiscoverTabState>();
-        state->setLearning(link ? link : world.link.get());
+        state->setDeps({.learning = link ? link : world.link.get()});
         state->start();
         EXPECT_TRUE(spinUntil([&] { return state->view() != QStringLiteral("loading"); }, 10000));
         return state;
@@ -177,7 +177,7 @@ TEST_F(DiscoverTabStateTest, OneTypeShowsNoFilterAndAStoredChoiceWaitsForItsType
     // choice kept for when events come back.
     world.content.publishLearning(discover_releases::restaurantsOnly());
     world.restart();
-    state->setLearning(world.link.get());
+    state->setDeps({.learning = world.link.get()});
     state->reload();
     ASSERT_TRUE(spinUntil([&] { return state->view() == QStringLiteral("stories"); }, 10000));
     EXPECT_FALSE(state->showsFilter());
@@ -187,7 +187,7 @@ TEST_F(DiscoverTabStateTest, OneTypeShowsNoFilterAndAStoredChoiceWaitsForItsType
 
     world.content.publishLearning(discover_releases::withStories("2.1.0"));
     world.restart();
-    state->setLearning(world.link.get());
+    state->setDeps({.learning = world.link.get()});
     state->reload();
     ASSERT_TRUE(spinUntil([&] { return state->releaseVersion() == QStringLiteral("2.1.0"); }, 10000));
     EXPECT_EQ(state->selectedType(), QStringLiteral("events"));
@@ -279,7 +279,7 @@ TEST_F(DiscoverTabStateTest, TryAgainDuringALoadJoinsIt)
 {
     world.content.publishLearning(discover_releases::withStories());
     DiscoverTabState state;
-    state.setLearning(world.link.get());
+    state.setDeps({.learning = world.link.get()});
     state.start();
     state.reload();
     state.start(); // a second start is no new load

@@ -26,7 +26,7 @@ public:
                                                        LearningLink *link = nullptr)
     {
         auto state = std::make_unique<EditorialDetailScreenState>();
-        state->setLearning(link ? link : world.link.get());
+        state->setDeps({.learning = link ? link : world.link.get()});
         state->setProperty("snackBars", QVariant::fromValue(&snacks));
         state->setItemId(itemId);
         state->setRevision(revision);

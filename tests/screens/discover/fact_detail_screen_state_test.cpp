@@ -20,7 +20,7 @@ public:
                                                   const QString &version = QString(), LearningLink *link = nullptr)
     {
         auto state = std::make_unique<FactDetailScreenState>();
-        state->setLearning(link ? link : world.link.get());
+        state->setDeps({.learning = link ? link : world.link.get()});
         state->setProperty("snackBars", QVariant::fromValue(&snacks));
         state->setFactId(factId);
         state->setRevision(revision);

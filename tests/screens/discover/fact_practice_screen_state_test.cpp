@@ -3,6 +3,9 @@
 // of the wrong revision, "Retry" with reshuffled options, its analytics
 // journey, and nothing of the player's progress touched.
 #include "screens/discover/fact_practice_screen_state.h"
+#include "links/random_link.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "models/quiz/answer_judge.h"
 #include "services/analytics/question_analytics.h"
@@ -26,13 +29,14 @@ QuestionOutcome judged(const QuestionRef &question, bool right)
 
 class FactPracticeTest : public ::testing::Test {
 public:
+    RandomLink random{std::make_shared<SeededRandom>(11)};
     void SetUp() override { world.content.publishLearning(discover_releases::withStories()); }
 
     std::unique_ptr<FactPracticeScreenState> opened(const QString &factId, qint64 revision,
                                                     FactPracticeScreenState::Loader loader = {})
     {
         auto state = std::make_unique<FactPracticeScreenState>();
-        state->setLearning(world.link.get());
+        state->setDeps({.learning = world.link.get(), .random = &random});
         state->setFactId(factId);
         state->setRevision(revision);
         state->setReleaseVersion(QStringLiteral("2.0.0"));
@@ -44,7 +48,7 @@ public:
     }
     void withAnalytics()
     {
-        world.restart(waitForTask(AnalyticsService::create({.preferences = world.preferences})));
+        world.restart(waitForTask(AnalyticsService::create({.preferences = world.preferences, .clock = Clock::system(), .random = RandomSource::secure()})));
     }
 
     LearningWorld world;
@@ -180,7 +184,7 @@ TEST_F(FactPracticeTest, PracticesThatCannotBePlayed)
     EXPECT_EQ(opened(QStringLiteral("nowhere"), 1)->view(), QStringLiteral("failed"));
     const auto bare = world.linkWithoutService();
     auto none = std::make_unique<FactPracticeScreenState>();
-    none->setLearning(bare.get());
+    none->setDeps({.learning = bare.get(), .random = &random});
     none->setFactId(QStringLiteral("b12"));
     none->setRevision(1);
     none->start();

@@ -32,7 +32,7 @@ public:
         if (signedIn)
             signIn();
         auto profile = std::make_unique<ForumProfileState>();
-        profile->setLink(link.get());
+        profile->setDeps({.link = link.get()});
         profile->start();
         EXPECT_TRUE(spinUntil([&] { return !controller->busy() && !profile->availabilityText().isEmpty(); }));
         return profile;

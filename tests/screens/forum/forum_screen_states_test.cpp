@@ -49,7 +49,7 @@ public:
     std::unique_ptr<ForumScreenState> openHome()
     {
         auto home = std::make_unique<ForumScreenState>();
-        home->setLink(link.get());
+        home->setDeps({.link = link.get()});
         home->start();
         EXPECT_TRUE(spinUntil([&home] { return home->categoryShown() && !home->readerBusy(); }));
         return home;
@@ -61,9 +61,10 @@ public:
         waitForTask(controller->initialize());
         waitForTask(controller->openTopic(7, topicId, 0));
         auto topic = std::make_unique<ForumTopicState>();
+        // As QML makes it: its services first, then its properties.
+        topic->setDeps({.link = link.get()});
         topic->setProperty("categoryId", categoryId);
         topic->setProperty("topicId", topicId);
-        topic->setLink(link.get());
         return topic;
     }
 
@@ -77,7 +78,7 @@ public:
     std::unique_ptr<ForumEditorState> openEditor(const ForumEditorRequest &request)
     {
         auto editor = std::make_unique<ForumEditorState>();
-        editor->setLink(link.get());
+        editor->setDeps({.link = link.get()});
         editor->setProperty("draftKey", request.draftKey);
         editor->setProperty("operation", request.operation);
         editor->setProperty("initialBody", request.body);
@@ -95,9 +96,10 @@ TEST_F(ForumScreensTest, WithoutAForumServiceTheHomeIsTheClosedForumPage)
 {
     controller->dispose();
     controller = makeController(false);
-    link = std::make_unique<ForumLink>(ForumLink::Parts{.controller = controller, .preferences = preferences});
+    link = std::make_unique<ForumLink>(
+        ForumLink::Parts{.controller = controller, .preferences = preferences, .launcher = {}, .clock = clock});
     ForumScreenState home;
-    home.setLink(link.get());
+    home.setDeps({.link = link.get()});
     home.start();
     EXPECT_FALSE(home.available());
     EXPECT_EQ(home.pageKind(), "unavailable");
@@ -110,7 +112,7 @@ TEST_F(ForumScreensTest, AClosedForumShowsTheClosedCardUntilItOpens)
 {
     publicReads = false;
     ForumScreenState home;
-    home.setLink(link.get());
+    home.setDeps({.link = link.get()});
     home.start();
     ASSERT_TRUE(spinUntil([&home] { return home.pageKind() == QLatin1String("closed"); }));
     EXPECT_EQ(home.title(), "Community forum");
@@ -184,7 +186,7 @@ TEST_F(ForumScreensTest, TheDaysSectionsNameTheirCategoriesWhetherGivenOrFetched
                 return []() -> QCoro::Task<std::optional<DailyForumSections>> { co_return daySections(); }();
             }});
         ForumScreenState home;
-        home.setLink(&fetching);
+        home.setDeps({.link = &fetching});
         if (c.given)
             home.setSections(daySections());
         home.start();
@@ -531,7 +533,7 @@ TEST_F(ForumScreensTest, WritingWithoutTheAgreementAsksForTheGuidelines)
     EXPECT_TRUE(commands.isEmpty());
 
     ForumGuidelinesState guidelines;
-    guidelines.setProperty("link", QVariant::fromValue(link.get()));
+    guidelines.setDeps({.link = link.get()});
     QSignalSpy agreed(&guidelines, &ForumGuidelinesState::agreed);
     guidelines.agree();
     EXPECT_EQ(agreed.count(), 1);
@@ -550,7 +552,7 @@ TEST_F(ForumScreensTest, StatusShowsOnlyTheSignedInAccountsRequests)
     block["profile_id"] = kOther;
     waitForTask(controller->submit(controller->prepareDirect(QStringLiteral("user.block"), block)));
     ForumScreenState home;
-    home.setLink(link.get());
+    home.setDeps({.link = link.get()});
     ASSERT_EQ(home.pendingRows().count(), 1);
     EXPECT_EQ(home.pendingRows().at(0).heading, "Block: Sending…");
     EXPECT_TRUE(home.pendingRows().at(0).canCheck);

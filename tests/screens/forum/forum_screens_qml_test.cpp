@@ -31,7 +31,7 @@ import QtQuick.Controls.Basic
 import Tamsel
 StackView {
     objectName: "pages"
-    initialItem: ForumScreen { objectName: "forumHome"; link: forumLink; openProfile: forumProfile }
+    initialItem: ForumScreen { objectName: "forumHome"; openProfile: forumProfile }
 }
 )";
 
@@ -39,9 +39,10 @@ StackView {
 
 class ForumScreensQml : public ForumWorld {
 public:
-    void load(ForumLink *forumLink, bool openProfile = false)
+    void load(std::shared_ptr<ForumLink> forumLink, bool openProfile = false)
     {
-        harness.engine()->rootContext()->setContextProperty(QStringLiteral("forumLink"), forumLink);
+        // The pages' states take the link from their engine's services.
+        harness.services().locator().provide(std::move(forumLink), false);
         harness.engine()->rootContext()->setContextProperty(QStringLiteral("forumProfile"), openProfile);
         ASSERT_TRUE(harness.loadInline(kForum)) << harness.warnings().join('\n').toStdString();
     }
@@ -102,8 +103,8 @@ public:
 
 TEST_F(ForumScreensQml, WithoutAControllerOnlyTheClosedCardShows)
 {
-    ForumLink closed(ForumLink::Parts{.controller = {}, .preferences = preferences, .launcher = {}, .clock = clock});
-    load(&closed);
+    load(std::make_shared<ForumLink>(
+        ForumLink::Parts{.controller = {}, .preferences = preferences, .launcher = {}, .clock = clock}));
     ASSERT_NE(waitFor(QStringLiteral("forum_closed_card")), nullptr);
     EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("forumHome"))->property("title").toString(), "Forum");
     for (const char *absent : {"forumRefresh", "forumGuidelines", "forumSignIn", "forumReadTopic_0"})
@@ -113,7 +114,7 @@ TEST_F(ForumScreensQml, WithoutAControllerOnlyTheClosedCardShows)
 
 TEST_F(ForumScreensQml, BrowsingCategoriesPagesAndADiscussion)
 {
-    load(link.get());
+    load(link);
     ASSERT_NE(waitFor(QStringLiteral("forumReadTopic_1")), nullptr);
     EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("forumHome"))->property("title").toString(), "Community forum");
     EXPECT_EQ(findVisibleItem(harness.view().contentItem(), QStringLiteral("forumFirstPage")), nullptr);
@@ -154,7 +155,7 @@ TEST_F(ForumScreensQml, BrowsingCategoriesPagesAndADiscussion)
 TEST_F(ForumScreensQml, ThePaginationFollowsAShortThreadAndStaysInViewForALongOne)
 {
     signIn();
-    load(link.get());
+    load(link);
     ASSERT_TRUE(click(QStringLiteral("forumReadTopic_0")));
     QQuickItem *list = waitFor(QStringLiteral("forumPostList"));
     QQuickItem *paging = waitFor(QStringLiteral("forumNextPosts"));
@@ -174,7 +175,7 @@ TEST_F(ForumScreensQml, ThePaginationFollowsAShortThreadAndStaysInViewForALongOn
 TEST_F(ForumScreensQml, SignedInActionsAskFirstAndTheGuidelinesGateCanBeDeclined)
 {
     signIn();
-    load(link.get());
+    load(link);
 
     // Declining the guidelines opens no editor.
     ASSERT_TRUE(click(QStringLiteral("forumStartDiscussion")));
@@ -221,7 +222,7 @@ TEST_F(ForumScreensQml, SignedInActionsAskFirstAndTheGuidelinesGateCanBeDeclined
 TEST_F(ForumScreensQml, EnteredForTheProfileTheFormTakesTheHomesPlace)
 {
     signIn();
-    load(link.get(), true);
+    load(link, true);
     ASSERT_NE(waitFor(QStringLiteral("forumProfileForm")), nullptr);
     EXPECT_EQ(harness.find<QQuickItem>(QStringLiteral("forumHome"))->property("title").toString(),
               "Your community profile");
@@ -246,7 +247,7 @@ TEST_F(ForumScreensQml, EnteredForTheProfileTheFormTakesTheHomesPlace)
 TEST_F(ForumScreensQml, AProfileDraftLeftOnItsPageIsFoundOnTheHome)
 {
     signIn();
-    load(link.get());
+    load(link);
     ASSERT_TRUE(click(QStringLiteral("forumYourProfile")));
     ASSERT_NE(waitFor(QStringLiteral("forumProfileScreen")), nullptr);
     ASSERT_TRUE(spinUntil([this] { return text(QStringLiteral("forumProfileName")) == QLatin1String("Ada"); }));

@@ -70,7 +70,7 @@ TEST(HomeHeroCardState, AsksOnceAndShowsNothingWhilePending)
 {
     RecentFake fake;
     HomeHeroCardState card;
-    card.setPlayData(fake.data());
+    card.setDeps({.play = fake.data()});
     QSignalSpy changed(&card, &HomeHeroCardState::recentChanged);
     card.start();
     card.start();
@@ -93,7 +93,7 @@ TEST(HomeHeroCardState, AFailedCallLeavesNoLineAndOneDebugLine)
     RecentFake fake;
     fake.failing = true;
     HomeHeroCardState card;
-    card.setPlayData(fake.data());
+    card.setDeps({.play = fake.data()});
     card.start();
     fake.answer.setValue(countOf(3));
     ASSERT_TRUE(spinUntil([&] { return !log.linesWith(QStringLiteral("hero recent content")).isEmpty(); }));
@@ -106,7 +106,7 @@ TEST(HomeHeroCardState, ACardGoneBeforeTheAnswerIsNotTouched)
 {
     RecentFake fake;
     auto card = std::make_unique<HomeHeroCardState>();
-    card->setPlayData(fake.data());
+    card->setDeps({.play = fake.data()});
     card->start();
     card.reset();
     fake.answer.setValue(countOf(2));
@@ -117,7 +117,7 @@ TEST(HomeHeroCardState, ACardGoneBeforeTheAnswerIsNotTouched)
 TEST(HomeHeroCardState, WithoutTheCallNothingIsAsked)
 {
     HomeHeroCardState card;
-    card.setPlayData(PlayData{});
+    card.setDeps({});
     card.start();
     EXPECT_FALSE(card.recentFinished());
     EXPECT_TRUE(card.recentText().isEmpty());

@@ -1,89 +1,38 @@
 #include "screens/home/home_screen_state.h"
 
-#include "support/question_fixtures.h"
-#include "support/task_wait.h"
-#include "support/test_util.h"
+#include "home_services.h"
+#include "play_data_fakes.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 class HomeScreenProbe {
 public:
-    static QCoro::Task<> loadScores(HomeScreenState &state) { return state._loadScores(); }
-    static QCoro::Task<> loadDailyPreview(HomeScreenState &state) { return state._loadDailyPreview(); }
-    static QCoro::Task<> loadWeakSpotCount(HomeScreenState &state) { return state._loadWeakSpotCount(); }
+    static HomeLoads &loads(HomeScreenState &state) { return *state.m_loads; }
 };
 
 namespace {
 
-struct Fakes {
-    QList<ScoreRecord> scores;
-    CategoryCounts counts;
-    std::optional<qint64> dailyId;
-    QuestionPtr served;
-    QList<QuestionPtr> bank;
-    QList<qint64> weakIds;
-    bool failing = false;
-    QStringList calls;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+// A home screen state over the play data fakes and real services.
+struct HomePage {
+    PlayDataFakes fakes;
+    HomeServices services;
+    HomeScreenState state;
 
-    PlayData data()
+    HomePage() { give(); }
+    void give()
     {
-        PlayData d;
-        d.clock = clock;
-        d.getScores = [this]() -> QCoro::Task<QList<ScoreRecord>> {
-            calls << QStringLiteral("scores");
-            if (failing)
-                throw std::runtime_error("scores unreadable");
-            QList<ScoreRecord> copy = scores;
-            co_return copy;
-        };
-        d.getCategoryCounts = [this]() -> QCoro::Task<CategoryCounts> {
-            calls << QStringLiteral("counts");
-            if (failing)
-                throw std::runtime_error("bank unreadable");
-            CategoryCounts copy = counts;
-            co_return copy;
-        };
-        d.loadQuestions = [this]() -> QCoro::Task<QList<QuestionPtr>> {
-            calls << QStringLiteral("bank");
-            if (failing)
-                throw std::runtime_error("bank unreadable");
-            QList<QuestionPtr> copy = bank;
-            co_return copy;
-        };
-        d.fetchDailyChallenge = [this]() -> QCoro::Task<std::optional<qint64>> {
-            calls << QStringLiteral("daily");
-            if (failing)
-                throw std::runtime_error("offline");
-            co_return dailyId;
-        };
-        d.dailyQuestion = [this]() { return served; };
-        d.syncIfNewer = [this]() -> QCoro::Task<bool> {
-            calls << QStringLiteral("sync");
-            co_return false;
-        };
-        d.getWeakSpotIds = [this](int limit) -> QCoro::Task<QList<qint64>> {
-            calls << QStringLiteral("weak %1").arg(limit);
-            if (failing)
-                throw std::runtime_error("stats unreadable");
-            QList<qint64> copy = weakIds;
-            co_return copy;
-        };
-        return d;
+        state.setDeps({
+            .play = fakes.data(),
+            .stats = &services.statsProvider,
+            .feedback = &services.feedback,
+            .quizProvider = &services.quizProvider,
+            .analytics = &services.analytics,
+            .tabs = &services.tabs,
+        });
     }
 };
-
-QList<qint64> idsUpTo(int n)
-{
-    QList<qint64> ids;
-    for (int i = 1; i <= n; ++i)
-        ids << i;
-    return ids;
-}
 
 } // namespace
 
@@ -98,14 +47,14 @@ TEST(HomeScreenState, DashboardFrom720By480)
 
 TEST(HomeScreenState, LoadsFillEveryValue)
 {
-    Fakes fakes;
+    HomePage page;
+    PlayDataFakes &fakes = page.fakes;
+    HomeScreenState &state = page.state;
     fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, fakes.clock->nowLocal()}};
     fakes.counts = {CategoryCount{QStringLiteral("nutrition"), 12}};
     fakes.dailyId = 5;
     fakes.bank = {makeQuestion(4), makeQuestion(5)};
     fakes.weakIds = idsUpTo(3);
-    HomeScreenState state;
-    state.setPlayData(fakes.data());
     state.startLoads();
     ASSERT_TRUE(spinUntil([&] { return state.weakSpotCount() == 3 && state.dailyPreview().has_value(); }));
     EXPECT_EQ(state.scores().size(), 1);
@@ -115,55 +64,13 @@ TEST(HomeScreenState, LoadsFillEveryValue)
     EXPECT_TRUE(fakes.calls.contains(QStringLiteral("weak 99")));
 }
 
-// Failing loads keep what they had; the preview falls back to none.
-TEST(HomeScreenState, FailingLoadsKeepTheirValues)
-{
-    Fakes fakes;
-    fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, fakes.clock->nowLocal()}};
-    fakes.weakIds = idsUpTo(4);
-    fakes.dailyId = 5;
-    fakes.served = makeQuestion(5, {{"question", "Served?"}});
-    HomeScreenState state;
-    state.setPlayData(fakes.data());
-    state.startLoads();
-    ASSERT_TRUE(spinUntil([&] { return state.weakSpotCount() == 4 && state.dailyPreview().has_value(); }));
-    EXPECT_EQ(state.dailyPreviewText(), QStringLiteral("Served?"));
-
-    fakes.failing = true;
-    fakes.calls.clear();
-    state.startLoads();
-    ASSERT_TRUE(spinUntil([&] { return fakes.calls.size() >= 4; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(state.scores().size(), 1);
-    EXPECT_EQ(state.weakSpotCount(), 4);
-    EXPECT_FALSE(state.dailyPreview().has_value()) << "any failure of the preview leaves none";
-}
-
-TEST(HomeScreenState, DailyPreviewFromTheBankOrNone)
-{
-    struct Case {
-        std::optional<qint64> id;
-        std::optional<QString> text;
-    };
-    for (const Case &c : {Case{7, QStringLiteral("Question 7?")}, Case{99, std::nullopt}, Case{std::nullopt, std::nullopt}}) {
-        Fakes fakes;
-        fakes.dailyId = c.id;
-        fakes.served = makeQuestion(3);
-        fakes.bank = {makeQuestion(6), makeQuestion(7)};
-        HomeScreenState state;
-        state.setPlayData(fakes.data());
-        waitForTask(HomeScreenProbe::loadDailyPreview(state));
-        EXPECT_EQ(state.dailyPreview(), c.text);
-    }
-}
-
 // A quiz with misses adds weak spots: the reload after it shows them
 // without a pull to refresh.
 TEST(HomeScreenState, AfterAQuizTheWeakSpotCountIsFresh)
 {
-    Fakes fakes;
-    HomeScreenState state;
-    state.setPlayData(fakes.data());
+    HomePage page;
+    PlayDataFakes &fakes = page.fakes;
+    HomeScreenState &state = page.state;
     state.startLoads();
     ASSERT_TRUE(spinUntil([&] { return fakes.calls.contains(QStringLiteral("weak 99")); }));
     QCoreApplication::processEvents();
@@ -172,16 +79,8 @@ TEST(HomeScreenState, AfterAQuizTheWeakSpotCountIsFresh)
     fakes.scores = {ScoreRecord{QStringLiteral("all"), 7, 10, fakes.clock->nowLocal()}};
     state.afterQuiz();
     EXPECT_TRUE(spinUntil([&] { return state.weakSpotCount() == 3 && state.scores().size() == 1; }));
-}
-
-TEST(HomeScreenState, WeakSpotBadgeStopsAt99)
-{
-    Fakes fakes;
-    fakes.weakIds = idsUpTo(120);
-    HomeScreenState state;
-    state.setPlayData(fakes.data());
-    waitForTask(HomeScreenProbe::loadWeakSpotCount(state));
-    EXPECT_EQ(state.weakSpotCount(), 99);
+    // The statistics are read again too.
+    EXPECT_TRUE(spinUntil([&] { return page.services.statsProvider.isLoaded(); }));
 }
 
 // The refresh lasts at least 900 ms; a failing step skips the rest and the
@@ -189,13 +88,13 @@ TEST(HomeScreenState, WeakSpotBadgeStopsAt99)
 TEST(HomeScreenState, RefreshRunsItsStepsInOrderAndAlwaysEnds)
 {
     for (const bool failing : {false, true}) {
-        Fakes fakes;
+        HomePage page;
+        PlayDataFakes &fakes = page.fakes;
+        HomeScreenState &state = page.state;
         fakes.failing = failing;
         fakes.dailyId = 1;
         const auto clock = fakes.clock;
         const qint64 before = clock->monotonicMs();
-        HomeScreenState state;
-        state.setPlayData(fakes.data());
         QSignalSpy finished(&state, &HomeScreenState::refreshFinished);
         state.refresh();
         EXPECT_TRUE(state.refreshing());
@@ -212,57 +111,40 @@ TEST(HomeScreenState, RefreshRunsItsStepsInOrderAndAlwaysEnds)
     }
 }
 
-TEST(HomeScreenState, FreezeNoticeText)
+// No hero until the statistics are loaded; then it follows them.
+TEST(HomeScreenState, HeroFollowsTheStatistics)
 {
-    StreakData streak;
-    EXPECT_TRUE(HomeScreenState::freezeToastText(streak).isEmpty());
-    streak.pendingFreezeToast = true;
-    EXPECT_EQ(HomeScreenState::freezeToastText(streak),
-              QStringLiteral("We protected your streak with a free freeze. Keep going!"));
-    streak.currentStreak = 1;
-    EXPECT_EQ(HomeScreenState::freezeToastText(streak),
-              QStringLiteral("We protected your 1-day streak. Pick up where you left off!"));
-}
+    HomePage page;
+    HomeScreenState &state = page.state;
+    EXPECT_FALSE(state.hero().loaded) << "no statistics, no hero";
+    QSignalSpy hero(&state, &HomeScreenState::heroChanged);
+    waitForTask(page.services.statsProvider.initialize());
+    EXPECT_FALSE(hero.isEmpty());
+    EXPECT_EQ(state.hero(), HomeHero::of(0, page.services.statsProvider.streakData()));
 
-TEST(HomeScreenState, HeroTitleProgressAndStreak)
-{
-    StreakData streak;
-    HomeHero hero = HomeScreenState::heroFor(0, streak);
-    EXPECT_TRUE(hero.loaded);
-    EXPECT_EQ(hero.title, QStringLiteral("Curious Sprout"));
-    EXPECT_EQ(hero.progress, 0.0);
-    EXPECT_EQ(hero.nextText, QStringLiteral("→ Seedling Scholar"));
-    EXPECT_EQ(hero.countText, QStringLiteral("0 / 25"));
-    EXPECT_EQ(hero.streakLabel, QStringLiteral("No streak"));
-
-    streak.currentStreak = 1;
-    EXPECT_EQ(HomeScreenState::heroFor(0, streak).streakLabel, QStringLiteral("1 day"));
-    streak.currentStreak = 7;
-    EXPECT_EQ(HomeScreenState::heroFor(0, streak).streakLabel, QStringLiteral("7 days"));
-
-    hero = HomeScreenState::heroFor(1000000, streak);
-    EXPECT_EQ(hero.progress, 1.0);
-    EXPECT_EQ(hero.nextText, QStringLiteral("Max rank reached"));
-    EXPECT_TRUE(hero.countText.isEmpty());
-    EXPECT_FALSE(HomeScreenState().hero().loaded) << "no statistics, no hero";
+    hero.clear();
+    waitForTask(page.services.stats->updateLifetimeStats(30, 30));
+    waitForTask(page.services.statsProvider.refresh());
+    EXPECT_FALSE(hero.isEmpty());
+    EXPECT_EQ(state.hero().title, QStringLiteral("Seedling Scholar"));
 }
 
 // The rows' ages come from the play data's clock; each load notifies only
 // what it changed.
 TEST(HomeScreenState, ScoreRowsAndTheirOwnNotifications)
 {
-    Fakes fakes;
+    HomePage page;
+    PlayDataFakes &fakes = page.fakes;
+    HomeScreenState &state = page.state;
     const QDateTime now = fakes.clock->nowLocal();
     fakes.scores = {ScoreRecord{QStringLiteral("nutrition"), 9, 10, now.addSecs(-3 * 3600)},
                     ScoreRecord{QStringLiteral("all"), 2, 10, now.addSecs(-120)}};
     fakes.weakIds = idsUpTo(2);
-    HomeScreenState state;
-    state.setPlayData(fakes.data());
     QSignalSpy weak(&state, &HomeScreenState::weakSpotCountChanged);
     QSignalSpy preview(&state, &HomeScreenState::dailyPreviewChanged);
     QSignalSpy latestCount(state.latestScoreRows(), &ValueListModelBase::countChanged);
 
-    waitForTask(HomeScreenProbe::loadScores(state));
+    waitForTask(HomeScreenProbe::loads(state).loadScores());
     ASSERT_EQ(state.scoreRows()->count(), 2);
     EXPECT_EQ(state.scoreRows()->at(0), (ScoreRow{QStringLiteral("90%"), true, QStringLiteral("Nutrition: 9/10"),
                                                   QStringLiteral("3h ago")}));
@@ -272,8 +154,33 @@ TEST(HomeScreenState, ScoreRowsAndTheirOwnNotifications)
     EXPECT_EQ(latestCount.size(), 1);
     EXPECT_EQ(weak.size(), 0);
 
-    waitForTask(HomeScreenProbe::loadWeakSpotCount(state));
-    waitForTask(HomeScreenProbe::loadWeakSpotCount(state));
+    waitForTask(HomeScreenProbe::loads(state).loadWeakSpotCount());
+    waitForTask(HomeScreenProbe::loads(state).loadWeakSpotCount());
     EXPECT_EQ(weak.size(), 1) << "an unchanged count does not notify";
     EXPECT_EQ(preview.size(), 0);
+}
+
+// Nothing missed yet: the weak-spots tile says why instead of opening a quiz.
+TEST(HomeScreenState, WeakSpotsWithNothingMissed)
+{
+    HomePage page;
+    QSignalSpy ready(&page.state, &HomeScreenState::weakSpotsReady);
+    QSignalSpy failed(&page.state, &HomeScreenState::weakSpotsFailed);
+    page.state.startWeakSpots();
+    ASSERT_TRUE(spinUntil([&] { return failed.size() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("You haven't missed any questions yet. Play a quiz first."));
+    EXPECT_TRUE(ready.isEmpty());
+}
+
+// The preview opens the daily tab and the hero card the statistics tab.
+TEST(HomeScreenState, PreviewAndHeroOpenTheirTabs)
+{
+    HomePage page;
+    TabControllerService &tabs = page.services.tabs;
+    page.state.openDaily();
+    EXPECT_EQ(tabs.current(), TabIndex::daily);
+    EXPECT_EQ(tabs.trigger(), QStringLiteral("programmatic"));
+    page.state.openStats();
+    EXPECT_EQ(tabs.current(), TabIndex::stats);
+    EXPECT_EQ(tabs.trigger(), QStringLiteral("programmatic"));
 }

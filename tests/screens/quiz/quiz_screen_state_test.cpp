@@ -1,4 +1,6 @@
 #include "screens/quiz/quiz_screen_state.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "message_channel.h"
 #include "services/shell/notification_service.h"
@@ -30,7 +32,7 @@ struct QuizPage {
     std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
     std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<AnalyticsService> analyticsService
-        = waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = clock}));
+        = waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = clock, .random = RandomSource::secure()}));
     AnalyticsLink analytics{analyticsService};
     std::unique_ptr<QuizProvider> provider;
     FeedbackService feedback{store, std::make_shared<SeededRandom>(1), nullptr, assets,

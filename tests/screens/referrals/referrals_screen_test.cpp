@@ -1,5 +1,5 @@
-// "Referrals" offscreen over the composed services, its state handed a
-// referral controller of a signed-in account on the loopback game server:
+// "Referrals" offscreen over the composed services, the referral controller
+// among them one of a signed-in account on the loopback game server:
 // an invitation created, copied and replaced through the dialog, the code
 // field's filter, an accepted invitation's quiz answered through the real
 // question views and submitted, by mouse, by keyboard and by a screen
@@ -39,18 +39,26 @@ bool pressByReader(QQuickItem *item)
 
 class ReferralsScreenTest : public ReferralFixture {
 public:
-    // The page pushed, its state on a signed-in controller of this fixture.
+    // The page's services find `referrals` as the referral controller; none:
+    // a build without the programme. The fixture keeps it alive.
+    static void provideReferrals(ScreenHost &host, ReferralController *referrals)
+    {
+        host.harness.services().locator().registerFactory<ReferralController>(
+            [referrals] {
+                return referrals ? std::shared_ptr<ReferralController>(referrals, [](ReferralController *) {})
+                                 : nullptr;
+            },
+            false);
+    }
+    // The page pushed over a controller of this fixture, signed in or not.
     void open(ScreenHost &host, bool signedIn = true)
     {
-        ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
-        ASSERT_TRUE(host.openPage(kPageFile, QStringLiteral("referralsScreen")));
-        state = host.harness.view().contentItem()->findChild<ReferralsScreenState *>(QStringLiteral("referralsState"));
-        ASSERT_NE(state, nullptr);
         account->configured = true;
         controller = makeController();
         if (signedIn)
             signIn();
-        state->setReferrals(controller.get());
+        provideReferrals(host, controller.get());
+        openPage(host);
         if (signedIn) {
             ASSERT_TRUE(spinUntil([&] {
                 if (!controller->busy() && !controller->snapshot())
@@ -58,6 +66,13 @@ public:
                 return controller->snapshot().has_value() && !controller->busy();
             })) << controller->error().value_or(QStringLiteral("<no error>")).toStdString();
         }
+    }
+    void openPage(ScreenHost &host)
+    {
+        ASSERT_TRUE(host.loadPages()) << host.warnings().toStdString();
+        ASSERT_TRUE(host.openPage(kPageFile, QStringLiteral("referralsScreen")));
+        state = host.harness.view().contentItem()->findChild<ReferralsScreenState *>(QStringLiteral("referralsState"));
+        ASSERT_NE(state, nullptr);
     }
     // The page (with its state) goes with the test's host, before the controller.
     void TearDown() override { controller.reset(); }
@@ -81,7 +96,7 @@ TEST_F(ReferralsScreenTest, InvitationsAreCreatedCopiedAndReplacedByMouse)
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotChange_1")));
     ASSERT_TRUE(spinUntil([&] { return host.text(QStringLiteral("referralSlotTitle_1")) == "Slot 1: Invited"; }));
     ASSERT_TRUE(waitIdle());
-    const QString code = state->slotList()[0].code;
+    const QString code = state->referralSlots()->list()[0].code;
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotCopy_1")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
@@ -99,13 +114,13 @@ TEST_F(ReferralsScreenTest, InvitationsAreCreatedCopiedAndReplacedByMouse)
     host.pictures(QStringLiteral("referrals_replace_dialog_1280"));
     QTest::keyClick(&host.harness.view(), Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("referralsPromptCancel")) == nullptr; }));
-    EXPECT_EQ(state->slotList()[0].code, code);
+    EXPECT_EQ(state->referralSlots()->list()[0].code, code);
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotChange_1")));
     QQuickItem *confirm = host.clicks.waitFor(QStringLiteral("referralsPromptConfirm"));
     ASSERT_NE(confirm, nullptr);
     confirm->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(&host.harness.view(), Qt::Key_Space);
-    ASSERT_TRUE(spinUntil([&] { return !controller->busy() && state->slotList()[0].code != code; }));
+    ASSERT_TRUE(spinUntil([&] { return !controller->busy() && state->referralSlots()->list()[0].code != code; }));
     EXPECT_EQ(rpcs.actions().count(QStringLiteral("invite")), 2);
 
     for (const int width : {480, 1280, 1920}) {
@@ -195,7 +210,7 @@ TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
     EXPECT_EQ(field->property("text").toString(), kCode.left(10).toUpper() + kCode.mid(10));
     QTest::keyClick(&host.harness.view(), 'g');
     QTest::keyClick(&host.harness.view(), 'a');
-    EXPECT_EQ(state->codeText().size(), 64) << "nothing past 64";
+    EXPECT_EQ(state->claim()->codeText().size(), 64) << "nothing past 64";
 
     // Escape answers no: nothing is sent.
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralsReview")));
@@ -220,8 +235,8 @@ TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
 TEST_F(ReferralsScreenTest, WithoutAControllerOnlyTheCodeFieldRemains)
 {
     ScreenHost host(QSize(480, 900));
-    open(host, false);
-    state->setReferrals(nullptr);
+    provideReferrals(host, nullptr);
+    openPage(host);
     ASSERT_TRUE(spinUntil([&] {
         return host.text(QStringLiteral("referralsAccountLine")) == QStringLiteral("Referrals are unavailable here.");
     }));
@@ -233,7 +248,10 @@ TEST_F(ReferralsScreenTest, WithoutAControllerOnlyTheCodeFieldRemains)
     EXPECT_EQ(host.find(QStringLiteral("referralsSignIn")), nullptr);
 
     // Signed out with sign-in offered.
-    state->setReferrals(controller.get());
+    account->configured = true;
+    controller = makeController();
+    provideReferrals(host, controller.get());
+    ASSERT_TRUE(host.openPage(kPageFile, QStringLiteral("referralsScreen")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsSignIn")), nullptr);
     host.pictures(QStringLiteral("referrals_signed_out_480"));
     EXPECT_EQ(host.warnings(), QString());

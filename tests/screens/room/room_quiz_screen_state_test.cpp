@@ -3,6 +3,8 @@
 // whole room played to its result, failed joins, leaving, and a guest whose
 // connection drops.
 #include "services/rooms/room_test_support.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "screens/room/room_quiz_screen_state.h"
 #include "services/content/question_service.h"
@@ -61,7 +63,7 @@ public:
         page->transport = std::make_unique<QuizRoomTransportLink>(player.transport);
         page->questions = std::make_unique<QuestionServiceLink>(std::make_shared<QuestionService>(
             AssetStore::inMemory({{QStringLiteral("assets/questions.json"), bankJson()}}),
-            PreferencesStore::inMemory()));
+            PreferencesStore::inMemory(), Clock::system(), std::make_shared<SeededRandom>(5)));
         page->state->setTransport(page->transport.get());
         page->state->setQuestionService(page->questions.get());
         page->state->setProperty("snackBars", QVariant::fromValue(page->snacks.get()));

@@ -1,4 +1,5 @@
 #include "screens/shell/main_scaffold_state.h"
+#include "utils/random_source.h"
 
 #include "models/progress/progress_records.h"
 #include "services/storage/preferences_store.h"
@@ -17,7 +18,7 @@ struct Scaffold {
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<AnalyticsService> analytics =
-        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink}));
+        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()}));
     AnalyticsLink link{analytics};
     TabControllerService tabs;
     // Noon on a fixed day: "today" does not move under the test.

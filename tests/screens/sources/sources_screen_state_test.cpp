@@ -2,7 +2,7 @@
 // asset, and its links through the host's URL launcher.
 #include "screens/sources/sources_screen_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/asset_store.h"
 #include "support/recording_url_launcher.h"
@@ -51,7 +51,7 @@ struct Page {
                                   .launcher = std::make_shared<UserFeedbackLauncher>(channels),
                                   .doiResolver = QStringLiteral("https://doi.test/")})
     {
-        state.setLink(&link);
+        state.setDeps({.link = &link});
         state.load();
         spinUntil([&] { return state.loaded(); });
     }

@@ -55,7 +55,7 @@ TEST_F(StatsScreenStateTest, ANewPlayerSeesZeros)
     StatsProvider provider(notifications, stats, clock);
     waitForTask(provider.initialize());
     StatsScreenState state;
-    state.setStats(&provider);
+    state.setDeps({.stats = &provider});
     EXPECT_EQ(cardValues(state), (QStringList{"0", "--", "0 days", "0 days"}));
     ASSERT_EQ(state.categoryRows()->count(), 8);
     for (const CategoryMastery &item : state.categoryRows()->items()) {
@@ -81,7 +81,7 @@ TEST_F(StatsScreenStateTest, SeededHistoryGivesTheNumbersAndBadges)
     StatsProvider provider(notifications, stats, clock);
     // Set before the load: the rows follow the provider in place.
     StatsScreenState state;
-    state.setStats(&provider);
+    state.setDeps({.stats = &provider});
     QSignalSpy resets(state.categoryRows(), &QAbstractItemModel::modelReset);
     QSignalSpy titles(&state, &StatsScreenState::titleChanged);
     waitForTask(provider.initialize());
@@ -119,7 +119,7 @@ TEST_F(StatsScreenStateTest, TheTopTitleHasNoWayOn)
     StatsProvider provider(notifications, stats, clock);
     waitForTask(provider.initialize());
     StatsScreenState state;
-    state.setStats(&provider);
+    state.setDeps({.stats = &provider});
     EXPECT_EQ(state.title(), top.title);
     EXPECT_FALSE(state.hasNextTitle());
     EXPECT_TRUE(state.nextTitleLine().isEmpty());

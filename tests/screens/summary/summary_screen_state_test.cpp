@@ -1,9 +1,11 @@
 #include "screens/summary/summary_screen_state.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "message_channel.h"
 #include "providers/quiz_provider.h"
 #include "providers/stats_provider.h"
-#include "services/analytics/analytics_link.h"
+#include "links/analytics_link.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/notification_service.h"
 #include "services/storage/asset_store.h"
@@ -33,7 +35,7 @@ struct Summary {
     std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
     std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<AnalyticsService> analyticsService
-        = waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = clock}));
+        = waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = clock, .random = RandomSource::secure()}));
     AnalyticsLink analytics{analyticsService};
     std::unique_ptr<QuizProvider> provider;
     StatsProvider statsProvider{std::make_shared<NotificationService>(store), stats, clock};

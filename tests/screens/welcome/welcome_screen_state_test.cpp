@@ -1,4 +1,6 @@
 #include "screens/welcome/welcome_screen_state.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "services/storage/preferences_store.h"
 #include "support/analytics_fixtures.h"
@@ -20,7 +22,7 @@ struct Welcome {
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
     std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<AnalyticsService> analytics =
-        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink}));
+        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()}));
     AnalyticsLink link{analytics};
     OnboardingService onboarding{store};
     WelcomeScreenState state;

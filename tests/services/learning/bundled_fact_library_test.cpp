@@ -2,6 +2,8 @@
 
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "utils/clock.h"
+#include "utils/random_source.h"
 
 #include "support/learning_release_fixture.h"
 #include "support/question_fixtures.h"
@@ -52,7 +54,7 @@ public:
 
     QCoro::Task<FactPractice> practice(const QString &factId, qint64 revision)
     {
-        BundledFactPractice practice(assets(), preferences);
+        BundledFactPractice practice(assets(), preferences, Clock::system(), std::make_shared<SeededRandom>(1));
         co_return co_await practice.load(factId, revision);
     }
 
@@ -139,7 +141,7 @@ TEST_F(BundledFactLibraryTest, PracticeUsesTheGivenCatalogLoader)
 {
     int loads = 0;
     const FactCatalog catalog = waitForTask(BundledFactLibrary(assets()).load());
-    BundledFactPractice practice(assets(), preferences, [&loads, catalog]() -> QCoro::Task<FactCatalog> {
+    BundledFactPractice practice(assets(), preferences, Clock::system(), std::make_shared<SeededRandom>(1), [&loads, catalog]() -> QCoro::Task<FactCatalog> {
         ++loads;
         co_return catalog;
     });

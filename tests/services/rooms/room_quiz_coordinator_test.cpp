@@ -1,4 +1,6 @@
 #include "room_test_support.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "services/backend/nakama_service.h"
 #include "services/content/question_service.h"
@@ -28,7 +30,8 @@ QByteArray bankJson(int plants, int grains, const std::function<void(OrderedJson
 std::shared_ptr<QuestionService> bankOf(const QByteArray &json)
 {
     return std::make_shared<QuestionService>(AssetStore::inMemory({{QStringLiteral("assets/questions.json"), json}}),
-                                             PreferencesStore::inMemory());
+                                             PreferencesStore::inMemory(), Clock::system(),
+                                             std::make_shared<SeededRandom>(5));
 }
 
 QList<qint64> idsOf(const QList<QuestionPtr> &questions)

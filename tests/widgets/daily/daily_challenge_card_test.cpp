@@ -35,9 +35,7 @@ const QByteArray kCard = "import QtQuick\nimport Tamsel\n"
                          "  SnackBarQueue { id: cardSnacks }\n"
                          "  Flickable { id: flick; anchors.fill: parent; contentHeight: card.height + 32\n"
                          "    DailyChallengeCard { id: card; x: 16; y: 16; width: flick.width - 32\n"
-                         "      compact: root.compact; snacks: cardSnacks\n"
-                         "      link: Services.daily; feedbackLink: Services.questionFeedback\n"
-                         "      firstFrame: Services.firstFrame } }\n"
+                         "      compact: root.compact; snacks: cardSnacks } }\n"
                          "  SnackBarHost { queue: cardSnacks } }\n";
 
 // The day the cards run on: the challenge, its completion and "yesterday"
@@ -200,7 +198,7 @@ TEST(DailyChallengeCard, CompactCardWithAStreakAndTheFirstAnswer)
     ASSERT_NE(card.host.clicks.waitFor(QStringLiteral("dailyCommunityLine")), nullptr);
     // The first (wrong) answer of the day picks from the first-answer lines.
     EXPECT_EQ(card.host.text(QStringLiteral("dailyCommunityLine")),
-              DailyChallengeCardState::communityLineFor(1, false, 42));
+              DailyChallengeTexts::communityLine(1, false, 42));
     EXPECT_EQ(card.host.text(QStringLiteral("dailySource")), QStringLiteral("Source"));
     card.host.pictures(QStringLiteral("daily_answered_compact"));
 

@@ -2,7 +2,7 @@
 // and the chip's opening through the host's URL launcher.
 #include "widgets/learning/citation_row_state.h"
 
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/shell/user_feedback_launcher.h"
 #include "services/storage/asset_store.h"
 #include "support/question_fixtures.h"
@@ -41,7 +41,7 @@ struct Row {
     {
         if (loaded)
             waitForTask(refs->initialize());
-        state.setLink(&link);
+        state.setDeps({.sources = &link});
     }
     void show(const OrderedJson &extra) { state.setQuestion(QuestionRef(makeQuestion(7, extra))); }
     // "label -> url" for a chip that opens, "label" for one that does not.

@@ -27,7 +27,6 @@ const QByteArray kCard = "import QtQuick\nimport Tamsel\n"
                          "  Binding { target: TamselTheme; property: \"viewWidth\"; value: root.width }\n"
                          "  SnackBarQueue { id: cardSnacks }\n"
                          "  LatestDiscoveriesCard { objectName: \"card\"; x: 16; y: 16; width: root.width - 32\n"
-                         "    learning: Services.learning; quizProvider: Services.quizProvider\n"
                          "    snacks: cardSnacks; onQuizReady: root.ready++ }\n"
                          "  SnackBarHost { queue: cardSnacks } }\n";
 
@@ -37,17 +36,17 @@ std::shared_ptr<FixedDayClock> fixedDay()
     return clock;
 }
 
-// The bank dates introductions by the real day (UTC).
-QDate realToday()
+// The bank dates introductions by its clock's day (UTC).
+QDate clockToday()
 {
-    return QDateTime::currentDateTimeUtc().date();
+    return fixedDay()->nowUtc().date();
 }
 
 // A synced bundle: `today` questions introduced today and `later` introduced
 // tomorrow.
 void cacheBundle(PreferencesStore &preferences, const QString &folder, int today, int later)
 {
-    const QDate day = realToday();
+    const QDate day = clockToday();
     OrderedJson bundle = OrderedJson::array();
     for (int i = 0; i < today + later; ++i) {
         const QDate introduced = i < today ? day : day.addDays(1);
@@ -96,7 +95,7 @@ TEST(LatestDiscoveriesCard, SevenOfTodayMakeOneQuizOfFive)
 {
     CardHost card(QSize(480, 400), 7, 2);
     ASSERT_TRUE(card.shown()) << card.host->warnings().toStdString();
-    const QString today = friendlyDate(realToday());
+    const QString today = friendlyDate(clockToday());
     ASSERT_NE(card.host->clicks.waitFor(QStringLiteral("latestDiscoveriesPlay")), nullptr);
     EXPECT_EQ(card.host->text(QStringLiteral("latestDiscoveriesCount")), QStringLiteral("7 questions • Added ") + today);
     EXPECT_EQ(card.host->text(QStringLiteral("latestDiscoveriesPlay")), QStringLiteral("Play 5 discoveries"));

@@ -6,7 +6,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/backend/nakama_service.h"
 #include "services/content/content_sync_service.h"
-#include "services/content/sources_link.h"
+#include "links/sources_link.h"
 #include "services/learning/published_learning_service.h"
 #include "services/storage/preferences_store.h"
 #include "utils/clock.h"
@@ -89,7 +89,7 @@ TEST(QuestionFactLinkState, ShowsOnlyTheOneReviewedFactOfAnUnchangedQuestion)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QuestionFactLinkState state;
-        state.setLink(world.link.get());
+        state.setDeps({.sources = world.link.get()});
         state.setQuestion(QuestionRef(c.question));
         if (c.fact.isEmpty()) {
             // Wait for the release itself, then see that no link came of it.
@@ -118,7 +118,7 @@ TEST(QuestionFactLinkState, NoReleaseOrNoLearningServiceShowsNothing)
     LinkWorld world;
     world.content.setReply(QStringLiteral("tamsel_content_manifest"), RpcReply::error(13, QStringLiteral("down")));
     QuestionFactLinkState failed;
-    failed.setLink(world.link.get());
+    failed.setDeps({.sources = world.link.get()});
     failed.setQuestion(QuestionRef(makeQuestion(101)));
     EXPECT_NE(failureOf(world.learning->load()), nullptr);
     QCoreApplication::processEvents();
@@ -129,7 +129,7 @@ TEST(QuestionFactLinkState, NoReleaseOrNoLearningServiceShowsNothing)
 
     SourcesLink without{SourcesLink::Parts{}};
     QuestionFactLinkState none;
-    none.setLink(&without);
+    none.setDeps({.sources = &without});
     none.setQuestion(QuestionRef(makeQuestion(101)));
     EXPECT_FALSE(none.available());
 }
@@ -139,7 +139,7 @@ TEST(QuestionFactLinkState, AnotherQuestionDropsTheLinkOfTheOneBefore)
     LinkWorld world;
     world.content.publishLearning(LearningReleaseFixture());
     QuestionFactLinkState state;
-    state.setLink(world.link.get());
+    state.setDeps({.sources = world.link.get()});
     state.setQuestion(QuestionRef(makeQuestion(101)));
     ASSERT_TRUE(spinUntil([&] { return state.available(); }, 15000));
 

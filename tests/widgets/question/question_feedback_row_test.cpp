@@ -1,4 +1,6 @@
 #include "widgets/question/question_feedback_row_state.h"
+#include "utils/random_source.h"
+#include "utils/clock.h"
 
 #include "message_channel.h"
 #include "services/analytics/analytics_service.h"
@@ -72,7 +74,7 @@ struct VoteServer {
         link = std::make_unique<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
             .contentSync = sync,
             .deviceIds = deviceIds,
-            .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .sink = sink})),
+            .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()})),
             .launcher = std::make_shared<UserFeedbackLauncher>(channels),
             .preferences = preferences,
         });

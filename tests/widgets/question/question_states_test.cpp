@@ -12,7 +12,7 @@
 
 #include <QSignalSpy>
 
-#include "utils/random_link.h"
+#include "links/random_link.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/content/question_feedback_link.h"
+#include "links/question_feedback_link.h"
 
 #include "services/analytics/analytics_service.h"
 #include "services/backend/device_id_service.h"

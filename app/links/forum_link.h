@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QQuickItem>
 #include <QString>
 #include <qqmlregistration.h>
 
@@ -32,6 +31,7 @@ public:
         std::shared_ptr<ForumController> controller;
         std::shared_ptr<PreferencesStore> preferences;
         std::shared_ptr<UserFeedbackLauncher> launcher;
+        // Required: post ages are told against it.
         std::shared_ptr<Clock> clock;
         // The day's forum sections that name categories; none: categories
         // are named from their own pages.
@@ -62,9 +62,6 @@ public:
     // Opens the terms of service; a failure shows nothing.
     Q_INVOKABLE void openTerms();
     Q_INVOKABLE QString supportEmail() const;
-    // Opens the forum home on the page stack above `context`; with
-    // `openProfile` it is entered for the person's forum profile.
-    Q_INVOKABLE bool openForum(QQuickItem *context, bool openProfile = false, const QString &objectName = {});
 
 signals:
     void linkNotOpened();

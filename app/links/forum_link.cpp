@@ -1,4 +1,4 @@
-#include "screens/forum/forum_link.h"
+#include "links/forum_link.h"
 
 #include "config/app_platform_config.h"
 #include "config/build_config.h"
@@ -9,12 +9,15 @@
 #include "utils/clock.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
-#include "widgets/app_pages.h"
+#include "utils/service_locator.h"
 
 #include <QPointer>
 #include <QUrl>
 
-ForumLink::ForumLink(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts)) {}
+ForumLink::ForumLink(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts))
+{
+    requireService(m_parts.clock, "Clock");
+}
 
 ForumLink::~ForumLink() = default;
 
@@ -31,7 +34,7 @@ bool ForumLink::signInOffered() const
 
 QDateTime ForumLink::now() const
 {
-    return m_parts.clock ? m_parts.clock->nowLocal() : QDateTime::currentDateTime();
+    return m_parts.clock->nowLocal();
 }
 
 QCoro::Task<std::optional<DailyForumSections>> ForumLink::fetchSections() const
@@ -86,13 +89,6 @@ void ForumLink::openTerms()
 QString ForumLink::supportEmail() const
 {
     return AppPlatformConfig::supportEmail();
-}
-
-bool ForumLink::openForum(QQuickItem *context, bool openProfile, const QString &objectName)
-{
-    QVariantMap properties{{QStringLiteral("openProfile"), openProfile}};
-    properties.insert(QStringLiteral("objectName"), objectName.isEmpty() ? QStringLiteral("forumScreen") : objectName);
-    return openAppPage(context, QUrl(QStringLiteral("qrc:/qt/qml/Tamsel/screens/forum/ForumScreen.qml")), properties);
 }
 
 QCoro::Task<bool> ForumLink::launch(QString address)

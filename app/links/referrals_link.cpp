@@ -1,4 +1,4 @@
-#include "screens/referrals/referrals_link.h"
+#include "links/referrals_link.h"
 
 #include "channel_names.h"
 #include "message_channel.h"

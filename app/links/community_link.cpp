@@ -1,4 +1,4 @@
-#include "screens/community/community_link.h"
+#include "links/community_link.h"
 
 #include "services/backend/nakama_service.h"
 #include "services/community/events_service.h"

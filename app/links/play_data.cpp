@@ -1,4 +1,4 @@
-#include "screens/home/play_data.h"
+#include "links/play_data.h"
 
 #include "services/content/content_sync_service.h"
 #include "services/progress/score_service.h"

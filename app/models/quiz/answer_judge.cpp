@@ -89,17 +89,14 @@ double SliderScale::proximityPct(double value) const
 QuestionOutcome AnswerJudge::judge(const Question &question, const GivenAnswer &answer)
 {
     QuestionOutcome outcome;
+    outcome.m_given = answer;
     switch (question.type) {
     case QuestionType::mcq:
-    case QuestionType::binary: {
-        const int index = answer.index().value_or(-1);
-        outcome.m_correct = index == question.correctIndex;
-        outcome.m_selectedIndex = index;
-        break;
-    }
+    case QuestionType::binary:
     case QuestionType::twoTruthsLie: {
         const int index = answer.index().value_or(-1);
-        outcome.m_correct = question.lieIndex && index == *question.lieIndex;
+        const std::optional<qint64> right = rightChoice(question);
+        outcome.m_correct = right && index == *right;
         outcome.m_selectedIndex = index;
         break;
     }
@@ -130,6 +127,22 @@ QuestionOutcome AnswerJudge::judge(const Question &question, const GivenAnswer &
     }
     }
     return outcome;
+}
+
+std::optional<qint64> AnswerJudge::rightChoice(const Question &question)
+{
+    switch (question.type) {
+    case QuestionType::mcq:
+    case QuestionType::binary:
+        return question.correctIndex;
+    case QuestionType::twoTruthsLie:
+        return question.lieIndex;
+    case QuestionType::match:
+    case QuestionType::rank:
+    case QuestionType::slider:
+        break;
+    }
+    return std::nullopt;
 }
 
 QList<int> AnswerJudge::rankOrder(const Question &question)

@@ -68,8 +68,9 @@ private:
 };
 
 // What one answer to a question came to, the same record for every kind and
-// for every caller: hosts keep and count it, views show it. Only the answer
-// judge makes one; a field a kind does not set stays absent (undefined in QML).
+// for every caller: the answer given, the verdict and what a view shows of
+// it. Hosts keep and count it, views show it. Only the answer judge makes
+// one; a field a kind does not set stays absent (undefined in QML).
 class QuestionOutcome {
     Q_GADGET
     QML_VALUE_TYPE(questionOutcome)
@@ -81,6 +82,8 @@ class QuestionOutcome {
 public:
     QuestionOutcome() = default;
 
+    // What the player gave, as judged.
+    const GivenAnswer &given() const { return m_given; }
     bool correct() const { return m_correct; }
     std::optional<int> selectedIndex() const { return m_selectedIndex; }
     std::optional<int> correctPairs() const { return m_correctPairs; }
@@ -109,6 +112,7 @@ private:
         return field ? QVariant::fromValue(*field) : QVariant();
     }
 
+    GivenAnswer m_given;
     bool m_correct = false;
     std::optional<int> m_selectedIndex;
     std::optional<int> m_correctPairs;

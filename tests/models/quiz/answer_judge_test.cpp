@@ -195,6 +195,7 @@ TEST(AnswerJudge, JudgesEveryKindAgainstItsKey)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QuestionOutcome outcome = AnswerJudge::judge(*makeQuestion(1, c.question), c.answer);
+        EXPECT_EQ(outcome.given(), c.answer);
         EXPECT_EQ(outcome.correct(), c.correct);
         EXPECT_EQ(outcome.selectedIndex(), c.selected);
         EXPECT_EQ(outcome.correctPairs(), c.pairs);
@@ -224,4 +225,30 @@ TEST(AnswerJudge, RankOrderSortsStablyEitherWay)
     };
     for (const Case &c : cases)
         EXPECT_EQ(AnswerJudge::rankOrder(*makeQuestion(1, c.question)), c.order) << c.name;
+}
+
+// The choice a view reveals as right is the one the judge takes as right.
+TEST(AnswerJudge, RightChoiceIsTheOptionOrTheLie)
+{
+    struct Case {
+        const char *name;
+        OrderedJson question;
+        std::optional<qint64> right;
+    } cases[] = {
+        {"mcq", {{"correct_index", 2}}, 2},
+        {"binary", {{"type", "binary"}, {"options", {"Yes", "No"}}, {"correct_index", 1}}, 1},
+        {"two truths", {{"type", "two_truths_lie"}, {"statements", {"a", "b", "c"}}, {"lie_index", 1}}, 1},
+        {"two truths without a lie", {{"type", "two_truths_lie"}, {"statements", {"a", "b", "c"}}}, std::nullopt},
+        {"match", {{"type", "match"}, {"match_pairs", pairs(2)}}, std::nullopt},
+        {"rank", {{"type", "rank"}, {"rank_items", items(2)}}, std::nullopt},
+        {"slider", {{"type", "slider"}, {"slider_answer", 4}}, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QuestionPtr question = makeQuestion(1, c.question);
+        EXPECT_EQ(AnswerJudge::rightChoice(*question), c.right);
+        if (c.right) {
+            EXPECT_TRUE(AnswerJudge::judge(*question, GivenAnswer::choice(int(*c.right))).correct());
+        }
+    }
 }

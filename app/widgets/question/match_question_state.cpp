@@ -9,18 +9,18 @@ MatchQuestionState::MatchQuestionState(QObject *parent)
 
 void MatchQuestionState::startQuestion()
 {
-    m_correctPairs = q() && q()->matchPairs ? *q()->matchPairs : QList<MatchPair>();
+    m_listed = q() && q()->matchPairs ? *q()->matchPairs : QList<MatchPair>();
     m_pairs.clear();
     m_selectedLeft = -1;
     m_selectedRight = -1;
     // Up to six shuffles, taking the first in which no right text stays in
     // the row of its own pair.
-    const int n = int(m_correctPairs.size());
+    const int n = int(m_listed.size());
     for (int attempt = 0; attempt < 6; ++attempt) {
         m_rightOrder = permutation(n);
         bool clash = false;
         for (int p = 0; p < n && !clash; ++p)
-            clash = m_correctPairs[m_rightOrder[p]].right == m_correctPairs[p].right;
+            clash = m_listed[m_rightOrder[p]].right == m_listed[p].right;
         if (!clash)
             break;
     }
@@ -30,7 +30,7 @@ QStringList MatchQuestionState::rightLabels() const
 {
     QStringList out;
     for (int index : m_rightOrder)
-        out << m_correctPairs[index].right;
+        out << m_listed[index].right;
     return out;
 }
 
@@ -99,31 +99,22 @@ GivenAnswer MatchQuestionState::given() const
     return GivenAnswer::match(std::move(joins));
 }
 
-QuestionOutcome MatchQuestionState::outcome() const
-{
-    return q() ? AnswerJudge::judge(*q(), given()) : QuestionOutcome();
-}
-
-int MatchQuestionState::countCorrectPairs() const
-{
-    return outcome().correctPairs().value_or(0);
-}
-
 void MatchQuestionState::refresh()
 {
-    const QList<bool> verdicts = answered() ? outcome().pairsRight().value_or(QList<bool>()) : QList<bool>();
+    m_outcome = q() ? AnswerJudge::judge(*q(), given()) : QuestionOutcome();
+    const QList<bool> verdicts = answered() ? m_outcome.pairsRight().value_or(QList<bool>()) : QList<bool>();
     QList<MatchChipRow> left;
     for (int p = 0; p < total(); ++p) {
         const int join = joinOfLeft(p);
         MatchChipRow chip;
-        chip.label = m_correctPairs[p].left;
+        chip.label = m_listed[p].left;
         chip.selected = m_selectedLeft == p;
         chip.paired = join >= 0;
         if (answered()) {
             const bool right = join >= 0 && verdicts.value(join);
             chip.verdict = right;
             if (!right)
-                chip.hint = QStringLiteral("→ ") + m_correctPairs[p].right;
+                chip.hint = QStringLiteral("→ ") + m_listed[p].right;
         }
         left << chip;
     }
@@ -131,7 +122,7 @@ void MatchQuestionState::refresh()
     for (int p = 0; p < m_rightOrder.size(); ++p) {
         const int join = joinOfRight(p);
         MatchChipRow chip;
-        chip.label = m_correctPairs[m_rightOrder[p]].right;
+        chip.label = m_listed[m_rightOrder[p]].right;
         chip.selected = m_selectedRight == p;
         chip.paired = join >= 0;
         if (answered() && join >= 0)
@@ -163,7 +154,7 @@ void MatchQuestionState::check()
 
 int MatchQuestionState::calloutKind() const
 {
-    const int right = countCorrectPairs();
+    const int right = correctPairs();
     if (right == total())
         return 0;
     return right == 0 ? 1 : 2;
@@ -177,6 +168,6 @@ QString MatchQuestionState::calloutText() const
     case 1:
         return QStringLiteral("None matched, but now you know.");
     default:
-        return QStringLiteral("%1 of %2 pairs correct.").arg(countCorrectPairs()).arg(total());
+        return QStringLiteral("%1 of %2 pairs correct.").arg(correctPairs()).arg(total());
     }
 }

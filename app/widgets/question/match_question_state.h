@@ -19,7 +19,7 @@ class MatchQuestionState : public QuestionStateBase {
     // These follow the pairs made.
     Q_PROPERTY(bool allPaired READ allPaired NOTIFY pairsChanged)
     Q_PROPERTY(QString checkText READ checkText NOTIFY pairsChanged)
-    Q_PROPERTY(int correctPairs READ countCorrectPairs NOTIFY pairsChanged)
+    Q_PROPERTY(int correctPairs READ correctPairs NOTIFY pairsChanged)
     Q_PROPERTY(int total READ total NOTIFY questionChanged)
     Q_PROPERTY(QString calloutText READ calloutText NOTIFY pairsChanged)
     // 0 all right, 1 none right, 2 some right.
@@ -32,10 +32,10 @@ public:
     const QList<MatchChipRow> &leftChips() const { return m_leftChips.items(); }
     const QList<MatchChipRow> &rightChips() const { return m_rightChips.items(); }
     QString hint() const;
-    bool allPaired() const { return m_pairs.size() == m_correctPairs.size(); }
+    bool allPaired() const { return m_pairs.size() == m_listed.size(); }
     QString checkText() const;
-    int countCorrectPairs() const;
-    int total() const { return int(m_correctPairs.size()); }
+    int correctPairs() const { return m_outcome.correctPairs().value_or(0); }
+    int total() const { return int(m_listed.size()); }
     QString calloutText() const;
     int calloutKind() const;
 
@@ -47,10 +47,9 @@ public:
     // "Check matches": reports the pairs once every left text is paired.
     Q_INVOKABLE void check();
 
-    // The pairs made so far, as the judge takes them.
+    // The pairs made so far, as the judge takes them, and its outcome for them.
     GivenAnswer given() const;
-    // The judge's outcome for those pairs.
-    QuestionOutcome outcome() const;
+    const QuestionOutcome &outcome() const { return m_outcome; }
 
 signals:
     void pairsChanged();
@@ -68,9 +67,10 @@ private:
     int joinOfLeft(int position) const;
     int joinOfRight(int position) const;
 
-    QList<MatchPair> m_correctPairs;
-    QList<int> m_rightOrder; // right column position -> pair index
+    QList<MatchPair> m_listed; // the question's pairs
+    QList<int> m_rightOrder;   // right column position -> pair index
     QList<Join> m_pairs;
+    QuestionOutcome m_outcome;
     int m_selectedLeft = -1;
     int m_selectedRight = -1;
     ValueListModel<MatchChipRow> m_leftChips;

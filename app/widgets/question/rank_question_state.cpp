@@ -17,7 +17,7 @@ void RankQuestionState::startQuestion()
     // Up to five shuffles, taking the first that is not already the answer.
     for (int attempt = 0; attempt < 5; ++attempt) {
         m_order = permutation(int(m_listed.size()));
-        if (!outcome().correct())
+        if (!judged().correct())
             break;
     }
 }
@@ -50,25 +50,21 @@ QStringList RankQuestionState::labelsOf(const QList<int> &order) const
     return out;
 }
 
-GivenAnswer RankQuestionState::given() const
-{
-    return GivenAnswer::rank(m_order);
-}
-
-QuestionOutcome RankQuestionState::outcome() const
+QuestionOutcome RankQuestionState::judged() const
 {
     return q() ? AnswerJudge::judge(*q(), given()) : QuestionOutcome();
 }
 
 void RankQuestionState::refresh()
 {
+    m_outcome = judged();
     QList<RankPlace> places;
     for (int i = 0; i < m_order.size(); ++i)
         places << RankPlace{i + 1, m_listed[m_order[i]].label};
     m_itemRows.setItems(std::move(places));
     QList<RankReveal> reveal;
     const QString unit = q() ? q()->rankUnit.value_or(QString()) : QString();
-    const QList<bool> inPlace = outcome().positionsRight().value_or(QList<bool>());
+    const QList<bool> inPlace = m_outcome.positionsRight().value_or(QList<bool>());
     for (int i = 0; i < m_key.size(); ++i) {
         const RankItem &item = m_listed[m_key[i]];
         reveal << RankReveal{i + 1, item.label, formatSliderNumber(item.value, unit), inPlace.value(i)};
@@ -77,14 +73,9 @@ void RankQuestionState::refresh()
     emit orderChanged();
 }
 
-int RankQuestionState::countCorrectPositions() const
-{
-    return outcome().correctPositions().value_or(0);
-}
-
 int RankQuestionState::calloutKind() const
 {
-    const int right = countCorrectPositions();
+    const int right = correctPositions();
     if (right == total())
         return 0;
     return right == 0 ? 1 : 2;
@@ -92,7 +83,7 @@ int RankQuestionState::calloutKind() const
 
 QString RankQuestionState::calloutText() const
 {
-    const int right = countCorrectPositions();
+    const int right = correctPositions();
     switch (calloutKind()) {
     case 0:
         return QStringLiteral("Perfect, all %1 in the right spot.").arg(total());

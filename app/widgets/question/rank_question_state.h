@@ -19,7 +19,7 @@ class RankQuestionState : public QuestionStateBase {
     // The correct order after the reveal, each marked against the player's (RankReveal).
     Q_PROPERTY(ValueListModelBase *revealRows READ revealRowsModel CONSTANT)
     // The count and the callout follow the player's order.
-    Q_PROPERTY(int correctPositions READ countCorrectPositions NOTIFY orderChanged)
+    Q_PROPERTY(int correctPositions READ correctPositions NOTIFY orderChanged)
     Q_PROPERTY(int total READ total NOTIFY questionChanged)
     Q_PROPERTY(QString calloutText READ calloutText NOTIFY orderChanged)
     // 0 all right, 1 none right, 2 some right.
@@ -32,7 +32,7 @@ public:
     ValueListModelBase *itemsModel() { return &m_itemRows; }
     ValueListModelBase *revealRowsModel() { return &m_revealRows; }
     const QList<RankReveal> &revealRows() const { return m_revealRows.items(); }
-    int countCorrectPositions() const;
+    int correctPositions() const { return m_outcome.correctPositions().value_or(0); }
     int total() const { return int(m_key.size()); }
     QString calloutText() const;
     int calloutKind() const;
@@ -41,10 +41,9 @@ public:
     QStringList correctLabels() const { return labelsOf(m_key); }
     bool ascending() const;
 
-    // The player's order, as the judge takes it.
-    GivenAnswer given() const;
-    // The judge's outcome for that order.
-    QuestionOutcome outcome() const;
+    // The player's order, as the judge takes it, and its outcome for it.
+    GivenAnswer given() const { return GivenAnswer::rank(m_order); }
+    const QuestionOutcome &outcome() const { return m_outcome; }
 
     // `_onReorder`: `to` counts positions before the removal.
     Q_INVOKABLE void reorder(int from, int to);
@@ -61,10 +60,12 @@ protected:
 
 private:
     QStringList labelsOf(const QList<int> &order) const;
+    QuestionOutcome judged() const;
 
     QList<RankItem> m_listed;
     QList<int> m_key;   // listed indices in the correct order
     QList<int> m_order; // listed indices in the player's order
+    QuestionOutcome m_outcome;
     ValueListModel<RankPlace> m_itemRows;
     ValueListModel<RankReveal> m_revealRows;
 };

@@ -20,6 +20,7 @@ SliderQuestionState::SliderQuestionState(QObject *parent) : QuestionStateBase(pa
 
 void SliderQuestionState::refresh()
 {
+    m_outcome = q() ? AnswerJudge::judge(*q(), GivenAnswer::slider(m_value)) : QuestionOutcome();
     m_figures.setItems({
         {.caption = QStringLiteral("You said"), .value = youSaidText(), .name = QStringLiteral("youSaid")},
         {.caption = QStringLiteral("Actual"), .value = actualText(), .name = QStringLiteral("actual"),
@@ -37,21 +38,6 @@ void SliderQuestionState::startQuestion()
 QString SliderQuestionState::unit() const
 {
     return q() ? q()->sliderUnit.value_or(QString()) : QString();
-}
-
-QuestionOutcome SliderQuestionState::outcome() const
-{
-    return q() ? AnswerJudge::judge(*q(), GivenAnswer::slider(m_value)) : QuestionOutcome();
-}
-
-bool SliderQuestionState::isWithinTolerance() const
-{
-    return outcome().correct();
-}
-
-double SliderQuestionState::proximityPct() const
-{
-    return outcome().proximityPct().value_or(0);
 }
 
 double SliderQuestionState::keyStep() const

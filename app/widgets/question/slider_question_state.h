@@ -61,9 +61,9 @@ public:
     bool sliderEnabled() const { return slidable() && !answered(); }
 
     // The judge's outcome for the current position.
-    QuestionOutcome outcome() const;
-    bool isWithinTolerance() const;
-    double proximityPct() const;
+    const QuestionOutcome &outcome() const { return m_outcome; }
+    bool isWithinTolerance() const { return m_outcome.correct(); }
+    double proximityPct() const { return m_outcome.proximityPct().value_or(0); }
     // `_round`: to the step, else whole when the answer and bounds are, else one decimal.
     QuestionNumber roundedValue(double x) const;
     QString format(const QuestionNumber &value) const;
@@ -104,5 +104,6 @@ private:
 
     double m_value = 50;
     bool m_touched = false;
+    QuestionOutcome m_outcome;
     ValueListModel<SliderFigure> m_figures;
 };

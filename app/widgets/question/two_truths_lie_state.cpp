@@ -9,11 +9,6 @@ QStringList TwoTruthsLieState::statements() const
     return q() ? q()->statements.value_or(QStringList()) : QStringList();
 }
 
-int TwoTruthsLieState::lieIndex() const
-{
-    return q() && q()->lieIndex ? int(*q()->lieIndex) : -1;
-}
-
 void TwoTruthsLieState::startQuestion()
 {
     // `_ensureOrder`: the order stands while the question and the number of statements do.
@@ -40,17 +35,21 @@ QString TwoTruthsLieState::hint() const
 void TwoTruthsLieState::refresh()
 {
     const QStringList texts = statements();
+    const std::optional<qint64> lie = q() ? AnswerJudge::rightChoice(*q()) : std::nullopt;
+    const bool chosen = q() && m_selectedPosition >= 0 && m_selectedPosition < m_order.size();
+    const QuestionOutcome outcome = chosen ? AnswerJudge::judge(*q(), GivenAnswer::choice(m_order[m_selectedPosition]))
+                                           : QuestionOutcome();
     QList<StatementRow> rows;
     for (int p = 0; p < m_order.size(); ++p) {
         const int index = m_order[p];
-        const bool isLie = index == lieIndex();
+        const bool isLie = lie && index == *lie;
         StatementRow row;
         row.text = texts.value(index);
         row.selected = p == m_selectedPosition;
         row.lie = answered() && isLie;
         if (answered()) {
             if (row.selected)
-                row.verdict = q() && AnswerJudge::judge(*q(), GivenAnswer::choice(index)).correct();
+                row.verdict = outcome.correct();
             if (isLie)
                 row.label = row.selected ? QStringLiteral("Lie (caught it)") : QStringLiteral("Lie");
             else if (row.selected)

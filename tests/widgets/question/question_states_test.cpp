@@ -266,9 +266,9 @@ TEST(RankQuestionState, AllInPlaceIsRightForAnyCount)
 TEST(RankQuestionState, EdgeListsAndRevealRows)
 {
     auto one = stateFor<RankQuestionState>(ref(1, {{"type", "rank"}, {"rank_items", rankItems(1)}}));
-    EXPECT_EQ(one->countCorrectPositions(), 1);
+    EXPECT_EQ(one->correctPositions(), 1);
     auto none = stateFor<RankQuestionState>(ref(1, {{"type", "rank"}}));
-    EXPECT_EQ(none->countCorrectPositions(), 0);
+    EXPECT_EQ(none->correctPositions(), 0);
     EXPECT_EQ(none->calloutText(), QStringLiteral("Perfect, all 0 in the right spot."));
 
     const ordered_json items = {{{"label", "a"}, {"value", 12.0}}, {{"label", "b"}, {"value", 3}}};
@@ -369,7 +369,7 @@ TEST(MatchQuestionState, RepeatedTextsCanStillBeSolved)
             st->tapRight(rightPos(*st, right, seen[right]++));
         }
         ASSERT_TRUE(st->allPaired()) << c.name;
-        EXPECT_EQ(st->countCorrectPairs(), int(c.pairs.size())) << c.name;
+        EXPECT_EQ(st->correctPairs(), int(c.pairs.size())) << c.name;
         st->setAnswered(true);
         EXPECT_EQ(st->calloutKind(), 0) << c.name;
     }

@@ -48,19 +48,6 @@ QuestionPtr QuizState::currentQuestion() const
     return m_questions[m_currentIndex];
 }
 
-std::optional<int> QuizState::selectedAnswer() const
-{
-    if (!m_answer)
-        return std::nullopt;
-    return m_answer->selectedIndex().value_or(m_answer->correct() ? 1 : 0);
-}
-
-QVariant QuizState::selectedAnswerValue() const
-{
-    const std::optional<int> selected = selectedAnswer();
-    return selected ? QVariant(*selected) : QVariant();
-}
-
 void QuizState::_recordResult(const QuestionOutcome &outcome)
 {
     const QuestionPtr question = currentQuestion();

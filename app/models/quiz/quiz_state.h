@@ -43,13 +43,11 @@ public:
     const QList<QuestionPtr> &questions() const { return m_questions; }
     int currentIndex() const { return m_currentIndex; }
     int score() const { return m_score; }
-    // The judged answer to the current question, until moving on.
+    // The answer given to the current question, as judged, until moving on.
     const std::optional<QuestionOutcome> &answerOutcome() const { return m_answer; }
-    // The answer as one number: the chosen option or statement, and for the
-    // kinds without one 1 when right and 0 when wrong (what readers of the
-    // quiz have always been given).
-    std::optional<int> selectedAnswer() const;
-    QVariant selectedAnswerValue() const;
+    // The option or statement chosen; none for the kinds answered otherwise.
+    std::optional<int> selectedAnswer() const { return m_answer ? m_answer->selectedIndex() : std::nullopt; }
+    QVariant selectedAnswerValue() const { return m_answer ? m_answer->selectedIndexValue() : QVariant(); }
     bool answered() const { return m_answered; }
     const QList<QuestionResult> &results() const { return m_results; }
     int resultCount() const { return int(m_results.size()); }

@@ -222,16 +222,15 @@ QCoro::Task<> RoomQuizCoordinator::answer(int optionIndex)
         co_return;
     QPointer<RoomQuizCoordinator> self(this);
     const QuestionOutcome judged = AnswerJudge::judge(*question, GivenAnswer::choice(optionIndex));
-    const bool correct = judged.correct();
     m_answers.insert(key, judged);
     m_answer = judged;
-    if (correct)
+    if (judged.correct())
         ++m_score;
     _notify();
     OrderedJson payload = OrderedJson::object();
     payload["question_index"] = m_questionIndex;
     payload["answer_index"] = optionIndex;
-    payload["correct"] = correct;
+    payload["correct"] = judged.correct();
     try {
         auto transport = m_transport;
         co_await transport->send(QStringLiteral("quiz_answer"), std::move(payload));

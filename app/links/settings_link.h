@@ -16,8 +16,8 @@ class PreferencesStore;
 class RandomSource;
 class UserFeedbackLauncher;
 
-// What the settings screen needs beyond the services QML already reads,
-// handed to QML in one piece: the game-server session (build information,
+// What the settings screen needs beyond its account, feedback and theme
+// services, in one piece: the game-server session (build information,
 // deletion RPCs), the account service, the gameplay-data erasure, the
 // notification registration, the preferences, the external-address opener
 // and what the account deletion flow is built from.

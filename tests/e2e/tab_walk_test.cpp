@@ -26,11 +26,21 @@ void walk(AppHarness &app, const QString &screen, QQuickItem *root)
     ASSERT_NE(root, nullptr) << screen.toStdString();
     QQuickWindow *window = &app.view();
     EXPECT_TRUE(FocusWalk::settle(root)) << screen.toStdString();
-    const QList<QQuickItem *> round = FocusWalk::tabRound(window);
+    // What loads after the page (a source chip, say) joins a later round.
+    QList<QQuickItem *> round;
+    QList<QQuickItem *> missed;
+    spinUntil([&] {
+        round = FocusWalk::tabRound(window);
+        missed.clear();
+        for (QQuickItem *target : FocusWalk::pressables(root)) {
+            if (!FocusWalk::reached(target, round))
+                missed.append(target);
+        }
+        return !round.isEmpty() && missed.isEmpty();
+    });
     EXPECT_FALSE(round.isEmpty()) << screen.toStdString();
-    for (QQuickItem *target : FocusWalk::pressables(root))
-        EXPECT_TRUE(FocusWalk::reached(target, round))
-            << screen.toStdString() << ": " << FocusWalk::nameOf(target).toStdString() << " is never focused";
+    for (QQuickItem *target : missed)
+        ADD_FAILURE() << screen.toStdString() << ": " << FocusWalk::nameOf(target).toStdString() << " is never focused";
     for (QQuickItem *item : round) {
         if (root->isAncestorOf(item)) {
             EXPECT_TRUE(FocusWalk::drawsRing(window, item))

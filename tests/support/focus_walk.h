@@ -147,19 +147,31 @@ inline QImage around(QQuickWindow *window, QQuickItem *item)
 }
 
 // True when the item looks different focused and unfocused: it draws a ring.
-// Focus goes back to it (by Tab reason) afterwards.
-inline bool drawsRing(QQuickWindow *window, QQuickItem *item)
+// The focused picture is taken once it holds still (a ring may fade in, a
+// badge may still move nearby); the plain one at once after focus leaves,
+// before the page can hand focus back. Focus goes back to the item (by Tab
+// reason) afterwards.
+inline bool drawsRing(QQuickWindow *window, QQuickItem *item, int timeoutMs = 5000)
 {
+    QImage last;
+    const bool ring = pollUntil(
+        [&] {
+            if (!item->hasActiveFocus())
+                item->forceActiveFocus(Qt::TabFocusReason);
+            const QImage focused = around(window, item);
+            const bool still = focused == last;
+            last = focused;
+            if (!still || !item->hasActiveFocus())
+                return false;
+            window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
+            item->setFocus(false);
+            const QImage plain = around(window, item);
+            item->forceActiveFocus(Qt::TabFocusReason);
+            return plain != focused;
+        },
+        timeoutMs, 50);
     item->forceActiveFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    const QImage focused = around(window, item);
-    window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
-    item->setFocus(false);
-    QCoreApplication::processEvents();
-    const QImage plain = around(window, item);
-    item->forceActiveFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    return focused != plain;
+    return ring;
 }
 
 } // namespace FocusWalk

@@ -18,8 +18,7 @@ inline QQuickItem *hostScanEntryCard(AppHarness &app)
     QQmlComponent component(qmlEngine(home));
     component.setData("import QtQuick\nimport Tamsel\n"
                       "Rectangle { anchors.fill: parent; z: 100; color: TamselTheme.tms.background\n"
-                      "  ScanEntryCard { x: 24; y: 24; width: Math.min(parent.width - 48, 720)\n"
-                      "    photoAssistance: Services.photoAssistance } }\n",
+                      "  ScanEntryCard { x: 24; y: 24; width: Math.min(parent.width - 48, 720) } }\n",
                       QUrl(QStringLiteral("qrc:/scan_entry_host.qml")));
     auto *item = qobject_cast<QQuickItem *>(component.create(qmlContext(home)));
     if (!item) {

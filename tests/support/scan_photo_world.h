@@ -61,7 +61,11 @@ public:
         auto session = services.get<NakamaService>();
         const QString userId = waitForTask(session->ensureGuestSession()).userId;
         m_accountRpcs.setKind(userId, QStringLiteral("oidc"));
-        waitForTask(services.get<AccountService>()->refresh());
+        // A load the app started before the kind changed answers "guest" to
+        // whoever joins it: load again until the account reads signed in.
+        const auto account = services.get<AccountService>();
+        for (int attempt = 0; attempt < 10 && !account->signedIn(); ++attempt)
+            waitForTask(account->refresh());
     }
 
     void pick()

@@ -16,7 +16,7 @@ Item {
     required property string summaryTitle
     required property string summaryDetail
     required property string question
-    required property var options
+    required property ValueListModelBase options
     required property bool voting
     required property string countLine
     required property string label
@@ -27,7 +27,7 @@ Item {
     required property string actionLabel
     required property string actionIcon
     required property string placesTitle
-    required property var places
+    required property ValueListModelBase places
     required property bool blank
     property EventsTabState board: null
 
@@ -177,15 +177,16 @@ Item {
                     delegate: Pressable {
                         id: option
                         required property int index
-                        required property var modelData
-                        readonly property bool selected: modelData.selected
-                        readonly property int percent: modelData.percent
+                        required property string label
+                        required property bool selected
+                        required property int percent
+                        required property bool tappable
                         objectName: "eventPollOption_" + card.eventId + "_" + index
                         width: pollBody.width
                         implicitHeight: Math.max(TamselTheme.metrics.touchTarget,
                                                  optionRow.implicitHeight + 2 * TamselTheme.metrics.spacingS)
                         radius: TamselTheme.metrics.radiusM
-                        interactive: modelData.tappable
+                        interactive: tappable
                         color: "transparent"
                         border.width: selected ? 2 : 1
                         border.color: selected ? TamselTheme.tms.accent
@@ -194,7 +195,7 @@ Item {
                         Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: selected
-                        Accessible.name: modelData.label + (percent >= 0 ? ", " + percent + "%" : "")
+                        Accessible.name: label + (percent >= 0 ? ", " + percent + "%" : "")
                         onActivated: if (card.board) card.board.vote(card.eventId, index)
                         Rectangle {
                             visible: option.percent >= 0
@@ -222,7 +223,7 @@ Item {
                                        - (share.visible ? share.width + parent.spacing : 0)
                                 wrapMode: Text.WordWrap
                                 font.weight: option.selected ? Font.Bold : Font.Medium
-                                text: option.modelData.label
+                                text: option.label
                                 anchors.verticalCenter: parent.verticalCenter
                                 Accessible.ignored: true
                             }
@@ -424,7 +425,10 @@ Item {
                     delegate: Column {
                         id: place
                         required property int index
-                        required property var modelData
+                        required property string name
+                        required property bool allVegan
+                        required property string line
+                        required property string blurb
                         objectName: "eventPlace_" + card.eventId + "_" + index
                         width: partnersBody.width
                         spacing: TamselTheme.metrics.spacingXXS
@@ -432,12 +436,12 @@ Item {
                             spacing: TamselTheme.metrics.spacingS
                             TamselText {
                                 strong: true
-                                text: place.modelData.name
+                                text: place.name
                                 Accessible.role: Accessible.StaticText
                                 Accessible.name: text
                             }
                             Rectangle {
-                                visible: place.modelData.allVegan
+                                visible: place.allVegan
                                 radius: height / 2
                                 color: TamselTheme.withAlpha(TamselTheme.tms.accent, 40)
                                 implicitWidth: badge.implicitWidth + 2 * TamselTheme.metrics.spacingS
@@ -458,7 +462,7 @@ Item {
                             role: TamselText.Caption
                             wrapMode: Text.WordWrap
                             color: TamselTheme.tms.textSecondary
-                            text: place.modelData.line
+                            text: place.line
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -466,7 +470,7 @@ Item {
                             visible: text !== ""
                             width: parent.width
                             wrapMode: Text.WordWrap
-                            text: place.modelData.blurb
+                            text: place.blurb
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }

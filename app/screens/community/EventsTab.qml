@@ -13,17 +13,10 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "Community"
     readonly property EventsTabState board: boardState
-    readonly property LearningLink learning: Services.learning
-
-    SnackBarQueue { id: communitySnacks }
 
     EventsTabState {
         id: boardState
         objectName: "eventsTabState"
-        community: Services.community
-        feedback: Services.feedback
-        tabs: Services.tabs
-        snackBars: communitySnacks
         onCityRequested: (city) => cityDialog.ask(city)
     }
     Component.onCompleted: boardState.start()
@@ -104,9 +97,7 @@ Rectangle {
                 width: parent.width
                 announcementMode: true
                 compact: false
-                learning: tab.learning
-                forum: Services.forum
-                snacks: communitySnacks
+                snacks: boardState.snackBars
             }
 
             Pressable {
@@ -118,7 +109,7 @@ Rectangle {
                 color: TamselTheme.tms.card
                 border.width: 1
                 border.color: TamselTheme.tms.cardBorder
-                readonly property string subtitle: Services.forum && Services.forum.signInOffered
+                readonly property string subtitle: boardState.forumSignInOffered
                     ? "Read public discussions, or sign in or create an account to take part"
                     : "Read public discussions"
                 Accessible.name: "Community forum"
@@ -165,9 +156,7 @@ Rectangle {
             LatestDiscoveriesCard {
                 objectName: "eventsLatestDiscoveries"
                 width: parent.width
-                learning: tab.learning
-                quizProvider: Services.quizProvider
-                snacks: communitySnacks
+                snacks: boardState.snackBars
                 onQuizReady: tab.openQuiz()
             }
 
@@ -341,6 +330,6 @@ Rectangle {
 
     SnackBarHost {
         z: 200
-        queue: communitySnacks
+        queue: boardState.snackBars
     }
 }

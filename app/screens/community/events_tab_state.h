@@ -1,86 +1,47 @@
 #pragma once
 
-#include "models/community/community_board.h"
 #include "links/community_link.h"
+#include "links/forum_link.h"
+#include "screens/community/community_actions.h"
+#include "screens/community/community_board_loader.h"
+#include "screens/community/community_board_marks.h"
+#include "screens/community/community_card_list.h"
+#include "screens/community/community_cards.h"
+#include "screens/community/community_messages.h"
+#include "screens/community/community_poll_vote.h"
+#include "screens/community/community_saved_city.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/tab_controller_service.h"
-#include "utils/value_list_model.h"
+#include "utils/engine_services.h"
 #include "widgets/snack_bar_queue.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
-#include <QString>
-#include <QVariantList>
 #include <qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
-class NakamaService;
-
-// One visible board item as its card frame and card show it. Options and
-// places are lists of plain maps for the card's repeaters.
-struct EventCardRow {
-    Q_GADGET
-    Q_PROPERTY(QString eventId MEMBER eventId)
-    Q_PROPERTY(QString kind MEMBER kind)
-    Q_PROPERTY(bool collapsed MEMBER collapsed)
-    Q_PROPERTY(bool dismissible MEMBER dismissible)
-    Q_PROPERTY(QString summaryTitle MEMBER summaryTitle)
-    Q_PROPERTY(QString summaryDetail MEMBER summaryDetail)
-    // Poll: the question, options {label, selected, percent (-1: none), tappable}.
-    Q_PROPERTY(QString question MEMBER question)
-    Q_PROPERTY(QVariantList options MEMBER options)
-    Q_PROPERTY(bool voting MEMBER voting)
-    Q_PROPERTY(QString countLine MEMBER countLine)
-    // Announcement, challenge, milestone.
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString iconName MEMBER iconName)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString body MEMBER body)
-    Q_PROPERTY(QString dateLine MEMBER dateLine)
-    Q_PROPERTY(QString actionLabel MEMBER actionLabel)
-    Q_PROPERTY(QString actionIcon MEMBER actionIcon)
-    // Partner places: {name, allVegan, line, blurb}.
-    Q_PROPERTY(QString placesTitle MEMBER placesTitle)
-    Q_PROPERTY(QVariantList places MEMBER places)
-    // Nothing to show inside the frame.
-    Q_PROPERTY(bool blank MEMBER blank)
-public:
-    QString eventId;
-    QString kind;
-    bool collapsed = false;
-    bool dismissible = false;
-    QString summaryTitle;
-    QString summaryDetail;
-    QString question;
-    QVariantList options;
-    bool voting = false;
-    QString countLine;
-    QString label;
-    QString iconName;
-    QString title;
-    QString body;
-    QString dateLine;
-    QString actionLabel;
-    QString actionIcon;
-    QString placesTitle;
-    QVariantList places;
-    bool blank = false;
-    bool operator==(const EventCardRow &) const = default;
+struct EventsTabDeps {
+    // None in a build without the community board.
+    QPointer<CommunityLink> community;
+    QPointer<FeedbackService> feedback;
+    QPointer<TabControllerService> tabs;
+    // Whether the forum entry offers signing in.
+    QPointer<ForumLink> forum;
 };
 
-// The Community tab's board: the last board shown, loading and failure,
-// the hidden and collapsed items, votes in flight and the saved city. It
-// reloads when the game-server session's user changes; every load takes a
-// ticket, and an answer whose ticket is no longer current is dropped.
-class EventsTabState : public QObject {
+// The Community tab: the board last shown, loading and failure, and what
+// the board's cards show, over the use cases that load the board, vote,
+// hide and fold items, keep the city and follow the buttons. It reloads
+// when the game-server session's user changes.
+class EventsTabState : public QObject, public ResolvedFromEngine<EventsTabState, EventsTabDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(CommunityLink *community READ community WRITE setCommunity NOTIFY servicesChanged)
-    Q_PROPERTY(FeedbackService *feedback MEMBER m_feedback NOTIFY servicesChanged)
-    Q_PROPERTY(TabControllerService *tabs MEMBER m_tabs NOTIFY servicesChanged)
-    Q_PROPERTY(SnackBarQueue *snackBars READ snackBars WRITE setSnackBars NOTIFY servicesChanged)
+    // The tab's messages, shown by its snack bar host.
+    Q_PROPERTY(SnackBarQueue *snackBars READ snackBars CONSTANT)
+    Q_PROPERTY(bool forumSignInOffered READ forumSignInOffered CONSTANT)
 
     Q_PROPERTY(bool loading READ loading NOTIFY boardChanged)
     // A load is under way (the pull-to-refresh indicator).
@@ -102,36 +63,37 @@ public:
     explicit EventsTabState(QObject *parent = nullptr);
     ~EventsTabState() override;
 
-    CommunityLink *community() const { return m_community; }
-    void setCommunity(CommunityLink *community);
-    SnackBarQueue *snackBars() const { return m_snackBars; }
-    void setSnackBars(SnackBarQueue *queue);
+    static EventsTabDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
+
+    SnackBarQueue *snackBars() { return &m_snackBars; }
+    bool forumSignInOffered() const { return deps().forum->signInOffered(); }
 
     bool loading() const { return m_loading; }
-    bool refreshing() const { return m_running > 0; }
+    bool refreshing() const { return m_loader->running(); }
     bool degraded() const { return m_degraded; }
-    bool showsItems() const { return m_snapshot && !m_items.items().isEmpty(); }
+    bool showsItems() const { return m_snapshot && !m_cards.rows().isEmpty(); }
     QString noticeLine() const;
-    bool showsCityPrompt() const { return showsItems() && !m_savedCity && m_snapshot->partnersAvailable; }
-    bool showsRestoreButton() const { return !m_dismissed.isEmpty() && showsItems(); }
-    ValueListModelBase *items() { return &m_items; }
-    const QList<EventCardRow> &rows() const { return m_items.items(); }
+    bool showsCityPrompt() const { return showsItems() && !savedCity() && m_snapshot->partnersAvailable; }
+    bool showsRestoreButton() const { return !dismissed().isEmpty() && showsItems(); }
+    ValueListModelBase *items() { return m_cards.model(); }
+    const QList<EventCardRow> &rows() const { return m_cards.rows(); }
 
-    QString emptyIcon() const;
-    QString emptyTitle() const;
-    QString emptyText() const;
+    QString emptyIcon() const { return _empty().icon; }
+    QString emptyTitle() const { return _empty().title; }
+    QString emptyText() const { return _empty().text; }
     bool emptyAllHidden() const { return m_snapshot && !m_snapshot->events.isEmpty(); }
     bool emptyUnsupported() const { return m_snapshot && m_snapshot->rejected > 0; }
-    bool emptyOffersRestore() const { return emptyAllHidden() && !m_dismissed.isEmpty(); }
-    bool emptyOffersSpots() const { return !m_savedCity && m_snapshot && m_snapshot->partnersAvailable; }
-    QString savedCityText() const { return m_savedCity.value_or(QString()); }
+    bool emptyOffersRestore() const { return emptyAllHidden() && !dismissed().isEmpty(); }
+    bool emptyOffersSpots() const { return !savedCity() && m_snapshot && m_snapshot->partnersAvailable; }
+    QString savedCityText() const { return savedCity().value_or(QString()); }
 
     const std::optional<EventsSnapshot> &snapshot() const { return m_snapshot; }
-    const QSet<QString> &dismissed() const { return m_dismissed; }
-    const QSet<QString> &collapsed() const { return m_collapsed; }
-    const QSet<QString> &voting() const { return m_voting; }
+    const QSet<QString> &dismissed() const { return m_marks->hidden(); }
+    const QSet<QString> &collapsed() const { return m_marks->collapsed(); }
+    const QSet<QString> &voting() const { return m_votes.voting(); }
 
-    // Once the services are set: listens to the session and loads.
+    // Follows the session's user and loads.
     Q_INVOKABLE void start();
     Q_INVOKABLE void reload();
     Q_INVOKABLE void toggle(const QString &id);
@@ -139,13 +101,13 @@ public:
     Q_INVOKABLE void restoreDismissed();
     Q_INVOKABLE void vote(const QString &pollId, int option);
     // Asks the view for the city dialog.
-    Q_INVOKABLE void askForCity();
+    Q_INVOKABLE void askForCity() { emit cityRequested(savedCityText()); }
     // The city dialog closed with `text` (Save or submit).
     Q_INVOKABLE void saveCity(const QString &text);
     // The announcement's action: a tab or the browser.
     Q_INVOKABLE void openAction(const QString &id);
     // The invitation's button: the Daily tab.
-    Q_INVOKABLE void openDaily();
+    Q_INVOKABLE void openDaily() { m_actions->openDaily(); }
 
     // The algorithms, awaitable for tests.
     QCoro::Task<> load();
@@ -157,37 +119,31 @@ public:
     void undoHide(const QString &id);
 
 signals:
-    void servicesChanged();
     void boardChanged();
     // The view opens the city dialog holding `city`.
     void cityRequested(const QString &city);
 
 private:
-    void _accountChanged();
+    const std::optional<QString> &savedCity() const { return m_city->city(); }
+    community_cards::EmptyBoard _empty() const;
+    void _userChanged();
+    void _applyVote(const CommunityEvent &poll);
     void _rebuild();
-    void _message(const QString &text, const QString &action, int durationMs);
-    QCoro::Task<> _openLink(QString address);
+    QCoro::Task<> _follow(CommunityEvent event);
     EventsService *_events() const;
 
-    QPointer<CommunityLink> m_community;
-    QPointer<FeedbackService> m_feedback;
-    QPointer<TabControllerService> m_tabs;
-    QPointer<SnackBarQueue> m_snackBars;
-    QPointer<NakamaService> m_session;
+    SnackBarQueue m_snackBars;
+    CommunityMessages m_messages{&m_snackBars};
+    CommunityPollVote m_votes;
+    // Made with the services.
+    std::unique_ptr<CommunityBoardMarks> m_marks;
+    std::unique_ptr<CommunitySavedCity> m_city;
+    std::unique_ptr<CommunityBoardLoader> m_loader;
+    std::unique_ptr<CommunityActions> m_actions;
     bool m_started = false;
 
     std::optional<EventsSnapshot> m_snapshot;
     bool m_loading = true;
     bool m_degraded = false;
-    std::optional<QString> m_savedCity;
-    QSet<QString> m_dismissed;
-    QSet<QString> m_collapsed;
-    QSet<QString> m_voting;
-    qint64 m_requestCounter = 0;
-    int m_running = 0;
-    bool m_preferencesLoaded = false;
-    std::optional<QString> m_accountIdentity;
-    // The item the "Update hidden" message undoes.
-    QString m_lastHidden;
-    ValueListModel<EventCardRow> m_items;
+    CommunityCardList m_cards;
 };

@@ -79,10 +79,7 @@ Rectangle {
                 width: parent.width
                 implicitHeight: childrenRect.height
                 height: implicitHeight
-                ScanEntryCard {
-                    width: parent.width
-                    photoAssistance: Services.photoAssistance
-                }
+                ScanEntryCard { width: parent.width }
             }
             Item { width: 1; height: scanSlot.height > 0 ? 36 : 0 }
 

@@ -34,7 +34,6 @@ Item {
     FridgeScanScreenState {
         id: fridgeState
         objectName: "fridgeScanState"
-        photoAssistance: Services.photoAssistance
         snackBars: snacks
         initialItems: screen.initialItems
         onDisclosureOpenChanged: {

@@ -26,7 +26,6 @@ Item {
     LabelScanScreenState {
         id: labelState
         objectName: "labelScanState"
-        photoAssistance: Services.photoAssistance
         snackBars: snacks
         initialText: screen.initialText
         typeFirst: screen.typeFirst

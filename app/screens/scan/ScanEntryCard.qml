@@ -6,7 +6,6 @@ import Tamsel
 Rectangle {
     id: card
     objectName: "scanEntryCard"
-    required property PhotoAssistanceService photoAssistance
     readonly property int tiles: (entry.labelShown ? 1 : 0) + (entry.fridgeShown ? 1 : 0)
     readonly property bool sideBySide: entry.sideBySide(tileArea.width, TamselTheme.textScale, card.tiles)
 
@@ -18,10 +17,7 @@ Rectangle {
         AppPages.openAppPageFile(card, Qt.resolvedUrl("FridgeScanScreen.qml"), { fromDiscover: true })
     }
 
-    ScanEntryCardState {
-        id: entry
-        photoAssistance: card.photoAssistance
-    }
+    ScanEntryCardState { id: entry }
 
     implicitHeight: content.implicitHeight + 18 + 8
     radius: 28

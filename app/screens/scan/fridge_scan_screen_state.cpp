@@ -1,6 +1,5 @@
 #include "fridge_scan_screen_state.h"
 
-#include "services/food/recipe_ideas.h"
 #include "vegan_verdict_card_state.h"
 
 #include <QRegularExpression>
@@ -8,19 +7,6 @@
 #include <QTimer>
 
 namespace {
-
-QString text(std::string_view view)
-{
-    return QString::fromUtf8(view.data(), qsizetype(view.size()));
-}
-
-QString joined(const std::vector<std::string_view> &names)
-{
-    QStringList list;
-    for (std::string_view name : names)
-        list.append(text(name));
-    return list.join(QStringLiteral(", "));
-}
 
 bool notVegan(const QString &name)
 {
@@ -163,31 +149,10 @@ void FridgeScanScreenState::_itemsChanged(QStringList names)
         items.append({name, notVegan(name)});
     m_items.setItems(std::move(items));
 
-    QList<RecipeCard> cards;
-    QString heading;
-    if (!names.isEmpty()) {
-        const RecipeIdeas ideas = suggestRecipes(_vegan());
-        heading = ideas.fallback ? QStringLiteral("Grocery ideas") : QStringLiteral("Recipe ideas");
-        for (const RecipeIdea &idea : ideas.ideas) {
-            RecipeCard card;
-            card.title = text(idea.recipe->title);
-            card.minutes = QStringLiteral("%1 min").arg(idea.recipe->minutes);
-            for (std::string_view name : idea.matched)
-                card.matched.append(text(name));
-            if (!idea.missing.empty())
-                card.pickUp = QStringLiteral("Pick up: ") + joined(idea.missing);
-            int number = 0;
-            for (std::string_view step : idea.recipe->steps)
-                card.steps.append(QStringLiteral("%1. %2").arg(++number).arg(text(step)));
-            if (!idea.recipe->pantry.empty())
-                card.also = QStringLiteral("Also: ")
-                    + joined({idea.recipe->pantry.begin(), idea.recipe->pantry.end()});
-            cards.append(std::move(card));
-        }
-    }
-    m_recipes.setItems(std::move(cards));
-    if (heading != m_recipesHeading) {
-        m_recipesHeading = heading;
+    FridgeRecipes recipes = fridgeRecipes(_vegan(), !names.isEmpty());
+    m_recipes.setItems(std::move(recipes.cards));
+    if (recipes.heading != m_recipesHeading) {
+        m_recipesHeading = recipes.heading;
         emit recipesChanged();
     }
     _rebuild();

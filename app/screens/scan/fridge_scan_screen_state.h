@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fridge_recipe_cards.h"
 #include "scan_screen_state.h"
 
 #include "services/photo/ingredient_review_controller.h"
@@ -27,25 +28,6 @@ public:
     QString name;
     bool notVegan = false;
     bool operator==(const FridgeItem &) const = default;
-};
-
-// One recipe idea as its card shows it.
-struct RecipeCard {
-    Q_GADGET
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString minutes MEMBER minutes)
-    Q_PROPERTY(QStringList matched MEMBER matched)
-    Q_PROPERTY(QString pickUp MEMBER pickUp)
-    Q_PROPERTY(QStringList steps MEMBER steps)
-    Q_PROPERTY(QString also MEMBER also)
-public:
-    QString title;
-    QString minutes;
-    QStringList matched;
-    QString pickUp;
-    QStringList steps;
-    QString also;
-    bool operator==(const RecipeCard &) const = default;
 };
 
 struct FridgeScanInputs {

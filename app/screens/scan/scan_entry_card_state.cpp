@@ -1,25 +1,23 @@
 #include "scan_entry_card_state.h"
 
 #include "services/photo/photo_assistance_service.h"
+#include "utils/service_locator.h"
 
 ScanEntryCardState::ScanEntryCardState(QObject *parent) : QObject(parent) {}
 
-void ScanEntryCardState::setPhotoAssistance(PhotoAssistanceService *service)
+ScanEntryCardDeps ScanEntryCardState::resolveDeps(ServiceLocator &services)
 {
-    if (m_photoAssistance == service)
-        return;
-    m_photoAssistance = service;
-    emit photoAssistanceChanged();
+    return {.photoAssistance = services.find<PhotoAssistanceService>().get()};
 }
 
 bool ScanEntryCardState::labelShown() const
 {
-    return m_photoAssistance && m_photoAssistance->admits(QStringLiteral("label_text_read"));
+    return deps().photoAssistance && deps().photoAssistance->admits(QStringLiteral("label_text_read"));
 }
 
 bool ScanEntryCardState::fridgeShown() const
 {
-    return m_photoAssistance && m_photoAssistance->admits(QStringLiteral("fridge_ingredient_read"));
+    return deps().photoAssistance && deps().photoAssistance->admits(QStringLiteral("fridge_ingredient_read"));
 }
 
 QString ScanEntryCardState::typeLabel() const

@@ -1,29 +1,35 @@
 #pragma once
 
 #include "services/photo/photo_assistance_service.h"
+#include "utils/engine_services.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <qqmlregistration.h>
 
+struct ScanEntryCardDeps {
+    // None in a build without photo features: only the typed entry shows.
+    QPointer<PhotoAssistanceService> photoAssistance;
+};
+
 // The "Scan" card's choices: a photo tile only for a feature the build
 // admits, and always the typed entry.
-class ScanEntryCardState : public QObject {
+class ScanEntryCardState : public QObject, public ResolvedFromEngine<ScanEntryCardState, ScanEntryCardDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance WRITE setPhotoAssistance NOTIFY
-                   photoAssistanceChanged)
-    Q_PROPERTY(bool labelShown READ labelShown NOTIFY photoAssistanceChanged)
-    Q_PROPERTY(bool fridgeShown READ fridgeShown NOTIFY photoAssistanceChanged)
-    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY photoAssistanceChanged)
+    Q_PROPERTY(bool labelShown READ labelShown NOTIFY choicesChanged)
+    Q_PROPERTY(bool fridgeShown READ fridgeShown NOTIFY choicesChanged)
+    Q_PROPERTY(QString typeLabel READ typeLabel NOTIFY choicesChanged)
 public:
     static constexpr int kTileWidth = 230;
 
     explicit ScanEntryCardState(QObject *parent = nullptr);
 
-    PhotoAssistanceService *photoAssistance() const { return m_photoAssistance; }
-    void setPhotoAssistance(PhotoAssistanceService *service);
+    static ScanEntryCardDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() { emit choicesChanged(); }
+
     bool labelShown() const;
     bool fridgeShown() const;
     QString typeLabel() const;
@@ -32,8 +38,5 @@ public:
     Q_INVOKABLE static bool sideBySide(qreal width, qreal textScale, int tiles);
 
 signals:
-    void photoAssistanceChanged();
-
-private:
-    QPointer<PhotoAssistanceService> m_photoAssistance;
+    void choicesChanged();
 };

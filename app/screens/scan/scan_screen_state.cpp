@@ -27,14 +27,9 @@ ScanScreenState::~ScanScreenState()
     }
 }
 
-void ScanScreenState::setPhotoAssistance(PhotoAssistanceService *service)
+ScanScreenDeps ScanScreenState::resolveDeps(ServiceLocator &services)
 {
-    if (m_photoAssistance == service)
-        return;
-    m_photoAssistance = service;
-    emit photoAssistanceChanged();
-    if (m_started && !m_scanner)
-        start();
+    return {.photoAssistance = services.find<PhotoAssistanceService>().get()};
 }
 
 void ScanScreenState::setSnackBars(SnackBarQueue *snackBars)
@@ -47,11 +42,11 @@ void ScanScreenState::setSnackBars(SnackBarQueue *snackBars)
 
 void ScanScreenState::start()
 {
-    m_started = true;
-    if (m_scanner || !m_photoAssistance)
+    PhotoAssistanceService *photoAssistance = deps().photoAssistance;
+    if (m_scanner || !photoAssistance)
         return;
     QPointer<ScanScreenState> self(this);
-    m_scanner = std::make_unique<PhotoScanner>(*m_photoAssistance, [self](QString text) -> QCoro::Task<bool> {
+    m_scanner = std::make_unique<PhotoScanner>(*photoAssistance, [self](QString text) -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         co_return co_await self->_askDisclosure(std::move(text));
@@ -61,7 +56,7 @@ void ScanScreenState::start()
         m_scanner->bind();
         _rebuild();
     });
-    if (const auto &lifecycle = m_photoAssistance->lifecycle()) {
+    if (const auto &lifecycle = photoAssistance->lifecycle()) {
         m_lifecycleConnection = connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
                                         [this](AppLifecycleState state) {
                                             if (m_scanner)

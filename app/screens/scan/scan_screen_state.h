@@ -3,6 +3,7 @@
 #include "photo_scanner.h"
 
 #include "services/photo/photo_assistance_service.h"
+#include "utils/engine_services.h"
 #include "widgets/snack_bar_queue.h"
 
 #include <QObject>
@@ -13,14 +14,18 @@
 
 #include <memory>
 
+struct ScanScreenDeps {
+    // None in a build without photo features: typing still works.
+    QPointer<PhotoAssistanceService> photoAssistance;
+};
+
 // What the label and fridge scan screens share: the scanner made from the
 // app's photo features, the disclosure asked before the first photo, the
 // sign-in with its snack bar, and the app's lifecycle forwarded to the reads.
-class ScanScreenState : public QObject {
+class ScanScreenState : public QObject, public ResolvedFromEngine<ScanScreenState, ScanScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
-    Q_PROPERTY(PhotoAssistanceService *photoAssistance READ photoAssistance WRITE setPhotoAssistance NOTIFY
-                   photoAssistanceChanged)
     Q_PROPERTY(SnackBarQueue *snackBars READ snackBars WRITE setSnackBars NOTIFY snackBarsChanged)
     Q_PROPERTY(bool disclosureOpen READ disclosureOpen NOTIFY disclosureChanged)
     Q_PROPERTY(QString disclosureText READ disclosureText NOTIFY disclosureChanged)
@@ -28,8 +33,10 @@ public:
     explicit ScanScreenState(QObject *parent = nullptr);
     ~ScanScreenState() override;
 
-    PhotoAssistanceService *photoAssistance() const { return m_photoAssistance; }
-    void setPhotoAssistance(PhotoAssistanceService *service);
+    static ScanScreenDeps resolveDeps(ServiceLocator &services);
+    // The scanner is made in start(), once the page's own properties are set.
+    void takeDeps() {}
+
     SnackBarQueue *snackBars() const { return m_snackBars; }
     void setSnackBars(SnackBarQueue *snackBars);
     bool disclosureOpen() const { return m_disclosureOpen; }
@@ -37,7 +44,7 @@ public:
 
     PhotoScanner *scanner() const { return m_scanner.get(); }
 
-    // Makes the scanner once the services are set; the view calls it when complete.
+    // Makes the scanner; the view calls it when complete.
     Q_INVOKABLE void start();
     // "Continue" (true) or "Cancel" and dismissal (false) of the disclosure.
     Q_INVOKABLE void answerDisclosure(bool accepted);
@@ -46,7 +53,6 @@ public:
     Q_INVOKABLE void back();
 
 signals:
-    void photoAssistanceChanged();
     void snackBarsChanged();
     void disclosureChanged();
 
@@ -59,7 +65,6 @@ private:
     QCoro::Task<bool> _askDisclosure(QString text);
     QCoro::Task<> _signIn();
 
-    QPointer<PhotoAssistanceService> m_photoAssistance;
     QPointer<SnackBarQueue> m_snackBars;
     std::unique_ptr<PhotoScanner> m_scanner;
     QMetaObject::Connection m_lifecycleConnection;
@@ -67,5 +72,4 @@ private:
     // The answer the scanner waits for while the disclosure shows.
     std::shared_ptr<QPromise<bool>> m_disclosureAnswer;
     bool m_disclosureOpen = false;
-    bool m_started = false;
 };

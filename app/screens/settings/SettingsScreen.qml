@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
@@ -16,10 +18,6 @@ Rectangle {
     SettingsScreenState {
         id: settings
         objectName: "settingsState"
-        link: Services.settings
-        account: Services.account
-        feedback: Services.feedback
-        lifecycle: Services.lifecycle
         snackBars: snacks
     }
     Component.onCompleted: {
@@ -119,8 +117,7 @@ Rectangle {
                             required property string label
                             required property string iconName
                             required property int mode
-                            readonly property bool selected: Services.themeProvider !== null
-                                                             && Services.themeProvider.mode === segment.mode
+                            readonly property bool selected: settings.themeMode === segment.mode
                             objectName: "settingsMode_" + segment.label
                             width: (parent ? parent.width : 0) / 3
                             height: TamselTheme.metrics.touchTarget
@@ -137,7 +134,7 @@ Rectangle {
                             // exactly one segment shows checked.
                             onCheckedChanged: {
                                 if (checked && !selected)
-                                    Services.themeProvider.setMode(segment.mode)
+                                    settings.chooseThemeMode(segment.mode)
                                 checked = Qt.binding(() => segment.selected)
                             }
                             background: Rectangle {
@@ -197,8 +194,7 @@ Rectangle {
                             required property string label
                             required property string iconName
                             required property int paletteIndex
-                            readonly property bool current: Services.themeProvider !== null
-                                                            && Services.themeProvider.palette === paletteIndex
+                            readonly property bool current: settings.palette === paletteChip.paletteIndex
                             readonly property color ink: checked ? TamselTheme.inkFor(TamselTheme.tms.accent, TamselTheme.tms.card)
                                                                  : TamselTheme.tms.textSecondary
                             objectName: "settingsPalette_" + paletteIndex
@@ -218,7 +214,7 @@ Rectangle {
                             // Applied whatever checked it, then bound again.
                             onCheckedChanged: {
                                 if (checked && !current)
-                                    Services.themeProvider.setPalette(paletteChip.paletteIndex)
+                                    settings.choosePalette(paletteChip.paletteIndex)
                                 checked = Qt.binding(() => paletteChip.current)
                             }
                             contentItem: Row {
@@ -362,12 +358,10 @@ Rectangle {
                     AccountDeletionGate {
                         id: gate
                         width: parent.width
-                        lifecycle: settings.lifecycle
                         AccountDeletionTile {
                             id: tile
                             width: gate.width
-                            lifecycle: settings.lifecycle
-                            flow: settings.deletionFlow
+                                flow: settings.deletionFlow
                             snackBars: snacks
                         }
                     }

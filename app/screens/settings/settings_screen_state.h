@@ -1,21 +1,26 @@
 #pragma once
 
+#include "links/settings_link.h"
 #include "services/account/account_deletion_flow.h"
 #include "services/account/account_service.h"
-#include "services/platform/app_lifecycle.h"
 #include "services/shell/feedback_service.h"
-#include "links/settings_link.h"
+#include "theme/theme_provider.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 #include "widgets/snack_bar_queue.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <qqmlregistration.h>
 
-#include <optional>
+#include <memory>
+
+class GameplayDataDeletion;
+class SettingsAccountActions;
+class SettingsAccountDeletion;
+class SettingsLinkOpener;
 
 // One of the three theme modes; `mode` is the theme provider's mode index.
 struct ThemeModeChoice {
@@ -43,20 +48,29 @@ public:
     bool operator==(const PaletteChoice &) const = default;
 };
 
+struct SettingsScreenDeps {
+    // None in a build without the game server's session and its services.
+    QPointer<SettingsLink> link;
+    // None in a build without accounts.
+    QPointer<AccountService> account;
+    QPointer<FeedbackService> feedback;
+    QPointer<ThemeProvider> theme;
+};
+
 // The settings page: theme and feedback switches (kept by their services),
 // the account section's choice and actions, the erasure of the gameplay data
-// the server keeps, the version line and the link rows. Every message is a
-// snack bar shown only while the page still exists.
-class SettingsScreenState : public QObject {
+// the server keeps, the version line and the link rows. Each use case is an
+// object of its own; every message is a snack bar shown only while the page
+// still exists.
+class SettingsScreenState : public QObject, public ResolvedFromEngine<SettingsScreenState, SettingsScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(SettingsLink *link READ link WRITE setLink NOTIFY linkChanged)
-    Q_PROPERTY(AccountService *account READ account WRITE setAccount NOTIFY accountChanged)
-    Q_PROPERTY(FeedbackService *feedback READ feedback WRITE setFeedback NOTIFY togglesChanged)
     Q_PROPERTY(SnackBarQueue *snackBars MEMBER m_snackBars NOTIFY snackBarsChanged)
-    // Handed on to the account deletion controls.
-    Q_PROPERTY(AppLifecycle *lifecycle MEMBER m_lifecycle NOTIFY lifecycleChanged)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    // The theme provider's mode and palette indices.
+    Q_PROPERTY(int themeMode READ themeMode NOTIFY themeChanged)
+    Q_PROPERTY(int palette READ palette NOTIFY themeChanged)
     Q_PROPERTY(bool sfxEnabled READ sfxEnabled NOTIFY togglesChanged)
     Q_PROPERTY(bool hapticsEnabled READ hapticsEnabled NOTIFY togglesChanged)
     // "signedIn", "signIn" or "unavailable".
@@ -64,28 +78,27 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(bool accountBusy READ accountBusy NOTIFY accountChanged)
     Q_PROPERTY(QString accountError READ accountError NOTIFY accountChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
-    Q_PROPERTY(AccountDeletionFlow *deletionFlow READ deletionFlow NOTIFY linkChanged)
+    Q_PROPERTY(AccountDeletionFlow *deletionFlow READ deletionFlow CONSTANT)
     // The theme modes in their shown order, and the palettes in the order of their indices.
     Q_PROPERTY(ValueListModelBase *themeModes READ themeModes CONSTANT)
     Q_PROPERTY(ValueListModelBase *palettes READ palettes CONSTANT)
 public:
     explicit SettingsScreenState(QObject *parent = nullptr);
+    ~SettingsScreenState() override;
 
-    SettingsLink *link() const { return m_link; }
-    void setLink(SettingsLink *link);
-    AccountService *account() const { return m_account; }
-    void setAccount(AccountService *account);
-    FeedbackService *feedback() const { return m_feedback; }
-    void setFeedback(FeedbackService *feedback);
+    static SettingsScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
 
     QString version() const { return m_version; }
-    bool sfxEnabled() const { return m_feedback && m_feedback->isSfxEnabled(); }
-    bool hapticsEnabled() const { return m_feedback && m_feedback->isHapticsEnabled(); }
+    int themeMode() const { return deps().theme->modeIndex(); }
+    int palette() const { return deps().theme->paletteIndex(); }
+    bool sfxEnabled() const { return deps().feedback->isSfxEnabled(); }
+    bool hapticsEnabled() const { return deps().feedback->isHapticsEnabled(); }
     QString accountView() const;
-    bool accountBusy() const { return m_account && m_account->busy(); }
-    QString accountError() const { return m_account ? m_account->errorText() : QString(); }
-    bool deleting() const { return m_deleting; }
-    AccountDeletionFlow *deletionFlow() const { return m_deletionFlow; }
+    bool accountBusy() const;
+    QString accountError() const;
+    bool deleting() const;
+    AccountDeletionFlow *deletionFlow() const;
     // The palettes' labels, in the order of their indices.
     static QStringList paletteLabels();
     ValueListModel<ThemeModeChoice> *themeModes() { return &m_themeModes; }
@@ -93,6 +106,8 @@ public:
 
     // Once the page is made: reads the version.
     Q_INVOKABLE void start();
+    Q_INVOKABLE void chooseThemeMode(int mode);
+    Q_INVOKABLE void choosePalette(int palette);
     Q_INVOKABLE void setSfxEnabled(bool enabled);
     Q_INVOKABLE void setHapticsEnabled(bool enabled);
     Q_INVOKABLE void signIn();
@@ -106,37 +121,25 @@ public:
     // "merch", "privacy", "terms" or "support".
     Q_INVOKABLE void openLink(const QString &which);
 
-    QCoro::Task<bool> deletionSupported();
-
 signals:
-    void linkChanged();
     void accountChanged();
+    void themeChanged();
     void togglesChanged();
     void snackBarsChanged();
-    void lifecycleChanged();
     void versionChanged();
     void deletingChanged();
 
 private:
-    QCoro::Task<> _handleSignIn();
-    QCoro::Task<> _handleSignOut();
-    QCoro::Task<> _deleteGameplayData();
-    QCoro::Task<> _launch(QString address);
-    // Yes when the server no longer knows the player, no when it does, none
-    // when it cannot tell; never throws.
-    static QCoro::Task<std::optional<bool>> _deletedPlayerGone(std::shared_ptr<NakamaService> session,
-                                                                 QPointer<AccountService> account, QString playerId);
-
     void showSnack(const QString &message);
 
-    QPointer<SettingsLink> m_link;
-    QPointer<AccountService> m_account;
-    QPointer<FeedbackService> m_feedback;
     QPointer<SnackBarQueue> m_snackBars;
-    QPointer<AppLifecycle> m_lifecycle;
     ValueListModel<ThemeModeChoice> m_themeModes;
     ValueListModel<PaletteChoice> m_palettes;
-    QPointer<AccountDeletionFlow> m_deletionFlow;
+    std::unique_ptr<SettingsLinkOpener> m_links;
+    // None without an account service.
+    std::unique_ptr<SettingsAccountActions> m_accountActions;
+    // None without the settings link.
+    std::unique_ptr<SettingsAccountDeletion> m_accountDeletion;
+    std::unique_ptr<GameplayDataDeletion> m_gameplayDeletion;
     QString m_version;
-    bool m_deleting = false;
 };

@@ -11,11 +11,7 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "You"
 
-    YouTabState {
-        id: youState
-        referrals: Services.referrals
-        lifecycle: Services.lifecycle
-    }
+    YouTabState { id: youState }
     Component.onCompleted: youState.start()
 
     TamselAppBar {

@@ -4,16 +4,17 @@
 
 #include <QTimer>
 
-void YouTabState::setLifecycle(AppLifecycle *lifecycle)
+YouTabDeps YouTabState::resolveDeps(ServiceLocator &services)
 {
-    if (m_lifecycle == lifecycle)
-        return;
-    if (m_lifecycle)
-        disconnect(m_lifecycle, nullptr, this, nullptr);
-    m_lifecycle = lifecycle;
-    if (m_lifecycle)
-        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &YouTabState::onLifecycle);
-    emit servicesChanged();
+    return {
+        .referrals = services.find<ReferralController>().get(),
+        .lifecycle = services.get<AppLifecycle>().get(),
+    };
+}
+
+void YouTabState::takeDeps()
+{
+    connect(deps().lifecycle, &AppLifecycle::stateChanged, this, &YouTabState::onLifecycle);
 }
 
 void YouTabState::start()
@@ -21,7 +22,7 @@ void YouTabState::start()
     if (m_started)
         return;
     m_started = true;
-    QPointer<ReferralController> controller(m_referrals);
+    QPointer<ReferralController> controller = deps().referrals;
     if (!controller)
         return;
     QTimer::singleShot(0, this, [controller] {
@@ -34,7 +35,7 @@ void YouTabState::start()
 
 void YouTabState::onLifecycle(AppLifecycleState state)
 {
-    QPointer<ReferralController> controller(m_referrals);
+    QPointer<ReferralController> controller = deps().referrals;
     if (state != AppLifecycleState::resumed || !controller)
         return;
     startGuarded("referral refresh", [controller]() -> QCoro::Task<> {

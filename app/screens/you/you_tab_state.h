@@ -1,36 +1,37 @@
 #pragma once
 
-#include "services/referrals/referral_controller.h"
 #include "services/platform/app_lifecycle.h"
+#include "services/referrals/referral_controller.h"
+#include "utils/engine_services.h"
 
 #include <QObject>
 #include <QPointer>
 #include <qqmlregistration.h>
 
+struct YouTabDeps {
+    // None in a build without referrals.
+    QPointer<ReferralController> referrals;
+    QPointer<AppLifecycle> lifecycle;
+};
+
 // Keeps the player's referral state fresh while the You tab exists: it asks
 // the referral controller to initialise when the tab is made and to refresh
 // each time the application is resumed.
-class YouTabState : public QObject {
+class YouTabState : public QObject, public ResolvedFromEngine<YouTabState, YouTabDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(ReferralController *referrals MEMBER m_referrals NOTIFY servicesChanged)
-    Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY servicesChanged)
 public:
     using QObject::QObject;
 
-    AppLifecycle *lifecycle() const { return m_lifecycle; }
-    void setLifecycle(AppLifecycle *lifecycle);
+    static YouTabDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
 
     // Once the tab is made: queues the controller's initialisation.
     Q_INVOKABLE void start();
 
-signals:
-    void servicesChanged();
-
 private:
     void onLifecycle(AppLifecycleState state);
 
-    QPointer<ReferralController> m_referrals;
-    QPointer<AppLifecycle> m_lifecycle;
     bool m_started = false;
 };

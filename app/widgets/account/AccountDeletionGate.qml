@@ -7,7 +7,6 @@ Item {
     id: gate
     objectName: "accountDeletionGate"
     default property alias content: holder.data
-    required property AppLifecycle lifecycle
     implicitWidth: holder.childrenRect.width
     implicitHeight: gateState.supported ? holder.childrenRect.height : 0
     clip: true
@@ -15,7 +14,6 @@ Item {
     AccountDeletionGateState {
         id: gateState
         objectName: "accountDeletionGateState"
-        lifecycle: gate.lifecycle
     }
     Component.onCompleted: gateState.start()
 

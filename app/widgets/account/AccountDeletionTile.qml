@@ -11,14 +11,12 @@ Item {
     objectName: "accountDeletionTile"
     property alias flow: tileState.flow
     property alias snackBars: tileState.snackBars
-    required property AppLifecycle lifecycle
     implicitHeight: column.implicitHeight
     implicitWidth: column.implicitWidth
 
     AccountDeletionTileState {
         id: tileState
         objectName: "accountDeletionTileState"
-        lifecycle: tile.lifecycle
     }
     Component.onCompleted: tileState.start()
 

@@ -8,16 +8,14 @@ const QString kPageNotOpened = QStringLiteral("Couldn't open the account page. T
 
 // ---------------------------------------------------------------- gate
 
-void AccountDeletionGateState::setLifecycle(AppLifecycle *lifecycle)
+AccountDeletionDeps AccountDeletionGateState::resolveDeps(ServiceLocator &services)
 {
-    if (m_lifecycle == lifecycle)
-        return;
-    if (m_lifecycle)
-        disconnect(m_lifecycle, nullptr, this, nullptr);
-    m_lifecycle = lifecycle;
-    if (m_lifecycle)
-        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &AccountDeletionGateState::onLifecycle);
-    emit lifecycleChanged();
+    return {.lifecycle = services.get<AppLifecycle>().get()};
+}
+
+void AccountDeletionGateState::takeDeps()
+{
+    connect(deps().lifecycle, &AppLifecycle::stateChanged, this, &AccountDeletionGateState::onLifecycle);
 }
 
 void AccountDeletionGateState::setIsSupported(SupportCheck check)
@@ -87,16 +85,14 @@ void AccountDeletionTileState::setSnackBars(SnackBarQueue *queue)
     emit snackBarsChanged();
 }
 
-void AccountDeletionTileState::setLifecycle(AppLifecycle *lifecycle)
+AccountDeletionDeps AccountDeletionTileState::resolveDeps(ServiceLocator &services)
 {
-    if (m_lifecycle == lifecycle)
-        return;
-    if (m_lifecycle)
-        disconnect(m_lifecycle, nullptr, this, nullptr);
-    m_lifecycle = lifecycle;
-    if (m_lifecycle)
-        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &AccountDeletionTileState::onLifecycle);
-    emit lifecycleChanged();
+    return {.lifecycle = services.get<AppLifecycle>().get()};
+}
+
+void AccountDeletionTileState::takeDeps()
+{
+    connect(deps().lifecycle, &AppLifecycle::stateChanged, this, &AccountDeletionTileState::onLifecycle);
 }
 
 void AccountDeletionTileState::start()

@@ -2,6 +2,7 @@
 
 #include "services/account/account_deletion_flow.h"
 #include "services/platform/app_lifecycle.h"
+#include "utils/engine_services.h"
 #include "widgets/snack_bar_queue.h"
 
 #include <QCoro/QCoroTask>
@@ -12,22 +13,29 @@
 #include <functional>
 #include <optional>
 
+// What both deletion controls follow: the returns to the app.
+struct AccountDeletionDeps {
+    QPointer<AppLifecycle> lifecycle;
+};
+
 // Shows the deletion controls only while the server says it supports
 // account deletion; asks when made and again on each return to the app
 // while the answer was no.
-class AccountDeletionGateState : public QObject {
+class AccountDeletionGateState : public QObject,
+                                 public ResolvedFromEngine<AccountDeletionGateState, AccountDeletionDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool supported READ supported NOTIFY supportedChanged)
-    Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY lifecycleChanged)
 public:
     using SupportCheck = std::function<QCoro::Task<bool>()>;
     using QObject::QObject;
 
+    static AccountDeletionDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
+
     bool supported() const { return m_supported; }
     bool asking() const { return m_asking; }
-    AppLifecycle *lifecycle() const { return m_lifecycle; }
-    void setLifecycle(AppLifecycle *lifecycle);
     // Set by the hosting screen; asks at once when the view is already made.
     void setIsSupported(SupportCheck check);
 
@@ -38,13 +46,11 @@ public:
 
 signals:
     void supportedChanged();
-    void lifecycleChanged();
 
 private:
     void onLifecycle(AppLifecycleState state);
 
     SupportCheck m_isSupported;
-    QPointer<AppLifecycle> m_lifecycle;
     bool m_supported = false;
     bool m_asking = false;
     bool m_started = false;
@@ -54,11 +60,12 @@ private:
 // "Delete account" / "Open account page again". Finishes a pending request
 // by itself when made and on each return to the app, without repeating a
 // message it already showed.
-class AccountDeletionTileState : public QObject {
+class AccountDeletionTileState : public QObject,
+                                 public ResolvedFromEngine<AccountDeletionTileState, AccountDeletionDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(AccountDeletionFlow *flow READ flow WRITE setFlow NOTIFY flowChanged)
-    Q_PROPERTY(AppLifecycle *lifecycle READ lifecycle WRITE setLifecycle NOTIFY lifecycleChanged)
     Q_PROPERTY(SnackBarQueue *snackBars READ snackBars WRITE setSnackBars NOTIFY snackBarsChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -66,10 +73,11 @@ class AccountDeletionTileState : public QObject {
 public:
     using QObject::QObject;
 
+    static AccountDeletionDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
+
     AccountDeletionFlow *flow() const { return m_flow; }
     void setFlow(AccountDeletionFlow *flow);
-    AppLifecycle *lifecycle() const { return m_lifecycle; }
-    void setLifecycle(AppLifecycle *lifecycle);
     SnackBarQueue *snackBars() const { return m_snackBars; }
     void setSnackBars(SnackBarQueue *queue);
     bool pending() const { return m_pending; }
@@ -94,7 +102,6 @@ signals:
     void pendingChanged();
     void busyChanged();
     void flowChanged();
-    void lifecycleChanged();
     void snackBarsChanged();
     // After a deletion, beside the awaited callback.
     void deleted();
@@ -105,7 +112,6 @@ private:
     void onLifecycle(AppLifecycleState state);
 
     QPointer<AccountDeletionFlow> m_flow;
-    QPointer<AppLifecycle> m_lifecycle;
     QPointer<SnackBarQueue> m_snackBars;
     std::function<QCoro::Task<>()> m_onDeleted;
     bool m_pending = false;

@@ -4,16 +4,15 @@
 // hiding and restoring, the saved city and a change of the session's user.
 #include "screens/community/events_tab_state.h"
 
-#include "links/community_link.h"
-#include "services/backend/nakama_service.h"
-#include "services/community/events_service.h"
-#include "support/nakama_service_fixture.h"
+#include "community_board_world.h"
+#include "services/shell/feedback_service.h"
+#include "services/shell/tab_controller_service.h"
+#include "services/storage/asset_store.h"
+#include "support/fixed_day_clock.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,49 +24,27 @@ const QString kBoard = QStringLiteral(R"({"events":[
     {"kind":"challenge","event_id":"C","payload":{"title":"Try lentils"}}
 ]})");
 
-class EventsTabStateTest : public NakamaServiceFixture {
+class EventsTabStateTest : public CommunityBoardWorld {
 public:
     void SetUp() override
     {
-        NakamaServiceFixture::SetUp();
-        start();
-        session = std::shared_ptr<NakamaService>(service.get(), [](NakamaService *) {});
-        events = std::make_shared<EventsService>(session, preferences, 600ms);
-        link = std::make_unique<CommunityLink>(events, session, nullptr);
+        CommunityBoardWorld::SetUp();
         answerBoard(kBoard);
-        server.setRpc(QStringLiteral("tamsel_poll_vote"), [this](const FakeGameServer::RpcCall &call) {
-            voteCalls.append(call.payload);
-            if (voteReply)
-                return voteReply(call);
-            return RpcReply::error(13, QStringLiteral("no"));
-        });
     }
     void TearDown() override { state.reset(); }
-
-    void answerBoard(const QString &json)
-    {
-        server.setRpc(QStringLiteral("tamsel_events_current"), [this, json](const FakeGameServer::RpcCall &) {
-            ++boardCalls;
-            return RpcReply::ok(json);
-        });
-    }
-    void failBoard()
-    {
-        server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
-            ++boardCalls;
-            return RpcReply::error(13, QStringLiteral("down"));
-        });
-    }
 
     // The tab opened, its first board shown.
     void open()
     {
         state = std::make_unique<EventsTabState>();
-        state->setCommunity(link.get());
-        state->setSnackBars(&snacks);
+        state->setDeps({.community = link.get(),
+                        .feedback = &feedback,
+                        .tabs = &tabs,
+                        .forum = &forum});
         state->start();
         ASSERT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }));
     }
+    SnackBarQueue &snacks() { return *state->snackBars(); }
     QStringList order() const
     {
         QStringList ids;
@@ -84,14 +61,11 @@ public:
         return nullptr;
     }
 
-    std::shared_ptr<NakamaService> session;
-    std::shared_ptr<EventsService> events;
-    std::unique_ptr<CommunityLink> link;
-    SnackBarQueue snacks;
+    FeedbackService feedback{preferences, std::make_shared<SeededRandom>(5), nullptr,
+                             std::make_shared<AssetStore>(qEnvironmentVariable("TAMSEL_SOURCE_DIR")), channels};
+    TabControllerService tabs;
+    ForumLink forum{{.clock = std::make_shared<FixedDayClock>()}};
     std::unique_ptr<EventsTabState> state;
-    int boardCalls = 0;
-    QStringList voteCalls;
-    std::function<RpcReply(const FakeGameServer::RpcCall &)> voteReply;
 };
 
 } // namespace
@@ -105,11 +79,12 @@ TEST_F(EventsTabStateTest, UnvotedPollsComeFirstAndVotedOnesLast)
     const EventCardRow *voted = row("P1");
     ASSERT_NE(voted, nullptr);
     EXPECT_EQ(voted->countLine, QStringLiteral("3 people so far"));
-    ASSERT_EQ(voted->options.size(), 2);
-    EXPECT_EQ(voted->options[0].toMap().value("percent").toInt(), 33);
-    EXPECT_EQ(voted->options[1].toMap().value("percent").toInt(), 67);
-    EXPECT_TRUE(voted->options[0].toMap().value("selected").toBool());
-    EXPECT_FALSE(voted->options[0].toMap().value("tappable").toBool());
+    ASSERT_NE(voted->options, nullptr);
+    ASSERT_EQ(voted->options->count(), 2);
+    EXPECT_EQ(voted->options->at(0).percent, 33);
+    EXPECT_EQ(voted->options->at(1).percent, 67);
+    EXPECT_TRUE(voted->options->at(0).selected);
+    EXPECT_FALSE(voted->options->at(0).tappable);
     EXPECT_FALSE(voted->dismissible);
     EXPECT_EQ(row("C")->label, QStringLiteral("TRY THIS"));
     EXPECT_EQ(row("A")->dateLine, QStringLiteral("Posted 3 March"));
@@ -178,7 +153,7 @@ TEST_F(EventsTabStateTest, AnAcceptedVoteUpdatesThePollAndExpandsIt)
     auto voting = state->voteOn(QStringLiteral("P2"), 1);
     EXPECT_TRUE(state->voting().contains(QStringLiteral("P2")));
     EXPECT_TRUE(row("P2")->voting);
-    EXPECT_FALSE(row("P2")->options[0].toMap().value("tappable").toBool());
+    EXPECT_FALSE(row("P2")->options->at(0).tappable);
     // A second press on the same poll while the vote runs does nothing.
     waitForTask(state->voteOn(QStringLiteral("P2"), 0));
     waitForTask(std::move(voting));
@@ -187,9 +162,9 @@ TEST_F(EventsTabStateTest, AnAcceptedVoteUpdatesThePollAndExpandsIt)
     EXPECT_FALSE(state->collapsed().contains(QStringLiteral("P2")));
     EXPECT_FALSE(events->collapsedEventIds().contains(QStringLiteral("P2")));
     EXPECT_EQ(order(), (QStringList{"A", "C", "P1", "P2"}));
-    EXPECT_EQ(row("P2")->options[0].toMap().value("percent").toInt(), 13);
+    EXPECT_EQ(row("P2")->options->at(0).percent, 13);
     EXPECT_EQ(row("P2")->countLine, QStringLiteral("8 people so far"));
-    EXPECT_FALSE(snacks.isShowing());
+    EXPECT_FALSE(snacks().isShowing());
 }
 
 TEST_F(EventsTabStateTest, AVoteAnswerThatDoesNotConfirmChangesNothing)
@@ -202,10 +177,10 @@ TEST_F(EventsTabStateTest, AVoteAnswerThatDoesNotConfirmChangesNothing)
     open();
     for (const QString &answer : refusals) {
         SCOPED_TRACE(answer.toStdString());
-        snacks.dismiss();
+        snacks().dismiss();
         voteReply = [answer](const FakeGameServer::RpcCall &) { return RpcReply::ok(answer); };
         waitForTask(state->voteOn(QStringLiteral("P2"), 0));
-        EXPECT_EQ(snacks.message(), QStringLiteral("Couldn't confirm your vote. Pull down to refresh."));
+        EXPECT_EQ(snacks().message(), QStringLiteral("Couldn't confirm your vote. Pull down to refresh."));
         EXPECT_EQ(order().first(), QStringLiteral("P2")) << "the poll is still unvoted";
         EXPECT_TRUE(state->voting().isEmpty());
     }
@@ -236,11 +211,11 @@ TEST_F(EventsTabStateTest, HidingIsStoredAndCanBeUndoneOrRestored)
     open();
     waitForTask(state->hide(QStringLiteral("A")));
     EXPECT_EQ(order(), QStringList{"M"});
-    EXPECT_EQ(snacks.message(), QStringLiteral("Update hidden"));
-    EXPECT_EQ(snacks.actionLabel(), QStringLiteral("Undo"));
+    EXPECT_EQ(snacks().message(), QStringLiteral("Update hidden"));
+    EXPECT_EQ(snacks().actionLabel(), QStringLiteral("Undo"));
     EXPECT_TRUE(events->dismissedEventIds().contains(QStringLiteral("A")));
 
-    snacks.triggerAction();
+    snacks().triggerAction();
     EXPECT_EQ(order(), (QStringList{"A", "M"}));
     EXPECT_FALSE(events->dismissedEventIds().contains(QStringLiteral("A")));
 

@@ -30,7 +30,7 @@ TEST(LabelScanScreenState, OfflineOpensOnTheFieldAndFollowsEveryEdit)
 {
     ScreenHost host(QSize(480, 800));
     LabelScanScreenState state;
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     ASSERT_TRUE(state.scanner());
     EXPECT_FALSE(state.scanner()->labelEnabled()) << "the default build reads no photos";
@@ -51,7 +51,7 @@ TEST(LabelScanScreenState, TextGivenAtTheStartShowsItsResultUntilEdited)
     ScreenHost host(QSize(480, 800));
     LabelScanScreenState state;
     state.setInitialText(QStringLiteral("oats, honey"));
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     EXPECT_EQ(state.body(), LabelScanBody::Result);
     EXPECT_EQ(state.verdictCard()->kind(), QStringLiteral("notVegan"));
@@ -64,7 +64,7 @@ TEST(FridgeScanScreenState, AddsTypedFoodsOnceEachUpToForty)
 {
     ScreenHost host(QSize(480, 800));
     FridgeScanScreenState state;
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     EXPECT_EQ(state.body(), FridgeScanBody::List);
     EXPECT_TRUE(state.typingShown()) << "offline, the typing row shows at once";
@@ -90,7 +90,7 @@ TEST(FridgeScanScreenState, MarksNotVeganFoodsAndLeavesThemOutOfTheRecipes)
 {
     ScreenHost host(QSize(480, 800));
     FridgeScanScreenState state;
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     state.submitTyped(QStringLiteral("tofu, rice, chicken, broccoli"));
     const QList<FridgeItem> items = static_cast<ValueListModel<FridgeItem> *>(state.items())->items();
@@ -124,7 +124,7 @@ TEST_F(ScanPhotoState, ALabelPhotoIsAskedForOnceThenReadIntoTheVerdict)
 {
     world.answer({QStringLiteral("INGREDIENTS: oats, sugar, whey")}, {});
     LabelScanScreenState state;
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     ASSERT_TRUE(state.available());
     EXPECT_EQ(state.body(), LabelScanBody::Hero);
@@ -161,7 +161,7 @@ TEST_F(ScanPhotoState, LeavingTheForegroundCancelsAReadButTheFileDialogDoesNot)
 {
     world.answer({QStringLiteral("water")}, {});
     LabelScanScreenState state;
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     // The file chooser waits until the test lets it answer.
     bool release = false;
@@ -191,7 +191,7 @@ TEST_F(ScanPhotoState, AFridgePhotoAddsOnlyNewFoodsItsImportTook)
 {
     world.answer({}, {QStringLiteral("Tofu"), QStringLiteral("spinach"), QStringLiteral("Oat milk")});
     FridgeScanScreenState state;
-    state.setPhotoAssistance(photoFeatures(host));
+    state.setDeps({.photoAssistance = photoFeatures(host)});
     state.start();
     EXPECT_EQ(state.body(), FridgeScanBody::Hero);
     state.typeInstead();

@@ -274,7 +274,7 @@ TEST(ScanEntryCard, OfflineOffersOnlyTheTypedEntry)
         "NavigatorView { id: pages; objectName: \"pages\"\n"
         "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
         "  initialItem: Rectangle { color: TamselTheme.tms.background\n"
-        "    ScanEntryCard { x: 16; y: 16; width: parent.width - 32; photoAssistance: Services.photoAssistance } } }\n"));
+        "    ScanEntryCard { x: 16; y: 16; width: parent.width - 32 } } }\n"));
     ASSERT_TRUE(host.waitFor(QStringLiteral("scan-type")));
     EXPECT_FALSE(host.find(QStringLiteral("scan-label")));
     EXPECT_FALSE(host.find(QStringLiteral("scan-fridge")));
@@ -293,7 +293,7 @@ TEST_F(ScanPhotoScreens, TheEntryCardShowsAdmittedTilesStackedOrSideBySide)
         "NavigatorView { id: pages; objectName: \"pages\"\n"
         "  Binding { target: TamselTheme; property: \"viewWidth\"; value: pages.width }\n"
         "  initialItem: Rectangle { color: TamselTheme.tms.background\n"
-        "    ScanEntryCard { x: 16; y: 16; width: parent.width - 32; photoAssistance: Services.photoAssistance } } }\n"));
+        "    ScanEntryCard { x: 16; y: 16; width: parent.width - 32 } } }\n"));
     for (const int width : {480, 1280}) {
         host.window()->resize(width, 700);
         QQuickItem *label = host.waitFor(QStringLiteral("scan-label"));

@@ -1,36 +1,47 @@
 #include "screens/settings/settings_links.h"
 #include "screens/settings/settings_screen_state.h"
+#include "screens/settings/settings_world.h"
 
 #include "channel_names.h"
 #include "config/app_platform_config.h"
 #include "config/build_config.h"
 #include "message_channel.h"
-#include "services/backend/device_id_service.h"
-#include "services/backend/nakama_service.h"
-#include "services/content/content_sync_service.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/haptics.h"
-#include "services/shell/notification_service.h"
-#include "services/shell/user_feedback_launcher.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
 #include "support/account_world.h"
-#include "support/fake_content_rpcs.h"
-#include "support/fake_game_server.h"
-#include "support/memory_secure_storage.h"
 #include "support/recording_audio_channel.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
+#include "theme/theme_provider.h"
 #include "utils/clock.h"
 #include "utils/random_source.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using RpcReply = FakeGameServer::RpcReply;
 
 namespace {
+
+// What every settings page reads beside its link and account: the feedback
+// switches and the theme.
+struct PageServices {
+    explicit PageServices(std::shared_ptr<PreferencesStore> preferences,
+                          std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>())
+        : theme(preferences),
+          feedback(preferences, std::make_shared<SeededRandom>(5), nullptr,
+                   std::make_shared<AssetStore>(qEnvironmentVariable("TAMSEL_SOURCE_DIR")), std::move(channels))
+    {
+    }
+    SettingsScreenDeps deps(SettingsLink *link = nullptr, AccountService *account = nullptr)
+    {
+        return {.link = link, .account = account, .feedback = &feedback, .theme = &theme};
+    }
+
+    ThemeProvider theme;
+    FeedbackService feedback;
+};
 
 const QString kDelete = QStringLiteral("tamsel_privacy_delete");
 const QString kUrlChannel = QString::fromLatin1(Channels::urlLauncher);
@@ -55,55 +66,21 @@ TEST(SettingsLinksTest, AddressesAndWhatEachSaysWhenNothingOpens)
               QStringLiteral("Couldn't open the page. Visit tamsel.example/privacy/."));
 }
 
-class SettingsStateTest : public ::testing::Test {
+class SettingsStateTest : public ::testing::Test, public SettingsWorld {
 public:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        NakamaServiceOptions o;
-        o.endpoint = server.endpoint();
-        o.serverKey = server.serverKey();
-        o.allowPlainLoopback = true;
-        o.requestTimeout = std::chrono::milliseconds(1000);
-        o.preferences = preferences;
-        o.secureStore = std::make_shared<SecureStore>(channels);
-        o.clock = clock;
-        o.random = std::make_shared<SeededRandom>(3);
-        session = std::make_shared<NakamaService>(std::make_shared<DeviceIdService>(preferences, RandomSource::secure()), o);
-        ContentSyncOptions syncOptions;
-        syncOptions.preferences = preferences;
-        syncOptions.clock = clock;
-        syncOptions.cacheFolder = folder.path() + QStringLiteral("/data");
-        sync = std::make_shared<ContentSyncService>(session, syncOptions);
-        link = std::make_unique<SettingsLink>(SettingsLink::Parts{
-            .session = session,
-            .account = nullptr,
-            .contentSync = sync,
-            .notifications = std::make_shared<NotificationService>(preferences),
-            .preferences = preferences,
-            .launcher = std::make_shared<UserFeedbackLauncher>(channels),
-            .clock = clock,
-            .random = std::make_shared<SeededRandom>(4),
-            .deletionOrigin = QStringLiteral("https://id.example"),
-        });
+        link = std::make_unique<SettingsLink>(parts());
         state = std::make_unique<SettingsScreenState>();
-        state->setLink(link.get());
+        state->setDeps(page.deps(link.get()));
         state->setProperty("snackBars", QVariant::fromValue(&snacks));
         state->start();
     }
 
-    std::shared_ptr<FakeClock> clock
-        = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
-    FakeGameServer server{clock};
-    FakeContentRpcs content{server};
-    std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
-    MemorySecureStorage storage{channels};
-    std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
-    QTemporaryDir folder;
-    std::shared_ptr<NakamaService> session;
-    std::shared_ptr<ContentSyncService> sync;
     std::unique_ptr<SettingsLink> link;
     SnackBarQueue snacks;
+    PageServices page{preferences, channels};
     std::unique_ptr<SettingsScreenState> state;
 };
 
@@ -177,6 +154,7 @@ TEST_F(SettingsStateTest, ALinkThatDoesNotOpenSaysWhereToGo)
 TEST_F(SettingsStateTest, VersionLineAndAccountViewWithoutAccount)
 {
     SettingsScreenState fresh;
+    fresh.setDeps(page.deps());
     EXPECT_EQ(fresh.version(), QString());
     fresh.start();
     EXPECT_EQ(fresh.version(), AppPlatformConfig::appVersion());
@@ -194,8 +172,9 @@ TEST(SettingsAccountSection, SignInAndSignOutFollowTheAccount)
     world.signInAsGuest();
     waitForTask(account.initialize());
     SnackBarQueue snacks;
+    PageServices page(world.preferences);
     SettingsScreenState state;
-    state.setAccount(&account);
+    state.setDeps(page.deps(nullptr, &account));
     state.setProperty("snackBars", QVariant::fromValue(&snacks));
     ASSERT_EQ(account.snapshot().kind, PlatformAccountKind::guest);
     EXPECT_EQ(state.accountView(), QStringLiteral("signIn"));
@@ -232,8 +211,9 @@ TEST(SettingsAccountSection, ABrowserThatDoesNotOpenSaysTheSignInFailed)
     world.signInAsGuest();
     waitForTask(account.initialize());
     SnackBarQueue snacks;
+    PageServices page(world.preferences);
     SettingsScreenState state;
-    state.setAccount(&account);
+    state.setDeps(page.deps(nullptr, &account));
     state.setProperty("snackBars", QVariant::fromValue(&snacks));
     world.browser.mode = ScriptedBrowser::Mode::Refuse;
     state.signIn();
@@ -253,8 +233,9 @@ TEST(SettingsAccountSection, ABuildWithoutSignInSaysItIsNotAvailable)
     AccountService account(world.session, options);
     world.signInAsGuest();
     waitForTask(account.initialize());
+    PageServices page(world.preferences);
     SettingsScreenState state;
-    state.setAccount(&account);
+    state.setDeps(page.deps(nullptr, &account));
     EXPECT_EQ(account.snapshot().kind, PlatformAccountKind::unavailable);
     EXPECT_EQ(state.accountView(), QStringLiteral("unavailable"));
     account.dispose();
@@ -276,8 +257,9 @@ TEST(SettingsSwitches, StoredAndApplied)
     auto assets = std::make_shared<AssetStore>(source);
     FeedbackService feedback(preferences, std::make_shared<SeededRandom>(1), haptics, assets, channels);
     feedback.loadSwitches();
+    ThemeProvider theme(preferences);
     SettingsScreenState state;
-    state.setFeedback(&feedback);
+    state.setDeps({.feedback = &feedback, .theme = &theme});
     ASSERT_TRUE(state.sfxEnabled());
     ASSERT_TRUE(state.hapticsEnabled());
 
@@ -301,7 +283,7 @@ TEST(SettingsSwitches, StoredAndApplied)
     FeedbackService reopened(preferences, std::make_shared<SeededRandom>(2), haptics, assets, channels);
     reopened.loadSwitches();
     SettingsScreenState again;
-    again.setFeedback(&reopened);
+    again.setDeps({.feedback = &reopened, .theme = &theme});
     EXPECT_FALSE(again.sfxEnabled());
     EXPECT_FALSE(again.hapticsEnabled());
 }

@@ -5,8 +5,6 @@
 #include "utils/clock.h"
 #include "utils/random_source.h"
 
-#include <QVariant>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,8 +53,7 @@ TEST(YouTabState, InitialisesTheReferralsOnceAndRefreshesOnEveryResume)
                                  {.clock = std::make_shared<FakeClock>(), .random = std::make_shared<SeededRandom>(1)});
     AppLifecycle lifecycle(AppLifecycleState::resumed);
     YouTabState state;
-    state.setProperty("referrals", QVariant::fromValue(&referrals));
-    state.setLifecycle(&lifecycle);
+    state.setDeps({.referrals = &referrals, .lifecycle = &lifecycle});
     state.start();
     state.start();
     EXPECT_EQ(transport->initializeCount, 0) << "queued, not run at once";

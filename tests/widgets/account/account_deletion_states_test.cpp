@@ -30,7 +30,7 @@ struct Tile {
                                                      clock, std::make_shared<SeededRandom>(3));
         state.setFlow(flow.get());
         state.setSnackBars(&messages);
-        state.setLifecycle(&lifecycle);
+        state.setDeps({.lifecycle = &lifecycle});
         state.setOnDeleted([this]() -> QCoro::Task<> {
             ++deletedCalls;
             co_return;
@@ -162,7 +162,7 @@ TEST(AccountDeletionGateState, AsksWhenMadeAndAgainOnReturnWhileUnsupported)
 {
     AppLifecycle lifecycle(AppLifecycleState::resumed);
     AccountDeletionGateState gate;
-    gate.setLifecycle(&lifecycle);
+    gate.setDeps({.lifecycle = &lifecycle});
     int asks = 0;
     bool answer = false;
     gate.setIsSupported([&]() -> QCoro::Task<bool> {

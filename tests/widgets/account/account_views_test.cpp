@@ -56,12 +56,10 @@ Rectangle {
         AccountDeletionGate {
             objectName: "gate"
             width: parent.width
-            lifecycle: Services.lifecycle
             AccountDeletionTile {
                 objectName: "tile"
                 width: parent.width
-                lifecycle: Services.lifecycle
-                snackBars: messages
+                    snackBars: messages
             }
         }
     }

@@ -210,8 +210,7 @@ void QuizProvider::answer(const QuestionOutcome &outcome)
 {
     if (!_canAnswer())
         return;
-    // Kinds without a chosen option keep 1 for right and 0 for wrong.
-    m_state->_recordResult(outcome.correct(), outcome.selectedIndex().value_or(outcome.correct() ? 1 : 0));
+    m_state->_recordResult(outcome);
 }
 
 void QuizProvider::nextQuestion()

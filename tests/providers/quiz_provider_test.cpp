@@ -171,8 +171,8 @@ TEST_F(QuizProviderTest, AnswersOutsideAnAnswerableQuestionAreIgnored)
         QStringLiteral("QuizState bounds clamp activated | currentQuestion called with out-of-bounds index: 3 / 3"));
 }
 
-// The provider keeps the judge's verdict; a kind without a chosen option
-// records 1 for right and 0 for wrong.
+// The provider keeps the judged answer as given: its verdict counts, and only
+// a choice kind has an option to show as selected.
 TEST_F(QuizProviderTest, RecordsTheJudgedOutcome)
 {
     const QuestionPtr match = makeQuestion(90, { { "type", "match" },
@@ -183,11 +183,11 @@ TEST_F(QuizProviderTest, RecordsTheJudgedOutcome)
         const char *name;
         QuestionOutcome outcome;
         bool correct;
-        int selected;
+        std::optional<int> selected;
     };
     const Case cases[] = {
-        { "match all right", AnswerJudge::judge(*match, GivenAnswer::count(2)), true, 1 },
-        { "match one wrong", AnswerJudge::judge(*match, GivenAnswer::count(1)), false, 0 },
+        { "match all right", AnswerJudge::judge(*match, GivenAnswer::match({ { 0, 0 }, { 1, 1 } })), true, {} },
+        { "match one wrong", AnswerJudge::judge(*match, GivenAnswer::match({ { 0, 0 }, { 1, 0 } })), false, {} },
         { "two truths fooled", AnswerJudge::judge(*lie, GivenAnswer::choice(2)), false, 2 },
     };
     setBank(1, 3);
@@ -197,6 +197,7 @@ TEST_F(QuizProviderTest, RecordsTheJudgedOutcome)
         waitForTask(p->startQuiz(QStringLiteral("history"), 1));
         p->answer(c.outcome);
         EXPECT_EQ(p->state()->results().last().correct, c.correct);
+        EXPECT_EQ(p->state()->answerOutcome(), c.outcome);
         EXPECT_EQ(p->state()->selectedAnswer(), c.selected);
         EXPECT_EQ(p->state()->score(), c.correct ? 1 : 0);
     }

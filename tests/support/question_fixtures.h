@@ -46,15 +46,25 @@ inline QByteArray jsonBytes(const OrderedJson &json)
     return QByteArray::fromStdString(json.dump());
 }
 
-// A judged answer to `question` that is right or wrong as asked, whatever its kind.
+// A judged answer to `question` that is right or wrong as asked, whatever its
+// kind. A wrong match or rank answer is the right one short of its last pair
+// or item.
 inline QuestionOutcome answerTo(const Question &question, bool right)
 {
     switch (question.type) {
-    case QuestionType::match:
+    case QuestionType::match: {
+        QList<MatchJoin> joins;
+        for (int i = 0; i < question.matchPairs.value_or(QList<MatchPair>()).size(); ++i)
+            joins << MatchJoin{i, i};
+        if (!right && !joins.isEmpty())
+            joins.removeLast();
+        return AnswerJudge::judge(question, GivenAnswer::match(joins));
+    }
     case QuestionType::rank: {
-        const int total = int(question.type == QuestionType::match ? question.matchPairs.value_or(QList<MatchPair>()).size()
-                                                                   : question.rankItems.value_or(QList<RankItem>()).size());
-        return AnswerJudge::judge(question, GivenAnswer::count(right ? total : total - 1));
+        QList<int> order = AnswerJudge::rankOrder(question);
+        if (!right && !order.isEmpty())
+            order.removeLast();
+        return AnswerJudge::judge(question, GivenAnswer::rank(order));
     }
     case QuestionType::slider: {
         const SliderScale scale = SliderScale::of(question);

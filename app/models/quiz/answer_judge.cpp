@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 double numberOr(const std::optional<QuestionNumber> &number, double fallback)
@@ -12,6 +13,52 @@ double numberOr(const std::optional<QuestionNumber> &number, double fallback)
 bool allRight(int right, qsizetype total)
 {
     return total > 0 && right == total;
+}
+
+int countRight(const QList<bool> &verdicts)
+{
+    return int(std::count(verdicts.begin(), verdicts.end(), true));
+}
+
+// Per join: whether its two texts make one of the question's pairs not yet
+// taken by an earlier join. The joined left's own pair is tried first, so
+// texts that never repeat judge as plain text pairs do, and a repeated pair
+// counts once per time the question lists it.
+QList<bool> matchVerdicts(const QList<MatchPair> &pairs, const QList<MatchJoin> &joins)
+{
+    const qsizetype n = pairs.size();
+    QList<bool> used(n, false);
+    QList<bool> verdicts;
+    for (const MatchJoin &join : joins) {
+        if (join.left < 0 || join.left >= n || join.right < 0 || join.right >= n) {
+            verdicts << false;
+            continue;
+        }
+        const QString &left = pairs[join.left].left;
+        const QString &right = pairs[join.right].right;
+        const auto fits = [&](qsizetype k) { return !used[k] && pairs[k].left == left && pairs[k].right == right; };
+        qsizetype taken = fits(join.left) ? join.left : -1;
+        for (qsizetype k = 0; taken < 0 && k < n; ++k) {
+            if (fits(k))
+                taken = k;
+        }
+        if (taken >= 0)
+            used[taken] = true;
+        verdicts << (taken >= 0);
+    }
+    return verdicts;
+}
+
+// Per position of the correct order: whether the player put an item with
+// that position's label there (items sharing a label stand for each other).
+QList<bool> rankVerdicts(const QList<RankItem> &items, const QList<int> &key, const QList<int> &order)
+{
+    QList<bool> verdicts;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const int given = i < order.size() ? order[i] : -1;
+        verdicts << (given >= 0 && given < items.size() && items[given].label == items[key[i]].label);
+    }
+    return verdicts;
 }
 } // namespace
 
@@ -42,30 +89,33 @@ double SliderScale::proximityPct(double value) const
 QuestionOutcome AnswerJudge::judge(const Question &question, const GivenAnswer &answer)
 {
     QuestionOutcome outcome;
+    outcome.m_given = answer;
     switch (question.type) {
     case QuestionType::mcq:
-    case QuestionType::binary: {
-        const int index = answer.index().value_or(-1);
-        outcome.m_correct = index == question.correctIndex;
-        outcome.m_selectedIndex = index;
-        break;
-    }
+    case QuestionType::binary:
     case QuestionType::twoTruthsLie: {
         const int index = answer.index().value_or(-1);
-        outcome.m_correct = question.lieIndex && index == *question.lieIndex;
+        const std::optional<qint64> right = rightChoice(question);
+        outcome.m_correct = right && index == *right;
         outcome.m_selectedIndex = index;
         break;
     }
     case QuestionType::match: {
-        const int right = answer.rightCount().value_or(0);
-        outcome.m_correct = allRight(right, question.matchPairs ? question.matchPairs->size() : 0);
+        const QList<MatchPair> pairs = question.matchPairs.value_or(QList<MatchPair>());
+        const QList<bool> verdicts = matchVerdicts(pairs, answer.joins().value_or(QList<MatchJoin>()));
+        const int right = countRight(verdicts);
+        outcome.m_correct = allRight(right, pairs.size());
         outcome.m_correctPairs = right;
+        outcome.m_pairsRight = verdicts;
         break;
     }
     case QuestionType::rank: {
-        const int right = answer.rightCount().value_or(0);
-        outcome.m_correct = allRight(right, question.rankItems ? question.rankItems->size() : 0);
+        const QList<RankItem> items = question.rankItems.value_or(QList<RankItem>());
+        const QList<bool> verdicts = rankVerdicts(items, rankOrder(question), answer.order().value_or(QList<int>()));
+        const int right = countRight(verdicts);
+        outcome.m_correct = allRight(right, items.size());
         outcome.m_correctPositions = right;
+        outcome.m_positionsRight = verdicts;
         break;
     }
     case QuestionType::slider: {
@@ -77,4 +127,34 @@ QuestionOutcome AnswerJudge::judge(const Question &question, const GivenAnswer &
     }
     }
     return outcome;
+}
+
+std::optional<qint64> AnswerJudge::rightChoice(const Question &question)
+{
+    switch (question.type) {
+    case QuestionType::mcq:
+    case QuestionType::binary:
+        return question.correctIndex;
+    case QuestionType::twoTruthsLie:
+        return question.lieIndex;
+    case QuestionType::match:
+    case QuestionType::rank:
+    case QuestionType::slider:
+        break;
+    }
+    return std::nullopt;
+}
+
+QList<int> AnswerJudge::rankOrder(const Question &question)
+{
+    const QList<RankItem> items = question.rankItems.value_or(QList<RankItem>());
+    QList<int> order(items.size());
+    std::iota(order.begin(), order.end(), 0);
+    const bool up = question.rankAscending.value_or(false);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const double x = questionNumberToDouble(items[a].value);
+        const double y = questionNumberToDouble(items[b].value);
+        return up ? x < y : x > y;
+    });
+    return order;
 }

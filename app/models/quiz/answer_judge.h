@@ -20,11 +20,24 @@ struct SliderScale {
 };
 
 // Decides whether an answer is right, for every kind and every mode that asks
-// a question: the one place the rules live.
+// a question: the one place the rules live. Hosts count its outcome and views
+// show it; neither compares an answer with the key itself. Views that reveal
+// the key (the right option, the lie, the correct order) take it from here.
 class AnswerJudge {
 public:
     // Choice kinds: the correct option; two truths: the lie; match and rank:
     // every pair or position right, and at least one (a question without any
-    // has nothing to get right); slider: within the tolerance.
+    // has nothing to get right); slider: within the tolerance. An answer of
+    // another kind than the question's, or with indices outside it, scores
+    // nothing.
     static QuestionOutcome judge(const Question &question, const GivenAnswer &answer);
+
+    // The option (choice kinds) or statement (two truths) to pick; none for
+    // the other kinds or a two-truths question without a lie.
+    static std::optional<qint64> rightChoice(const Question &question);
+
+    // The rank items in their correct order, as indices into the listed
+    // items: by value, highest first unless the question ranks ascending;
+    // equal values keep the listed order.
+    static QList<int> rankOrder(const Question &question);
 };

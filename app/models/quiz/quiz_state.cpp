@@ -48,22 +48,22 @@ QuestionPtr QuizState::currentQuestion() const
     return m_questions[m_currentIndex];
 }
 
-void QuizState::_recordResult(bool correct, int selected)
+void QuizState::_recordResult(const QuestionOutcome &outcome)
 {
     const QuestionPtr question = currentQuestion();
-    m_selectedAnswer = selected;
-    if (correct)
+    m_answer = outcome;
+    if (outcome.correct())
         m_score += 1;
-    m_results.append(QuestionResult { question->id, question->category, correct });
+    m_results.append(QuestionResult { question->id, question->category, outcome.correct() });
     m_answered = true;
     emit answerChanged();
 }
 
 void QuizState::_advance()
 {
-    const bool hadAnswer = m_answered || m_selectedAnswer || isCorrect();
+    const bool hadAnswer = m_answered || m_answer || isCorrect();
     m_currentIndex += 1;
-    m_selectedAnswer.reset();
+    m_answer.reset();
     m_answered = false;
     emit positionChanged();
     if (hadAnswer || isCorrect())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
+#include "models/quiz/question_outcome.h"
 #include "models/quiz/question_result.h"
 
 #include <QList>
@@ -42,8 +43,11 @@ public:
     const QList<QuestionPtr> &questions() const { return m_questions; }
     int currentIndex() const { return m_currentIndex; }
     int score() const { return m_score; }
-    const std::optional<int> &selectedAnswer() const { return m_selectedAnswer; }
-    QVariant selectedAnswerValue() const { return m_selectedAnswer ? QVariant(*m_selectedAnswer) : QVariant(); }
+    // The answer given to the current question, as judged, until moving on.
+    const std::optional<QuestionOutcome> &answerOutcome() const { return m_answer; }
+    // The option or statement chosen; none for the kinds answered otherwise.
+    std::optional<int> selectedAnswer() const { return m_answer ? m_answer->selectedIndex() : std::nullopt; }
+    QVariant selectedAnswerValue() const { return m_answer ? m_answer->selectedIndexValue() : QVariant(); }
     bool answered() const { return m_answered; }
     const QList<QuestionResult> &results() const { return m_results; }
     int resultCount() const { return int(m_results.size()); }
@@ -67,14 +71,14 @@ signals:
 
 private:
     friend class QuizProvider;
-    void _recordResult(bool correct, int selected);
+    void _recordResult(const QuestionOutcome &outcome);
     void _advance();
 
     QString m_category;
     QList<QuestionPtr> m_questions;
     int m_currentIndex = 0;
     int m_score = 0;
-    std::optional<int> m_selectedAnswer;
+    std::optional<QuestionOutcome> m_answer;
     bool m_answered = false;
     QList<QuestionResult> m_results;
     QSet<qint64> m_reviewQuestionIds;

@@ -1,5 +1,6 @@
 #include "room_quiz_screen_state.h"
 
+#include "models/quiz/answer_judge.h"
 #include "services/rooms/room_quiz_coordinator.h"
 #include "utils/guarded_start.h"
 #include "widgets/snack_bar_queue.h"
@@ -178,7 +179,11 @@ void RoomQuizScreenState::_refresh()
     if (current) {
         question.number = questionIndex + 1;
         question.text = current->question;
-        const std::optional<int> chosen = c->answerIndex();
+        // This player's answer as the coordinator judged it, the verdict its
+        // score counts.
+        const std::optional<QuestionOutcome> &given = c->answerOutcome();
+        const std::optional<int> chosen = given ? given->selectedIndex() : std::nullopt;
+        const std::optional<qint64> right = AnswerJudge::rightChoice(*current);
         for (int i = 0; i < current->options.size(); ++i) {
             RoomAnswerOption option;
             option.optionIndex = i;
@@ -186,7 +191,7 @@ void RoomQuizScreenState::_refresh()
             if (chosen) {
                 option.open = false;
                 option.outlineAlpha = 220;
-                if (i == current->correctIndex) {
+                if (right && i == *right) {
                     option.outlineSlot = kPositiveSlot;
                     option.mark = QStringLiteral("check_circle");
                     option.description =
@@ -204,7 +209,7 @@ void RoomQuizScreenState::_refresh()
         if (chosen) {
             const int others = c->answersSeen();
             answer.answered = true;
-            answer.positive = *chosen == current->correctIndex;
+            answer.positive = given->correct();
             answer.verdict = answer.positive ? QStringLiteral("Correct!") : QStringLiteral("Good try.");
             answer.explanation = current->explanation();
             if (host) {

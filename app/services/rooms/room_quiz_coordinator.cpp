@@ -73,7 +73,7 @@ void RoomQuizCoordinator::_beginConnection()
     m_isHost = false;
     m_memberCount = 0;
     m_questionIndex = 0;
-    m_answerIndex.reset();
+    m_answer.reset();
     m_score = 0;
     m_answersSeen = 0;
     m_message.reset();
@@ -87,7 +87,7 @@ QString RoomQuizCoordinator::_answerKey() const
     return QStringLiteral("%1/%2").arg(m_questionIndex).arg(question ? question->id : 0);
 }
 
-std::optional<int> RoomQuizCoordinator::_recordedAnswer() const
+std::optional<QuestionOutcome> RoomQuizCoordinator::_recordedAnswer() const
 {
     const auto found = m_answers.constFind(_answerKey());
     if (found == m_answers.constEnd())
@@ -205,7 +205,7 @@ QCoro::Task<> RoomQuizCoordinator::start()
         co_return;
     m_phase = RoomQuizPhase::question;
     m_questionIndex = 0;
-    m_answerIndex = _recordedAnswer();
+    m_answer = _recordedAnswer();
     m_answersSeen = 0;
     _notify();
     co_await _sendSnapshot();
@@ -214,23 +214,23 @@ QCoro::Task<> RoomQuizCoordinator::start()
 QCoro::Task<> RoomQuizCoordinator::answer(int optionIndex)
 {
     const QuestionPtr question = currentQuestion();
-    if (m_phase != RoomQuizPhase::question || !question || m_answerIndex || optionIndex < 0 ||
+    if (m_phase != RoomQuizPhase::question || !question || m_answer || optionIndex < 0 ||
         optionIndex >= question->options.size())
         co_return;
     const QString key = _answerKey();
     if (m_answers.contains(key))
         co_return;
     QPointer<RoomQuizCoordinator> self(this);
-    const bool correct = AnswerJudge::judge(*question, GivenAnswer::choice(optionIndex)).correct();
-    m_answers.insert(key, optionIndex);
-    m_answerIndex = optionIndex;
-    if (correct)
+    const QuestionOutcome judged = AnswerJudge::judge(*question, GivenAnswer::choice(optionIndex));
+    m_answers.insert(key, judged);
+    m_answer = judged;
+    if (judged.correct())
         ++m_score;
     _notify();
     OrderedJson payload = OrderedJson::object();
     payload["question_index"] = m_questionIndex;
     payload["answer_index"] = optionIndex;
-    payload["correct"] = correct;
+    payload["correct"] = judged.correct();
     try {
         auto transport = m_transport;
         co_await transport->send(QStringLiteral("quiz_answer"), std::move(payload));
@@ -244,12 +244,12 @@ QCoro::Task<> RoomQuizCoordinator::answer(int optionIndex)
 
 QCoro::Task<> RoomQuizCoordinator::next()
 {
-    if (!m_isHost || m_phase != RoomQuizPhase::question || !m_answerIndex)
+    if (!m_isHost || m_phase != RoomQuizPhase::question || !m_answer)
         co_return;
     QPointer<RoomQuizCoordinator> self(this);
     if (m_questionIndex + 1 < m_questions.size()) {
         ++m_questionIndex;
-        m_answerIndex = _recordedAnswer();
+        m_answer = _recordedAnswer();
         m_answersSeen = 0;
         _notify();
         OrderedJson payload = OrderedJson::object();
@@ -390,7 +390,7 @@ void RoomQuizCoordinator::_applyProgress(const OrderedJson &payload)
     if (!index || *index <= m_questionIndex)
         return;
     m_questionIndex = int(*index);
-    m_answerIndex = _recordedAnswer();
+    m_answer = _recordedAnswer();
     m_answersSeen = 0;
     m_phase = RoomQuizPhase::question;
     _notify();
@@ -460,7 +460,7 @@ QCoro::Task<> RoomQuizCoordinator::_applySnapshot(OrderedJson payload)
     }
     m_questions = found;
     m_questionIndex = int(*index);
-    m_answerIndex = _recordedAnswer();
+    m_answer = _recordedAnswer();
     m_answersSeen = 0;
     m_phase = phase;
     m_message.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/quiz/question.h"
+#include "models/quiz/question_outcome.h"
 #include "services/rooms/quiz_room_transport.h"
 #include "utils/completion.h"
 
@@ -43,7 +44,9 @@ public:
     int memberCount() const { return m_memberCount; }
     const QList<QuestionPtr> &questions() const { return m_questions; }
     int questionIndex() const { return m_questionIndex; }
-    std::optional<int> answerIndex() const { return m_answerIndex; }
+    // This player's answer to the current question, as judged when given.
+    const std::optional<QuestionOutcome> &answerOutcome() const { return m_answer; }
+    std::optional<int> answerIndex() const { return m_answer ? m_answer->selectedIndex() : std::nullopt; }
     int score() const { return m_score; }
     int answersSeen() const { return m_answersSeen; }
     const std::optional<QString> &message() const { return m_message; }
@@ -78,7 +81,7 @@ private:
     void _applyProgress(const OrderedJson &payload);
     QCoro::Task<> _applySnapshot(OrderedJson payload);
     // This player's earlier answer to the current question of this room, if any.
-    std::optional<int> _recordedAnswer() const;
+    std::optional<QuestionOutcome> _recordedAnswer() const;
     QString _answerKey() const;
 
     std::shared_ptr<QuestionService> m_questionService;
@@ -92,7 +95,7 @@ private:
     int m_memberCount = 0;
     QList<QuestionPtr> m_questions;
     int m_questionIndex = 0;
-    std::optional<int> m_answerIndex;
+    std::optional<QuestionOutcome> m_answer;
     int m_score = 0;
     int m_answersSeen = 0;
     std::optional<QString> m_message;
@@ -100,7 +103,7 @@ private:
 
     // Scoring is keyed by question index and id, so a repeated snapshot never
     // lets a question be answered (and scored) twice.
-    QHash<QString, int> m_answers;
+    QHash<QString, QuestionOutcome> m_answers;
     // Received messages are handled one at a time, in arrival order, even
     // while a snapshot waits for the question bank.
     Completion<void> m_messageChain;

@@ -1,6 +1,6 @@
 #include "widgets/question/match_question_state.h"
 
-#include <algorithm>
+#include "models/quiz/answer_judge.h"
 
 MatchQuestionState::MatchQuestionState(QObject *parent)
     : QuestionStateBase(parent), m_leftChips(this), m_rightChips(this)
@@ -9,18 +9,18 @@ MatchQuestionState::MatchQuestionState(QObject *parent)
 
 void MatchQuestionState::startQuestion()
 {
-    m_correctPairs = q() && q()->matchPairs ? *q()->matchPairs : QList<MatchPair>();
+    m_listed = q() && q()->matchPairs ? *q()->matchPairs : QList<MatchPair>();
     m_pairs.clear();
     m_selectedLeft = -1;
     m_selectedRight = -1;
     // Up to six shuffles, taking the first in which no right text stays in
     // the row of its own pair.
-    const int n = int(m_correctPairs.size());
+    const int n = int(m_listed.size());
     for (int attempt = 0; attempt < 6; ++attempt) {
         m_rightOrder = permutation(n);
         bool clash = false;
         for (int p = 0; p < n && !clash; ++p)
-            clash = m_correctPairs[m_rightOrder[p]].right == m_correctPairs[p].right;
+            clash = m_listed[m_rightOrder[p]].right == m_listed[p].right;
         if (!clash)
             break;
     }
@@ -30,7 +30,7 @@ QStringList MatchQuestionState::rightLabels() const
 {
     QStringList out;
     for (int index : m_rightOrder)
-        out << m_correctPairs[index].right;
+        out << m_listed[index].right;
     return out;
 }
 
@@ -91,49 +91,30 @@ void MatchQuestionState::tryCommitPair()
     m_selectedRight = -1;
 }
 
-QList<bool> MatchQuestionState::joinVerdicts() const
+GivenAnswer MatchQuestionState::given() const
 {
-    QList<bool> used(m_correctPairs.size(), false);
-    QList<bool> verdicts;
-    for (const Join &join : m_pairs) {
-        const QString &left = m_correctPairs[join.left].left;
-        const QString &right = m_correctPairs[m_rightOrder[join.right]].right;
-        const auto fits = [&](int k) { return !used[k] && m_correctPairs[k].left == left && m_correctPairs[k].right == right; };
-        // The chip's own pair first, so texts that never repeat judge as
-        // the plain text rule does.
-        int taken = fits(join.left) ? join.left : -1;
-        for (int k = 0; taken < 0 && k < m_correctPairs.size(); ++k) {
-            if (fits(k))
-                taken = k;
-        }
-        if (taken >= 0)
-            used[taken] = true;
-        verdicts << (taken >= 0);
-    }
-    return verdicts;
-}
-
-int MatchQuestionState::countCorrectPairs() const
-{
-    const QList<bool> verdicts = joinVerdicts();
-    return int(std::count(verdicts.begin(), verdicts.end(), true));
+    QList<MatchJoin> joins;
+    for (const Join &join : m_pairs)
+        joins << MatchJoin{join.left, m_rightOrder[join.right]};
+    return GivenAnswer::match(std::move(joins));
 }
 
 void MatchQuestionState::refresh()
 {
-    const QList<bool> verdicts = answered() ? joinVerdicts() : QList<bool>();
+    m_outcome = q() ? AnswerJudge::judge(*q(), given()) : QuestionOutcome();
+    const QList<bool> verdicts = answered() ? m_outcome.pairsRight().value_or(QList<bool>()) : QList<bool>();
     QList<MatchChipRow> left;
     for (int p = 0; p < total(); ++p) {
         const int join = joinOfLeft(p);
         MatchChipRow chip;
-        chip.label = m_correctPairs[p].left;
+        chip.label = m_listed[p].left;
         chip.selected = m_selectedLeft == p;
         chip.paired = join >= 0;
         if (answered()) {
-            const bool right = join >= 0 && verdicts[join];
+            const bool right = join >= 0 && verdicts.value(join);
             chip.verdict = right;
             if (!right)
-                chip.hint = QStringLiteral("→ ") + m_correctPairs[p].right;
+                chip.hint = QStringLiteral("→ ") + m_listed[p].right;
         }
         left << chip;
     }
@@ -141,11 +122,11 @@ void MatchQuestionState::refresh()
     for (int p = 0; p < m_rightOrder.size(); ++p) {
         const int join = joinOfRight(p);
         MatchChipRow chip;
-        chip.label = m_correctPairs[m_rightOrder[p]].right;
+        chip.label = m_listed[m_rightOrder[p]].right;
         chip.selected = m_selectedRight == p;
         chip.paired = join >= 0;
         if (answered() && join >= 0)
-            chip.verdict = bool(verdicts[join]);
+            chip.verdict = verdicts.value(join);
         right << chip;
     }
     m_leftChips.setItems(std::move(left));
@@ -168,12 +149,12 @@ void MatchQuestionState::check()
 {
     if (answered() || !allPaired())
         return;
-    emit answerReported(GivenAnswer::count(countCorrectPairs()));
+    emit answerReported(given());
 }
 
 int MatchQuestionState::calloutKind() const
 {
-    const int right = countCorrectPairs();
+    const int right = correctPairs();
     if (right == total())
         return 0;
     return right == 0 ? 1 : 2;
@@ -187,6 +168,6 @@ QString MatchQuestionState::calloutText() const
     case 1:
         return QStringLiteral("None matched, but now you know.");
     default:
-        return QStringLiteral("%1 of %2 pairs correct.").arg(countCorrectPairs()).arg(total());
+        return QStringLiteral("%1 of %2 pairs correct.").arg(correctPairs()).arg(total());
     }
 }

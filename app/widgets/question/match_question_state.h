@@ -6,9 +6,9 @@
 
 // Pair each left text with a right text by tapping one on each side; a tap on
 // a paired label takes its pair apart. Chips are told apart by position, so
-// a question that repeats a text can still be paired in full; a pair counts
-// as right when the question has a pair of those two texts (each question
-// pair used once).
+// a question that repeats a text can still be paired in full. "Check
+// matches" reports the pairs made; which are right is the answer judge's
+// outcome, shown as it comes.
 class MatchQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +19,7 @@ class MatchQuestionState : public QuestionStateBase {
     // These follow the pairs made.
     Q_PROPERTY(bool allPaired READ allPaired NOTIFY pairsChanged)
     Q_PROPERTY(QString checkText READ checkText NOTIFY pairsChanged)
-    Q_PROPERTY(int correctPairs READ countCorrectPairs NOTIFY pairsChanged)
+    Q_PROPERTY(int correctPairs READ correctPairs NOTIFY pairsChanged)
     Q_PROPERTY(int total READ total NOTIFY questionChanged)
     Q_PROPERTY(QString calloutText READ calloutText NOTIFY pairsChanged)
     // 0 all right, 1 none right, 2 some right.
@@ -32,10 +32,10 @@ public:
     const QList<MatchChipRow> &leftChips() const { return m_leftChips.items(); }
     const QList<MatchChipRow> &rightChips() const { return m_rightChips.items(); }
     QString hint() const;
-    bool allPaired() const { return m_pairs.size() == m_correctPairs.size(); }
+    bool allPaired() const { return m_pairs.size() == m_listed.size(); }
     QString checkText() const;
-    int countCorrectPairs() const;
-    int total() const { return int(m_correctPairs.size()); }
+    int correctPairs() const { return m_outcome.correctPairs().value_or(0); }
+    int total() const { return int(m_listed.size()); }
     QString calloutText() const;
     int calloutKind() const;
 
@@ -44,8 +44,12 @@ public:
 
     Q_INVOKABLE void tapLeft(int position);
     Q_INVOKABLE void tapRight(int position);
-    // "Check matches": reports the count once every left text is paired.
+    // "Check matches": reports the pairs once every left text is paired.
     Q_INVOKABLE void check();
+
+    // The pairs made so far, as the judge takes them, and its outcome for them.
+    GivenAnswer given() const;
+    const QuestionOutcome &outcome() const { return m_outcome; }
 
 signals:
     void pairsChanged();
@@ -62,12 +66,11 @@ private:
     void tryCommitPair();
     int joinOfLeft(int position) const;
     int joinOfRight(int position) const;
-    // Per join, in the order made: whether it takes up one of the question's pairs.
-    QList<bool> joinVerdicts() const;
 
-    QList<MatchPair> m_correctPairs;
-    QList<int> m_rightOrder; // right column position -> pair index
+    QList<MatchPair> m_listed; // the question's pairs
+    QList<int> m_rightOrder;   // right column position -> pair index
     QList<Join> m_pairs;
+    QuestionOutcome m_outcome;
     int m_selectedLeft = -1;
     int m_selectedRight = -1;
     ValueListModel<MatchChipRow> m_leftChips;

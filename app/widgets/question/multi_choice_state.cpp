@@ -1,5 +1,6 @@
 #include "widgets/question/multi_choice_state.h"
 
+#include "models/quiz/answer_judge.h"
 #include "services/shell/feedback_service.h"
 
 #include <algorithm>
@@ -41,10 +42,11 @@ void MultiChoiceState::refresh()
     QList<OptionRow> rows;
     if (q()) {
         const auto chosen = selected();
+        const std::optional<qint64> right = AnswerJudge::rightChoice(*q());
         for (int i = 0; i < q()->options.size(); ++i) {
             OptionRow row;
             row.label = q()->options[i];
-            row.isCorrect = i == q()->correctIndex;
+            row.isCorrect = right && i == *right;
             row.isSelected = chosen && *chosen == i;
             row.shown = !answered() || row.isCorrect || row.isSelected;
             rows << row;

@@ -1,5 +1,6 @@
 #include "widgets/question/rank_question_state.h"
 
+#include "models/quiz/answer_judge.h"
 #include "widgets/question/slider_number.h"
 
 #include <algorithm>
@@ -11,27 +12,12 @@ RankQuestionState::RankQuestionState(QObject *parent)
 
 void RankQuestionState::startQuestion()
 {
-    const QList<RankItem> listed = q() && q()->rankItems ? *q()->rankItems : QList<RankItem>();
-    m_correctOrder = listed;
-    const bool up = ascending();
-    // Equal values keep the listed order.
-    std::stable_sort(m_correctOrder.begin(), m_correctOrder.end(), [up](const RankItem &a, const RankItem &b) {
-        const double x = questionNumberToDouble(a.value);
-        const double y = questionNumberToDouble(b.value);
-        return up ? x < y : x > y;
-    });
-    const auto sameLabels = [this](const QList<RankItem> &order) {
-        for (int i = 0; i < order.size(); ++i) {
-            if (order[i].label != m_correctOrder[i].label)
-                return false;
-        }
-        return true;
-    };
+    m_listed = q() && q()->rankItems ? *q()->rankItems : QList<RankItem>();
+    m_key = q() ? AnswerJudge::rankOrder(*q()) : QList<int>();
+    // Up to five shuffles, taking the first that is not already the answer.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_items.clear();
-        for (int i : permutation(int(listed.size())))
-            m_items << listed[i];
-        if (!sameLabels(m_items))
+        m_order = permutation(int(m_listed.size()));
+        if (!judged().correct())
             break;
     }
 }
@@ -56,51 +42,40 @@ QString RankQuestionState::hint() const
                       : QStringLiteral("Drag to reorder · top = highest");
 }
 
-QStringList RankQuestionState::labels() const
+QStringList RankQuestionState::labelsOf(const QList<int> &order) const
 {
     QStringList out;
-    for (const RankItem &item : m_items)
-        out << item.label;
+    for (int index : order)
+        out << m_listed[index].label;
     return out;
 }
 
-QStringList RankQuestionState::correctLabels() const
+QuestionOutcome RankQuestionState::judged() const
 {
-    QStringList out;
-    for (const RankItem &item : m_correctOrder)
-        out << item.label;
-    return out;
+    return q() ? AnswerJudge::judge(*q(), given()) : QuestionOutcome();
 }
 
 void RankQuestionState::refresh()
 {
+    m_outcome = judged();
     QList<RankPlace> places;
-    for (int i = 0; i < m_items.size(); ++i)
-        places << RankPlace{i + 1, m_items[i].label};
+    for (int i = 0; i < m_order.size(); ++i)
+        places << RankPlace{i + 1, m_listed[m_order[i]].label};
     m_itemRows.setItems(std::move(places));
     QList<RankReveal> reveal;
     const QString unit = q() ? q()->rankUnit.value_or(QString()) : QString();
-    for (int i = 0; i < m_correctOrder.size(); ++i) {
-        const bool right = i < m_items.size() && m_items[i].label == m_correctOrder[i].label;
-        reveal << RankReveal{i + 1, m_correctOrder[i].label, formatSliderNumber(m_correctOrder[i].value, unit), right};
+    const QList<bool> inPlace = m_outcome.positionsRight().value_or(QList<bool>());
+    for (int i = 0; i < m_key.size(); ++i) {
+        const RankItem &item = m_listed[m_key[i]];
+        reveal << RankReveal{i + 1, item.label, formatSliderNumber(item.value, unit), inPlace.value(i)};
     }
     m_revealRows.setItems(std::move(reveal));
     emit orderChanged();
 }
 
-int RankQuestionState::countCorrectPositions() const
-{
-    int count = 0;
-    for (int i = 0; i < m_items.size() && i < m_correctOrder.size(); ++i) {
-        if (m_items[i].label == m_correctOrder[i].label)
-            ++count;
-    }
-    return count;
-}
-
 int RankQuestionState::calloutKind() const
 {
-    const int right = countCorrectPositions();
+    const int right = correctPositions();
     if (right == total())
         return 0;
     return right == 0 ? 1 : 2;
@@ -108,7 +83,7 @@ int RankQuestionState::calloutKind() const
 
 QString RankQuestionState::calloutText() const
 {
-    const int right = countCorrectPositions();
+    const int right = correctPositions();
     switch (calloutKind()) {
     case 0:
         return QStringLiteral("Perfect, all %1 in the right spot.").arg(total());
@@ -121,15 +96,14 @@ QString RankQuestionState::calloutText() const
 
 void RankQuestionState::reorder(int from, int to)
 {
-    if (answered() || from < 0 || from >= m_items.size())
+    if (answered() || from < 0 || from >= m_order.size())
         return;
     if (from < to)
         --to;
-    to = std::clamp(to, 0, int(m_items.size()) - 1);
+    to = std::clamp(to, 0, int(m_order.size()) - 1);
     if (to == from)
         return;
-    const RankItem item = m_items.takeAt(from);
-    m_items.insert(to, item);
+    m_order.move(from, to);
     refresh();
 }
 
@@ -142,5 +116,5 @@ void RankQuestionState::reveal()
 {
     if (answered())
         return;
-    emit answerReported(GivenAnswer::count(countCorrectPositions()));
+    emit answerReported(given());
 }

@@ -6,8 +6,9 @@
 
 #include <QVariant>
 
-// Put the rank items in order by dragging; "Reveal answer" reports how many
-// stand where the correct order has them.
+// Put the rank items in order by dragging; "Reveal answer" reports the
+// order. How many stand where the correct order has them is the answer
+// judge's outcome, shown as it comes.
 class RankQuestionState : public QuestionStateBase {
     Q_OBJECT
     QML_ELEMENT
@@ -18,7 +19,7 @@ class RankQuestionState : public QuestionStateBase {
     // The correct order after the reveal, each marked against the player's (RankReveal).
     Q_PROPERTY(ValueListModelBase *revealRows READ revealRowsModel CONSTANT)
     // The count and the callout follow the player's order.
-    Q_PROPERTY(int correctPositions READ countCorrectPositions NOTIFY orderChanged)
+    Q_PROPERTY(int correctPositions READ correctPositions NOTIFY orderChanged)
     Q_PROPERTY(int total READ total NOTIFY questionChanged)
     Q_PROPERTY(QString calloutText READ calloutText NOTIFY orderChanged)
     // 0 all right, 1 none right, 2 some right.
@@ -31,14 +32,18 @@ public:
     ValueListModelBase *itemsModel() { return &m_itemRows; }
     ValueListModelBase *revealRowsModel() { return &m_revealRows; }
     const QList<RankReveal> &revealRows() const { return m_revealRows.items(); }
-    int countCorrectPositions() const;
-    int total() const { return int(m_correctOrder.size()); }
+    int correctPositions() const { return m_outcome.correctPositions().value_or(0); }
+    int total() const { return int(m_key.size()); }
     QString calloutText() const;
     int calloutKind() const;
 
-    QStringList labels() const;
-    QStringList correctLabels() const;
+    QStringList labels() const { return labelsOf(m_order); }
+    QStringList correctLabels() const { return labelsOf(m_key); }
     bool ascending() const;
+
+    // The player's order, as the judge takes it, and its outcome for it.
+    GivenAnswer given() const { return GivenAnswer::rank(m_order); }
+    const QuestionOutcome &outcome() const { return m_outcome; }
 
     // `_onReorder`: `to` counts positions before the removal.
     Q_INVOKABLE void reorder(int from, int to);
@@ -54,8 +59,13 @@ protected:
     void refresh() override;
 
 private:
-    QList<RankItem> m_correctOrder;
-    QList<RankItem> m_items;
+    QStringList labelsOf(const QList<int> &order) const;
+    QuestionOutcome judged() const;
+
+    QList<RankItem> m_listed;
+    QList<int> m_key;   // listed indices in the correct order
+    QList<int> m_order; // listed indices in the player's order
+    QuestionOutcome m_outcome;
     ValueListModel<RankPlace> m_itemRows;
     ValueListModel<RankReveal> m_revealRows;
 };

@@ -20,6 +20,7 @@ SliderQuestionState::SliderQuestionState(QObject *parent) : QuestionStateBase(pa
 
 void SliderQuestionState::refresh()
 {
+    m_outcome = q() ? AnswerJudge::judge(*q(), GivenAnswer::slider(m_value)) : QuestionOutcome();
     m_figures.setItems({
         {.caption = QStringLiteral("You said"), .value = youSaidText(), .name = QStringLiteral("youSaid")},
         {.caption = QStringLiteral("Actual"), .value = actualText(), .name = QStringLiteral("actual"),
@@ -37,16 +38,6 @@ void SliderQuestionState::startQuestion()
 QString SliderQuestionState::unit() const
 {
     return q() ? q()->sliderUnit.value_or(QString()) : QString();
-}
-
-bool SliderQuestionState::isWithinTolerance() const
-{
-    return scale().within(m_value);
-}
-
-double SliderQuestionState::proximityPct() const
-{
-    return scale().proximityPct(m_value);
 }
 
 double SliderQuestionState::keyStep() const

@@ -7,7 +7,7 @@
 
 
 // Estimate a number on a slider and lock it in. The raw position is what is
-// judged (within the tolerance), and the readout says how close it was.
+// reported and judged; the readout shows the judge's outcome for it.
 // A question whose minimum is not below its maximum gets a disabled slider
 // that can still be locked in, with proximity 100.
 class SliderQuestionState : public QuestionStateBase {
@@ -60,8 +60,10 @@ public:
     double keyStep() const;
     bool sliderEnabled() const { return slidable() && !answered(); }
 
-    bool isWithinTolerance() const;
-    double proximityPct() const;
+    // The judge's outcome for the current position.
+    const QuestionOutcome &outcome() const { return m_outcome; }
+    bool isWithinTolerance() const { return m_outcome.correct(); }
+    double proximityPct() const { return m_outcome.proximityPct().value_or(0); }
     // `_round`: to the step, else whole when the answer and bounds are, else one decimal.
     QuestionNumber roundedValue(double x) const;
     QString format(const QuestionNumber &value) const;
@@ -102,5 +104,6 @@ private:
 
     double m_value = 50;
     bool m_touched = false;
+    QuestionOutcome m_outcome;
     ValueListModel<SliderFigure> m_figures;
 };

@@ -1,5 +1,6 @@
 #include "widgets/question/swipe_card_state.h"
 
+#include "models/quiz/answer_judge.h"
 #include "services/shell/feedback_service.h"
 
 SwipeCardState::SwipeCardState(QObject *parent) : QuestionStateBase(parent), m_results(this) {}
@@ -49,10 +50,11 @@ void SwipeCardState::answeredSet(bool wasAnswered)
 void SwipeCardState::refresh()
 {
     QList<OptionRow> rows;
+    const std::optional<qint64> right = q() ? AnswerJudge::rightChoice(*q()) : std::nullopt;
     for (int i = 0; q() && i < q()->options.size(); ++i) {
         OptionRow row;
         row.label = q()->options[i];
-        row.isCorrect = i == q()->correctIndex;
+        row.isCorrect = right && i == *right;
         row.isSelected = i == m_chosen;
         rows << row;
     }

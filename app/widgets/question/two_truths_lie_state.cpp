@@ -1,15 +1,12 @@
 #include "widgets/question/two_truths_lie_state.h"
 
+#include "models/quiz/answer_judge.h"
+
 TwoTruthsLieState::TwoTruthsLieState(QObject *parent) : QuestionStateBase(parent), m_cards(this) {}
 
 QStringList TwoTruthsLieState::statements() const
 {
     return q() ? q()->statements.value_or(QStringList()) : QStringList();
-}
-
-int TwoTruthsLieState::lieIndex() const
-{
-    return q() && q()->lieIndex ? int(*q()->lieIndex) : -1;
 }
 
 void TwoTruthsLieState::startQuestion()
@@ -38,17 +35,21 @@ QString TwoTruthsLieState::hint() const
 void TwoTruthsLieState::refresh()
 {
     const QStringList texts = statements();
+    const std::optional<qint64> lie = q() ? AnswerJudge::rightChoice(*q()) : std::nullopt;
+    const bool chosen = q() && m_selectedPosition >= 0 && m_selectedPosition < m_order.size();
+    const QuestionOutcome outcome = chosen ? AnswerJudge::judge(*q(), GivenAnswer::choice(m_order[m_selectedPosition]))
+                                           : QuestionOutcome();
     QList<StatementRow> rows;
     for (int p = 0; p < m_order.size(); ++p) {
         const int index = m_order[p];
-        const bool isLie = index == lieIndex();
+        const bool isLie = lie && index == *lie;
         StatementRow row;
         row.text = texts.value(index);
         row.selected = p == m_selectedPosition;
         row.lie = answered() && isLie;
         if (answered()) {
             if (row.selected)
-                row.verdict = isLie;
+                row.verdict = outcome.correct();
             if (isLie)
                 row.label = row.selected ? QStringLiteral("Lie (caught it)") : QStringLiteral("Lie");
             else if (row.selected)

@@ -37,7 +37,6 @@ protected:
 
 private:
     QStringList statements() const;
-    int lieIndex() const;
 
     QList<int> m_order;
     qint64 m_orderQuestionId = 0;

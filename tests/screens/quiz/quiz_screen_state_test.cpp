@@ -239,10 +239,10 @@ TEST(QuizScreenState, RankAndMatchAreRightOnlyWhenEveryItemIs)
         const char *countParam;
         int count;
     } cases[] = {
-        {"rank 2 of 4", rankJson(1), GivenAnswer::count(2), false, "correct_positions", 2},
-        {"rank 4 of 4", rankJson(1), GivenAnswer::count(4), true, "correct_positions", 4},
-        {"match 2 of 4", matchJson(1, 4), GivenAnswer::count(2), false, "correct_pairs", 2},
-        {"match 3 of 3", matchJson(1, 3), GivenAnswer::count(3), true, "correct_pairs", 3},
+        {"rank 2 of 4", rankJson(1), GivenAnswer::rank({0, 1, 3, 2}), false, "correct_positions", 2},
+        {"rank 4 of 4", rankJson(1), GivenAnswer::rank({0, 1, 2, 3}), true, "correct_positions", 4},
+        {"match 2 of 4", matchJson(1, 4), GivenAnswer::match({{0, 0}, {1, 1}, {2, 3}, {3, 2}}), false, "correct_pairs", 2},
+        {"match 3 of 3", matchJson(1, 3), GivenAnswer::match({{0, 0}, {1, 1}, {2, 2}}), true, "correct_pairs", 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

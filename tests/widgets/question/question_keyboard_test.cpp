@@ -91,7 +91,7 @@ TEST(QuestionKeyboard, EveryKindIsAnsweredByKeys)
          [](Fixture &f) { ASSERT_TRUE(f.pressOn(QStringLiteral("revealButton"), Qt::Key_Return)); },
          [](Fixture &f) {
              const auto *st = f.state<RankQuestionState>(QStringLiteral("rankState"));
-             EXPECT_EQ(f.outcome().correctPositions(), st->countCorrectPositions());
+             EXPECT_EQ(f.outcome().correctPositions(), st->correctPositions());
          }},
         {"slider",
          [](Fixture &f) {
@@ -245,7 +245,7 @@ TEST(QuestionKeyboard, RankRowsMoveByKeysAndByTheirActions)
 
     // "Reveal answer" by its press action; the revealed rows are read with
     // their verdict and move no more.
-    const int expected = st->countCorrectPositions();
+    const int expected = st->correctPositions();
     act(f.item(QStringLiteral("revealButton")), QAccessibleActionInterface::pressAction());
     ASSERT_EQ(f.spy->count(), 1);
     EXPECT_EQ(f.outcome().correctPositions(), expected);

@@ -99,10 +99,11 @@ TEST(QuestionViewState, FormsTheOutcomeOfEveryKind)
         {"mcq right", {{"type", "mcq"}, {"correct_index", 2}}, GivenAnswer::choice(2), true, 2, {}, {}, {}, "mcq"},
         {"mcq wrong", {{"type", "mcq"}, {"correct_index", 2}}, GivenAnswer::choice(0), false, 0, {}, {}, {}, "mcq"},
         {"binary", {{"type", "binary"}, {"options", {"Yes", "No"}}, {"correct_index", 1}}, GivenAnswer::choice(1), true, 1, {}, {}, {}, "binary"},
-        {"rank of 6", {{"type", "rank"}, {"rank_items", rankItems(6)}}, GivenAnswer::count(6), true, {}, {}, 6, {}, "rank"},
-        {"rank of 2, one right", {{"type", "rank"}, {"rank_items", rankItems(2)}}, GivenAnswer::count(1), false, {}, {}, 1, {}, "rank"},
-        {"match of 3", {{"type", "match"}, {"match_pairs", matchPairs({{"a", "x"}, {"b", "y"}, {"c", "z"}})}}, GivenAnswer::count(3), true, {}, 3, {}, {}, "match"},
-        {"match without pairs", {{"type", "match"}}, GivenAnswer::count(0), false, {}, 0, {}, {}, "match"},
+        {"rank of 6", {{"type", "rank"}, {"rank_items", rankItems(6)}}, GivenAnswer::rank({5, 4, 3, 2, 1, 0}), true, {}, {}, 6, {}, "rank"},
+        {"rank of 2, one right", {{"type", "rank"}, {"rank_items", rankItems(2)}}, GivenAnswer::rank({1}), false, {}, {}, 1, {}, "rank"},
+        {"match of 3", {{"type", "match"}, {"match_pairs", matchPairs({{"a", "x"}, {"b", "y"}, {"c", "z"}})}},
+         GivenAnswer::match({{0, 0}, {1, 1}, {2, 2}}), true, {}, 3, {}, {}, "match"},
+        {"match without pairs", {{"type", "match"}}, GivenAnswer::match({}), false, {}, 0, {}, {}, "match"},
         {"slider", {{"type", "slider"}}, GivenAnswer::slider(11.5), false, {}, {}, {}, 88.5, "slider"},
         {"two truths", {{"type", "two_truths_lie"}, {"statements", {"a", "b", "c"}}, {"lie_index", 2}},
          GivenAnswer::choice(2), true, 2, {}, {}, {}, "twoTruthsLie"},
@@ -253,7 +254,7 @@ TEST(RankQuestionState, AllInPlaceIsRightForAnyCount)
         QSignalSpy spy(st.get(), &RankQuestionState::answerReported);
         st->reveal();
         ASSERT_EQ(spy.count(), 1);
-        EXPECT_EQ(givenAt(spy, 0).rightCount(), n);
+        EXPECT_EQ(judged(*st, spy).correctPositions(), n);
         EXPECT_TRUE(judged(*st, spy).correct());
         st->setAnswered(true);
         EXPECT_EQ(st->calloutText(), QStringLiteral("Perfect, all %1 in the right spot.").arg(n));
@@ -265,9 +266,9 @@ TEST(RankQuestionState, AllInPlaceIsRightForAnyCount)
 TEST(RankQuestionState, EdgeListsAndRevealRows)
 {
     auto one = stateFor<RankQuestionState>(ref(1, {{"type", "rank"}, {"rank_items", rankItems(1)}}));
-    EXPECT_EQ(one->countCorrectPositions(), 1);
+    EXPECT_EQ(one->correctPositions(), 1);
     auto none = stateFor<RankQuestionState>(ref(1, {{"type", "rank"}}));
-    EXPECT_EQ(none->countCorrectPositions(), 0);
+    EXPECT_EQ(none->correctPositions(), 0);
     EXPECT_EQ(none->calloutText(), QStringLiteral("Perfect, all 0 in the right spot."));
 
     const ordered_json items = {{{"label", "a"}, {"value", 12.0}}, {{"label", "b"}, {"value", 3}}};
@@ -338,7 +339,7 @@ TEST(MatchQuestionState, ChecksOnlyWhenAllPairedAndShowsVerdicts)
     EXPECT_EQ(st->checkText(), QStringLiteral("Check matches"));
     st->check();
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(givenAt(spy, 0).rightCount(), 0);
+    EXPECT_EQ(judged(*st, spy).correctPairs(), 0);
     st->setAnswered(true);
     EXPECT_EQ(st->calloutText(), QStringLiteral("None matched, but now you know."));
     const MatchChipRow a = st->leftChips()[0];
@@ -368,7 +369,7 @@ TEST(MatchQuestionState, RepeatedTextsCanStillBeSolved)
             st->tapRight(rightPos(*st, right, seen[right]++));
         }
         ASSERT_TRUE(st->allPaired()) << c.name;
-        EXPECT_EQ(st->countCorrectPairs(), int(c.pairs.size())) << c.name;
+        EXPECT_EQ(st->correctPairs(), int(c.pairs.size())) << c.name;
         st->setAnswered(true);
         EXPECT_EQ(st->calloutKind(), 0) << c.name;
     }

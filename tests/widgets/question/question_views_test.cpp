@@ -142,7 +142,7 @@ TEST(QuestionViews, RankByDraggingAHandle)
     f.drag(from, QPoint(0, f.centre(last).y() - from.y()));
     EXPECT_TRUE(spinUntil([&] { return st->labels() != before; }));
     EXPECT_EQ(st->labels(), QStringList({before[1], before[2], before[3], before[0]}));
-    const int expected = st->countCorrectPositions();
+    const int expected = st->correctPositions();
     f.click(QStringLiteral("revealButton"));
     ASSERT_EQ(f.spy->count(), 1);
     EXPECT_EQ(f.outcome().correctPositions(), expected);

@@ -24,7 +24,6 @@ Column {
         hoverColor: TamselTheme.withAlpha(TamselTheme.tms.accent, 20)
         // The ring runs just inside the row's edge.
         ringGap: -TamselTheme.metrics.focusRingWidth
-        Accessible.role: Accessible.Link
     }
 
     LinkRow {

@@ -263,7 +263,6 @@ Rectangle {
                     trailingIconSize: 18
                     // The ring runs just inside the row's edge.
                     ringGap: -TamselTheme.metrics.focusRingWidth
-                    Accessible.role: Accessible.Link
                     onActivated: settings.openAppFeedback()
                 }
                 Rectangle { width: parent.width; height: 1; color: TamselTheme.tms.track }

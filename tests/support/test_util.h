@@ -9,7 +9,9 @@
 #include <functional>
 
 // Spins the event loop until `done` holds or `timeoutMs` passes; true when done.
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+// The bound is generous: a sanitizer build on a busy machine runs several
+// times slower, and a condition that holds returns at once anyway.
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
     QElapsedTimer timer;
     timer.start();

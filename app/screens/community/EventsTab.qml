@@ -97,8 +97,6 @@ Rectangle {
                 width: parent.width
                 announcementMode: true
                 compact: false
-                learning: boardState.learning
-                forum: boardState.forum
                 snacks: boardState.snackBars
             }
 
@@ -131,8 +129,6 @@ Rectangle {
             LatestDiscoveriesCard {
                 objectName: "eventsLatestDiscoveries"
                 width: parent.width
-                learning: boardState.learning
-                quizProvider: boardState.quizProvider
                 snacks: boardState.snackBars
                 onQuizReady: tab.openQuiz()
             }

@@ -34,9 +34,7 @@ EventsTabDeps EventsTabState::resolveDeps(ServiceLocator &services)
         .community = services.find<CommunityLink>().get(),
         .feedback = services.get<FeedbackService>().get(),
         .tabs = services.get<TabControllerService>().get(),
-        .learning = services.get<LearningLink>().get(),
         .forum = services.get<ForumLink>().get(),
-        .quizProvider = services.get<QuizProvider>().get(),
     };
 }
 

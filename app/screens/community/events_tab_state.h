@@ -2,8 +2,6 @@
 
 #include "links/community_link.h"
 #include "links/forum_link.h"
-#include "links/learning_link.h"
-#include "providers/quiz_provider.h"
 #include "screens/community/community_actions.h"
 #include "screens/community/community_board_loader.h"
 #include "screens/community/community_board_marks.h"
@@ -29,10 +27,8 @@ struct EventsTabDeps {
     QPointer<CommunityLink> community;
     QPointer<FeedbackService> feedback;
     QPointer<TabControllerService> tabs;
-    // Handed on to the tab's learning, forum and discoveries cards.
-    QPointer<LearningLink> learning;
+    // Whether the forum entry offers signing in.
     QPointer<ForumLink> forum;
-    QPointer<QuizProvider> quizProvider;
 };
 
 // The Community tab: the board last shown, loading and failure, and what
@@ -45,9 +41,6 @@ class EventsTabState : public QObject, public ResolvedFromEngine<EventsTabState,
     QML_ELEMENT
     // The tab's messages, shown by its snack bar host.
     Q_PROPERTY(SnackBarQueue *snackBars READ snackBars CONSTANT)
-    Q_PROPERTY(LearningLink *learning READ learning CONSTANT)
-    Q_PROPERTY(ForumLink *forum READ forum CONSTANT)
-    Q_PROPERTY(QuizProvider *quizProvider READ quizProvider CONSTANT)
     Q_PROPERTY(bool forumSignInOffered READ forumSignInOffered CONSTANT)
 
     Q_PROPERTY(bool loading READ loading NOTIFY boardChanged)
@@ -74,9 +67,6 @@ public:
     void takeDeps();
 
     SnackBarQueue *snackBars() { return &m_snackBars; }
-    LearningLink *learning() const { return deps().learning; }
-    ForumLink *forum() const { return deps().forum; }
-    QuizProvider *quizProvider() const { return deps().quizProvider; }
     bool forumSignInOffered() const { return deps().forum->signInOffered(); }
 
     bool loading() const { return m_loading; }

@@ -10,10 +10,6 @@ Item {
     property bool compact: false
     property bool announcementMode: false
     property DailyEditionHandle retained: null
-    // Not read: the state takes its services from the engine. Kept while
-    // pages that host this view still hand them over.
-    property LearningLink learning: null
-    property ForumLink forum: null
     property SnackBarQueue snacks: null
     readonly property DailyLearningCardState cardState: learningState
 

@@ -171,8 +171,6 @@ Item {
                     LatestDiscoveriesCard {
                         objectName: "home_latest_discoveries_slot"
                         width: parent.width
-                        learning: board.screen.learning
-                        quizProvider: board.screen.quizProvider
                         snacks: board.snacks
                         onQuizReady: board.screen.openQuiz("quiz")
                     }

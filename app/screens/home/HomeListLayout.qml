@@ -38,8 +38,6 @@ Item {
             LatestDiscoveriesCard {
                 objectName: "home_latest_discoveries_slot"
                 width: parent.width
-                learning: layout.screen.learning
-                quizProvider: layout.screen.quizProvider
                 snacks: layout.snacks
                 onQuizReady: layout.screen.openQuiz("quiz")
             }

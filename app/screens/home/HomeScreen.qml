@@ -17,8 +17,7 @@ Rectangle {
 
     // Set by the layout the loader holds.
     property Flickable layoutFlick: null
-    // What the latest-discoveries card of either layout and the quiz starter reach.
-    readonly property LearningLink learning: Services.learning
+    // What the quiz starter reaches.
     readonly property QuizProvider quizProvider: Services.quizProvider
 
     HomeScreenState {

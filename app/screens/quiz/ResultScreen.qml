@@ -160,7 +160,6 @@ Item {
                 objectName: "questionFactLink"
                 width: parent.width
                 question: result.question
-                link: Services.sources
                 onTapped: resultState.factLinkOpened()
                 onOpenFact: (factId, revision, releaseVersion) => result.openFact(factId, revision, releaseVersion)
             }
@@ -169,7 +168,6 @@ Item {
                 width: parent.width
                 question: result.question
                 compact: result.shortWide
-                link: Services.sources
                 onOpened: resultState.citationOpened()
             }
 

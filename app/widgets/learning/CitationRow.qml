@@ -7,9 +7,6 @@ import Tamsel
 Item {
     id: row
     property questionRef question
-    // Not read: the state takes its services from the engine. Kept while
-    // pages that host this view still hand them over.
-    property SourcesLink link: null
     // Smaller text for the plain source line.
     property bool compact: false
     // A source page was opened.

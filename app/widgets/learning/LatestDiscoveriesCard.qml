@@ -6,10 +6,6 @@ import Tamsel
 // quiz is ready and shows the failure in its snack bar.
 Item {
     id: card
-    // Not read: the state takes its services from the engine. Kept while
-    // pages that host this view still hand them over.
-    property LearningLink learning: null
-    property QuizProvider quizProvider: null
     property SnackBarQueue snacks: null
     signal quizReady()
 

@@ -6,9 +6,6 @@ import Tamsel
 Item {
     id: factLink
     property questionRef question
-    // Not read: the state takes its services from the engine. Kept while
-    // pages that host this view still hand them over.
-    property SourcesLink link: null
     // Tapped: `tapped` first, then the fact's page is asked for.
     signal tapped()
     signal openFact(string factId, real revision, string releaseVersion)

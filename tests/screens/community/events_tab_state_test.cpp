@@ -8,6 +8,7 @@
 #include "services/shell/feedback_service.h"
 #include "services/shell/tab_controller_service.h"
 #include "services/storage/asset_store.h"
+#include "support/fixed_day_clock.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
@@ -39,9 +40,7 @@ public:
         state->setDeps({.community = link.get(),
                         .feedback = &feedback,
                         .tabs = &tabs,
-                        .learning = &learning,
-                        .forum = &forum,
-                        .quizProvider = nullptr});
+                        .forum = &forum});
         state->start();
         ASSERT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }));
     }
@@ -65,8 +64,7 @@ public:
     FeedbackService feedback{preferences, std::make_shared<SeededRandom>(5), nullptr,
                              std::make_shared<AssetStore>(qEnvironmentVariable("TAMSEL_SOURCE_DIR")), channels};
     TabControllerService tabs;
-    LearningLink learning{{}};
-    ForumLink forum{{}};
+    ForumLink forum{{.clock = std::make_shared<FixedDayClock>()}};
     std::unique_ptr<EventsTabState> state;
 };
 

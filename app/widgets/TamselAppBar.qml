@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The top bar: optional back button, serif title, trailing actions.
@@ -18,24 +17,11 @@ Rectangle {
         anchors.leftMargin: bar.showBack ? TamselTheme.metrics.spacingXS : TamselTheme.metrics.spacingXL
         anchors.verticalCenter: parent.verticalCenter
         spacing: TamselTheme.metrics.spacingXS
-        ToolButton {
-            id: back
+        TamselIconButton {
             objectName: "appBarBack"
             visible: bar.showBack
+            iconName: "arrow_back"
             Accessible.name: "Back"
-            focusPolicy: Qt.StrongFocus
-            Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) back.clicked() }
-            Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) back.clicked() }
-            Accessible.onPressAction: back.clicked()
-            contentItem: Icon { name: "arrow_back"; color: TamselTheme.tms.text }
-            background: Rectangle {
-                implicitWidth: TamselTheme.metrics.touchTarget
-                implicitHeight: TamselTheme.metrics.touchTarget
-                radius: width / 2
-                color: back.hovered ? TamselTheme.tms.track : "transparent"
-                border.width: back.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                border.color: TamselTheme.tms.focusRing
-            }
             onClicked: bar.backClicked()
         }
         TamselText {

@@ -33,12 +33,7 @@ Rectangle {
         anchors.right: parent.right
         showBack: true
         title: "Kit · " + TamselTheme.paletteLabel(TamselTheme.palette) + (TamselTheme.dark ? " dark" : " light")
-        Icon {
-            name: "settings"
-            color: TamselTheme.tms.text
-            width: TamselTheme.metrics.touchTarget
-            height: TamselTheme.metrics.touchTarget
-        }
+        TamselIconButton { iconName: "settings"; tip: "Settings" }
     }
 
     Row {
@@ -91,6 +86,25 @@ Rectangle {
                 TamselChip { text: "Eggs" }
                 TamselChip { text: "Gelatin"; checked: true }
                 TamselChip { variant: TamselChip.Assist; text: "Honey"; iconName: "eco" }
+            }
+
+            Row {
+                width: parent.width
+                spacing: TamselTheme.metrics.spacingM
+                TamselTextField {
+                    width: (parent.width - parent.spacing) / 2
+                    label: "Invitation code"
+                    hint: "Paste the code you were sent."
+                    counterLimit: 64
+                    placeholderText: "0f3a…"
+                }
+                TamselListRow {
+                    width: (parent.width - parent.spacing) / 2
+                    iconName: "bar_chart"
+                    title: "Your progress"
+                    subtitle: "Stats, streaks and category mastery"
+                    trailingIcon: "chevron_right"
+                }
             }
 
             TamselCard {

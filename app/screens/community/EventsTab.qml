@@ -100,57 +100,30 @@ Rectangle {
                 snacks: boardState.snackBars
             }
 
-            Pressable {
-                id: forumEntry
+            TamselListRow {
                 objectName: "communityForumEntry"
                 width: parent.width
-                implicitHeight: forumRow.implicitHeight + 2 * TamselTheme.metrics.spacingL
+                horizontalPadding: TamselTheme.metrics.spacingL
+                verticalPadding: TamselTheme.metrics.spacingL
+                spacing: TamselTheme.metrics.spacingM
+                minimumContentHeight: 0
                 radius: TamselTheme.metrics.radiusCard
                 color: TamselTheme.tms.card
                 border.width: 1
                 border.color: TamselTheme.tms.cardBorder
-                readonly property string subtitle: boardState.forumSignInOffered
+                iconName: "forum"
+                iconColor: TamselTheme.tms.accent
+                title: "Community forum"
+                titleRole: TamselText.Title
+                titleStrong: false
+                subtitle: boardState.forumSignInOffered
                     ? "Read public discussions, or sign in or create an account to take part"
                     : "Read public discussions"
-                Accessible.name: "Community forum"
-                Accessible.description: subtitle
+                subtitleRole: TamselText.Body
+                subtitleItem.objectName: "communityForumSubtitle"
+                trailingIcon: "chevron_right"
                 onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../forum/ForumScreen.qml"),
                                                      { objectName: "communityForumPage", openProfile: false })
-                Row {
-                    id: forumRow
-                    x: TamselTheme.metrics.spacingL
-                    width: parent.width - 2 * TamselTheme.metrics.spacingL
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: TamselTheme.metrics.spacingM
-                    Icon {
-                        name: "forum"
-                        color: TamselTheme.tms.accent
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    Column {
-                        width: parent.width - TamselTheme.metrics.iconSize * 2 - 2 * parent.spacing
-                        anchors.verticalCenter: parent.verticalCenter
-                        TamselText {
-                            width: parent.width
-                            role: TamselText.Title
-                            text: "Community forum"
-                            Accessible.ignored: true
-                        }
-                        TamselText {
-                            objectName: "communityForumSubtitle"
-                            width: parent.width
-                            wrapMode: Text.WordWrap
-                            color: TamselTheme.tms.textSecondary
-                            text: forumEntry.subtitle
-                            Accessible.ignored: true
-                        }
-                    }
-                    Icon {
-                        name: "chevron_right"
-                        color: TamselTheme.tms.textSecondary
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
             }
 
             LatestDiscoveriesCard {
@@ -287,26 +260,14 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            TextField {
+            TamselTextField {
                 id: cityField
                 objectName: "eventsCityField"
                 width: parent.width
                 placeholderText: "City"
-                placeholderTextColor: TamselTheme.tms.textTertiary
-                color: TamselTheme.tms.text
-                font.family: TamselTheme.sansFamily
-                font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
                 inputMethodHints: Qt.ImhNoPredictiveText
                 font.capitalization: Font.Capitalize
-                Accessible.name: "City"
                 onAccepted: cityDialog.save()
-                background: Rectangle {
-                    implicitHeight: TamselTheme.metrics.buttonHeight
-                    radius: TamselTheme.metrics.radiusM
-                    color: TamselTheme.tms.surface
-                    border.width: cityField.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
-                    border.color: cityField.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.buttonOutline
-                }
             }
             Row {
                 anchors.right: parent.right

@@ -151,34 +151,17 @@ Rectangle {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                TextField {
-                    id: search
+                TamselTextField {
                     objectName: "discoverSearch"
                     width: parent.width
                     placeholderText: "Search Discover"
                     placeholderTextColor: TamselTheme.tms.textSecondary
-                    color: TamselTheme.tms.text
-                    font.pixelSize: TamselTheme.metrics.fontBody * TamselTheme.textScale
+                    iconName: "search"
+                    iconSize: 22
+                    outline: TamselTheme.tms.cardBorder
+                    padding: TamselTheme.metrics.spacingM
                     leftPadding: (TamselTheme.metrics.spacingXXXXL + TamselTheme.metrics.spacingXS)
-                    rightPadding: TamselTheme.metrics.spacingM
-                    topPadding: TamselTheme.metrics.spacingM
-                    bottomPadding: TamselTheme.metrics.spacingM
-                    selectByMouse: true
-                    Accessible.name: "Search Discover"
                     onTextChanged: discover.query = text
-                    background: Rectangle {
-                        radius: TamselTheme.metrics.radiusM
-                        color: TamselTheme.tms.surface
-                        border.width: search.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
-                        border.color: search.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.cardBorder
-                        Icon {
-                            name: "search"
-                            size: 22
-                            color: TamselTheme.tms.textSecondary
-                            x: 14
-                            anchors.verticalCenter: parent.verticalCenter
-                        }
-                    }
                 }
                 Flow {
                     objectName: "discoverFilter"

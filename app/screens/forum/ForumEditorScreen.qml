@@ -76,14 +76,14 @@ ForumPage {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        ForumTextInput {
+        TamselTextArea {
             id: titleField
             objectName: "forumTitleField"
             width: parent.width
             visible: editor.creating
             enabled: !editor.locked
             label: "Discussion title"
-            help: "Give your discussion a clear title."
+            hint: "Give your discussion a clear title."
             maximumLength: 512
             minimumLines: 1
             maximumLines: 2
@@ -121,13 +121,13 @@ ForumPage {
                 }
             }
         }
-        ForumTextInput {
+        TamselTextArea {
             id: textField
             objectName: "forumTextField"
             width: parent.width
             enabled: !editor.locked
             label: editor.textLabel
-            help: editor.reporting ? "Add anything that helps moderators." : "Share an idea, recipe or question."
+            hint: editor.reporting ? "Add anything that helps moderators." : "Share an idea, recipe or question."
             minimumLines: editor.reporting ? 2 : 4
             maximumLines: editor.reporting ? 5 : 10
             onEdited: (text) => editor.editText(text)

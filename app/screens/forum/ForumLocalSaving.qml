@@ -10,41 +10,20 @@ Column {
     property bool expanded: false
     spacing: TamselTheme.metrics.spacingS
 
-    Pressable {
+    TamselListRow {
         objectName: "forumDraftsSection"
         width: parent.width
-        implicitHeight: header.implicitHeight + 2 * TamselTheme.metrics.spacingS
-        color: "transparent"
-        Accessible.name: "Drafts on this device"
+        horizontalPadding: TamselTheme.metrics.spacingS
+        minimumContentHeight: 0
+        radius: 0
+        title: "Drafts on this device"
+        titleRole: TamselText.Label
+        titleStrong: false
+        subtitle: panel.screen.savingSubtitle
+        trailingIcon: panel.expanded ? "expand_less" : "expand_more"
+        trailingColor: TamselTheme.tms.text
         Accessible.description: panel.screen.savingSubtitle + (panel.expanded ? " Expanded." : " Collapsed.")
         onActivated: panel.expanded = !panel.expanded
-        Row {
-            id: header
-            x: TamselTheme.metrics.spacingS
-            y: TamselTheme.metrics.spacingS
-            width: parent.width - 2 * x
-            spacing: TamselTheme.metrics.spacingS
-            Column {
-                width: parent.width - chevron.width - parent.spacing
-                TamselText {
-                    width: parent.width
-                    role: TamselText.Label
-                    text: "Drafts on this device"
-                }
-                TamselText {
-                    width: parent.width
-                    role: TamselText.Caption
-                    wrapMode: Text.WordWrap
-                    color: TamselTheme.tms.textSecondary
-                    text: panel.screen.savingSubtitle
-                }
-            }
-            Icon {
-                id: chevron
-                anchors.verticalCenter: parent.verticalCenter
-                name: panel.expanded ? "expand_less" : "expand_more"
-            }
-        }
     }
     Column {
         id: cardColumn

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The forum profile's form: what the forum shows about the person, kept as a
@@ -68,24 +67,24 @@ ForumScroll {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    ForumTextInput {
+    TamselTextArea {
         id: nameField
         objectName: "forumProfileName"
         width: parent.width
         enabled: profileState.editable
         label: "Public display name"
-        help: "Your public name appears beside your posts. No email is required."
+        hint: "Your public name appears beside your posts. No email is required."
         placeholder: "A name for your posts"
         maximumLength: 160
         onEdited: (text) => profileState.editDisplayName(text)
     }
-    ForumTextInput {
+    TamselTextArea {
         id: taglineField
         objectName: "forumProfileTagline"
         width: parent.width
         enabled: profileState.editable
         label: "Public tagline"
-        help: "An optional line about you."
+        hint: "An optional line about you."
         placeholder: "Your interests, in a few words"
         maximumLength: 512
         onEdited: (text) => profileState.editTagline(text)

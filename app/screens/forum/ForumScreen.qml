@@ -262,38 +262,22 @@ ForumPage {
             screen: home
             Repeater {
                 model: home.drafts
-                Pressable {
-                    id: draftCard
+                TamselListRow {
                     required property int index
                     required property string draftKey
-                    required property string title
-                    required property string subtitle
+                    // Filled from the model's roles of these names.
+                    required title
+                    required subtitle
                     objectName: "forumDraft_" + index
                     width: parent ? parent.width : 0
-                    implicitHeight: draftText.implicitHeight + 2 * TamselTheme.metrics.spacingM
+                    horizontalPadding: TamselTheme.metrics.spacingM
+                    verticalPadding: TamselTheme.metrics.spacingM
+                    minimumContentHeight: 0
                     radius: TamselTheme.metrics.radiusCard
                     color: TamselTheme.tms.card
-                    Accessible.name: title
-                    Accessible.description: subtitle
+                    titleRole: TamselText.Label
+                    titleStrong: false
                     onActivated: home.resumeDraft(draftKey)
-                    Column {
-                        id: draftText
-                        x: TamselTheme.metrics.spacingM
-                        y: TamselTheme.metrics.spacingM
-                        width: parent.width - 2 * x
-                        TamselText {
-                            width: parent.width
-                            role: TamselText.Label
-                            text: draftCard.title
-                        }
-                        TamselText {
-                            width: parent.width
-                            role: TamselText.Caption
-                            wrapMode: Text.WordWrap
-                            color: TamselTheme.tms.textSecondary
-                            text: draftCard.subtitle
-                        }
-                    }
                 }
             }
         }

@@ -134,28 +134,14 @@ Rectangle {
             id: topRow
             width: parent.width
             height: 48
-            ToolButton {
-                id: close
+            TamselIconButton {
                 objectName: "quickfire_close"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                ToolTip.visible: hovered
-                ToolTip.text: "Leave this run"
-                Accessible.name: "Leave this run"
-                Accessible.role: Accessible.Button
-                Accessible.onPressAction: close.clicked()
-                focusPolicy: Qt.StrongFocus
-                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) close.clicked() }
-                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) close.clicked() }
-                contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
-                background: Rectangle {
-                    implicitWidth: TamselTheme.metrics.touchTarget
-                    implicitHeight: TamselTheme.metrics.touchTarget
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: close.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                    border.color: TamselTheme.tms.focusRing
-                }
+                iconName: "close"
+                tip: "Leave this run"
+                // No hover fill: the run's top row stays still.
+                color: "transparent"
                 onClicked: page.leave()
             }
             TamselText {

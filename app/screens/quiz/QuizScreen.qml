@@ -143,29 +143,13 @@ Rectangle {
             anchors.right: parent.right
             height: TamselTheme.metrics.appBarHeight + (TamselTheme.textScale - 1) * 16
             color: TamselTheme.tms.background
-            ToolButton {
-                id: leave
+            TamselIconButton {
                 objectName: "leaveQuiz"
                 anchors.left: parent.left
                 anchors.leftMargin: TamselTheme.metrics.spacingXS
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.StrongFocus
-                ToolTip.visible: hovered
-                ToolTip.text: "Leave quiz"
-                Accessible.role: Accessible.Button
-                Accessible.name: "Leave quiz"
-                Accessible.onPressAction: leave.clicked()
-                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) leave.clicked() }
-                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) leave.clicked() }
-                contentItem: Icon { name: "close"; color: TamselTheme.tms.text }
-                background: Rectangle {
-                    implicitWidth: TamselTheme.metrics.touchTarget
-                    implicitHeight: TamselTheme.metrics.touchTarget
-                    radius: width / 2
-                    color: leave.hovered ? TamselTheme.tms.track : "transparent"
-                    border.width: leave.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                    border.color: TamselTheme.tms.focusRing
-                }
+                iconName: "close"
+                tip: "Leave quiz"
                 onClicked: quiz.leave()
             }
             TamselText {

@@ -92,15 +92,19 @@ Item {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: TamselTheme.metrics.spacingXS
-                    SheetIconButton {
+                    TamselIconButton {
                         objectName: "resultCopy"
                         iconName: "content_copy"
+                        iconSize: 22
+                        iconColor: TamselTheme.tms.textSecondary
                         tip: "Copy text"
                         onClicked: resultState.copyText()
                     }
-                    SheetIconButton {
+                    TamselIconButton {
                         objectName: "resultShare"
                         iconName: "share"
+                        iconSize: 22
+                        iconColor: TamselTheme.tms.textSecondary
                         tip: "Share this fact"
                         busy: resultState.sharing
                         enabled: !resultState.sharing

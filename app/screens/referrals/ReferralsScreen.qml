@@ -321,25 +321,18 @@ Rectangle {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            TamselText {
-                role: TamselText.Label
-                text: "Invitation code"
-                color: TamselTheme.tms.textSecondary
-                Accessible.ignored: true
-            }
-            TextField {
-                id: codeField
+            TamselTextField {
                 objectName: "referralsCodeField"
                 width: parent.width
+                spacing: TamselTheme.metrics.spacingS
+                label: "Invitation code"
+                hint: "Paste the 64-character code. Accepting always needs your confirmation."
+                counterLimit: 64
+                counterItem.objectName: "referralsCodeCounter"
                 text: referralState.claim.codeText
                 // The filter below drops what is not a hexadecimal digit before
                 // it cuts to 64, so a pasted code with spaces still fits.
-                color: TamselTheme.tms.text
-                font.family: TamselTheme.sansFamily
-                font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
-                Accessible.name: "Invitation code"
-                Accessible.description: hint.text
                 // Whatever is typed or pasted keeps only hexadecimal digits, at most 64.
                 onTextEdited: {
                     const kept = referralState.claim.filterCode(text)
@@ -349,36 +342,6 @@ Rectangle {
                         cursorPosition = cursor
                     }
                     referralState.claim.codeText = kept
-                }
-                background: Rectangle {
-                    implicitHeight: TamselTheme.metrics.buttonHeight
-                    radius: TamselTheme.metrics.radiusM
-                    color: TamselTheme.tms.surface
-                    border.width: codeField.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
-                    border.color: codeField.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.buttonOutline
-                }
-            }
-            Row {
-                width: parent.width
-                spacing: TamselTheme.metrics.spacingS
-                TamselText {
-                    id: hint
-                    width: parent.width - counter.width - parent.spacing
-                    role: TamselText.Caption
-                    wrapMode: Text.WordWrap
-                    maximumLineCount: 8
-                    elide: Text.ElideRight
-                    color: TamselTheme.tms.textSecondary
-                    text: "Paste the 64-character code. Accepting always needs your confirmation."
-                    Accessible.ignored: true
-                }
-                TamselText {
-                    id: counter
-                    objectName: "referralsCodeCounter"
-                    role: TamselText.Caption
-                    color: TamselTheme.tms.textSecondary
-                    text: codeField.length + "/64"
-                    Accessible.ignored: true
                 }
             }
             TamselButton {

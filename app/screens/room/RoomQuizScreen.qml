@@ -136,58 +136,29 @@ Rectangle {
                 Accessible.name: text
                 onClicked: v.room.host()
             }
-            Column {
+            TamselTextField {
+                objectName: "room_code_field"
                 width: parent.width
-                spacing: TamselTheme.metrics.spacingXS
-                TamselText {
-                    role: TamselText.Label
-                    text: "Room code"
-                    color: TamselTheme.tms.textSecondary
-                    Accessible.ignored: true
+                label: "Room code"
+                iconName: "key"
+                text: v.room.codeText
+                placeholderText: "ABC234"
+                inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
+                // Said, not shown: the placeholder shows the form.
+                Accessible.description: "Six letters or digits"
+                // Whatever is typed or pasted keeps only the code's alphabet, cut to six.
+                onTextEdited: {
+                    const kept = v.room.filterCode(text)
+                    if (kept !== text) {
+                        const cursor = Math.min(cursorPosition, kept.length)
+                        text = kept
+                        cursorPosition = cursor
+                    }
+                    v.room.codeText = kept
                 }
-                TextField {
-                    id: codeField
-                    objectName: "room_code_field"
-                    width: parent.width
-                    text: v.room.codeText
-                    placeholderText: "ABC234"
-                    placeholderTextColor: TamselTheme.tms.textTertiary
-                    color: TamselTheme.tms.text
-                    font.family: TamselTheme.sansFamily
-                    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
-                    leftPadding: TamselTheme.metrics.spacingXXXL
-                    inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
-                    Accessible.name: "Room code"
-                    Accessible.description: "Six letters or digits"
-                    // Whatever is typed or pasted keeps only the code's alphabet, cut to six.
-                    onTextEdited: {
-                        const kept = v.room.filterCode(text)
-                        if (kept !== text) {
-                            const cursor = Math.min(cursorPosition, kept.length)
-                            text = kept
-                            cursorPosition = cursor
-                        }
-                        v.room.codeText = kept
-                    }
-                    onAccepted: {
-                        v.stage.forceActiveFocus(Qt.OtherFocusReason)
-                        v.room.join()
-                    }
-                    Icon {
-                        id: keyIcon
-                        name: "key"
-                        size: 20
-                        x: TamselTheme.metrics.spacingM
-                        anchors.verticalCenter: parent.verticalCenter
-                        color: TamselTheme.tms.textSecondary
-                    }
-                    background: Rectangle {
-                        implicitHeight: TamselTheme.metrics.buttonHeight
-                        radius: TamselTheme.metrics.radiusM
-                        color: TamselTheme.tms.surface
-                        border.width: codeField.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
-                        border.color: codeField.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.buttonOutline
-                    }
+                onAccepted: {
+                    v.stage.forceActiveFocus(Qt.OtherFocusReason)
+                    v.room.join()
                 }
             }
             TamselButton {

@@ -134,26 +134,14 @@ Item {
                                 text: chip.name
                                 Accessible.ignored: true
                             }
-                            ToolButton {
-                                id: remove
+                            TamselIconButton {
                                 objectName: "fridgeRemove"
                                 anchors.verticalCenter: parent.verticalCenter
-                                focusPolicy: Qt.StrongFocus
-                                Accessible.name: "Remove " + chip.name
-                                ToolTip.text: "Remove " + chip.name
-                                ToolTip.visible: remove.hovered
-                                Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) remove.clicked() }
-                                Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) remove.clicked() }
-                                Accessible.onPressAction: remove.clicked()
-                                contentItem: Icon { name: "close"; size: 18 }
-                                background: Rectangle {
-                                    implicitWidth: 36
-                                    implicitHeight: 36
-                                    radius: width / 2
-                                    color: remove.hovered ? TamselTheme.tms.track : "transparent"
-                                    border.width: remove.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                                    border.color: TamselTheme.tms.focusRing
-                                }
+                                implicitWidth: 36
+                                implicitHeight: 36
+                                iconName: "close"
+                                iconSize: 18
+                                tip: "Remove " + chip.name
                                 // qmllint disable unqualified
                                 onClicked: fridgeState.removeItem(chip.name)
                                 // qmllint enable unqualified
@@ -166,45 +154,26 @@ Item {
                 visible: fridgeState.typingShown
                 width: parent.width
                 spacing: TamselTheme.metrics.spacingS
-                TextField {
+                TamselTextField {
                     id: itemField
                     objectName: "fridgeItemField"
                     width: parent.width - addButton.width - parent.spacing
                     placeholderText: "tofu, spinach, rice"
                     placeholderTextColor: TamselTheme.tms.textSecondary
-                    color: TamselTheme.tms.text
-                    font.family: TamselTheme.sansFamily
-                    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
-                    selectByMouse: true
+                    fill: TamselTheme.tms.card
+                    outline: TamselTheme.tms.cardBorder
+                    // As tall as the add button beside it.
+                    boxHeight: TamselTheme.metrics.touchTarget
                     Accessible.name: "Add foods, separated by commas"
-                    background: Rectangle {
-                        implicitHeight: TamselTheme.metrics.touchTarget
-                        radius: TamselTheme.metrics.radiusM
-                        color: TamselTheme.tms.card
-                        border.width: itemField.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
-                        border.color: itemField.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.cardBorder
-                    }
                     onAccepted: screen.submit()
                 }
-                RoundButton {
+                TamselIconButton {
                     id: addButton
                     objectName: "fridgeAdd"
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.name: "Add"
-                    ToolTip.text: "Add"
-                    ToolTip.visible: addButton.hovered
-                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) addButton.clicked() }
-                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) addButton.clicked() }
-                    Accessible.onPressAction: addButton.clicked()
-                    contentItem: Icon { name: "add"; color: TamselTheme.tms.buttonText }
-                    background: Rectangle {
-                        implicitWidth: TamselTheme.metrics.touchTarget
-                        implicitHeight: TamselTheme.metrics.touchTarget
-                        radius: width / 2
-                        color: TamselTheme.tms.buttonFill
-                        border.width: addButton.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                        border.color: TamselTheme.tms.focusRing
-                    }
+                    iconName: "add"
+                    iconColor: TamselTheme.tms.buttonText
+                    color: TamselTheme.tms.buttonFill
+                    tip: "Add"
                     onClicked: screen.submit()
                 }
             }

@@ -64,51 +64,19 @@ Item {
             spacing: TamselTheme.metrics.spacingM
             onVisibleChanged: screen.focusEmptyField()
 
-            ScrollView {
-                id: fieldScroll
-                readonly property real lineHeight: field.font.pixelSize * 1.4
+            TamselTextArea {
+                id: field
+                objectName: "label-scan-text"
                 width: parent.width
-                height: Math.min(5 * lineHeight, Math.max(4 * lineHeight, field.contentHeight))
-                        + field.topPadding + field.bottomPadding
-                TextArea {
-                    id: field
-                    objectName: "label-scan-text"
-                    text: labelState.text
-                    placeholderText: "Paste or type the ingredient list"
-                    placeholderTextColor: TamselTheme.tms.textSecondary
-                    color: TamselTheme.tms.text
-                    wrapMode: TextEdit.Wrap
-                    font.family: TamselTheme.sansFamily
-                    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
-                    selectByMouse: true
-                    padding: TamselTheme.metrics.spacingM
-                    Accessible.name: "Paste or type the ingredient list"
-                    Accessible.description: field.length + " of " + labelState.textLimit + " characters"
-                    background: Rectangle {
-                        radius: TamselTheme.metrics.radiusM
-                        color: TamselTheme.tms.card
-                        border.width: field.activeFocus ? TamselTheme.metrics.focusRingWidth : 1
-                        border.color: field.activeFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.cardBorder
-                    }
-                    onTextChanged: labelState.text = field.text
-                    // Tab leaves the field: the list is typed, never tabbed.
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
-                            const next = field.nextItemInFocusChain(event.key === Qt.Key_Tab)
-                            if (next)
-                                next.forceActiveFocus(Qt.TabFocusReason)
-                            event.accepted = true
-                        }
-                    }
-                }
-            }
-            TamselText {
-                objectName: "labelScanCount"
-                anchors.right: parent.right
-                role: TamselText.Caption
-                color: TamselTheme.tms.textSecondary
-                text: field.length + "/" + labelState.textLimit
-                Accessible.ignored: true
+                text: labelState.text
+                placeholder: "Paste or type the ingredient list"
+                placeholderColor: TamselTheme.tms.textSecondary
+                counterLimit: labelState.textLimit
+                counterItem.objectName: "labelScanCount"
+                minimumLines: 4
+                maximumLines: 5
+                input.padding: TamselTheme.metrics.spacingM
+                onTextChanged: labelState.text = field.text
             }
             VeganVerdictCard {
                 verdict: labelState.verdictCard

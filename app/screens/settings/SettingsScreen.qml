@@ -254,62 +254,18 @@ Rectangle {
                 width: parent.width
                 spacing: TamselTheme.metrics.spacingS
                 SectionTitle { text: "Feedback" }
-                AbstractButton {
-                    id: feedbackRow
+                TamselListRow {
                     objectName: "settingsAppFeedback"
                     width: parent.width
-                    implicitHeight: TamselTheme.metrics.touchTarget + TamselTheme.metrics.spacingS * 2
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.Link
-                    Accessible.name: "Send app feedback"
-                    Accessible.description: "Tell us what you like or what we should improve"
-                    Accessible.onPressAction: feedbackRow.clicked()
-                    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) feedbackRow.clicked() }
-                    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) feedbackRow.clicked() }
-                    onClicked: settings.openAppFeedback()
-                    background: Rectangle {
-                        radius: TamselTheme.metrics.radiusM
-                        color: "transparent"
-                        border.width: feedbackRow.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
-                        border.color: TamselTheme.tms.focusRing
-                    }
-                    contentItem: Item {}
-                    Icon {
-                        id: feedbackIcon
-                        anchors.left: parent.left
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "feedback"
-                        color: TamselTheme.tms.accent
-                    }
-                    Column {
-                        anchors.left: feedbackIcon.right
-                        anchors.leftMargin: TamselTheme.metrics.spacingL
-                        anchors.right: feedbackOpen.left
-                        anchors.verticalCenter: parent.verticalCenter
-                        TamselText {
-                            width: parent.width
-                            role: TamselText.Body
-                            strong: true
-                            text: "Send app feedback"
-                            Accessible.ignored: true
-                        }
-                        TamselText {
-                            width: parent.width
-                            role: TamselText.Caption
-                            wrapMode: Text.WordWrap
-                            color: TamselTheme.tms.textSecondary
-                            text: "Tell us what you like or what we should improve"
-                            Accessible.ignored: true
-                        }
-                    }
-                    Icon {
-                        id: feedbackOpen
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "open_in_new"
-                        size: 18
-                        color: TamselTheme.tms.textSecondary
-                    }
+                    iconName: "feedback"
+                    iconColor: TamselTheme.tms.accent
+                    title: "Send app feedback"
+                    subtitle: "Tell us what you like or what we should improve"
+                    trailingIcon: "open_in_new"
+                    trailingIconSize: 18
+                    // The ring runs just inside the row's edge.
+                    ringGap: -TamselTheme.metrics.focusRingWidth
+                    onActivated: settings.openAppFeedback()
                 }
                 Rectangle { width: parent.width; height: 1; color: TamselTheme.tms.track }
                 SettingsSwitchRow {

@@ -55,48 +55,51 @@ Rectangle {
             }
             Item { width: 1; height: 20 }
 
-            YouRow {
+            TamselListRow {
                 objectName: "you_progress"
                 width: parent.width
                 iconName: "bar_chart"
                 title: "Your progress"
                 subtitle: "Stats, streaks and category mastery"
-                chevron: true
-                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../stats/StatsScreen.qml"),
+                carded: true
+                trailingIcon: "chevron_right"
+                onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../stats/StatsScreen.qml"),
                                                      { objectName: "you_progress_page" })
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
-            YouRow {
+            TamselListRow {
                 objectName: "you_referrals"
                 width: parent.width
                 iconName: "people"
                 title: "Referrals"
                 subtitle: "Your invitations and recognition"
-                chevron: true
-                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../referrals/ReferralsScreen.qml"),
+                carded: true
+                trailingIcon: "chevron_right"
+                onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../referrals/ReferralsScreen.qml"),
                                                      { objectName: "you_referrals_page" })
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
-            YouRow {
+            TamselListRow {
                 objectName: "you_forum_profile"
                 width: parent.width
                 iconName: "person"
                 title: "Forum profile"
                 subtitle: "Review your public name and visibility"
-                chevron: false
+                carded: true
                 // The Community tab leads to the forum home; this row to the profile.
-                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../forum/ForumScreen.qml"),
+                onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../forum/ForumScreen.qml"),
                                                    { objectName: "you_forum_profile_page", openProfile: true })
             }
             Item { width: 1; height: TamselTheme.metrics.spacingM }
-            YouRow {
+            TamselListRow {
                 objectName: "you_settings"
                 width: parent.width
                 iconName: "settings"
                 title: "Account and settings"
                 subtitle: "Sign-in, sounds, theme and preferences"
-                chevron: true
-                onClicked: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../settings/SettingsScreen.qml"),
+                carded: true
+                trailingIcon: "chevron_right"
+                onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../settings/SettingsScreen.qml"),
                                                      { objectName: "you_settings_page" })
             }
         }

@@ -292,7 +292,7 @@ TEST(QuizScreen, IconButtonsPressOncePerAction)
 {
     QmlHarness harness(QSize(200, 100));
     ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
-                                   "Row { SheetIconButton { objectName: \"sheetIcon\"; iconName: \"share\"; tip: \"Share\";"
+                                   "Row { TamselIconButton { objectName: \"sheetIcon\"; iconName: \"share\"; tip: \"Share\";"
                                    " property int presses: 0; onClicked: presses++ }\n"
                                    "  ThumbButton { objectName: \"thumb\"; iconName: \"thumb_up\"; tip: \"Up\";"
                                    " property int presses: 0; onClicked: presses++ } }\n"))

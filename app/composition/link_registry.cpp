@@ -11,7 +11,6 @@
 #include "links/question_feedback_link.h"
 #include "links/random_link.h"
 #include "links/referrals_link.h"
-#include "links/room_service_links.h"
 #include "links/settings_link.h"
 #include "links/sources_link.h"
 #include "message_channel.h"
@@ -178,13 +177,5 @@ void registerLinks(ServiceLocator &locator, std::function<std::shared_ptr<Clock>
             return nullptr;
         return std::make_shared<CommunityLink>(services->get<EventsService>(), services->get<NakamaService>(),
                                                launcherFrom(*services));
-    });
-    link<QuizRoomTransportLink>(locator, [services]() -> std::shared_ptr<QuizRoomTransportLink> {
-        auto transport = services->find<QuizRoomTransport>();
-        return transport ? std::make_shared<QuizRoomTransportLink>(std::move(transport)) : nullptr;
-    });
-    link<QuestionServiceLink>(locator, [services]() -> std::shared_ptr<QuestionServiceLink> {
-        auto questions = services->find<QuestionService>();
-        return questions ? std::make_shared<QuestionServiceLink>(std::move(questions)) : nullptr;
     });
 }

@@ -180,16 +180,6 @@ CommunityLink *QmlServices::community()
     return lookUp<CommunityLink>();
 }
 
-QuizRoomTransportLink *QmlServices::roomTransport()
-{
-    return lookUp<QuizRoomTransportLink>();
-}
-
-QuestionServiceLink *QmlServices::questions()
-{
-    return lookUp<QuestionServiceLink>();
-}
-
 FirstFrameGate *QmlServices::firstFrame()
 {
     return lookUp<FirstFrameGate>();

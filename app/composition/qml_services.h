@@ -10,7 +10,6 @@
 #include "links/referrals_link.h"
 #include "links/analytics_link.h"
 #include "links/play_data.h"
-#include "links/room_service_links.h"
 #include "links/learning_link.h"
 #include "links/question_feedback_link.h"
 #include "links/sources_link.h"
@@ -75,8 +74,6 @@ class QmlServices : public QObject, public ThemeSource {
     Q_PROPERTY(RandomLink *random READ random CONSTANT)
     // The bibliography, citations and the fact link.
     Q_PROPERTY(SourcesLink *sources READ sources CONSTANT)
-    Q_PROPERTY(QuizRoomTransportLink *roomTransport READ roomTransport CONSTANT)
-    Q_PROPERTY(QuestionServiceLink *questions READ questions CONSTANT)
     Q_PROPERTY(ForumLink *forum READ forum CONSTANT)
     // The referral page's consent controller and share sheet.
     Q_PROPERTY(ReferralsLink *referralsLink READ referralsLink CONSTANT)
@@ -122,9 +119,6 @@ public:
     ClockLink *clock();
     RandomLink *random();
     SourcesLink *sources();
-    // The app's one room transport and the question service, for the live room page.
-    QuizRoomTransportLink *roomTransport();
-    QuestionServiceLink *questions();
     // The forum screens' link; its controller is none in a build without a forum.
     ForumLink *forum();
     ReferralsLink *referralsLink();

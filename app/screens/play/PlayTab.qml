@@ -3,8 +3,7 @@ import QtQuick.Controls.Basic
 import Tamsel
 
 // The page of play modes for several players, the way into the live rooms.
-// It holds nothing of its own: the live room page gets the app's room
-// transport and question service.
+// It holds nothing of its own.
 Rectangle {
     id: tab
     objectName: "playTab"
@@ -12,11 +11,8 @@ Rectangle {
     Accessible.role: Accessible.Pane
     Accessible.name: "Play"
 
-    PlayTabState { id: play }
-
     function openLiveRoom() {
-        AppPages.openAppPageFile(tab, Qt.resolvedUrl("../room/RoomQuizScreen.qml"),
-                                 { transport: play.roomTransport, questionService: play.questions })
+        AppPages.openAppPageFile(tab, Qt.resolvedUrl("../room/RoomQuizScreen.qml"))
     }
 
     // One play mode: a card holding one row; without an action it is

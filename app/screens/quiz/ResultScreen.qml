@@ -175,7 +175,6 @@ Item {
                 questionId: result.question.idNumber
                 quizType: result.attempt.quizType
                 compact: result.shortWide
-                services: resultState.questionFeedback
                 snacks: result.snacks
             }
         }

@@ -60,7 +60,6 @@ ResultScreenDeps ResultScreenState::resolveDeps(ServiceLocator &services)
 {
     return {.random = services.get<RandomLink>().get(),
             .shareCards = services.get<ShareCardService>().get(),
-            .questionFeedback = services.find<QuestionFeedbackLink>().get(),
             .analytics = services.find<AnalyticsLink>().get()};
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "links/analytics_link.h"
-#include "links/question_feedback_link.h"
 #include "links/random_link.h"
 #include "screens/quiz/attempt_ref.h"
 #include "services/share/share_card_service.h"
@@ -22,8 +21,6 @@ struct ResultScreenDeps {
     // Where the headline is drawn from; without one it is its list's first.
     QPointer<RandomLink> random;
     QPointer<ShareCardService> shareCards;
-    // Handed on to the feedback row; none in a build without it.
-    QPointer<QuestionFeedbackLink> questionFeedback;
     // None in a build without analytics.
     QPointer<AnalyticsLink> analytics;
 };
@@ -39,7 +36,6 @@ class ResultScreenState : public QObject, public ResolvedFromEngine<ResultScreen
     // Right answers in a row, read when the sheet opens.
     Q_PROPERTY(int run MEMBER m_run NOTIFY inputsChanged)
     Q_PROPERTY(AttemptRef attempt MEMBER m_attempt NOTIFY inputsChanged)
-    Q_PROPERTY(QuestionFeedbackLink *questionFeedback READ questionFeedback CONSTANT)
     Q_PROPERTY(QString phrase READ phrase NOTIFY phraseChanged)
     Q_PROPERTY(QString explanation READ explanation NOTIFY inputsChanged)
     Q_PROPERTY(bool sharing READ sharing NOTIFY sharingChanged)
@@ -55,7 +51,6 @@ public:
     // The text "Copy text" puts on the clipboard.
     static QString copiedText(const Question &question);
 
-    QuestionFeedbackLink *questionFeedback() const { return deps().questionFeedback; }
     QString phrase() const { return m_phrase; }
     QString explanation() const;
     bool sharing() const { return m_sharing; }

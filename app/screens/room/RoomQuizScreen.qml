@@ -9,8 +9,6 @@ import Tamsel
 Rectangle {
     id: page
     objectName: "roomQuizScreen"
-    property QuizRoomTransportLink transport
-    property QuestionServiceLink questionService
     readonly property bool onStack: page.StackView.index > 0
     color: TamselTheme.tms.background
     Accessible.role: Accessible.Pane
@@ -20,8 +18,6 @@ Rectangle {
     RoomQuizScreenState {
         id: roomState
         objectName: "roomState"
-        transport: page.transport
-        questionService: page.questionService
         snackBars: snacks
         onPhaseChanged: page.showPhase()
     }

@@ -1,6 +1,5 @@
 #include "room_quiz_screen_state.h"
 
-#include "models/quiz/answer_judge.h"
 #include "services/rooms/room_quiz_coordinator.h"
 #include "utils/guarded_start.h"
 #include "widgets/snack_bar_queue.h"
@@ -10,13 +9,7 @@
 
 namespace {
 
-constexpr int kQuestions = 5;
 constexpr int kCodeLength = 6;
-
-// Theme colour slots of the answer outlines.
-constexpr int kNeutralSlot = 6;
-constexpr int kPositiveSlot = 7;
-constexpr int kNegativeSlot = 17;
 
 bool inCodeAlphabet(QChar c)
 {
@@ -68,30 +61,16 @@ RoomQuizScreenState::~RoomQuizScreenState()
     dispose();
 }
 
-void RoomQuizScreenState::setTransport(QuizRoomTransportLink *transport)
+RoomQuizScreenDeps RoomQuizScreenState::resolveDeps(ServiceLocator &services)
 {
-    // Set once: the page keeps the services it was made with.
-    if (m_transport || !transport)
-        return;
-    m_transport = transport;
-    emit servicesChanged();
-    initState();
+    return {.questions = services.find<QuestionService>(), .transport = services.find<QuizRoomTransport>()};
 }
 
-void RoomQuizScreenState::setQuestionService(QuestionServiceLink *questions)
+void RoomQuizScreenState::takeDeps()
 {
-    if (m_questionService || !questions)
+    if (!deps().questions || !deps().transport)
         return;
-    m_questionService = questions;
-    emit servicesChanged();
-    initState();
-}
-
-void RoomQuizScreenState::initState()
-{
-    if (m_coordinator || !m_transport || !m_questionService)
-        return;
-    m_coordinator = std::make_unique<RoomQuizCoordinator>(m_questionService->questions(), m_transport->transport());
+    m_coordinator = std::make_unique<RoomQuizCoordinator>(deps().questions, deps().transport);
     connect(m_coordinator.get(), &RoomQuizCoordinator::changed, this, &RoomQuizScreenState::_refresh);
     _refresh();
 }
@@ -160,88 +139,18 @@ void RoomQuizScreenState::_refresh()
     m_isHost = host;
     m_questionIndex = questionIndex;
 
-    LobbyLines lobby;
-    if (const auto &room = c->descriptor()) {
-        const int members = c->memberCount();
-        lobby.heading = host ? QStringLiteral("Room ready") : QStringLiteral("You’re in");
-        lobby.roomCode = room->roomCode;
-        lobby.memberLine = QStringLiteral("%1 of %2 in room").arg(members).arg(room->maxPlayers);
-        lobby.canStart = host && members >= 2;
-        lobby.statusLine = !host           ? QStringLiteral("Waiting for the host to start…")
-                           : members >= 2 ? QStringLiteral("Everyone ready? Start when you are.")
-                                          : QStringLiteral("Waiting for a friend to join…");
-    }
-
-    QuestionView question;
-    Answer answer;
-    QList<RoomAnswerOption> options;
-    const QuestionPtr current = phase == Question ? c->currentQuestion() : nullptr;
-    if (current) {
-        question.number = questionIndex + 1;
-        question.text = current->question;
-        // This player's answer as the coordinator judged it, the verdict its
-        // score counts.
-        const std::optional<QuestionOutcome> &given = c->answerOutcome();
-        const std::optional<int> chosen = given ? given->selectedIndex() : std::nullopt;
-        const std::optional<qint64> right = AnswerJudge::rightChoice(*current);
-        for (int i = 0; i < current->options.size(); ++i) {
-            RoomAnswerOption option;
-            option.optionIndex = i;
-            option.text = current->options.at(i);
-            if (chosen) {
-                option.open = false;
-                option.outlineAlpha = 220;
-                if (right && i == *right) {
-                    option.outlineSlot = kPositiveSlot;
-                    option.mark = QStringLiteral("check_circle");
-                    option.description =
-                        i == *chosen ? QStringLiteral("Your answer. Correct answer.") : QStringLiteral("Correct answer.");
-                } else if (i == *chosen) {
-                    option.outlineSlot = kNegativeSlot;
-                    option.mark = QStringLiteral("cancel");
-                    option.description = QStringLiteral("Your answer.");
-                } else {
-                    option.outlineSlot = kNeutralSlot;
-                }
-            }
-            options.append(option);
-        }
-        if (chosen) {
-            const int others = c->answersSeen();
-            answer.answered = true;
-            answer.positive = given->correct();
-            answer.verdict = answer.positive ? QStringLiteral("Correct!") : QStringLiteral("Good try.");
-            answer.explanation = current->explanation();
-            if (host) {
-                answer.advanceLabel = questionIndex == kQuestions - 1 ? QStringLiteral("Finish room")
-                                                                      : QStringLiteral("Next question");
-            } else {
-                answer.waitingLine = QStringLiteral("Waiting for the host · %1 other answer%2 seen")
-                                         .arg(others)
-                                         .arg(others == 1 ? QString() : QStringLiteral("s"));
-            }
-        }
-        // A notice that leaves the room running shows only here.
-        answer.notice = c->message().value_or(QString());
-    }
-
-    Outcome outcome;
-    if (phase == Finished)
-        outcome.scoreLine =
-            QStringLiteral("You got %1 of %2. Practice scores stay local.").arg(c->score()).arg(kQuestions);
-    if (phase == Unavailable)
-        outcome.unavailableText = c->message().value_or(QStringLiteral("This room is unavailable."));
+    RoomView view = RoomView::of(*c);
 
     // Rows first, so a view that appears with the new phase finds them.
-    m_options.setItems(options);
-    const bool lobbyMoved = lobby != m_lobby;
-    const bool questionMoved = question != m_question;
-    const bool answerMoved = answer != m_answer;
-    const bool outcomeMoved = outcome != m_outcome;
-    m_lobby = lobby;
-    m_question = question;
-    m_answer = answer;
-    m_outcome = outcome;
+    m_options.setItems(view.options);
+    const bool lobbyMoved = view.lobby != m_lobby;
+    const bool questionMoved = view.question != m_question;
+    const bool answerMoved = view.answer != m_answer;
+    const bool outcomeMoved = view.outcome != m_outcome;
+    m_lobby = std::move(view.lobby);
+    m_question = std::move(view.question);
+    m_answer = std::move(view.answer);
+    m_outcome = std::move(view.outcome);
     if (lobbyMoved)
         emit lobbyChanged();
     if (questionMoved)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "links/room_service_links.h"
+#include "room_view.h"
+#include "utils/engine_services.h"
 #include "utils/value_list_model.h"
 #include "widgets/snack_bar_queue.h"
 
@@ -11,45 +12,27 @@
 
 #include <memory>
 
+class QuestionService;
+class QuizRoomTransport;
 class RoomQuizCoordinator;
 
-
-// One answer button of the room's current question: its text, whether it
-// still takes a press, and its outline (a theme colour slot and an alpha).
-struct RoomAnswerOption {
-    Q_GADGET
-    Q_PROPERTY(int optionIndex MEMBER optionIndex)
-    Q_PROPERTY(QString text MEMBER text)
-    Q_PROPERTY(bool open MEMBER open)
-    Q_PROPERTY(int outlineSlot MEMBER outlineSlot)
-    Q_PROPERTY(int outlineAlpha MEMBER outlineAlpha)
-    Q_PROPERTY(QString description MEMBER description)
-    Q_PROPERTY(QString mark MEMBER mark)
-public:
-    int optionIndex = 0;
-    QString text;
-    bool open = true;
-    int outlineSlot = 6;
-    int outlineAlpha = 90;
-    // What a screen reader adds once the answers show.
-    QString description;
-    // An icon beside the right option and a wrong pick, so colour is not the only cue.
-    QString mark;
-    bool operator==(const RoomAnswerOption &) const = default;
+struct RoomQuizScreenDeps {
+    // Each is none in a build without rooms; the page then stays at its entry.
+    std::shared_ptr<QuestionService> questions;
+    std::shared_ptr<QuizRoomTransport> transport;
 };
 
+
 // The live room page: makes the room coordinator over the app's transport
-// and question service once both are set, follows its notifications and
+// and question service, follows its notifications and
 // turns each of them into what the current view shows. Every action starts
 // one coordinator operation and returns at once; outcomes come back as
 // notifications.
-class RoomQuizScreenState : public QObject {
+class RoomQuizScreenState : public QObject, public ResolvedFromEngine<RoomQuizScreenState, RoomQuizScreenDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QuizRoomTransportLink *transport READ transport WRITE setTransport NOTIFY servicesChanged)
-    Q_PROPERTY(QuestionServiceLink *questionService READ questionService WRITE setQuestionService
-                   NOTIFY servicesChanged)
-    Q_PROPERTY(SnackBarQueue *snackBars MEMBER m_snackBars NOTIFY servicesChanged)
+    Q_PROPERTY(SnackBarQueue *snackBars MEMBER m_snackBars NOTIFY snackBarsChanged)
 
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString viewKey READ viewKey NOTIFY phaseChanged)
@@ -84,11 +67,10 @@ public:
     explicit RoomQuizScreenState(QObject *parent = nullptr);
     ~RoomQuizScreenState() override;
 
-    QuizRoomTransportLink *transport() const { return m_transport; }
-    void setTransport(QuizRoomTransportLink *transport);
-    QuestionServiceLink *questionService() const { return m_questionService; }
-    void setQuestionService(QuestionServiceLink *questions);
-    // Null until both services are set.
+    static RoomQuizScreenDeps resolveDeps(ServiceLocator &services);
+    void takeDeps();
+
+    // Null in a build without rooms.
     RoomQuizCoordinator *coordinator() const { return m_coordinator.get(); }
 
     Phase phase() const { return m_phase; }
@@ -110,7 +92,7 @@ public:
     bool canStart() const { return m_lobby.canStart; }
 
     int questionNumber() const { return m_question.number; }
-    double progress() const { return m_question.number / 5.0; }
+    double progress() const { return m_question.number / double(RoomView::kQuestions); }
     QString questionText() const { return m_question.text; }
     ValueListModelBase *options() { return &m_options; }
     bool answered() const { return m_answer.answered; }
@@ -135,7 +117,7 @@ public:
     Q_INVOKABLE void copyCode();
 
 signals:
-    void servicesChanged();
+    void snackBarsChanged();
     void phaseChanged();
     void codeTextChanged();
     void lobbyChanged();
@@ -144,41 +126,9 @@ signals:
     void outcomeChanged();
 
 private:
-    struct LobbyLines {
-        QString heading;
-        QString roomCode;
-        QString memberLine;
-        QString statusLine;
-        bool canStart = false;
-        bool operator==(const LobbyLines &) const = default;
-    };
-    struct QuestionView {
-        int number = 0;
-        QString text;
-        bool operator==(const QuestionView &) const = default;
-    };
-    struct Answer {
-        bool answered = false;
-        QString verdict;
-        bool positive = false;
-        QString explanation;
-        QString advanceLabel;
-        QString waitingLine;
-        QString notice;
-        bool operator==(const Answer &) const = default;
-    };
-    struct Outcome {
-        QString scoreLine;
-        QString unavailableText;
-        bool operator==(const Outcome &) const = default;
-    };
-
-    void initState();
     void _refresh();
     void dispose();
 
-    QPointer<QuizRoomTransportLink> m_transport;
-    QPointer<QuestionServiceLink> m_questionService;
     QPointer<SnackBarQueue> m_snackBars;
     std::unique_ptr<RoomQuizCoordinator> m_coordinator;
 
@@ -186,9 +136,9 @@ private:
     int m_questionIndex = 0;
     bool m_isHost = false;
     QString m_codeText;
-    LobbyLines m_lobby;
-    QuestionView m_question;
-    Answer m_answer;
-    Outcome m_outcome;
+    RoomView::Lobby m_lobby;
+    RoomView::Question m_question;
+    RoomView::Answer m_answer;
+    RoomView::Outcome m_outcome;
     ValueListModel<RoomAnswerOption> m_options;
 };

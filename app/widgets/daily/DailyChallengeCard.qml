@@ -240,7 +240,6 @@ Item {
                 questionId: daily.question.idNumber
                 quizType: "daily"
                 compact: card.compact
-                services: daily.feedbackLink
                 snacks: card.snacks
             }
             Row {

@@ -15,7 +15,6 @@
 DailyChallengeCardDeps DailyChallengeCardState::resolveDeps(ServiceLocator &services)
 {
     return {.link = services.get<DailyChallengeLink>().get(),
-            .feedbackLink = services.get<QuestionFeedbackLink>().get(),
             .random = services.get<RandomLink>().get(),
             .firstFrame = services.get<FirstFrameGate>().get()};
 }

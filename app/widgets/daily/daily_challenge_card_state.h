@@ -1,7 +1,6 @@
 #pragma once
 
 #include "links/daily_challenge_link.h"
-#include "links/question_feedback_link.h"
 #include "links/random_link.h"
 #include "models/quiz/question_outcome.h"
 #include "services/content/content_sync_service.h"
@@ -23,7 +22,6 @@
 
 struct DailyChallengeCardDeps {
     QPointer<DailyChallengeLink> link;
-    QPointer<QuestionFeedbackLink> feedbackLink;
     QPointer<RandomLink> random;
     QPointer<FirstFrameGate> firstFrame;
 };
@@ -39,7 +37,6 @@ class DailyChallengeCardState : public QObject,
     // What the question view and the feedback row below it work with.
     Q_PROPERTY(FeedbackService *feedback READ feedback CONSTANT)
     Q_PROPERTY(RandomLink *random READ random CONSTANT)
-    Q_PROPERTY(QuestionFeedbackLink *feedbackLink READ feedbackLink CONSTANT)
     // The card loads after this first frame.
     Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
     // What the load decides: "loading", "completed", "unavailable" or "available".
@@ -69,7 +66,6 @@ public:
 
     FeedbackService *feedback() const { return parts().feedback.get(); }
     RandomLink *random() const { return deps().random; }
-    QuestionFeedbackLink *feedbackLink() const { return deps().feedbackLink; }
     FirstFrameGate *firstFrame() const { return deps().firstFrame; }
 
     QString view() const;

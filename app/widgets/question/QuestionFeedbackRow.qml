@@ -10,7 +10,6 @@ Item {
     property real questionId: 0
     property string quizType: "standard"
     property bool compact: false
-    property QuestionFeedbackLink services: null
     // Where the row's messages go.
     property SnackBarQueue snacks: null
     readonly property alias rowState: rowState
@@ -22,7 +21,6 @@ Item {
     QuestionFeedbackRowState {
         id: rowState
         objectName: "feedbackRowState"
-        services: row.services
         questionId: row.questionId
         quizType: row.quizType
         onSnackRequested: (message, durationMs) => { if (row.snacks) row.snacks.show(message, "", durationMs) }

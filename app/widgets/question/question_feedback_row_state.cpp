@@ -8,14 +8,9 @@
 #include "utils/guarded_start.h"
 #include "utils/log.h"
 
-void QuestionFeedbackRowState::setServices(QuestionFeedbackLink *services)
+QuestionFeedbackRowDeps QuestionFeedbackRowState::resolveDeps(ServiceLocator &services)
 {
-    if (m_services == services)
-        return;
-    m_services = services;
-    emit servicesChanged();
-    if (m_started)
-        _checkVotedState();
+    return {.link = services.find<QuestionFeedbackLink>().get()};
 }
 
 void QuestionFeedbackRowState::setQuestionId(qint64 id)
@@ -72,8 +67,8 @@ void QuestionFeedbackRowState::_checkVotedState()
     const int generation = m_generation;
     bool voted = false;
     try {
-        if (m_services) {
-            const auto ids = m_services->parts().preferences->getStringList(QString::fromLatin1(kConfirmedIdsKey));
+        if (deps().link) {
+            const auto ids = deps().link->parts().preferences->getStringList(QString::fromLatin1(kConfirmedIdsKey));
             voted = ids && ids->contains(QString::number(m_questionId));
         }
     } catch (const std::exception &error) {
@@ -108,17 +103,17 @@ void QuestionFeedbackRowState::openDetails()
 
 QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
 {
-    if (m_sending || m_voted != Voted::no || !m_services)
+    if (m_sending || m_voted != Voted::no || !deps().link)
         co_return;
     QPointer<QuestionFeedbackRowState> self(this);
     const int generation = m_generation;
     const qint64 questionId = m_questionId;
     const QString quizType = m_quizType;
     // Temporaries with destructors are kept out of co_await expressions (g++ 12).
-    const std::shared_ptr<DeviceIdService> deviceIds = m_services->parts().deviceIds;
-    const std::shared_ptr<ContentSyncService> contentSync = m_services->parts().contentSync;
-    const std::shared_ptr<AnalyticsService> analytics = m_services->parts().analytics;
-    const std::shared_ptr<PreferencesStore> preferences = m_services->parts().preferences;
+    const std::shared_ptr<DeviceIdService> deviceIds = deps().link->parts().deviceIds;
+    const std::shared_ptr<ContentSyncService> contentSync = deps().link->parts().contentSync;
+    const std::shared_ptr<AnalyticsService> analytics = deps().link->parts().analytics;
+    const std::shared_ptr<PreferencesStore> preferences = deps().link->parts().preferences;
     m_sending = true;
     m_failed = false;
     emit voteChanged();
@@ -172,11 +167,11 @@ QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
 
 QCoro::Task<> QuestionFeedbackRowState::_openDetails()
 {
-    if (!m_detailsRating || m_openingDetails || !m_services)
+    if (!m_detailsRating || m_openingDetails || !deps().link)
         co_return;
     QPointer<QuestionFeedbackRowState> self(this);
     const int generation = m_generation;
-    const auto launcher = m_services->parts().launcher;
+    const auto launcher = deps().link->parts().launcher;
     m_openingDetails = true;
     emit openingDetailsChanged();
     bool opened = false;

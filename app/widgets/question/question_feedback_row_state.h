@@ -1,6 +1,7 @@
 #pragma once
 
 #include "links/question_feedback_link.h"
+#include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,13 +11,19 @@
 
 #include <optional>
 
+struct QuestionFeedbackRowDeps {
+    // None in a build without the game server's vote.
+    QPointer<QuestionFeedbackLink> link;
+};
+
 // The thumbs under an explained question: one vote per question to the game
 // server, confirmed votes remembered on the device so the row is not offered
 // again, and after a newly recorded vote an optional e-mail with details.
-class QuestionFeedbackRowState : public QObject {
+class QuestionFeedbackRowState : public QObject,
+                                 public ResolvedFromEngine<QuestionFeedbackRowState, QuestionFeedbackRowDeps> {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QuestionFeedbackLink *services READ services WRITE setServices NOTIFY servicesChanged)
     // Ids stay far below 2^53; QML hands them over as numbers.
     Q_PROPERTY(double questionId READ questionIdNumber WRITE setQuestionIdNumber NOTIFY questionIdChanged)
     Q_PROPERTY(QString quizType MEMBER m_quizType NOTIFY quizTypeChanged)
@@ -39,8 +46,9 @@ public:
 
     using QObject::QObject;
 
-    QuestionFeedbackLink *services() const { return m_services; }
-    void setServices(QuestionFeedbackLink *services);
+    static QuestionFeedbackRowDeps resolveDeps(ServiceLocator &services);
+    void takeDeps() {}
+
     qint64 questionId() const { return m_questionId; }
     void setQuestionId(qint64 id);
     double questionIdNumber() const { return double(m_questionId); }
@@ -69,7 +77,6 @@ public:
     QCoro::Task<> _openDetails();
 
 signals:
-    void servicesChanged();
     void questionIdChanged();
     void quizTypeChanged();
     // Where the vote stands: what is shown, sending, failed, confirmed, the rating.
@@ -78,7 +85,6 @@ signals:
     void snackRequested(const QString &message, int durationMs);
 
 private:
-    QPointer<QuestionFeedbackLink> m_services;
     qint64 m_questionId = 0;
     QString m_quizType = QStringLiteral("standard");
     bool m_started = false;

@@ -33,8 +33,6 @@ QByteArray bankJson()
 // One player's page state over its own transport and question bank.
 struct Page {
     RoomPlayer *player;
-    std::unique_ptr<QuizRoomTransportLink> transport;
-    std::unique_ptr<QuestionServiceLink> questions;
     std::unique_ptr<SnackBarQueue> snacks = std::make_unique<SnackBarQueue>();
     std::unique_ptr<State> state = std::make_unique<State>();
 
@@ -60,12 +58,10 @@ public:
         RoomPlayer &player = addPlayer();
         auto page = std::make_unique<Page>();
         page->player = &player;
-        page->transport = std::make_unique<QuizRoomTransportLink>(player.transport);
-        page->questions = std::make_unique<QuestionServiceLink>(std::make_shared<QuestionService>(
-            AssetStore::inMemory({{QStringLiteral("assets/questions.json"), bankJson()}}),
-            PreferencesStore::inMemory(), Clock::system(), std::make_shared<SeededRandom>(5)));
-        page->state->setTransport(page->transport.get());
-        page->state->setQuestionService(page->questions.get());
+        page->state->setDeps({.questions = std::make_shared<QuestionService>(
+                                  AssetStore::inMemory({{QStringLiteral("assets/questions.json"), bankJson()}}),
+                                  PreferencesStore::inMemory(), Clock::system(), std::make_shared<SeededRandom>(5)),
+                              .transport = player.transport});
         page->state->setProperty("snackBars", QVariant::fromValue(page->snacks.get()));
         pages.push_back(std::move(page));
         return *pages.back();

@@ -35,17 +35,15 @@ bool pressByReader(QQuickItem *item)
 
 class RoomQuizScreenTest : public RoomServerFixture {
 public:
-    // The page pushed onto a stack, over a transport of its own.
+    // The page pushed onto a stack, the app's room transport replaced by
+    // one over the loopback server.
     void open(ScreenHost &host)
     {
         RoomPlayer &player = addPlayer();
-        transport = std::make_unique<QuizRoomTransportLink>(player.transport);
-        questions = std::make_unique<QuestionServiceLink>(host.harness.services().get<QuestionService>());
+        host.harness.services().locator().provide<QuizRoomTransport>(player.transport, false);
         ASSERT_TRUE(host.loadPages());
         ASSERT_TRUE(host.openPage(kRoomFile, QStringLiteral("roomQuizScreen")));
         QQuickItem *page = host.find(QStringLiteral("roomQuizScreen"));
-        page->setProperty("transport", QVariant::fromValue(transport.get()));
-        page->setProperty("questionService", QVariant::fromValue(questions.get()));
         state = page->findChild<RoomQuizScreenState *>(QStringLiteral("roomState"));
         ASSERT_NE(state, nullptr);
         ASSERT_NE(state->coordinator(), nullptr);
@@ -59,8 +57,6 @@ public:
         });
     }
 
-    std::unique_ptr<QuizRoomTransportLink> transport;
-    std::unique_ptr<QuestionServiceLink> questions;
     RoomQuizScreenState *state = nullptr;
 };
 

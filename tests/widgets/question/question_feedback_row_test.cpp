@@ -45,7 +45,7 @@ struct VoteServer {
     std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<NakamaService> session;
     std::shared_ptr<ContentSyncService> sync;
-    std::unique_ptr<QuestionFeedbackLink> link;
+    std::shared_ptr<QuestionFeedbackLink> link;
     QStringList launched;
     bool mailOpens = true;
 
@@ -71,7 +71,7 @@ struct VoteServer {
                                  launched << arguments.toMap().value(QStringLiteral("url")).toString();
                                  co_return mailOpens;
                              });
-        link = std::make_unique<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
+        link = std::make_shared<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
             .contentSync = sync,
             .deviceIds = deviceIds,
             .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()})),
@@ -84,7 +84,7 @@ struct VoteServer {
     std::unique_ptr<QuestionFeedbackRowState> row(qint64 questionId, const QString &quizType = QStringLiteral("standard"))
     {
         auto state = std::make_unique<QuestionFeedbackRowState>();
-        state->setServices(link.get());
+        state->setDeps({.link = link.get()});
         state->setQuestionId(questionId);
         state->setProperty("quizType", quizType);
         state->start();
@@ -222,6 +222,7 @@ TEST(QuestionFeedbackRow, AClickedThumbVotesOnce)
 {
     VoteServer votes;
     QmlHarness harness(QSize(420, 200));
+    harness.services().locator().provide<QuestionFeedbackLink>(votes.link, false);
     ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
                                    "Rectangle { color: TamselTheme.tms.background\n"
                                    "  property alias row: row\n"
@@ -229,7 +230,6 @@ TEST(QuestionFeedbackRow, AClickedThumbVotesOnce)
                                    " y: 40; questionId: 21 } }\n"))
         << harness.warnings().join('\n').toStdString();
     auto *row = harness.find<QQuickItem>(QStringLiteral("row"));
-    row->setProperty("services", QVariant::fromValue(votes.link.get()));
     auto *state = row->findChild<QuestionFeedbackRowState *>(QStringLiteral("feedbackRowState"));
     ASSERT_TRUE(spinUntil([&] { return state->shown() == Shown::Thumbs; }));
     QQuickItem *thumb = nullptr;

@@ -27,7 +27,11 @@ Rectangle {
 
     MainPageState { id: mainState }
 
-    DamagedPreferencesNotice { copyPath: mainState.damagedPreferencesCopy }
+    DamagedPreferencesNotice {
+        copyPath: mainState.damagedPreferencesCopy
+        unreadablePath: mainState.unreadablePreferencesPath
+        unreadableReason: mainState.unreadablePreferencesReason
+    }
 
     Binding {
         target: pages.navigator

@@ -29,14 +29,16 @@ namespace {
 // Question ids played as the very first quiz; none in this build.
 const QList<qint64> captureFirstQuizQuestionIds{};
 
-// The app's foundation; when the preferences file cannot be read the run
-// goes on with preferences in memory.
+// The app's foundation; should it fail, the run goes on with preferences in
+// memory. (A preferences file that cannot be read does not fail it: the
+// store itself then keeps the run in memory and the player is told.)
 AppServices::Foundation foundationFor(const EngineContext &context)
 {
     try {
         return AppServices::forApp(context.assetsPath, context.channels);
     } catch (const std::exception &error) {
-        qCDebug(lcShell).noquote() << "start-up step preferences failed:" << error.what();
+        qCWarning(lcShell).noquote() << "start-up step preferences failed:" << error.what()
+                                     << "- this run keeps its progress in memory only";
     }
     auto appearance = std::make_shared<SystemAppearance>();
     appearance->watchDesktop();

@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "engine_host_window.h"
 #include "engine_project.h"
+#include "quit_signals.h"
 #include "title_bar_theme.h"
 
 #include <QApplication>
@@ -65,6 +66,8 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
 
     std::unique_ptr<QApplication> app = createApplication(argc, argv);
+    // From here a SIGTERM or SIGINT waits for the window to take it.
+    CatchQuitSignals();
     QCoreApplication::setOrganizationName(QStringLiteral("Tovel"));
     QCoreApplication::setApplicationName(QStringLiteral("tamsel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION_TEXT));
@@ -83,6 +86,8 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
         EngineHostWindow window(project, colorScheme);
         if (window.Open(QStringLiteral("Tamsel"), QPoint(10, 10), QSize(1280, 720))) {
             window.SetQuitWhenClosed(true);
+            // A signal closes the window as a person would, on the loop.
+            QuitSignalWatcher quitOnSignal([&window] { window.close(); });
             exitCode = QCoreApplication::exec() == 0 ? 0 : 1;
         }
     }

@@ -47,7 +47,8 @@ public:
     // The running app's foundation: the preferences file in the app's data
     // folder, the shipped assets in `assetsPath` (empty: beside app.so), the
     // engine's channels, the application's lifecycle and the desktop's
-    // appearance. Throws PreferencesError when the preferences file cannot be read.
+    // appearance. A preferences file that cannot be read leaves the store in
+    // memory for the run (PreferencesStore::unopened says why).
     static Foundation forApp(const QString &assetsPath, std::shared_ptr<ChannelRegistry> channels);
 
     // What the entry point makes before the root: all three required.

@@ -5,6 +5,14 @@
 MainPageDeps MainPageState::resolveDeps(ServiceLocator &services)
 {
     const std::shared_ptr<PreferencesStore> preferences = services.find<PreferencesStore>();
-    return {.analytics = services.find<AnalyticsLink>().get(),
-            .damagedPreferencesCopy = preferences ? preferences->damagedCopy().value_or(QString()) : QString()};
+    MainPageDeps deps{.analytics = services.find<AnalyticsLink>().get(), .damagedPreferencesCopy = {},
+                      .unreadablePreferencesPath = {}, .unreadablePreferencesReason = {}};
+    if (!preferences)
+        return deps;
+    deps.damagedPreferencesCopy = preferences->damagedCopy().value_or(QString());
+    if (const auto unopened = preferences->unopened()) {
+        deps.unreadablePreferencesPath = unopened->path;
+        deps.unreadablePreferencesReason = unopened->reason;
+    }
+    return deps;
 }

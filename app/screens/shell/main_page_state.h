@@ -14,6 +14,9 @@ struct MainPageDeps {
     QPointer<AnalyticsLink> analytics;
     // Where an unreadable preferences file was kept at this start; empty: none.
     QString damagedPreferencesCopy;
+    // A preferences file this run could not use at all, and why; empty: none.
+    QString unreadablePreferencesPath;
+    QString unreadablePreferencesReason;
 };
 
 // What the window's content reads of the app: the page stack's observer and
@@ -24,6 +27,8 @@ class MainPageState : public QObject, public ResolvedFromEngine<MainPageState, M
     QML_ELEMENT
     Q_PROPERTY(NavigatorObserver *navigatorObserver READ navigatorObserver CONSTANT)
     Q_PROPERTY(QString damagedPreferencesCopy READ damagedPreferencesCopy CONSTANT)
+    Q_PROPERTY(QString unreadablePreferencesPath READ unreadablePreferencesPath CONSTANT)
+    Q_PROPERTY(QString unreadablePreferencesReason READ unreadablePreferencesReason CONSTANT)
 public:
     using QObject::QObject;
 
@@ -35,4 +40,6 @@ public:
         return deps().analytics ? deps().analytics->observer() : nullptr;
     }
     QString damagedPreferencesCopy() const { return deps().damagedPreferencesCopy; }
+    QString unreadablePreferencesPath() const { return deps().unreadablePreferencesPath; }
+    QString unreadablePreferencesReason() const { return deps().unreadablePreferencesReason; }
 };

@@ -102,8 +102,9 @@ ContentSyncService::ContentSyncService(
     , m_options(std::move(options))
 {
     requireService(m_options.preferences, "PreferencesStore");
-    // A bundle an earlier version stored as a preference can reach megabytes.
-    m_options.preferences->keepInOwnFile(key(kLegacyBundleKey));
+    // A bundle an earlier version stored as a preference can reach megabytes;
+    // it is only ever removed, and one above the bounds is never even read.
+    m_options.preferences->keepInOwnFile(key(kLegacyBundleKey), m_options.bundleBounds.maxEscapedBytes());
     requireService(m_options.clock, "Clock");
     if (m_options.cacheFolder.isEmpty())
         m_options.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -158,7 +159,7 @@ QCoro::Task<std::optional<Json>> ContentSyncService::_contentRpc(ContentKind kin
         id = key(kBundleRpc);
         payload["version"] = json_util::toStd(version.value_or(QString()));
         // The answer carries the list as an escaped JSON string.
-        maxAnswerBytes = 2 * m_options.maxBundleBytes;
+        maxAnswerBytes = m_options.bundleBounds.maxEscapedBytes();
         break;
     case ContentKind::learning:
         id = key(kLearningRpc);
@@ -229,14 +230,12 @@ QCoro::Task<bool> ContentSyncService::_syncIfNewer()
         std::optional<Json> bundle = co_await _fetchBundle(*version);
         if (!self || !bundle)
             co_return false;
-        if (qsizetype(bundle->size()) > m_options.maxBundleQuestions)
-            throw AppError(QStringLiteral("the bundle holds %1 questions, more than %2")
-                               .arg(bundle->size()).arg(m_options.maxBundleQuestions));
+        const BundleBounds &bounds = m_options.bundleBounds;
+        bounds.checkQuestions(qsizetype(bundle->size()), QStringLiteral("the bundle"));
 
         // Our writer keeps a lone surrogate as its escape, where dump() throws.
         QByteArray fileText = QByteArray::fromStdString(compactJson(*bundle));
-        if (fileText.size() > m_options.maxBundleBytes)
-            throw AppError(QStringLiteral("the bundle's text is larger than %1 bytes").arg(m_options.maxBundleBytes));
+        bounds.checkBytes(fileText.size(), QStringLiteral("the bundle's text"));
         const QString canonicalDigest = contentDigest(canonicalJson(*bundle));
         bundle.reset();
         if (canonicalDigest != *checksum) {
@@ -291,8 +290,9 @@ std::optional<QByteArray> ContentSyncService::_readCachedBundleNow()
             return std::nullopt;
         if (!file.open(QIODevice::ReadOnly))
             throw AppError("cannot open the cache file: " + file.errorString().toStdString());
-        if (file.size() > m_options.maxBundleBytes)
-            throw AppError(QStringLiteral("the cache file is larger than %1 bytes").arg(m_options.maxBundleBytes));
+        const BundleBounds &bounds = m_options.bundleBounds;
+        const QString what = QStringLiteral("the cache file");
+        bounds.checkBytes(file.size(), what);
         QByteArray text = file.readAll();
         if (file.error() != QFileDevice::NoError)
             throw AppError("cannot read the cache file: " + file.errorString().toStdString());
@@ -302,8 +302,11 @@ std::optional<QByteArray> ContentSyncService::_readCachedBundleNow()
         const std::optional<QString> stored = preferences.getString(key(kCachedChecksumKey));
         if (!stored)
             return std::nullopt;
-        if (digestOf(text) == *stored)
+        if (digestOf(text) == *stored) {
+            // Kept: the next sync replaces it.
+            bounds.checkQuestions(BundleBounds::countListItems(text), what);
             return text;
+        }
 
         debugLine(QStringLiteral("Cached bundle checksum mismatch, discarding"));
         QFile::remove(_cacheFile());

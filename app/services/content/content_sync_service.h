@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/learning/daily_learning.h"
+#include "services/content/bundle_bounds.h"
 #include "models/quiz/question.h"
 #include "utils/joinable_operation.h"
 #include "utils/json_util.h"
@@ -40,11 +41,9 @@ struct ContentSyncOptions {
     std::chrono::milliseconds feedbackTimeout { 8000 };
     // Told before gameplay data is deleted; null: no food-review flow listens.
     std::shared_ptr<FoodReviewGameplayErasure> erasure;
-    // A bundle above either bound is refused and the bank stays as it is.
-    // Both are far above the shipped bank (276 questions, 188 KB) and keep a
-    // bank read from the cache to some tens of megabytes in memory.
-    qsizetype maxBundleQuestions = 20000;
-    qint64 maxBundleBytes = 16 * 1024 * 1024;
+    // A bundle above them, downloaded or cached, is refused and the bank
+    // stays as it is; the older cached release above them is never read.
+    BundleBounds bundleBounds;
 };
 
 // The gateway for server content and daily features: the question bundle

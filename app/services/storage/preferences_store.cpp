@@ -73,10 +73,19 @@ bool isStorable(const QVariant &value)
     case QMetaType::Bool:
     case QMetaType::LongLong:
     case QMetaType::QStringList:
+    case QMetaType::QJsonValue:
         return true;
     default:
         return false;
     }
+}
+
+// A value of a kind the store does not hold, as it was read.
+QByteArray jsonTextOf(const QJsonValue &value)
+{
+    // QJsonDocument writes only objects and arrays: a scalar goes inside one.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
 }
 
 void appendJsonValue(QByteArray &out, const QVariant &value)
@@ -106,6 +115,9 @@ void appendJsonValue(QByteArray &out, const QVariant &value)
         out += ']';
         break;
     }
+    case QMetaType::QJsonValue:
+        out += jsonTextOf(value.value<QJsonValue>());
+        break;
     default:
         break;
     }
@@ -131,12 +143,20 @@ QByteArray encodeValues(const QHash<QString, QVariant> &values)
     return out;
 }
 
+// The value as one of the store's kinds; none when it is of no such kind.
 std::optional<QVariant> decodeValue(const QJsonValue &v)
 {
     if (v.isString())
         return QVariant(v.toString());
     if (v.isBool())
         return QVariant(v.toBool());
+    if (v.isDouble()) {
+        // A whole number in range reads the same whatever the fallback.
+        const qint64 n = v.toInteger(0);
+        if (n == v.toInteger(1))
+            return QVariant(qlonglong(n));
+        return std::nullopt;
+    }
     if (v.isObject() && v.toObject().value(QStringLiteral("int")).isString()) {
         bool ok = false;
         const qlonglong n = v.toObject().value(QStringLiteral("int")).toString().toLongLong(&ok);
@@ -182,6 +202,21 @@ void writeAtomically(const QString &target, const QByteArray &bytes)
         fail(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// A value of the preferences file: one of the store's kinds, or else the JSON
+// value itself, kept to be written back as it was.
+QVariant valueOf(const QJsonValue &v)
+{
+    if (std::optional<QVariant> known = decodeValue(v))
+        return std::move(*known);
+    return QVariant::fromValue(v);
+}
+
+// The preferences file is there but cannot be read, or a damaged one could
+// not be moved aside; `reason` is in words for the player.
+struct Unreadable {
+    QString reason;
+};
+
 } // namespace
 
 PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
@@ -189,8 +224,19 @@ PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
 std::shared_ptr<PreferencesStore> PreferencesStore::openFile(const QString &path)
 {
     std::shared_ptr<PreferencesStore> store(new PreferencesStore(path));
+    try {
+        if (auto values = store->readFile())
+            store->m_values = std::move(*values);
+    } catch (const Unreadable &e) {
+        // Nothing of this run may reach the file: the player's progress may
+        // still be in it.
+        qCWarning(lcStorage).noquote() << "preferences:" << path << "cannot be used:" << e.reason
+                                       << "- this run keeps its progress in memory only and leaves the file as it is";
+        store->m_unopened = Unopened{path, e.reason};
+        store->m_path.clear();
+        return store;
+    }
     QFile::remove(path + QLatin1String(kPartialSuffix)); // a write cut short
-    store->loadFromFile();
     return store;
 }
 
@@ -402,7 +448,9 @@ void PreferencesStore::store(const Frame &frame)
         for (const QString &key : frame.order) {
             const std::optional<QVariant> before = frame.before.value(key);
             const QVariant *now = find(key);
-            if (!before && !now)
+            // An own file that read as absent (damaged, too large) still goes.
+            const bool ownFileLeft = !before && m_ownFileKeys.contains(key) && QFile::exists(ownFilePath(key));
+            if (!before && !now && !ownFileLeft)
                 continue;
             if (!m_ownFileKeys.contains(key)) {
                 touchesFile = true;
@@ -449,6 +497,11 @@ std::optional<QVariant> PreferencesStore::readOwnFile(const QString &key) const
     QFile file(ownFilePath(key));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    if (const auto bound = m_ownFileBounds.constFind(key); bound != m_ownFileBounds.constEnd() && file.size() > *bound) {
+        qCInfo(lcStorage).noquote() << "preferences: value file" << file.fileName() << "is larger than" << *bound
+                                    << "bytes and was not read";
+        return std::nullopt;
+    }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     std::optional<QVariant> value;
     if (doc.isObject())
@@ -463,40 +516,61 @@ void PreferencesStore::persist() const
     writeAtomically(m_path, encodeValues(m_values));
 }
 
-void PreferencesStore::loadFromFile()
+std::optional<QHash<QString, QVariant>> PreferencesStore::readFile()
 {
-    m_values.clear();
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return std::nullopt;
+    if (info.isDir())
+        throw Unreadable{QStringLiteral("a folder is where the file should be")};
     QFile file(m_path);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly))
-        throw PreferencesError(QStringLiteral("The preferences could not be read: %1").arg(file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!info.isReadable())
+            throw Unreadable{QStringLiteral("there is no permission to read the file")};
+        throw Unreadable{QStringLiteral("the file could not be opened (%1)").arg(file.errorString())};
+    }
+    if (file.size() > kMaxFileBytes) {
+        file.close();
+        moveAside(QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes));
+        return QHash<QString, QVariant>();
+    }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Unreadable{QStringLiteral("the file could not be read (%1)").arg(file.errorString())};
     file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        // Keep the damaged file for inspection and start empty rather than fail.
-        const QString aside = m_path + QStringLiteral(".corrupt-")
-            + QString::number(QDateTime::currentMSecsSinceEpoch());
-        if (QFile::rename(m_path, aside)) {
-            m_damagedCopy = aside;
-            qCDebug(lcStorage).noquote() << "preferences: unreadable file moved to" << aside;
-        } else {
-            qCDebug(lcStorage).noquote() << "preferences: unreadable file could not be moved to" << aside;
-        }
-        return;
+        moveAside(error.error != QJsonParseError::NoError ? error.errorString()
+                                                          : QStringLiteral("it is not a JSON object"));
+        return QHash<QString, QVariant>();
     }
     const QJsonObject root = doc.object();
-    m_values.reserve(root.size());
-    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
-        if (std::optional<QVariant> value = decodeValue(it.value()))
-            m_values.insert(it.key(), std::move(*value));
-    }
+    QHash<QString, QVariant> values;
+    values.reserve(root.size());
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it)
+        values.insert(it.key(), valueOf(it.value()));
+    return values;
 }
 
-void PreferencesStore::keepInOwnFile(const QString &key)
+// Keeps a damaged file for inspection so that the store can start empty; one
+// that cannot be moved must not be written over, so it counts as unreadable.
+void PreferencesStore::moveAside(const QString &why)
 {
+    const QString aside = m_path + QStringLiteral(".corrupt-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    if (!QFile::rename(m_path, aside)) {
+        qCWarning(lcStorage).noquote() << "preferences: damaged file" << m_path << "(" + why + ")"
+                                       << "could not be moved to" << aside;
+        throw Unreadable{QStringLiteral("the file is damaged and could not be moved aside")};
+    }
+    m_damagedCopy = aside;
+    qCWarning(lcStorage).noquote() << "preferences: damaged file (" + why + ") moved to" << aside;
+}
+
+void PreferencesStore::keepInOwnFile(const QString &key, std::optional<qint64> maxBytes)
+{
+    if (maxBytes)
+        m_ownFileBounds.insert(key, *maxBytes);
     if (m_ownFileKeys.contains(key))
         return;
     Q_ASSERT(m_frames.empty());
@@ -547,7 +621,12 @@ void PreferencesStore::reload()
     if (m_path.isEmpty())
         return;
     Q_ASSERT(m_frames.empty());
-    loadFromFile();
+    try {
+        std::optional<QHash<QString, QVariant>> values = readFile();
+        m_values = values ? std::move(*values) : QHash<QString, QVariant>();
+    } catch (const Unreadable &e) {
+        throw PreferencesError(QStringLiteral("The preferences could not be read: %1").arg(e.reason));
+    }
     m_ownValues.clear();
     m_unread = m_ownFileKeys;
     const QSet<QString> ownKeys = m_ownFileKeys; // a failed move takes its key out

@@ -25,7 +25,8 @@ public:
 // lists. The file form keeps one JSON file, replaced atomically with mode
 // 0600 on every change; the memory form serves tests and can be told to fail.
 // Writes throw PreferencesError when they could not be stored, and then
-// change nothing.
+// change nothing. A key of the file whose value is of no kind the store
+// holds reads as absent (of the wrong kind) and is written back as it was.
 //
 // Values that can reach megabytes (release caches) are kept each in a file
 // of its own beside the preferences file, under the same key, so that
@@ -34,6 +35,9 @@ public:
 class PreferencesStore : public QObject {
     Q_OBJECT
 public:
+    // A file that is there but cannot be read (no permission, a folder in
+    // its place) is left as it is: the store then keeps this run's values in
+    // memory only, and says why in unopened().
     static std::shared_ptr<PreferencesStore> openFile(const QString &path);
     static std::shared_ptr<PreferencesStore> inMemory();
 
@@ -71,11 +75,15 @@ public:
     // file, written atomically with mode 0600; the key reads and writes as
     // any other. A missing or unreadable own file reads as absent. A value of
     // that key still inside the preferences file moves to its own file now.
-    void keepInOwnFile(const QString &key);
+    // With `maxBytes`, an own file larger than that is not read (it reads as
+    // absent); removing the key still deletes it.
+    void keepInOwnFile(const QString &key, std::optional<qint64> maxBytes = std::nullopt);
     // Where the value of such a key is kept (file form).
     QString ownFilePath(const QString &key) const;
 
     // Reads the backing files again (the memory form keeps what it has).
+    // Throws PreferencesError, changing nothing, when the file is there but
+    // cannot be read.
     void reload();
 
     // Memory form only: make the next reads or writes fail.
@@ -86,6 +94,20 @@ public:
     // Where a preferences file that could not be read was moved when the
     // store opened it (the store then started empty); none otherwise.
     std::optional<QString> damagedCopy() const { return m_damagedCopy; }
+
+    // A preferences file that was there at start but could not be read, and
+    // why, in words for the player. The store kept that run in memory and
+    // never touched the file.
+    struct Unopened {
+        QString path;
+        QString reason;
+    };
+    std::optional<Unopened> unopened() const { return m_unopened; }
+
+    // A preferences file larger than this is taken for damaged and moved
+    // aside unread. A player's own file stays far below it: its largest
+    // value, the forum's local drafts, is bounded at 512 KB.
+    static constexpr qint64 kMaxFileBytes = 8 * 1024 * 1024;
 
     // Added to a file's name while it is being written; a leftover of an
     // interrupted write is removed when the store next opens that file.
@@ -113,11 +135,16 @@ private:
     void writeOwnFile(const QString &key, const std::optional<QVariant> &value) const;
     std::optional<QVariant> readOwnFile(const QString &key) const;
     void persist() const;
-    void loadFromFile();
+    // The file's values; none when there is no file. A damaged file is moved
+    // aside first. Throws Unreadable when the file cannot be read or moved.
+    std::optional<QHash<QString, QVariant>> readFile();
+    void moveAside(const QString &why);
     void moveToOwnFile(const QString &key);
 
     QString m_path; // empty for the memory form
     std::optional<QString> m_damagedCopy;
+    std::optional<Unopened> m_unopened;
+    QHash<QString, qint64> m_ownFileBounds;
     QHash<QString, QVariant> m_values;               // what the preferences file holds
     QSet<QString> m_ownFileKeys;
     mutable QHash<QString, QVariant> m_ownValues;    // own-file values read so far

@@ -3,17 +3,23 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Tamsel
 
-// Tells the player, once, that the saved progress could not be read and
-// where the unreadable file was kept. Escape or "OK" closes it.
+// Tells the player, once, that the saved progress could not be read: where
+// the unreadable file was kept, or why the file could not be used at all and
+// that this session is not kept. Escape or "OK" closes it.
 Popup {
     id: notice
     objectName: "damagedPreferencesNotice"
     // Where the damaged file was kept; empty: nothing to tell.
     property string copyPath: ""
+    // A file that could not be read or written at all, and why; empty: none.
+    property string unreadablePath: ""
+    property string unreadableReason: ""
 
     DamagedPreferencesNoticeState {
         id: noticeState
         copyPath: notice.copyPath
+        unreadablePath: notice.unreadablePath
+        unreadableReason: notice.unreadableReason
         onPendingChanged: notice.follow()
     }
 

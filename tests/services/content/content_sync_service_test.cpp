@@ -19,6 +19,7 @@
 #include "support/question_fixtures.h"
 #include "support/task_wait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -310,8 +311,8 @@ TEST_F(ContentSyncTest, BundleAboveItsBoundsIsRefusedAndTheCacheKept)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ContentSyncOptions options = syncOptions();
-        options.maxBundleQuestions = c.maxQuestions;
-        options.maxBundleBytes = c.maxBytes;
+        options.bundleBounds.maxQuestions = c.maxQuestions;
+        options.bundleBounds.maxBytes = c.maxBytes;
         ContentSyncService bounded(session, options);
         content.publishQuestions(QStringLiteral("2"), c.bundle);
         DebugLines debug;
@@ -337,7 +338,7 @@ TEST_F(ContentSyncTest, CacheFileAboveTheByteBoundIsNotReadButKept)
     for (const qint64 bound : { qint64(cachedFile.size()), qint64(cachedFile.size()) - 1 }) {
         SCOPED_TRACE(bound);
         ContentSyncOptions options = syncOptions();
-        options.maxBundleBytes = bound;
+        options.bundleBounds.maxBytes = bound;
         ContentSyncService bounded(session, options);
         DebugLines debug;
         const auto text = waitForTask(bounded.readCachedBundle());
@@ -349,6 +350,84 @@ TEST_F(ContentSyncTest, CacheFileAboveTheByteBoundIsNotReadButKept)
         }
         EXPECT_EQ(fileBytes(sync->cacheFilePath()), cachedFile);
         EXPECT_EQ(preferences->getString(kVersionKey), QStringLiteral("1"));
+    }
+}
+
+// A cache file within the byte bound whose digest matches but that holds more
+// questions than the bound is refused before the bank or the week's count
+// sees any of it; the file stays for the next sync to replace.
+TEST_F(ContentSyncTest, CacheFileAboveTheQuestionBoundNeverReachesTheBank)
+{
+    cacheRelease(QStringLiteral("1"), bundleOf({ 20, 21, 22 }, "2026-01-14"), QStringLiteral("2026-01-14T08:00:00Z"));
+    const QByteArray cachedFile = fileBytes(sync->cacheFilePath());
+    auto assets = AssetStore::inMemory({});
+    assets->put(QStringLiteral("assets/questions.json"), jsonBytes(OrderedJson::array({ questionJson(1) })));
+    assets->put(QStringLiteral("content/catalog.json"), jsonBytes({ { "additions", OrderedJson::array() } }));
+    for (const qsizetype bound : { qsizetype(3), qsizetype(2) }) {
+        SCOPED_TRACE(bound);
+        ContentSyncOptions options = syncOptions();
+        options.bundleBounds.maxQuestions = bound;
+        ContentSyncService bounded(session, options);
+        QuestionService bank(assets, preferences, clock, std::make_shared<SeededRandom>(5));
+        bank.cachedBundleReader = bounded.cachedBundleReader();
+        DebugLines debug;
+        const QList<QuestionPtr> questions = waitForTask(bank.loadQuestions());
+        const std::optional<RecentContentInfo> recent = waitForTask(bounded.recentContentInfo());
+        if (bound == 3) {
+            EXPECT_EQ(questions.size(), 4);
+            ASSERT_TRUE(recent);
+            EXPECT_EQ(recent->count, 3);
+        } else {
+            EXPECT_EQ(questions.size(), 1);
+            EXPECT_EQ(recent, std::nullopt);
+            EXPECT_TRUE(debug.has(
+                QStringLiteral("Read cached bundle failed: the cache file holds 3 questions, more than 2")))
+                << DebugLines::lines().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(fileBytes(sync->cacheFilePath()), cachedFile);
+        EXPECT_EQ(preferences->getString(kChecksumKey), digestOf(cachedFile));
+    }
+}
+
+// The cached release an older version kept beside the preferences is only
+// ever removed; above the escaped size of the byte bound it is not even read
+// first, and discarding a damaged cache deletes it all the same.
+TEST_F(ContentSyncTest, OlderCachedReleaseAboveTheBoundIsDeletedUnread)
+{
+    for (const qint64 size : { qint64(200), qint64(201) }) {
+        SCOPED_TRACE(size);
+        QTemporaryDir dir;
+        auto stored = PreferencesStore::openFile(dir.filePath(QStringLiteral("preferences.json")));
+        ContentSyncOptions options = syncOptions();
+        options.preferences = stored;
+        options.cacheFolder = dir.filePath(QStringLiteral("data"));
+        options.bundleBounds.maxBytes = 100; // its escaped form: 200
+        ContentSyncService bounded(session, options);
+        const QString older = stored->ownFilePath(kLegacyKey);
+        const QByteArray head = "{\"cached_release_bundle_v1\":\"";
+        {
+            QFile file(older);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(head + QByteArray(size - head.size() - 2, '[') + "\"}");
+        }
+        ASSERT_EQ(QFileInfo(older).size(), size);
+        // A cache whose digest no longer matches is discarded with the older release.
+        ASSERT_TRUE(QDir().mkpath(options.cacheFolder));
+        {
+            QFile file(bounded.cacheFilePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[]");
+        }
+        stored->setString(kChecksumKey, QString(64, QLatin1Char('0')));
+
+        LogCapture log(LogCapture::withDebug);
+        EXPECT_EQ(waitForTask(bounded.readCachedBundle()), std::nullopt);
+        EXPECT_FALSE(log.linesWith(QStringLiteral("Cached bundle checksum mismatch, discarding")).isEmpty());
+        const QStringList unread = log.linesWith(QStringLiteral("is larger than 200 bytes and was not read"));
+        EXPECT_EQ(unread.size(), size > 200 ? 1 : 0) << log.lines.join(u'\n').toStdString();
+        EXPECT_FALSE(QFile::exists(older));
+        EXPECT_FALSE(QFile::exists(bounded.cacheFilePath()));
+        EXPECT_FALSE(stored->contains(kChecksumKey));
     }
 }
 
@@ -415,6 +494,29 @@ TEST_F(ContentSyncTest, SecondCallerJoinsTheRunningSync)
     EXPECT_TRUE(waitForTask(std::move(second)));
     EXPECT_EQ(content.calls(kManifest), 1);
     EXPECT_EQ(content.calls(kBundle), 1);
+}
+
+TEST(BundleBounds, ListItemsAreCountedWithoutBuildingTheList)
+{
+    const struct {
+        const char *text;
+        qsizetype items;
+    } cases[] = {
+        { "[]", 0 },
+        { " \n[ \t]", 0 },
+        { "[1]", 1 },
+        { "\xEF\xBB\xBF[1,2]", 2 },
+        { R"([{"a":[1,2,{"b":","}]},"x,]\"",[],3])", 4 },
+        { R"(["\\",{"q":"\\\""},"]"])", 3 },
+        { "{\"a\":[1,2]}", 0 },
+        { "", 0 },
+        { "7", 0 },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BundleBounds::countListItems(QByteArrayView(c.text)), c.items) << c.text;
+    // As many as the bank's reader finds in a real bundle.
+    const QByteArray bundle = QByteArray::fromStdString(bundleOf({ 1, 2, 3, 4, 5 }).dump());
+    EXPECT_EQ(BundleBounds::countListItems(bundle), 5);
 }
 
 TEST_F(ContentSyncTest, CacheLivesInTheAppsOwnDataFolder)

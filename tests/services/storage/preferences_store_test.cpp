@@ -1,10 +1,15 @@
 #include "services/storage/preferences_store.h"
 
 #include "support/file_size_limit.h"
+#include "support/log_capture.h"
+#include "support/unprivileged_rerun.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -380,4 +385,205 @@ TEST(PreferencesStoreFiles, ManyKeysAndAwkwardTextsRoundTrip)
     EXPECT_EQ(store->getInt(QStringLiteral("k4999")), 4999);
     EXPECT_EQ(store->getString(awkward), awkward);
     EXPECT_EQ(store->getStringList(QStringLiteral("list")), QStringList({awkward, QString()}));
+}
+
+// ---------------------------------------------------------------- the player's file at its limits
+
+namespace {
+
+struct FileState {
+    QByteArray bytes;
+    QFile::Permissions permissions;
+    QDateTime modified;
+    bool operator==(const FileState &) const = default;
+};
+
+FileState stateOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return {fileBytes(path), info.permissions(), info.lastModified()};
+}
+
+} // namespace
+
+// A file up to the bound is read; one byte more and it is taken for damaged:
+// moved aside unread, the player told through damagedCopy, a line logged.
+TEST(PreferencesStoreFiles, AFileAboveTheSizeBoundIsMovedAsideUnread)
+{
+    for (const qint64 size : {PreferencesStore::kMaxFileBytes, PreferencesStore::kMaxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        // {"flag":true,"pad":"xxx…"} of exactly `size` bytes.
+        const QByteArray head("{\"flag\":true,\"pad\":\"");
+        const QByteArray bytes = head + QByteArray(size - head.size() - 2, 'x') + "\"}";
+        ASSERT_EQ(bytes.size(), size);
+        writeBytes(path, bytes);
+
+        LogCapture log;
+        auto store = PreferencesStore::openFile(path);
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("prefs.json.corrupt-*")});
+        if (size == PreferencesStore::kMaxFileBytes) {
+            EXPECT_EQ(store->getBool(QStringLiteral("flag")), true);
+            EXPECT_EQ(store->damagedCopy(), std::nullopt);
+            EXPECT_TRUE(aside.isEmpty());
+            EXPECT_TRUE(log.linesWith(QStringLiteral("preferences:")).isEmpty()) << log.lines.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(store->keys().isEmpty());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(store->damagedCopy(), dir.filePath(aside.first()));
+        EXPECT_EQ(fileBytes(dir.filePath(aside.first())), bytes);
+        const QStringList lines = log.linesWith(QStringLiteral("larger than 8388608 bytes"));
+        ASSERT_EQ(lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.first().contains(dir.filePath(aside.first())));
+        // The store goes on with a fresh file.
+        store->setBool(QStringLiteral("fresh"), true);
+        EXPECT_EQ(PreferencesStore::openFile(path)->getBool(QStringLiteral("fresh")), true);
+    }
+}
+
+// Numbers read as integers where they are whole; any value of a kind the
+// store does not hold reads as absent but goes back into the file as it was.
+TEST(PreferencesStoreFiles, NumbersAndValuesOfOtherKindsSurviveTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    writeBytes(path, R"({"count":42,"big":9007199254740993,"negative":-3,"whole":7.0,"stored":{"int":"12"},
+        "fraction":1.5,"huge":1e300,"nothing":null,"object":{"b":1,"a":[1,"x",{"c":null}]},
+        "mixed list":["a",1],"bad int":{"int":"twelve"},"text":"t"})");
+    const QJsonObject before = QJsonDocument::fromJson(fileBytes(path)).object();
+    const QStringList unknown = {QStringLiteral("fraction"), QStringLiteral("huge"), QStringLiteral("nothing"),
+                                 QStringLiteral("object"), QStringLiteral("mixed list"), QStringLiteral("bad int")};
+
+    auto store = PreferencesStore::openFile(path);
+    const struct {
+        const char *key;
+        qint64 value;
+    } integers[] = {{"count", 42}, {"big", 9007199254740993LL}, {"negative", -3}, {"whole", 7}, {"stored", 12}};
+    for (const auto &i : integers)
+        EXPECT_EQ(store->getInt(QString::fromLatin1(i.key)), i.value) << i.key;
+    for (const QString &key : unknown) {
+        EXPECT_TRUE(store->contains(key)) << key.toStdString();
+        EXPECT_EQ(store->getInt(key), std::nullopt) << key.toStdString();
+        EXPECT_EQ(store->getString(key), std::nullopt) << key.toStdString();
+        EXPECT_EQ(store->getStringList(key), std::nullopt) << key.toStdString();
+    }
+
+    store->setBool(QStringLiteral("new"), true);
+    const QJsonObject after = QJsonDocument::fromJson(fileBytes(path)).object();
+    for (const QString &key : unknown)
+        EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+    EXPECT_EQ(after.value(QStringLiteral("text")), QJsonValue(QStringLiteral("t")));
+    auto reopened = PreferencesStore::openFile(path);
+    for (const auto &i : integers)
+        EXPECT_EQ(reopened->getInt(QString::fromLatin1(i.key)), i.value) << i.key;
+    EXPECT_EQ(reopened->getBool(QStringLiteral("new")), true);
+
+    // Written or removed by name, such a value goes like any other.
+    reopened->setString(QStringLiteral("fraction"), QStringLiteral("now text"));
+    reopened->remove(QStringLiteral("nothing"));
+    const QJsonObject last = QJsonDocument::fromJson(fileBytes(path)).object();
+    EXPECT_EQ(last.value(QStringLiteral("fraction")), QJsonValue(QStringLiteral("now text")));
+    EXPECT_FALSE(last.contains(QStringLiteral("nothing")));
+    EXPECT_EQ(last.value(QStringLiteral("object")), before.value(QStringLiteral("object")));
+}
+
+// A file that is there but cannot be read is left exactly as it was: the run
+// goes on in memory, the store says why, and a line is logged at the default
+// level. Root reads any file, so the permission case runs as nobody.
+TEST(PreferencesStoreFiles, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    RUN_AS_UNPRIVILEGED_USER();
+    enum class Blocker { noPermission, folder };
+    for (const Blocker blocker : {Blocker::noPermission, Blocker::folder}) {
+        SCOPED_TRACE(int(blocker));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        if (blocker == Blocker::folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.json")));
+            writeBytes(dir.filePath(QStringLiteral("prefs.json/inside")), "kept");
+        } else {
+            writeBytes(path, R"({"onboarding_complete":true,"score_history":["{\"score\":5}"]})");
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::Permissions()));
+            ASSERT_FALSE(QFile(path).open(QIODevice::ReadOnly)) << "this user can read a file of mode 0000";
+        }
+        writeBytes(path + QStringLiteral(".partial"), "{\"half");
+        const FileState before = stateOf(path);
+
+        LogCapture log;
+        auto store = PreferencesStore::openFile(path);
+        ASSERT_TRUE(store->unopened());
+        EXPECT_EQ(store->unopened()->path, path);
+        const QString reason = blocker == Blocker::folder ? QStringLiteral("a folder is where the file should be")
+                                                          : QStringLiteral("there is no permission to read the file");
+        EXPECT_EQ(store->unopened()->reason, reason);
+        EXPECT_EQ(store->damagedCopy(), std::nullopt);
+        const QStringList lines = log.linesWith(reason);
+        ASSERT_EQ(lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(lines.first().contains(path));
+
+        // The run works in memory and nothing reaches the folder.
+        store->setBool(QStringLiteral("onboarding_complete"), false);
+        store->keepInOwnFile(kCache);
+        store->setString(kCache, QStringLiteral("release"));
+        EXPECT_EQ(store->getBool(QStringLiteral("onboarding_complete")), false);
+        EXPECT_EQ(store->getString(kCache), QStringLiteral("release"));
+        store.reset();
+        EXPECT_EQ(stateOf(path), before);
+        QStringList expected = {QStringLiteral("prefs.json"), QStringLiteral("prefs.json.partial")};
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), expected);
+        if (blocker == Blocker::folder) {
+            EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("prefs.json/inside"))), QByteArray("kept"));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            EXPECT_EQ(PreferencesStore::openFile(path)->getBool(QStringLiteral("onboarding_complete")), true);
+        }
+    }
+}
+
+// A file that turns unreadable while the app runs fails a reload and leaves
+// the values as they were.
+TEST(PreferencesStoreFiles, AReloadOfAFileThatCannotBeReadChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    auto store = PreferencesStore::openFile(path);
+    store->setString(QStringLiteral("k"), QStringLiteral("v"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.json")));
+    EXPECT_THROW(store->reload(), PreferencesError);
+    EXPECT_EQ(store->getString(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_EQ(store->unopened(), std::nullopt);
+}
+
+// An own file above its bound is never read; removing its key deletes it.
+TEST(PreferencesStoreOwnFiles, AnOwnFileAboveItsBoundIsNotReadButRemovable)
+{
+    for (const qint64 bound : {qint64(64), qint64(63)}) {
+        SCOPED_TRACE(bound);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("prefs.json"));
+        auto store = PreferencesStore::openFile(path);
+        const QByteArray head = "{\"release_cache\":\"";
+        const QByteArray bytes = head + QByteArray(64 - head.size() - 2, 'r') + "\"}";
+        ASSERT_EQ(bytes.size(), 64);
+        writeBytes(store->ownFilePath(kCache), bytes);
+        store->keepInOwnFile(kCache, bound);
+
+        LogCapture log;
+        const std::optional<QString> value = store->getString(kCache);
+        const QStringList lines = log.linesWith(QStringLiteral("was not read"));
+        if (bound == 64) {
+            EXPECT_EQ(value, QString(64 - head.size() - 2, QLatin1Char('r')));
+            EXPECT_TRUE(lines.isEmpty());
+        } else {
+            EXPECT_EQ(value, std::nullopt);
+            ASSERT_EQ(lines.size(), 1) << log.lines.join('\n').toStdString();
+            EXPECT_TRUE(lines.first().contains(store->ownFilePath(kCache)));
+            EXPECT_TRUE(QFile::exists(store->ownFilePath(kCache)));
+        }
+        store->remove(kCache);
+        EXPECT_FALSE(QFile::exists(store->ownFilePath(kCache)));
+    }
 }

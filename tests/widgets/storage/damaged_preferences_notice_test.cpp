@@ -38,6 +38,27 @@ TEST(DamagedPreferencesNoticeState, PendingOnceForACopyUntilClosed)
     EXPECT_EQ(pending.count(), 2);
 }
 
+// A file that could not be used at all is told with its reason and path,
+// and that the session is not kept; the damaged-copy wording does not show.
+TEST(DamagedPreferencesNoticeState, TellsWhyAFileCouldNotBeUsed)
+{
+    const QString path = QStringLiteral("/home/p/.local/share/Tovel/tamsel/preferences.json");
+    DamagedPreferencesNoticeState state;
+    QSignalSpy pending(&state, &DamagedPreferencesNoticeState::pendingChanged);
+    state.setUnreadableReason(QStringLiteral("there is no permission to read the file"));
+    EXPECT_FALSE(state.pending()) << "a reason alone names no file";
+    state.setUnreadablePath(path);
+    EXPECT_TRUE(state.pending());
+    EXPECT_EQ(pending.count(), 1);
+    EXPECT_EQ(state.message(),
+              QStringLiteral("Tamsel can't read or save your progress and settings here: there is no permission to "
+                             "read the file. It started fresh, and nothing from this session will be kept. The file "
+                             "was left as it is:\n")
+                  + path);
+    state.dismiss();
+    EXPECT_FALSE(state.pending());
+}
+
 // The dialog opens by itself when there is a copy to tell of, names it, and
 // closes with Escape or with its OK button pressed from the keyboard.
 TEST(DamagedPreferencesNotice, OpensWithTheCopyAndClosesFromTheKeyboard)

@@ -99,7 +99,7 @@ public:
         auto *practice = app->view().contentItem()->findChild<FactPracticeScreenState *>(QStringLiteral("practiceState"));
         if (!practice || !spinUntil([&] { return practice->view() == QStringLiteral("playing"); }))
             return nullptr;
-        if (!press(window, QStringLiteral("option_%1").arg(practice->question()->correctIndex), Qt::Key_Space))
+        if (!press(window, QStringLiteral("option_%1").arg(practice->question().get()->correctIndex), Qt::Key_Space))
             return nullptr;
         return app->waitFor(QStringLiteral("practiceVerdict")) ? app->find(QStringLiteral("factPracticeScreen")) : nullptr;
     }

@@ -102,7 +102,8 @@ TEST_F(TabWalkRoom, ThePlayPageAndEveryViewOfALiveRoom)
          [&]() -> QQuickItem * {
              if (!FocusWalk::tabTo(window, QStringLiteral("room_code_field")))
                  return nullptr;
-             QTest::keyClicks(window, QStringLiteral("ab"));
+             QTest::keyClick(window, Qt::Key_A);
+             QTest::keyClick(window, Qt::Key_B);
              FocusWalk::key(window, Qt::Key_Return);
              return view(QStringLiteral("room-unavailable"));
          },

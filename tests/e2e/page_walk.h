@@ -35,6 +35,8 @@ struct Page {
     int minimum = 1;
     // Whether the tab bar shares the round (a tab's own page does).
     bool withTabBar = false;
+    // Named controls outside the page that share its round on purpose.
+    QStringList sharedWith = {};
 };
 
 struct Round {
@@ -112,7 +114,8 @@ inline QStringList faults(const Round &round, QQuickItem *root, const QList<QQui
             found << QStringLiteral("a focused item went away during the round");
             continue;
         }
-        items << item;
+        if (item != root)
+            items << item;
         if (!within(item, scopes))
             found << nameOf(item) + QStringLiteral(" takes focus outside the page");
         else if (!shown(item))
@@ -162,6 +165,11 @@ inline void walk(AppHarness &app, const Page &page, QQuickItem *root)
         QQuickItem *bar = app.find(QStringLiteral("tabBar"));
         ASSERT_NE(bar, nullptr) << s(page.name);
         scopes << bar;
+    }
+    for (const QString &name : page.sharedWith) {
+        QQuickItem *shared = app.find(name);
+        ASSERT_NE(shared, nullptr) << s(page.name) << ": " << s(name);
+        scopes << shared;
     }
     EXPECT_TRUE(FocusWalk::settle(root)) << s(page.name);
     // What loads after the page (a source chip, say) joins a later round.

@@ -53,7 +53,10 @@ void playQuizToTheEnd(AppHarness &app, QSet<QString> &walked)
         ASSERT_NE(app.waitFor(QStringLiteral("result-next-button")), nullptr);
         if (!walked.contains(QStringLiteral("sheet"))) {
             walked.insert(QStringLiteral("sheet"));
-            page_walk::walk(app, {QStringLiteral("explanation sheet"), {}, {QStringLiteral("result-next-button")}, 1},
+            // The quiz's leave button stays above the sheet and in its round.
+            page_walk::walk(app,
+                            {QStringLiteral("explanation sheet"), {}, {QStringLiteral("result-next-button")}, 1, false,
+                             {QStringLiteral("leaveQuiz")}},
                             app.find(QStringLiteral("resultSheetPanel")));
         }
         ASSERT_TRUE(app.click(QStringLiteral("result-next-button")));

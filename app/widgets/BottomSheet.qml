@@ -26,6 +26,9 @@ Popup {
 
     parent: T.Overlay.overlay
     width: parent ? Math.min(parent.width, TamselTheme.metrics.sheetMaxWidth) : 400
+    // Bound, not left to the popup: an open popup keeps the height it opened
+    // with when its content grows later (texts that arrive after the request).
+    height: implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
     modal: true

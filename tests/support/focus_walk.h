@@ -90,7 +90,9 @@ inline QList<QQuickItem *> pressables(QQuickItem *root)
         if (!item->isVisible())
             return;
         QQuickItem *target = nullptr;
-        if (item->inherits("QQuickMouseArea"))
+        // A mouse area's own `enabled` (its property, not the item's) says
+        // whether it takes presses.
+        if (item->inherits("QQuickMouseArea") && item->property("enabled").toBool())
             target = item->parentItem();
         else if (item->inherits("QQuickAbstractButton"))
             target = item;

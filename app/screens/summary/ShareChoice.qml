@@ -9,6 +9,10 @@ ItemDelegate {
     property string title
     property string subtitle
     Accessible.name: title
+    // Delegates take no focus by default; this one is a choice Tab must reach.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) choice.clicked() }
+    Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) choice.clicked() }
 
     contentItem: Row {
         spacing: TamselTheme.metrics.spacingL
@@ -19,5 +23,9 @@ ItemDelegate {
             TamselText { role: TamselText.Caption; color: TamselTheme.tms.textSecondary; text: choice.subtitle }
         }
     }
-    background: Rectangle { color: choice.hovered ? TamselTheme.withAlpha(TamselTheme.tms.accent, 20) : "transparent" }
+    background: Rectangle {
+        color: choice.hovered ? TamselTheme.withAlpha(TamselTheme.tms.accent, 20) : "transparent"
+        border.width: choice.visualFocus ? TamselTheme.metrics.focusRingWidth : 0
+        border.color: TamselTheme.tms.focusRing
+    }
 }

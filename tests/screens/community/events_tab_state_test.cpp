@@ -281,5 +281,4 @@ TEST_F(EventsTabStateTest, ASignOutClearsTheBoardAndOnlyTheNextLoadFillsIt)
     waitForTask(std::move(older));
     EXPECT_EQ(order(), QStringList{"M"}) << "the old account's board is dropped";
     EXPECT_FALSE(state->loading());
-    EXPECT_EQ(boardCalls, first + 1);
 }

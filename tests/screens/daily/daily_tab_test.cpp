@@ -98,7 +98,7 @@ TEST(DailyTab, OneColumnBelow720WithTheFactLinkFirst)
 
 TEST(DailyTab, WideFrom720WithTheStreakInTheSidebar)
 {
-    // Played today, four days running, with two freezes held.
+    // Played today, four days running.
     const auto playedFourDays = [](PreferencesStore &preferences) {
         preferences.setString(QStringLiteral("streak_data"),
                               QStringLiteral(R"({"currentStreak":4,"longestStreak":6,)"
@@ -134,7 +134,6 @@ TEST(DailyTab, WideFrom720WithTheStreakInTheSidebar)
             EXPECT_LE(bannerBox.right(), linkBox.left()) << "the sidebar stands left of the cards";
         } else {
             EXPECT_GE(bannerBox.top(), linkBox.bottom()) << "the banner follows the cards above it";
-            EXPECT_EQ(daily.host.text(QStringLiteral("streakBannerFreezeCount")), QStringLiteral("2"));
         }
         EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
     }

@@ -51,22 +51,80 @@ QString pathOf(const QString &key)
 
 TEST(AwardArt, EveryIdHasItsFiles)
 {
-    for (const TitleInfo &step : StatsService::titleLadder()) {
-        SCOPED_TRACE(step.title.toStdString());
-        EXPECT_TRUE(AwardArt::titleArt(step.title).endsWith(QLatin1String(".svg")));
-        EXPECT_TRUE(AwardArt::titleAnimation(step.title).endsWith(QLatin1String(".json")));
+    // The artwork of every title, category badge and milestone, by name.
+    const struct {
+        const char *title;
+        const char *art;
+        const char *animation;
+    } titles[] = {
+        {"Curious Sprout", "curious_sprout.svg", "curious_sprout.json"},
+        {"Seedling Scholar", "seedling_scholar.svg", "curious_sprout.json"},
+        {"Bean Counter", "bean_counter.svg", "bean_counter.json"},
+        {"Tofu Apprentice", "tofu_apprentice.svg", "tofu_master.json"},
+        {"Tempeh Titan", "tempeh_titan.svg", "tempeh_titan.json"},
+        {"Seitan Sage", "seitan_sage.svg", "eco_warrior.json"},
+        {"Quinoa Quizmaster", "quinoa_quizmaster.svg", "nutrition_nerd.json"},
+        {"Level 99 Vegan Guru", "level_99_guru.svg", "level_99_guru.json"},
+    };
+    const struct {
+        const char *key;
+        const char *name;
+        const char *unlocked;
+        const char *locked;
+    } badges[] = {
+        {"nutrition", "Nutrition Nerd", "nutrition_nerd_unlocked.svg", "nutrition_nerd_locked.svg"},
+        {"environment", "Eco-Warrior", "eco_warrior_unlocked.svg", "eco_warrior_locked.svg"},
+        {"ingredients", "Label Detective", "label_detective_unlocked.svg", "label_detective_locked.svg"},
+        {"supplements", "Supplement Sage", "supplement_sage_unlocked.svg", "supplement_sage_locked.svg"},
+        {"history", "History Buff", "history_buff_unlocked.svg", "history_buff_locked.svg"},
+        {"origins", "Globe Trotter", "globe_trotter_unlocked.svg", "globe_trotter_locked.svg"},
+        {"people", "People Power", "people_power_unlocked.svg", "people_power_locked.svg"},
+        {"would_you_believe", "Myth Buster", "myth_buster_unlocked.svg", "myth_buster_locked.svg"},
+    };
+    const struct {
+        const char *id;
+        const char *art;
+    } milestones[] = {
+        {"first_quiz", "milestone_footprint.svg"}, {"first_perfect", "milestone_diamond.svg"},
+        {"q_100", "milestone_100_wreath.svg"},     {"q_500", "milestone_graduation.svg"},
+        {"q_1000", "milestone_crown.svg"},         {"streak_7", "milestone_streak_7.svg"},
+        {"streak_30", "milestone_streak_30.svg"},
+    };
+    const auto inFolder = [](const char *file) { return QStringLiteral("assets/award_badges/") + QLatin1String(file); };
+
+    QStringList ladder;
+    for (const TitleInfo &step : StatsService::titleLadder())
+        ladder << step.title;
+    QStringList expectedLadder;
+    for (const auto &t : titles) {
+        SCOPED_TRACE(t.title);
+        expectedLadder << QString::fromUtf8(t.title);
+        EXPECT_EQ(AwardArt::titleArt(QString::fromUtf8(t.title)), inFolder(t.art));
+        EXPECT_EQ(AwardArt::titleAnimation(QString::fromUtf8(t.title)), inFolder(t.animation));
     }
-    const auto &badges = StatsProvider::badgeDisplayNames();
-    for (auto it = badges.cbegin(); it != badges.cend(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        EXPECT_TRUE(AwardArt::badgeArt(it.key(), true).endsWith(QLatin1String("_unlocked.svg")));
-        EXPECT_TRUE(AwardArt::badgeArt(it.key(), false).endsWith(QLatin1String("_locked.svg")));
-        EXPECT_EQ(AwardArt::badgeArtByName(it.value()), AwardArt::badgeArt(it.key(), true));
+    EXPECT_EQ(ladder, expectedLadder) << "a title without art";
+
+    QHash<QString, QString> names;
+    for (const auto &b : badges) {
+        SCOPED_TRACE(b.key);
+        names.insert(QString::fromUtf8(b.key), QString::fromUtf8(b.name));
+        EXPECT_EQ(AwardArt::badgeArt(QString::fromUtf8(b.key), true), inFolder(b.unlocked));
+        EXPECT_EQ(AwardArt::badgeArt(QString::fromUtf8(b.key), false), inFolder(b.locked));
+        EXPECT_EQ(AwardArt::badgeArtByName(QString::fromUtf8(b.name)), inFolder(b.unlocked));
     }
-    for (const MilestoneDef &def : StatsService::milestoneDefs()) {
-        SCOPED_TRACE(def.id.toStdString());
-        EXPECT_TRUE(AwardArt::milestoneArt(def.id).endsWith(QLatin1String(".svg")));
+    EXPECT_EQ(StatsProvider::badgeDisplayNames(), names) << "a badge without art";
+
+    QStringList ids;
+    for (const MilestoneDef &def : StatsService::milestoneDefs())
+        ids << def.id;
+    QStringList expectedIds;
+    for (const auto &m : milestones) {
+        SCOPED_TRACE(m.id);
+        expectedIds << QString::fromUtf8(m.id);
+        EXPECT_EQ(AwardArt::milestoneArt(QString::fromUtf8(m.id)), inFolder(m.art));
     }
+    EXPECT_EQ(ids, expectedIds) << "a milestone without art";
+
     for (const QString &key : allKeys()) {
         SCOPED_TRACE(key.toStdString());
         EXPECT_TRUE(QFile::exists(pathOf(key))) << "not shipped";

@@ -1,9 +1,9 @@
 // The Daily tab in the real app against a loopback game server serving
 // today's challenge with its learning edition and a forum holding the day's
-// discussion: from home to the Daily tab, today's fact read on the "Daily
-// edition" page, its practice answered, its discussion opened, the challenge
-// answered; by mouse and by keyboard alone.
-#include "screens/daily/daily_learning_card_state.h"
+// discussion: from home to the Daily tab, the day's discussion from its
+// link, today's fact read on the "Daily edition" page the Community tab's
+// announcement opens, its practice answered, its discussion opened, the
+// challenge answered; by mouse and by keyboard alone.
 #include "screens/discover/fact_practice_screen_state.h"
 #include "services/progress/stats_service.h"
 #include "services/shell/tab_controller_service.h"
@@ -117,12 +117,22 @@ TEST_F(DailyTabJourney, TheDayByMouse)
     ASSERT_NE(app->waitFor(QStringLiteral("dailyQuestion")), nullptr);
     app->screenshot(QStringLiteral("journey_daily_tab_480"));
 
-    // Today's fact, on the "Daily edition" page (the join button opens the
-    // discussion, the compact link with its discussion open as well).
-    auto *tabCard = state<DailyLearningCardState>(QStringLiteral("dailyLearningState"));
-    ASSERT_NE(tabCard, nullptr);
-    tabCard->openEdition();
+    // The compact link, its discussion open, leads into the discussion.
+    ASSERT_TRUE(app->click(QStringLiteral("daily_fact_link")));
+    ASSERT_NE(app->waitFor(QStringLiteral("forumPost_0")), nullptr) << app->warnings().join('\n').toStdString();
+    EXPECT_EQ(app->find(QStringLiteral("forumTopicTitle"))->property("text").toString(),
+              QStringLiteral("Today's fact: B12"));
+    app->screenshot(QStringLiteral("journey_daily_discussion"));
+    ASSERT_TRUE(app->click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(app->waitUntilGone(QStringLiteral("forumTopicScreen")));
+
+    // Today's fact, on the "Daily edition" page, from the Community tab's
+    // announcement.
+    ASSERT_TRUE(app->click(QStringLiteral("tab_community")));
+    ASSERT_NE(app->waitFor(QStringLiteral("dailyAnnouncementCard")), nullptr);
+    ASSERT_TRUE(app->click(QStringLiteral("dailyReadEdition")));
     ASSERT_NE(app->waitFor(QStringLiteral("dailyFullCard")), nullptr);
+    EXPECT_FALSE(app->find(QStringLiteral("dailyFactTitle"))->property("text").toString().isEmpty());
     app->screenshot(QStringLiteral("journey_daily_edition"));
 
     // Its practice, score-neutral.
@@ -145,14 +155,14 @@ TEST_F(DailyTabJourney, TheDayByMouse)
     ASSERT_NE(app->waitFor(QStringLiteral("forumPost_0")), nullptr) << app->warnings().join('\n').toStdString();
     EXPECT_EQ(app->find(QStringLiteral("forumTopicTitle"))->property("text").toString(),
               QStringLiteral("Today's fact: B12"));
-    app->screenshot(QStringLiteral("journey_daily_discussion"));
     ASSERT_TRUE(app->click(QStringLiteral("appBarBack")));
     ASSERT_TRUE(app->waitUntilGone(QStringLiteral("forumTopicScreen")));
 
     ASSERT_TRUE(app->click(QStringLiteral("appBarBack")));
     ASSERT_TRUE(app->waitUntilGone(QStringLiteral("dailyFullCard")));
 
-    // The challenge, answered on the tab.
+    // The challenge, answered on the Daily tab the board's invitation opens.
+    ASSERT_TRUE(app->click(QStringLiteral("communityOpenDaily")));
     ASSERT_NE(app->waitFor(QStringLiteral("dailyQuestion")), nullptr);
     auto *challenge = state<DailyChallengeCardState>(QStringLiteral("dailyState"));
     ASSERT_NE(challenge, nullptr);

@@ -5,6 +5,7 @@
 // the code field, each found and pressed as a screen reader user does.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,29 @@ bool shows(const QString &tree, const QString &start)
     return false;
 }
 
+// How many board loads failed, by the lines the program wrote.
+int failedBoardLoads(const QByteArray &output)
+{
+    int count = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (line.contains("Events load failed") || line.contains("Community board load failed"))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
-    ASSERT_TRUE(tamsel.start());
+    // Each load of the board that fails leaves a line in the program's output.
+    qputenv("QT_LOGGING_RULES", "tamsel.community.debug=true;tamsel.ui.debug=true");
+    const bool started = tamsel.start();
+    qunsetenv("QT_LOGGING_RULES");
+    ASSERT_TRUE(started);
+    const auto failedLoads = [&] { return failedBoardLoads(tamsel.output()); };
     QString tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"Community\"")); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("Community"))) << qPrintable(tree);
 
@@ -47,9 +64,14 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
     EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Community forum\""))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Retry\""))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Not right now\" []"))) << qPrintable(tree) << tamsel.output().constData();
+    // "Retry" loads the board again; it fails again and says so again.
+    ASSERT_TRUE(pollUntil([&] { return failedLoads() >= 1; }, 15000, 100)) << tamsel.output().constData();
+    const int failedBefore = failedLoads();
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Retry")));
+    EXPECT_TRUE(pollUntil([&] { return failedLoads() > failedBefore; }, 15000, 100)) << tamsel.output().constData();
     tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Not right now\" []")); });
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Not right now\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Retry\""))) << qPrintable(tree);
 
     // The forum entry opens the forum, and back returns.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Community forum")));

@@ -1,11 +1,17 @@
 // The live room page through the accessibility bus alone, against the
 // loopback game server with a second player in the host program: the app
-// hosts (the code panel, the lobby alone and with a friend, five questions,
-// the result), and the app joins a room and leaves it mid-question by the
-// back button, each step by the actions a screen reader user runs.
+// hosts (the code panel, the lobby alone and with a friend, five questions
+// answered right or wrong by the shipped library, the result), and the app
+// joins a room and leaves it mid-question by the back button, each step by
+// the actions a screen reader user runs.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
 
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -37,14 +43,39 @@ QString questionLabel(int number)
     return QStringLiteral("label \"Question %1 of 5\"").arg(number);
 }
 
-// The options of question `number`: the push buttons right after its heading.
-QStringList optionsOf(const QString &tree, int number)
+// A name as the tree writes it, read back: \n, \" and \\ undone.
+QString unescaped(const QString &name)
 {
-    const QStringList lines = showing(tree);
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) == QLatin1Char('\\') && i + 1 < name.size()) {
+            const QChar next = name.at(++i);
+            out += next == QLatin1Char('n') ? QChar(QLatin1Char('\n')) : next;
+        } else {
+            out += name.at(i);
+        }
+    }
+    return out;
+}
+
+// Where question `number`'s label stands among the showing lines, its
+// heading right after it; -1 when it does not show.
+qsizetype labelAt(const QStringList &lines, int number)
+{
     qsizetype at = 0;
     while (at < lines.size() && !lines.at(at).startsWith(questionLabel(number) + QStringLiteral(" [")))
         ++at;
     if (at == lines.size() || at + 1 >= lines.size() || !lines.at(at + 1).startsWith(QStringLiteral("heading \"")))
+        return -1;
+    return at;
+}
+
+// The options of question `number`: the push buttons right after its heading.
+QStringList optionsOf(const QString &tree, int number)
+{
+    const QStringList lines = showing(tree);
+    qsizetype at = labelAt(lines, number);
+    if (at < 0)
         return {};
     static const QRegularExpression button(QStringLiteral("^push button \"(.*)\" \\["));
     QStringList options;
@@ -52,9 +83,55 @@ QStringList optionsOf(const QString &tree, int number)
         const auto match = button.match(lines.at(at));
         if (!match.hasMatch())
             break;
-        options << match.captured(1);
+        options << unescaped(match.captured(1));
     }
     return options;
+}
+
+// The text of question `number`, from its heading.
+QString questionText(const QString &tree, int number)
+{
+    const QStringList lines = showing(tree);
+    const qsizetype at = labelAt(lines, number);
+    static const QRegularExpression heading(QStringLiteral("^heading \"(.*)\" \\["));
+    const auto match = at < 0 ? QRegularExpressionMatch() : heading.match(lines.at(at + 1));
+    return match.hasMatch() ? unescaped(match.captured(1)) : QString();
+}
+
+// The right option of each question of the shipped library, by its text.
+const QHash<QString, QString> &rightOptions()
+{
+    static const QHash<QString, QString> right = [] {
+        QHash<QString, QString> out;
+        QFile file(qEnvironmentVariable("TAMSEL_SOURCE_DIR") + QStringLiteral("/assets/questions.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
+            const QJsonObject question = entry.toObject();
+            const QJsonArray options = question.value(QStringLiteral("options")).toArray();
+            out.insert(question.value(QStringLiteral("question")).toString(),
+                       options.at(question.value(QStringLiteral("correct_index")).toInt()).toString());
+        }
+        return out;
+    }();
+    return right;
+}
+
+// The option of question `number` that the library holds right, or one it
+// holds wrong; empty when the question is not the library's.
+QString optionFor(const QString &tree, int number, bool right)
+{
+    const QString correct = rightOptions().value(questionText(tree, number));
+    const QStringList options = optionsOf(tree, number);
+    if (correct.isEmpty() || !options.contains(correct))
+        return {};
+    if (right)
+        return correct;
+    for (const QString &option : options) {
+        if (option != correct)
+            return option;
+    }
+    return {};
 }
 
 // Question `number` alone on screen (the one before it has faded out) with its options.
@@ -111,25 +188,28 @@ TEST(AccessibilityRoomBus, AHostSharesTheCodeAndPlaysTheRoomToItsResult)
     EXPECT_TRUE(tamsel.readings().join('\n').contains(QStringLiteral("\"Room code copied.\""))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Start 5-question room")));
 
-    // Five questions: the first option each time, then on.
+    // Five questions: the right option of the first, third and fifth, a
+    // wrong one of the second and fourth, then on.
     for (int q = 1; q <= 5; ++q) {
         tree = tamsel.treeWhen([&](const QString &t) { return showsQuestion(t, q); });
         ASSERT_TRUE(showsQuestion(tree, q)) << qPrintable(tree);
         EXPECT_TRUE(shows(tree, QStringLiteral("progress bar \"Room progress\""))) << qPrintable(tree);
-        ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), optionsOf(tree, q).first()));
+        const bool right = q % 2 == 1;
+        const QString option = optionFor(tree, q, right);
+        ASSERT_FALSE(option.isEmpty()) << "not a question of the library: " << qPrintable(tree);
+        ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), option));
         const QString advance = q == 5 ? QStringLiteral("Finish room") : QStringLiteral("Next question");
         tree = tamsel.treeWhen([&](const QString &t) { return shows(t, QStringLiteral("push button \"%1\"").arg(advance)); });
         ASSERT_TRUE(shows(tree, QStringLiteral("push button \"%1\"").arg(advance))) << qPrintable(tree);
-        EXPECT_TRUE(shows(tree, QStringLiteral("alert \"Correct!\"")) || shows(tree, QStringLiteral("alert \"Good try.\"")))
-            << qPrintable(tree);
+        EXPECT_EQ(shows(tree, QStringLiteral("alert \"Correct!\"")), right) << q << qPrintable(tree);
+        EXPECT_EQ(shows(tree, QStringLiteral("alert \"Good try.\"")), !right) << q << qPrintable(tree);
         ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), advance));
     }
 
     // The result, and "Done" back to the entry.
     tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("heading \"Room complete\"")); });
     ASSERT_TRUE(shows(tree, QStringLiteral("heading \"Room complete\""))) << qPrintable(tree);
-    static const QRegularExpression score(QStringLiteral("label \"You got [0-5] of 5. Practice scores stay local.\""));
-    EXPECT_TRUE(score.match(tree).hasMatch()) << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("label \"You got 3 of 5. Practice scores stay local.\""))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Done")));
     tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Create mixed room\"")); });
     EXPECT_TRUE(shows(tree, QStringLiteral("heading \"Host a live quiz\""))) << qPrintable(tree);
@@ -158,12 +238,14 @@ TEST(AccessibilityRoomBus, AGuestJoinsAnswersAndLeavesByTheBackButton)
     ASSERT_TRUE(tamsel.tell("start"));
     tree = tamsel.treeWhen([](const QString &t) { return showsQuestion(t, 1); });
     ASSERT_TRUE(showsQuestion(tree, 1)) << qPrintable(tree);
-    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), optionsOf(tree, 1).last()));
+    const QString wrong = optionFor(tree, 1, false);
+    ASSERT_FALSE(wrong.isEmpty()) << "not a question of the library: " << qPrintable(tree);
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), wrong));
     const QString waiting = QStringLiteral("label \"Waiting for the host · 1 other answer seen\"");
     tree = tamsel.treeWhen([&](const QString &t) { return shows(t, waiting); });
     ASSERT_TRUE(shows(tree, waiting)) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("alert \"Correct!\"")) || shows(tree, QStringLiteral("alert \"Good try.\"")))
-        << qPrintable(tree);
+    EXPECT_TRUE(shows(tree, QStringLiteral("alert \"Good try.\""))) << qPrintable(tree);
+    EXPECT_FALSE(shows(tree, QStringLiteral("alert \"Correct!\""))) << qPrintable(tree);
     EXPECT_FALSE(shows(tree, QStringLiteral("push button \"Next question\""))) << "only the host advances";
 
     // The host moves on.

@@ -524,12 +524,17 @@ Reply FakeGameServer::rpc(const RecordedRequest &request)
     const RpcReply answer = (*handler)(call);
     if (answer.stall)
         return LoopbackHttpServer::stalled();
-    if (answer.code != 0)
-        return rpcError(httpStatusFor(answer.code), answer.code, answer.message, true);
-    // A function that returns nothing is answered with an empty payload.
-    OrderedJson out = OrderedJson::object();
-    out["payload"] = answer.payload.value_or(QString()).toStdString();
-    return jsonReply(200, QByteArray::fromStdString(out.dump()));
+    Reply reply;
+    if (answer.code != 0) {
+        reply = rpcError(httpStatusFor(answer.code), answer.code, answer.message, true);
+    } else {
+        // A function that returns nothing is answered with an empty payload.
+        OrderedJson out = OrderedJson::object();
+        out["payload"] = answer.payload.value_or(QString()).toStdString();
+        reply = jsonReply(200, QByteArray::fromStdString(out.dump()));
+    }
+    reply.hold = answer.hold;
+    return reply;
 }
 
 Reply FakeGameServer::users(const RecordedRequest &request)

@@ -83,6 +83,7 @@ public:
         int code = 0;                   // non-zero: refuse with this status code
         QString message;
         bool stall = false;
+        bool hold = false; // answered once the server's http().releaseHeld() is called
 
         static RpcReply ok(const QString &payload)
         {
@@ -102,6 +103,12 @@ public:
         {
             RpcReply reply;
             reply.stall = true;
+            return reply;
+        }
+        // `reply`, written only once the test releases it.
+        static RpcReply held(RpcReply reply)
+        {
+            reply.hold = true;
             return reply;
         }
     };

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 QByteArray httpReasonPhrase(int status)
 {
     switch (status) {
@@ -183,6 +185,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     const Reply reply = m_handler ? m_handler(request) : json(404, R"({"error":"not found"})");
     if (reply.stall)
         return;
+    if (reply.hold) {
+        m_held.append({QPointer<QTcpSocket>(socket), reply});
+        return;
+    }
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> guard(socket);
         QTimer::singleShot(reply.delayMs, this, [this, guard, reply]() {
@@ -192,6 +198,15 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     answer(socket, reply);
+}
+
+void LoopbackHttpServer::releaseHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    for (const auto &[socket, reply] : held) {
+        if (socket)
+            answer(socket, reply);
+    }
 }
 
 void LoopbackHttpServer::answer(QTcpSocket *socket, const Reply &reply)

@@ -48,6 +48,7 @@ public:
         TestHeaders headers;
         QByteArray body;
         bool stall = false;          // never answer
+        bool hold = false;           // answered only once releaseHeld() is called
         bool dropConnection = false; // close without a word
         bool closeAfterBody = false; // read the request whole, then close without a word
         int delayMs = 0;
@@ -72,6 +73,10 @@ public:
     QUrl url(const QString &pathAndQuery = QStringLiteral("/")) const;
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Replies held back so far and not yet released.
+    int heldCount() const { return int(m_held.size()); }
+    // Answers every held reply, oldest first.
+    void releaseHeld();
 
     static Reply json(int status, const QByteArray &body);
     // The reply as written on the wire: `raw` as it is, else a status line,
@@ -93,6 +98,7 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;
+    QList<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
     bool m_keepAlive = false;
     int m_connectionCount = 0;
 };

@@ -251,16 +251,34 @@ TEST_F(EventsTabStateTest, TheSavedCityDecidesThePromptAndAnEmptyOneClearsIt)
 TEST_F(EventsTabStateTest, ASignOutClearsTheBoardAndOnlyTheNextLoadFillsIt)
 {
     open();
-    ASSERT_TRUE(state->showsItems());
+    ASSERT_EQ(order(), (QStringList{"P2", "A", "C", "P1"}));
     ASSERT_TRUE(spinUntil([&] { return events->accountIdentity().has_value(); }));
-    // The next board only comes once the session has changed.
-    server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
-        ++boardCalls;
+    // A load begun before the sign-out gets the old account's board, held
+    // back until the new account's board is shown; later loads get the new one.
+    const int first = boardCalls + 1;
+    server.setRpc(QStringLiteral("tamsel_events_current"), [this, first](const FakeGameServer::RpcCall &) {
+        if (++boardCalls == first)
+            return RpcReply::held(RpcReply::ok(
+                QStringLiteral(R"({"events":[{"kind":"milestone","event_id":"OLD","payload":{"title":"Old"}}]})")));
         return RpcReply::ok(QStringLiteral(R"({"events":[{"kind":"milestone","event_id":"M","payload":{"title":"New"}}]})"));
     });
-    QSignalSpy board(state.get(), &EventsTabState::boardChanged);
+    auto older = state->load();
+    ASSERT_TRUE(spinUntil([&] { return server.http().heldCount() == 1; }));
+
+    // What the board showed at each change from the sign-out on.
+    QList<std::pair<bool, QStringList>> shown;
+    QObject watching;
+    QObject::connect(state.get(), &EventsTabState::boardChanged, &watching,
+                     [&] { shown.append({state->loading(), order()}); });
     waitForTask(service->signOut());
-    ASSERT_GE(board.size(), 1);
-    ASSERT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }));
-    EXPECT_EQ(order(), QStringList{"M"});
+    ASSERT_TRUE(spinUntil([&] { return !state->loading() && order() == QStringList{"M"}; }));
+    // Cleared while the new board loads, and nothing of the old one shown again.
+    EXPECT_TRUE(shown.contains(std::pair<bool, QStringList>{true, {}}));
+    for (const auto &change : shown)
+        EXPECT_TRUE(change.second.isEmpty() || change.second == QStringList{"M"}) << change.second.join(',').toStdString();
+
+    server.http().releaseHeld();
+    waitForTask(std::move(older));
+    EXPECT_EQ(order(), QStringList{"M"}) << "the old account's board is dropped";
+    EXPECT_FALSE(state->loading());
 }

@@ -7,6 +7,7 @@
 #include "services/community/events_service.h"
 #include "services/shell/tab_controller_service.h"
 #include "support/fake_game_server.h"
+#include "support/focus_walk.h"
 #include "support/screen_host.h"
 #include "utils/clock.h"
 
@@ -106,16 +107,17 @@ TEST_F(EventsTabTest, TheBoardIsVotedCollapsedAndHiddenByMouseKeyboardAndReader)
     // Collapsing by keyboard, then expanding from the summary.
     host->harness.view().requestActivate();
     ASSERT_TRUE(spinUntil([&] { return host->harness.view().isActive(); }));
-    QQuickItem *collapse = host->clicks.waitFor(QStringLiteral("eventCollapse_A"));
-    ASSERT_NE(collapse, nullptr);
-    collapse->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&host->harness.view(), Qt::Key_Space);
-    QQuickItem *summary = host->clicks.waitFor(QStringLiteral("eventSummary_A"));
-    ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(host->text(QStringLiteral("eventSummaryTitle_A")), QStringLiteral("Soup season"));
-    summary->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&host->harness.view(), Qt::Key_Return);
+    QQuickWindow *window = &host->harness.view();
     ASSERT_NE(host->clicks.waitFor(QStringLiteral("eventCollapse_A")), nullptr);
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("eventCollapse_A"))) << FocusWalk::focusedName(window).toStdString();
+    FocusWalk::key(window, Qt::Key_Space);
+    ASSERT_NE(host->clicks.waitFor(QStringLiteral("eventSummary_A")), nullptr);
+    EXPECT_EQ(host->find(QStringLiteral("eventCollapse_A")), nullptr);
+    EXPECT_EQ(host->text(QStringLiteral("eventSummaryTitle_A")), QStringLiteral("Soup season"));
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("eventSummary_A"))) << FocusWalk::focusedName(window).toStdString();
+    FocusWalk::key(window, Qt::Key_Return);
+    ASSERT_NE(host->clicks.waitFor(QStringLiteral("eventCollapse_A")), nullptr);
+    EXPECT_EQ(host->find(QStringLiteral("eventSummary_A")), nullptr);
 
     // Hiding by a screen reader's press, then its undo.
     QQuickItem *dismiss = host->clicks.waitFor(QStringLiteral("eventDismiss_C"));

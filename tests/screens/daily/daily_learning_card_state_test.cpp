@@ -6,6 +6,7 @@
 
 #include "support/discover_releases.h"
 #include "support/learning_world.h"
+#include "support/log_capture.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
 
@@ -144,15 +145,29 @@ TEST_F(DailyLearningCardTest, ARetainedEditionOfTodayIsShownWithoutARequest)
 
 TEST_F(DailyLearningCardTest, TheNewerOfTwoLoadsWins)
 {
+    LogCapture log(LogCapture::withDebug);
     auto card = started();
-    world.content.setAnswer(kDaily, {{"available", false}});
+    const int before = world.content.calls(kDaily);
+    // The older load is refused, and its answer held back until the newer
+    // load has shown today's edition.
+    world.content.queueReply(kDaily, FakeGameServer::RpcReply::held(FakeGameServer::RpcReply::error(13, "down")));
     card->load();
+    ASSERT_TRUE(spinUntil([&] { return world.server.http().heldCount() == 1; }, 10000));
     const quint64 first = card->generation();
     card->load();
     EXPECT_EQ(card->generation(), first + 1);
     settle(*card);
-    EXPECT_FALSE(card->hasEdition());
+    ASSERT_TRUE(card->hasEdition());
+    EXPECT_EQ(world.content.calls(kDaily), before + 2);
+
+    world.server.http().releaseHeld();
+    // The refusal reaches the card's older load, which drops it.
+    ASSERT_TRUE(spinUntil(
+        [&] { return !log.linesWith(QStringLiteral("Nakama social RPC failed: ") + kDaily).isEmpty(); }, 10000));
+    EXPECT_TRUE(card->hasEdition());
     EXPECT_FALSE(card->failed());
+    EXPECT_FALSE(card->loading());
+    EXPECT_EQ(card->texts()->factId(), QStringLiteral("b12"));
 }
 
 TEST_F(DailyLearningCardTest, ResumeReloadsEachTime)

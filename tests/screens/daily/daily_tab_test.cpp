@@ -5,9 +5,11 @@
 // by mouse and by keyboard; pictured in "current" light and "earth" dark.
 #include "screens/daily/daily_learning_card_state.h"
 #include "screens/discover/fact_practice_screen_state.h"
+#include "providers/stats_provider.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/discover_releases.h"
+#include "support/focus_walk.h"
 #include "support/screen_host.h"
 
 #include <QQuickItem>
@@ -28,14 +30,18 @@ struct DailyHost {
     ScreenHost host;
     LearningReleaseFixture release = discover_releases::daily();
 
-    explicit DailyHost(QSize size, bool withEdition = true)
-        : host(size, [this](AppServices::RootOptions &options) {
-              options.session.endpoint = server.endpoint();
-              options.session.serverKey = server.serverKey();
-              options.session.allowPlainLoopback = true;
-              options.session.requestTimeout = std::chrono::milliseconds(5000);
-              options.clock = clock;
-          })
+    // `seed` writes preferences before any service reads them.
+    explicit DailyHost(QSize size, bool withEdition = true, const std::function<void(PreferencesStore &)> &seed = {})
+        : host(
+              size,
+              [this](AppServices::RootOptions &options) {
+                  options.session.endpoint = server.endpoint();
+                  options.session.serverKey = server.serverKey();
+                  options.session.allowPlainLoopback = true;
+                  options.session.requestTimeout = std::chrono::milliseconds(5000);
+                  options.clock = clock;
+              },
+              {}, seed)
     {
         content.publishLearning(release);
         Json answer = {{"available", true}, {"challenge_date", "2026-01-15"}, {"question_id", 101},
@@ -92,18 +98,43 @@ TEST(DailyTab, OneColumnBelow720WithTheFactLinkFirst)
 
 TEST(DailyTab, WideFrom720WithTheStreakInTheSidebar)
 {
+    // Played today, four days running.
+    const auto playedFourDays = [](PreferencesStore &preferences) {
+        preferences.setString(QStringLiteral("streak_data"),
+                              QStringLiteral(R"({"currentStreak":4,"longestStreak":6,)"
+                                             R"("lastPlayDate":"2026-01-15T00:00:00.000","streakFreezes":2})"));
+    };
     struct Case {
         qreal width;
         bool wide;
     };
     for (const Case c : {Case{720, true}, Case{719, false}, Case{1920, true}}) {
         SCOPED_TRACE(c.width);
-        DailyHost daily(QSize(int(c.width), 700));
+        DailyHost daily(QSize(int(c.width), 700), true, playedFourDays);
         ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
-        ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("daily_fact_link")), nullptr);
+        QQuickItem *link = daily.host.clicks.waitFor(QStringLiteral("daily_fact_link"));
+        ASSERT_NE(link, nullptr);
         EXPECT_EQ(daily.host.find(QStringLiteral("daily_desktop_layout")) != nullptr, c.wide);
         EXPECT_EQ(daily.host.find(QStringLiteral("dailyHeading")) != nullptr, c.wide);
         EXPECT_EQ(daily.host.find(QStringLiteral("daily_tab_scroll")) != nullptr, !c.wide);
+
+        // The banner reads the stored streak: compact in the sidebar beside
+        // the cards when wide, a row in the column otherwise.
+        const auto stats = daily.host.harness.services().get<StatsProvider>();
+        if (!stats->isLoaded())
+            waitForTask(stats->initialize());
+        const QString streakText = c.wide ? QStringLiteral("streakBannerText") : QStringLiteral("streakBannerStreak");
+        ASSERT_TRUE(spinUntil([&] { return daily.host.text(streakText) == QStringLiteral("4 days"); }))
+            << daily.host.text(streakText).toStdString();
+        QQuickItem *banner = daily.host.find(QStringLiteral("dailyStreakBanner"));
+        ASSERT_NE(banner, nullptr);
+        const QRectF bannerBox = banner->mapRectToScene(banner->boundingRect());
+        const QRectF linkBox = link->mapRectToScene(link->boundingRect());
+        if (c.wide) {
+            EXPECT_LE(bannerBox.right(), linkBox.left()) << "the sidebar stands left of the cards";
+        } else {
+            EXPECT_GE(bannerBox.top(), linkBox.bottom()) << "the banner follows the cards above it";
+        }
         EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
     }
 }
@@ -156,15 +187,18 @@ TEST(DailyTab, TheLinkOpensTheEditionByKeyboard)
 {
     DailyHost daily(QSize(480, 900));
     ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
-    QQuickItem *link = daily.host.clicks.waitFor(QStringLiteral("daily_fact_link"));
-    ASSERT_NE(link, nullptr);
-    link->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&daily.host.harness.view(), Qt::Key_Space);
-    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyFullCard")), nullptr);
-    QQuickItem *toggle = daily.host.clicks.waitFor(QStringLiteral("dailyAnnouncementToggle"));
-    ASSERT_NE(toggle, nullptr);
-    toggle->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(&daily.host.harness.view(), Qt::Key_Return);
+    ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("daily_fact_link")), nullptr);
+    QQuickWindow *window = &daily.host.harness.view();
+    window->requestActivate();
+    ASSERT_TRUE(spinUntil([&] { return window->isActive(); }));
+    // Tab to the link and press it; then on the page, to the announcement.
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("daily_fact_link"))) << FocusWalk::focusedName(window).toStdString();
+    FocusWalk::key(window, Qt::Key_Space);
+    ASSERT_NE(daily.waitForPage(QStringLiteral("dailyFullCard")), nullptr);
+    ASSERT_EQ(daily.host.find(QStringLiteral("dailyAnnouncementBody")), nullptr);
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("dailyAnnouncementToggle")))
+        << FocusWalk::focusedName(window).toStdString();
+    FocusWalk::key(window, Qt::Key_Return);
     ASSERT_NE(daily.host.clicks.waitFor(QStringLiteral("dailyAnnouncementBody")), nullptr);
     EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
 }

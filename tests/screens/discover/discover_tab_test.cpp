@@ -87,14 +87,30 @@ struct DiscoverHost {
 TEST(DiscoverTab, LoadingThenFailureThenTryAgain)
 {
     DiscoverHost discover(QSize(480, 900), std::chrono::milliseconds(60000));
-    discover.content.queueReply(kManifest, RpcReply::stalled());
+    // The release's announcement is refused, the refusal held back while the tab loads.
+    discover.content.queueReply(kManifest, RpcReply::held(RpcReply::error(13, QStringLiteral("down"))));
     ASSERT_TRUE(discover.open()) << discover.host.warnings().toStdString();
     ASSERT_NE(discover.host.find(QStringLiteral("discoverLoading")), nullptr);
     // The scan entry card stands above the list whatever the list's state.
     EXPECT_NE(discover.host.find(QStringLiteral("scanEntryCard")), nullptr);
     EXPECT_EQ(discover.state()->view(), QStringLiteral("loading"));
+    ASSERT_TRUE(spinUntil([&] { return discover.server.http().heldCount() == 1; }));
     discover.host.pictures(QStringLiteral("discover_loading"));
     EXPECT_EQ(discover.state()->view(), QStringLiteral("loading"));
+
+    // The refusal arrives: the failure and its way out.
+    discover.server.http().releaseHeld();
+    ASSERT_TRUE(discover.settledOn(QStringLiteral("failed")));
+    EXPECT_EQ(discover.host.text(QStringLiteral("discoverFailedText")),
+              QStringLiteral("Discover couldn't load. Check your connection and try again."));
+    EXPECT_EQ(discover.host.find(QStringLiteral("discoverLoading")), nullptr);
+
+    // "Try again" once the release is out: its stories.
+    discover.content.publishLearning(discover_releases::withStories());
+    ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("discoverRetry")));
+    ASSERT_TRUE(discover.settledOn(QStringLiteral("stories")));
+    EXPECT_NE(discover.host.clicks.waitFor(QStringLiteral("storyCard_market")), nullptr);
+    EXPECT_EQ(discover.host.find(QStringLiteral("discoverFailedText")), nullptr);
     EXPECT_TRUE(discover.host.harness.warnings().isEmpty()) << discover.host.warnings().toStdString();
 }
 

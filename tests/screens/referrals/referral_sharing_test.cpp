@@ -4,6 +4,7 @@
 #include "screens/referrals/referral_sharing.h"
 
 #include "channel_names.h"
+#include "config/build_config.h"
 #include "links/referrals_link.h"
 #include "message_channel.h"
 #include "services/referrals/referral_controller.h"
@@ -59,7 +60,11 @@ TEST_F(ReferralSharingTest, SharingThatCannotOpenSaysSoAndAnOpenSheetGetsTheText
                                   co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("copied")}};
                               });
     waitForTask(sharing.shareCode(kCode, QRectF(10, 20, 120, 40)));
-    EXPECT_EQ(sent.value(QStringLiteral("text")).toString(), referralShareText(kCode));
+    // The browser link: the build's web app address with the page and the code in its fragment.
+    EXPECT_EQ(sent.value(QStringLiteral("text")).toString(),
+              QStringLiteral("Join me in Tamsel. Browser invitation: ") + QString::fromUtf8(BuildConfig::webAppAddress)
+                  + QStringLiteral("#/you/referrals?code=") + kCode
+                  + QStringLiteral("\nOr enter this invitation code in You > Referrals after signing in: ") + kCode);
     const QVariantMap origin = sent.value(QStringLiteral("origin")).toMap();
     EXPECT_EQ(origin.value(QStringLiteral("x")).toDouble(), 10);
     EXPECT_EQ(origin.value(QStringLiteral("height")).toDouble(), 40);

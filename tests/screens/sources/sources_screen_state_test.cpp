@@ -129,16 +129,17 @@ TEST(SourcesScreenState, ListsVerifiedEntriesThatAreNotAliasesByStrengthInTheFix
 
 TEST(SourcesScreenState, TheShippedBibliographyListsItsFiveGroupsInOrder)
 {
+    // The shipped references.json: 100 entries, one of them not confirmed.
     Page page(std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()));
-    ASSERT_GT(page.state.total(), 0);
+    EXPECT_EQ(page.state.total(), 99);
 
-    QStringList strengths;
+    QStringList headers;
     int listed = 0;
     int expectedInGroup = 0;
     for (const SourcesEntryRow &row : page.state.rowModel().items()) {
         if (row.header) {
             EXPECT_EQ(expectedInGroup, 0) << "the group before " << row.strength.toStdString() << " is short";
-            strengths << row.strength;
+            headers << QStringLiteral("%1 %2").arg(row.strength).arg(row.count);
             expectedInGroup = row.count;
             continue;
         }
@@ -148,14 +149,16 @@ TEST(SourcesScreenState, TheShippedBibliographyListsItsFiveGroupsInOrder)
         EXPECT_TRUE(row.link.isEmpty() || web_link::isOpenable(row.link)) << row.link.toStdString();
     }
     EXPECT_EQ(expectedInGroup, 0);
-    EXPECT_EQ(strengths, (QStringList{"primary", "secondary", "gov_data", "educational", "tertiary"}));
-    EXPECT_EQ(listed, page.state.total());
+    EXPECT_EQ(headers, (QStringList{"primary 19", "secondary 10", "gov_data 21", "educational 6", "tertiary 43"}));
+    EXPECT_EQ(listed, 99);
     // An entry whose details were not confirmed is not listed; one kept only
     // in an archive links to the archive.
     EXPECT_EQ(page.row(QStringLiteral("bentham_1789")), nullptr);
     ASSERT_NE(page.row(QStringLiteral("fawc_five_freedoms")), nullptr);
     EXPECT_TRUE(page.row(QStringLiteral("fawc_five_freedoms"))->link.startsWith(QStringLiteral("https://webarchive.")));
-    EXPECT_TRUE(page.state.introduction().contains(QStringLiteral(" contains %1 entries ").arg(page.state.total())));
+    EXPECT_EQ(page.state.introduction(),
+              QStringLiteral("Every Tamsel question names its source. The bibliography below contains 99 entries "
+                             "whose publication details were checked against the publisher."));
 }
 
 TEST(SourcesScreenState, AMissingOrBrokenBibliographyIsAnEmptyOne)

@@ -105,12 +105,13 @@ struct ScreenHost {
             theme->setMode(mode);
             QImage image;
             QImage previous;
-            pollUntil(
+            EXPECT_TRUE(pollUntil(
                 [&] {
                     previous = std::exchange(image, harness.grab());
                     return !image.isNull() && image == previous;
                 },
-                5000, 120);
+                20000, 120))
+                << name.toStdString() << "_" << suffix << ": the picture never held still";
             EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
         }
         const QStringList unreadable

@@ -346,6 +346,8 @@ TEST_F(ForumScreensTest, BlockingAsksFirstAndDecliningSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(commands.isEmpty());
 
+    // A block confirmed later must arrive; once it has, it is the only
+    // command the server got, so the declined one was never sent.
     answerPrompts(*topic, true);
     topic->blockAuthor(2);
     ASSERT_TRUE(spinUntil([this] { return controller->recentBlocks().contains(QString::fromLatin1(kOther)); }));

@@ -182,9 +182,12 @@ TEST(DiscoverJourney, BrowseReadAndPractiseByKeyboard)
     ASSERT_TRUE(tabTo(window, QStringLiteral("storyList")));
     QQuickItem *story = app.find(QStringLiteral("storyList"));
     key(window, Qt::Key_PageDown);
-    EXPECT_GT(story->property("contentY").toReal(), 0);
+    EXPECT_TRUE(spinUntil([&] { return story->property("contentY").toReal() > 0; }))
+        << story->property("contentY").toReal();
     key(window, Qt::Key_End);
-    EXPECT_GE(story->property("contentY").toReal(), story->property("maxContentY").toReal() - 0.5);
+    EXPECT_TRUE(spinUntil([&] {
+        return story->property("contentY").toReal() >= story->property("maxContentY").toReal() - 0.5;
+    })) << story->property("contentY").toReal() << " of " << story->property("maxContentY").toReal();
     app.screenshot(QStringLiteral("keyboard_discover_story_end"));
     ASSERT_TRUE(tabTo(window, QStringLiteral("appBarBack")));
     key(window, Qt::Key_Return);

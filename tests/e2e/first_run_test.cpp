@@ -133,7 +133,7 @@ TEST(MainScaffold, BackOnAChildTabReturnsToItsParent)
     const auto tabs = app.services()->get<TabControllerService>();
     tabs->goTo(TabIndex::stats, QStringLiteral("programmatic"));
     app.pressKey(Qt::Key_Escape);
-    EXPECT_EQ(tabs->current(), TabIndex::you);
+    EXPECT_TRUE(spinUntil([&] { return tabs->current() == TabIndex::you; }));
     EXPECT_EQ(tabs->trigger(), QStringLiteral("programmatic"));
     app.pressKey(Qt::Key_Escape);
     EXPECT_EQ(tabs->current(), TabIndex::you);
@@ -159,7 +159,7 @@ TEST(MainScaffold, BackClosesAPageOnTopBeforeItLeavesAChildTab)
     EXPECT_EQ(tabs->current(), TabIndex::stats);
     ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
     app.pressKey(Qt::Key_Escape);
-    EXPECT_EQ(tabs->current(), TabIndex::you);
+    EXPECT_TRUE(spinUntil([&] { return tabs->current() == TabIndex::you; }));
     EXPECT_NO_QML_WARNINGS(app);
 }
 

@@ -58,7 +58,7 @@ TEST(KeyboardJourney, HomeYouStatisticsAndSettingsByKeys)
     ASSERT_TRUE(tabTo(window, QStringLiteral("statsList")));
     QQuickItem *stats = app.find(QStringLiteral("statsList"));
     key(window, Qt::Key_End);
-    EXPECT_GT(stats->property("contentY").toReal(), 0) << "the page scrolls to Milestones";
+    EXPECT_TRUE(spinUntil([&] { return stats->property("contentY").toReal() > 0; })) << "the page scrolls to Milestones";
     app.screenshot(QStringLiteral("keyboard_statistics_end"));
     ASSERT_TRUE(tabTo(window, QStringLiteral("appBarBack")));
     key(window, Qt::Key_Return);
@@ -79,11 +79,12 @@ TEST(KeyboardJourney, HomeYouStatisticsAndSettingsByKeys)
     app.screenshot(QStringLiteral("keyboard_settings_earth_dark"));
     ASSERT_TRUE(tabTo(window, QStringLiteral("settingsHaptics")));
     key(window, Qt::Key_Space);
-    EXPECT_FALSE(feedback->hapticsEnabled());
+    EXPECT_TRUE(spinUntil([&] { return !feedback->hapticsEnabled(); }));
     app.screenshot(QStringLiteral("keyboard_settings_haptics"));
     ASSERT_TRUE(tabTo(window, QStringLiteral("settingsSupport")));
     QQuickItem *list = app.find(QStringLiteral("settingsList"));
-    EXPECT_GT(list->property("contentY").toReal(), 0) << "the focused link is scrolled into view";
+    EXPECT_TRUE(spinUntil([&] { return list->property("contentY").toReal() > 0; }))
+        << "the focused link is scrolled into view";
     ASSERT_TRUE(tabTo(window, QStringLiteral("appBarBack")));
     key(window, Qt::Key_Space);
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("you_settings_page")));

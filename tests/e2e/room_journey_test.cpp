@@ -298,7 +298,7 @@ TEST_F(RoomJourney, TwoAppsAndSixMorePlayARoomOfEight)
     // The host and five guests play through the coordinator, over the
     // shipped questions as the apps do.
     const auto bank = std::make_shared<QuestionService>(
-        std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()), PreferencesStore::inMemory(), Clock::system(),
+        std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()), PreferencesStore::inMemory(), clock,
         RandomSource::secure());
     std::vector<std::unique_ptr<RoomPlayer>> players;
     std::vector<std::unique_ptr<RoomQuizCoordinator>> others;

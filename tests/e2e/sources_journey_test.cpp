@@ -167,9 +167,9 @@ TEST(SourcesJourney, FromAnExplanationToItsFactByMouseAndByKeyboard)
     ASSERT_NE(app.waitFor(QStringLiteral("questionFactLinkButton")), nullptr);
     app.screenshot(QStringLiteral("journey_sheet_fact_link"));
     ASSERT_TRUE(app.click(QStringLiteral("questionFactLinkButton")));
-    ASSERT_EQ(factAsked.size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return factAsked.size() == 1; })) << factAsked.size();
     EXPECT_EQ(factAsked.first(), (QVariantList{QStringLiteral("real"), 3.0, QStringLiteral("1.2.3")}));
-    EXPECT_TRUE(openedFromSheet(app).contains(QStringLiteral("fact_link")));
+    EXPECT_TRUE(spinUntil([&] { return openedFromSheet(app).contains(QStringLiteral("fact_link")); }));
     // The fact's own page opens above the quiz; its back button returns to the sheet.
     ASSERT_NE(app.waitFor(QStringLiteral("factTitle")), nullptr);
     app.screenshot(QStringLiteral("journey_sheet_fact_page"));
@@ -180,6 +180,6 @@ TEST(SourcesJourney, FromAnExplanationToItsFactByMouseAndByKeyboard)
     QQuickWindow *window = &app.view();
     ASSERT_TRUE(tabTo(window, QStringLiteral("questionFactLinkButton")));
     key(window, Qt::Key_Space);
-    EXPECT_EQ(factAsked.size(), 2);
+    EXPECT_TRUE(spinUntil([&] { return factAsked.size() == 2; })) << factAsked.size();
     EXPECT_NO_QML_WARNINGS(app);
 }

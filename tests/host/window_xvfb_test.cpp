@@ -134,13 +134,14 @@ TEST(HostWindowOnX11, OpensTitledWindowThatRendersAndClosesWithExitCodeZero)
     QImage shot;
     QImage previous;
     // Settled: two looks 300 ms apart agree, so the launch animation is over.
-    pollUntil(
+    const bool settled = pollUntil(
         [&] {
             previous = std::exchange(shot, grab(c, *window, QSize(geometry->width, geometry->height)));
             return shot.isNull() || (colourCount(shot) > 2 && shot == previous);
         },
-        10000, 300);
+        30000, 300);
     ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(settled) << "the window never held still";
     const QString dir = buildDir + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("/host_window_xvfb_welcome.png");

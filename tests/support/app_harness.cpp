@@ -147,18 +147,19 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
     // Taken once two looks agree: a theme change animates its colours.
     QImage image;
     QImage previous;
-    pollUntil(
+    const bool still = pollUntil(
         [&] {
             previous = std::exchange(image, m_view->grabWindow());
             return !image.isNull() && image == previous;
         },
-        5000, 120);
+        20000, 120);
+    EXPECT_TRUE(still) << name.toStdString() << ": the picture never held still";
     const QStringList unreadable = unreadableTexts(m_view->contentItem(), image, decorative);
     EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    return !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return still && !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 bool AppHarness::readableInEveryTheme(const QString &name, const QStringList &decorative)

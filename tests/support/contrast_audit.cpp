@@ -159,18 +159,28 @@ TamselTheme *viewTheme(QQuickItem *root)
     return engine && type >= 0 ? engine->singletonInstance<TamselTheme *>(type) : nullptr;
 }
 
-// The picture once two grabs in a row agree: a theme change animates.
+const QString kNeverStill = QStringLiteral("the picture never held still");
+
+// The picture once two grabs in a row agree (a theme change animates); a
+// null image when they never did.
 QImage still(const std::function<QImage()> &grab)
 {
     QImage image;
     QImage previous;
-    pollUntil(
+    const bool held = pollUntil(
         [&] {
             previous = std::exchange(image, grab());
             return !image.isNull() && image == previous;
         },
-        5000, 40);
-    return image;
+        20000, 40);
+    return held ? image : QImage();
+}
+
+// What is unreadable in the still picture, or that it never held still.
+QStringList unreadableWhenStill(QQuickItem *root, const std::function<QImage()> &grab, const QStringList &decorative)
+{
+    const QImage picture = still(grab);
+    return picture.isNull() ? QStringList{kNeverStill} : unreadableTexts(root, picture, decorative);
 }
 } // namespace
 
@@ -206,11 +216,12 @@ QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, 
         for (ThemeMode eachMode : {ThemeMode::light, ThemeMode::dark}) {
             theme.setPalette(each);
             theme.setMode(eachMode);
-            QStringList lines = unreadableTexts(root, shown ? grab() : still(grab), decorative);
+            QStringList lines = shown ? unreadableTexts(root, grab(), decorative)
+                                      : unreadableWhenStill(root, grab, decorative);
             // Something of the view's own (a colour behaviour) may still be on
             // its way: only a still picture fails.
             if (!lines.isEmpty() && shown)
-                lines = unreadableTexts(root, still(grab), decorative);
+                lines = unreadableWhenStill(root, grab, decorative);
             const QString where = paletteStoredName(each) + QLatin1Char(' ') + themeModeName(eachMode) + QStringLiteral(": ");
             for (const QString &line : std::as_const(lines))
                 failures << where + line;
@@ -221,8 +232,8 @@ QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, 
     if (shown) {
         grab();
         shown->setTransitionMs(transitionMs);
-    } else {
-        still(grab);
+    } else if (still(grab).isNull()) {
+        failures << QStringLiteral("back in the first theme: ") + kNeverStill;
     }
     return failures;
 }

@@ -15,6 +15,7 @@
 #include "services/storage/preferences_store.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
+#include "support/loopback_session.h"
 #include "support/memory_secure_storage.h"
 #include "support/question_fixtures.h"
 #include "utils/clock.h"
@@ -47,15 +48,8 @@ struct DailyChallengeWorld {
     {
         assets->put(QStringLiteral("assets/questions.json"),
                     jsonBytes(OrderedJson::array({questionJson(7), questionJson(8), questionJson(9)})));
-        NakamaServiceOptions o;
-        o.endpoint = server.endpoint();
-        o.serverKey = server.serverKey();
-        o.allowPlainLoopback = true;
-        o.requestTimeout = std::chrono::milliseconds(1000);
-        o.preferences = preferences;
-        o.secureStore = std::make_shared<SecureStore>(channels);
-        o.clock = clock;
-        o.random = std::make_shared<SeededRandom>(3);
+        const NakamaServiceOptions o
+            = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
         auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
         session = std::make_shared<NakamaService>(deviceIds, o);
         ContentSyncOptions syncOptions;

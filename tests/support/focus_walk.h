@@ -149,27 +149,36 @@ inline QImage around(QQuickWindow *window, QQuickItem *item)
 }
 
 // True when the item looks different focused and unfocused: it draws a ring.
-// The focused picture is taken once it holds still (a ring may fade in, a
-// badge may still move nearby); the plain one at once after focus leaves,
-// before the page can hand focus back. Focus goes back to the item (by Tab
-// reason) afterwards.
-inline bool drawsRing(QQuickWindow *window, QQuickItem *item, int timeoutMs = 5000)
+// Each look takes three pictures with no event loop between them, so that
+// nothing moves between them but what focus changes: focused, plain (focus
+// gone, before the page can hand it back) and focused again. A look counts
+// once the page holds still around the item (its focused picture is the
+// look before's: what fades in has done so) and the focused pictures agree
+// (nothing but focus told the plain one apart). Focus goes back to the item
+// (by Tab reason) afterwards.
+inline bool drawsRing(QQuickWindow *window, QQuickItem *item, int timeoutMs = 20000)
 {
     QImage last;
     const bool ring = pollUntil(
         [&] {
             if (!item->hasActiveFocus())
                 item->forceActiveFocus(Qt::TabFocusReason);
+            if (!item->hasActiveFocus())
+                return false;
             const QImage focused = around(window, item);
             const bool still = focused == last;
             last = focused;
-            if (!still || !item->hasActiveFocus())
+            if (!still)
                 return false;
             window->contentItem()->forceActiveFocus(Qt::OtherFocusReason);
             item->setFocus(false);
+            const bool left = !item->hasActiveFocus();
             const QImage plain = around(window, item);
             item->forceActiveFocus(Qt::TabFocusReason);
-            return plain != focused;
+            if (!left || !item->hasActiveFocus())
+                return false;
+            const QImage again = around(window, item);
+            return again == focused && plain != focused;
         },
         timeoutMs, 50);
     item->forceActiveFocus(Qt::TabFocusReason);

@@ -5,6 +5,7 @@
 
 #include "message_channel.h"
 #include "support/fake_game_server.h"
+#include "support/loopback_session.h"
 #include "support/memory_secure_storage.h"
 #include "support/task_wait.h"
 
@@ -59,16 +60,7 @@ public:
 
     NakamaServiceOptions options()
     {
-        NakamaServiceOptions o;
-        o.endpoint = server.endpoint();
-        o.serverKey = server.serverKey();
-        o.allowPlainLoopback = true;
-        o.requestTimeout = std::chrono::milliseconds(2000);
-        o.preferences = preferences;
-        o.secureStore = std::make_shared<SecureStore>(channels);
-        o.clock = clock;
-        o.random = std::make_shared<SeededRandom>(++seed);
-        return o;
+        return loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(2000), ++seed);
     }
 
     // A fresh service over the same stores, as after a restart.

@@ -20,7 +20,9 @@ public:
         NakamaServiceFixture::SetUp();
         start();
         session = std::shared_ptr<NakamaService>(service.get(), [](NakamaService *) {});
-        events = std::make_shared<EventsService>(session, preferences, 600ms);
+        // Far above any answer on a loaded machine: a board the test stalls
+        // ends with the session's own request limit.
+        events = std::make_shared<EventsService>(session, preferences, 60s);
         link = std::make_unique<CommunityLink>(events, session, nullptr);
         server.setRpc(QStringLiteral("tamsel_poll_vote"), [this](const FakeGameServer::RpcCall &call) {
             voteCalls.append(call.payload);

@@ -7,6 +7,7 @@
 #include "services/community/events_service.h"
 #include "services/shell/tab_controller_service.h"
 #include "support/fake_game_server.h"
+#include "support/fixed_day_clock.h"
 #include "support/focus_walk.h"
 #include "support/screen_host.h"
 #include "utils/clock.h"
@@ -45,6 +46,7 @@ public:
             options.session.serverKey = server.serverKey();
             options.session.allowPlainLoopback = true;
             options.session.requestTimeout = std::chrono::milliseconds(5000);
+            options.clock = clock;
         });
         return host;
     }
@@ -65,7 +67,8 @@ public:
         return state;
     }
 
-    std::shared_ptr<Clock> clock = Clock::system();
+    // A known day for the board's dates; the server mints by the same clock.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
     FakeGameServer server{clock};
     QStringList votes;
 };

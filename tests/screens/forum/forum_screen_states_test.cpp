@@ -346,6 +346,8 @@ TEST_F(ForumScreensTest, BlockingAsksFirstAndDecliningSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(commands.isEmpty());
 
+    // A block confirmed later must arrive; once it has, it is the only
+    // command the server got, so the declined one was never sent.
     answerPrompts(*topic, true);
     topic->blockAuthor(2);
     ASSERT_TRUE(spinUntil([this] { return controller->recentBlocks().contains(QString::fromLatin1(kOther)); }));
@@ -408,7 +410,10 @@ TEST_F(ForumScreensTest, EditorStoresTheDraftOnOpeningAndOnEveryChange)
     editor->leave();
     ASSERT_TRUE(spinUntil([&keep] { return keep.count() == 2; }));
     editor->answerKeep(QStringLiteral("save"));
-    ASSERT_TRUE(spinUntil([&closed] { return closed.count() == 1; }));
+    // Once the saved draft has closed the page, that is the only close: keep
+    // editing closed nothing.
+    ASSERT_TRUE(spinUntil([&] { return closed.count() >= 1 && controller->localSaving() && !editor->unsaved(); }));
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(controller->localSaving());
     editor.reset();
     auto again = openEditor(request("reply:71", "topic.reply", R"({"category_id":7,"topic_id":71,"content":""})"));

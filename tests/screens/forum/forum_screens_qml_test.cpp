@@ -200,7 +200,8 @@ TEST_F(ForumScreensQml, SignedInActionsAskFirstAndTheGuidelinesGateCanBeDeclined
 
     // Blocking the other author.
     ASSERT_TRUE(click(QStringLiteral("forumBlockAuthor_1")));
-    EXPECT_EQ(text(QStringLiteral("forumConfirmAccept")), "Block");
+    EXPECT_TRUE(spinUntil([this] { return text(QStringLiteral("forumConfirmAccept")) == "Block"; }))
+        << text(QStringLiteral("forumConfirmAccept")).toStdString();
     ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
     ASSERT_TRUE(spinUntil([this] { return commands.size() == 1; }));
     EXPECT_EQ(commands, QStringList({"command user.block"}));

@@ -353,7 +353,8 @@ TEST(HomeScreen, DashboardMoreCategoriesByKeyboard)
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_category_expansion")));
     EXPECT_TRUE(FocusWalk::drawsRing(window, window->activeFocusItem()));
     FocusWalk::key(window, Qt::Key_Space);
-    EXPECT_EQ(more->text(QAccessible::Description), QStringLiteral("expanded"));
+    EXPECT_TRUE(spinUntil([&] { return more->text(QAccessible::Description) == QStringLiteral("expanded"); }))
+        << more->text(QAccessible::Description).toStdString();
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_category_nutrition")));
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_settings")));
     EXPECT_TRUE(FocusWalk::drawsRing(window, window->activeFocusItem()));

@@ -109,6 +109,7 @@ TEST_F(ReferralsScreenStateTest, AnUnconfirmedChangeLocksEverythingButCopyAndSha
     EXPECT_FALSE(state->quiz()->canSubmit());
 
     // Locked actions do nothing.
+    ASSERT_TRUE(spinUntil([&] { return rpcs.actions().contains(QStringLiteral("invite")); }));
     const int calls = rpcs.calls();
     state->referralSlots()->change(2);
     state->consent()->setActivity(true);
@@ -124,7 +125,11 @@ TEST_F(ReferralsScreenStateTest, AnUnconfirmedChangeLocksEverythingButCopyAndSha
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kCode);
     EXPECT_EQ(state->notice(),
               QStringLiteral("Invitation code copied. Share it with someone creating a new Tamsel account."));
+    // A request sent after the locked actions must arrive; once it has, it
+    // is the only one since, so none of them sent anything.
     drainStalledRequests();
+    ASSERT_TRUE(spinUntil([&] { return rpcs.calls() > calls; }));
+    EXPECT_EQ(rpcs.calls(), calls + 1) << rpcs.actions().mid(calls).join(',').toStdString();
 }
 
 TEST_F(ReferralsScreenStateTest, TheNoticeLineSaysWhatTheClaimAndTheSharingLastSaid)

@@ -99,9 +99,11 @@ TEST_F(ReferralsScreenTest, InvitationsAreCreatedCopiedAndReplacedByMouse)
     const QString code = state->referralSlots()->list()[0].code;
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotCopy_1")));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
-    EXPECT_EQ(host.text(QStringLiteral("referralsNotice")),
-              QStringLiteral("Invitation code copied. Share it with someone creating a new Tamsel account."));
+    EXPECT_TRUE(spinUntil([&] { return QGuiApplication::clipboard()->text() == code; }));
+    EXPECT_TRUE(spinUntil([&] {
+        return host.text(QStringLiteral("referralsNotice"))
+               == QStringLiteral("Invitation code copied. Share it with someone creating a new Tamsel account.");
+    })) << host.text(QStringLiteral("referralsNotice")).toStdString();
 
     // Replace asks first; Cancel keeps the code. The dialog takes focus, its
     // first button first.

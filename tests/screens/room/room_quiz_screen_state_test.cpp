@@ -60,7 +60,7 @@ public:
         page->player = &player;
         page->state->setDeps({.questions = std::make_shared<QuestionService>(
                                   AssetStore::inMemory({{QStringLiteral("assets/questions.json"), bankJson()}}),
-                                  PreferencesStore::inMemory(), Clock::system(), std::make_shared<SeededRandom>(5)),
+                                  PreferencesStore::inMemory(), clock, std::make_shared<SeededRandom>(5)),
                               .transport = player.transport});
         page->state->setProperty("snackBars", QVariant::fromValue(page->snacks.get()));
         pages.push_back(std::move(page));
@@ -183,7 +183,10 @@ TEST_F(RoomQuizScreenStateTest, AHostWaitsForAFriendAndAGuestSeesNoHostControls)
     EXPECT_EQ(guest.state->memberLine(), QStringLiteral("2 of 4 in room"));
     EXPECT_EQ(guest.state->statusLine(), QStringLiteral("Waiting for the host to start…"));
     EXPECT_FALSE(guest.state->canStart());
-    // A guest cannot start the room.
+    // A guest cannot start the room: neither page ever leaves the lobby for
+    // a question, up to the guest's later leave, which both see.
+    QList<State::Phase> guestSeen;
+    QObject::connect(guest.state.get(), &State::phaseChanged, [&] { guestSeen << guest.state->phase(); });
     guest.state->start();
     QCoreApplication::processEvents();
     EXPECT_EQ(guest.state->phase(), State::Lobby);
@@ -197,6 +200,8 @@ TEST_F(RoomQuizScreenStateTest, AHostWaitsForAFriendAndAGuestSeesNoHostControls)
     ASSERT_TRUE(reaches(guest, State::Idle));
     ASSERT_TRUE(spinUntil([&] { return !host.state->canStart(); }));
     EXPECT_EQ(host.state->statusLine(), QStringLiteral("Waiting for a friend to join…"));
+    EXPECT_FALSE(guestSeen.contains(State::Question)) << "the guest's start went nowhere";
+    EXPECT_EQ(seen, (QList<State::Phase>{State::Connecting, State::Lobby})) << "the guest's start went nowhere";
 }
 
 TEST_F(RoomQuizScreenStateTest, ThreePlayersPlayARoomToItsResult)
@@ -362,6 +367,8 @@ TEST_F(RoomQuizScreenStateTest, AGuestDroppingInTheLobbyMovesOnlyTheCount)
             guest.state->leave();
             ASSERT_TRUE(reaches(guest, State::Idle));
             EXPECT_EQ(guest.state->codeText(), host.state->roomCode().toLower());
+            // All that came after the lone host's start: still no question.
+            EXPECT_FALSE(hostPhases.contains(State::Question)) << "the lone host's start went nowhere";
         } else {
             QList<State::Phase> guestPhases;
             QObject::connect(guest.state.get(), &State::phaseChanged, [&] { guestPhases << guest.state->phase(); });

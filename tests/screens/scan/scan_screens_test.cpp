@@ -99,7 +99,7 @@ TEST(LabelScanScreen, TypedListsShowEachVerdictAndItsAnnouncement)
         for (const Case &c : cases) {
             SCOPED_TRACE(c.key);
             field->setProperty("text", QString());
-            EXPECT_FALSE(host.find(QStringLiteral("verdictDisclaimer"))) << "no text, no card";
+            EXPECT_TRUE(spinUntil([&] { return !host.find(QStringLiteral("verdictDisclaimer")); })) << "no text, no card";
             host.type(QString::fromUtf8(c.text));
             ASSERT_TRUE(host.waitFor(QString::fromUtf8(c.key)));
             EXPECT_EQ(host.screen.text(QStringLiteral("verdictTitle")), QString::fromUtf8(c.title));
@@ -127,9 +127,9 @@ TEST(LabelScanScreen, TheWhyListOpensByMouseKeyboardAndScreenReader)
     // Tab leaves the field; Space on "Why" closes it again.
     ASSERT_TRUE(host.tabTo(QStringLiteral("verdict-why")));
     host.key(Qt::Key_Space);
-    EXPECT_FALSE(host.find(QStringLiteral("verdictRows")));
+    EXPECT_TRUE(spinUntil([&] { return !host.find(QStringLiteral("verdictRows")); }));
     press(host.find(QStringLiteral("verdict-why")));
-    EXPECT_TRUE(host.find(QStringLiteral("verdictRows")));
+    EXPECT_TRUE(spinUntil([&] { return host.find(QStringLiteral("verdictRows")) != nullptr; }));
     EXPECT_EQ(host.labelText(), QStringLiteral("oats, gelatin")) << "Tab typed nothing into the list";
     EXPECT_EQ(host.screen.warnings(), QString());
 }

@@ -284,7 +284,7 @@ TEST(SettingsScreen, KeyboardReachesEveryControlWithARing)
     EXPECT_TRUE(spinUntil([&] { return theme->palette() == TamselPalette::ocean; }));
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("settingsHaptics")));
     FocusWalk::key(window, Qt::Key_Enter);
-    EXPECT_FALSE(host.checked(QStringLiteral("settingsHaptics")));
-    EXPECT_EQ(host.preferences->getBool(QStringLiteral("haptics_enabled")), false);
+    EXPECT_TRUE(spinUntil([&] { return !host.checked(QStringLiteral("settingsHaptics")); }));
+    EXPECT_TRUE(spinUntil([&] { return host.preferences->getBool(QStringLiteral("haptics_enabled")) == false; }));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }

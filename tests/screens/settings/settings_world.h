@@ -10,6 +10,7 @@
 #include "services/storage/preferences_store.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
+#include "support/loopback_session.h"
 #include "support/memory_secure_storage.h"
 #include "utils/clock.h"
 #include "utils/random_source.h"
@@ -22,15 +23,8 @@
 struct SettingsWorld {
     SettingsWorld()
     {
-        NakamaServiceOptions o;
-        o.endpoint = server.endpoint();
-        o.serverKey = server.serverKey();
-        o.allowPlainLoopback = true;
-        o.requestTimeout = std::chrono::milliseconds(1000);
-        o.preferences = preferences;
-        o.secureStore = std::make_shared<SecureStore>(channels);
-        o.clock = clock;
-        o.random = std::make_shared<SeededRandom>(3);
+        const NakamaServiceOptions o
+            = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
         session = std::make_shared<NakamaService>(std::make_shared<DeviceIdService>(preferences, RandomSource::secure()), o);
         ContentSyncOptions syncOptions;
         syncOptions.preferences = preferences;

@@ -299,7 +299,7 @@ TEST(AccountSignIn, StageFailuresBeforeTheTicketLeaveTheirStageText)
         {"the prepared claim expires too late", [](GuestWithProgress &w) {
              w.rpcs.queueReply(FakeAccountRpcs::kPrepare, RpcReply::ok(QStringLiteral(
                  R"({"contract_version":1,"app_id":"tamsel","claim_token":"%1","expires_at":"%2"})")
-                 .arg(QString(64, QLatin1Char('b')), QDateTime::currentDateTimeUtc().addSecs(700).toString(Qt::ISODate))));
+                 .arg(QString(64, QLatin1Char('b')), w.clock->nowUtc().addSecs(700).toString(Qt::ISODate))));
          }, AccountSignInStage::guestPreparation},
         {"the ticket is not issued", [](GuestWithProgress &w) { w.idp.knobs.ticketStatus = 403; },
          AccountSignInStage::ticket},

@@ -13,6 +13,7 @@
 
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
+#include "support/loopback_session.h"
 #include "support/learning_release_fixture.h"
 #include "message_channel.h"
 #include "support/memory_secure_storage.h"
@@ -103,15 +104,8 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        NakamaServiceOptions o;
-        o.endpoint = server.endpoint();
-        o.serverKey = server.serverKey();
-        o.allowPlainLoopback = true;
-        o.requestTimeout = std::chrono::milliseconds(1000);
-        o.preferences = preferences;
-        o.secureStore = std::make_shared<SecureStore>(channels);
-        o.clock = clock;
-        o.random = std::make_shared<SeededRandom>(3);
+        const NakamaServiceOptions o
+            = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
         session = std::make_shared<NakamaService>(deviceIds, o);
         sync = std::make_unique<ContentSyncService>(session, syncOptions());
     }

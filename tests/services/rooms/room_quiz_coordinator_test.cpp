@@ -30,7 +30,7 @@ QByteArray bankJson(int plants, int grains, const std::function<void(OrderedJson
 std::shared_ptr<QuestionService> bankOf(const QByteArray &json)
 {
     return std::make_shared<QuestionService>(AssetStore::inMemory({{QStringLiteral("assets/questions.json"), json}}),
-                                             PreferencesStore::inMemory(), Clock::system(),
+                                             PreferencesStore::inMemory(), std::make_shared<FakeClock>(),
                                              std::make_shared<SeededRandom>(5));
 }
 

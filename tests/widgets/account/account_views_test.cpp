@@ -127,13 +127,13 @@ struct Views {
     {
         QImage last = harness.grab();
         QImage now;
-        pollUntil([&] {
+        const bool still = pollUntil([&] {
             now = harness.grab();
             const bool same = now == last;
             last = now;
             return same;
-        }, 3000, 50);
-        return now.save(screenshotDir() + QStringLiteral("/") + name + QStringLiteral(".png"));
+        }, 20000, 50);
+        return still && now.save(screenshotDir() + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
     QmlHarness harness;

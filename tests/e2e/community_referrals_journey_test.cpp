@@ -182,7 +182,7 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
     EXPECT_TRUE(textOf(app->find(QStringLiteral("referralsRecorded"))).startsWith("Quiz recorded: "));
     EXPECT_EQ(referrals.actions().count(QStringLiteral("quiz_submit")), 1);
     // The inviter's slot now holds the joined invitation.
-    EXPECT_EQ(referrals.account(inviter).slots[0].milestone, QStringLiteral("joined"));
+    EXPECT_EQ(referrals.account(inviter).slotStates[0].milestone, QStringLiteral("joined"));
     EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join('\n').toStdString();
 }
 

@@ -55,8 +55,8 @@ Json FakeReferralRpcs::refusal(const QString &cause, bool available)
 Json FakeReferralRpcs::stateObject(const Account &account)
 {
     Json list = Json::array();
-    for (size_t i = 0; i < account.slots.size(); ++i) {
-        const Slot &slot = account.slots[i];
+    for (size_t i = 0; i < account.slotStates.size(); ++i) {
+        const Slot &slot = account.slotStates[i];
         list.push_back(Json{{"slot", int(i) + 1},
                             {"generation", slot.generation},
                             {"milestone", text(slot.milestone)},
@@ -175,7 +175,7 @@ FakeGameServer::RpcReply FakeReferralRpcs::answer(const FakeGameServer::RpcCall 
 Json FakeReferralRpcs::accept(const QString &caller, const QString &code)
 {
     Account &me = account(caller);
-    for (const Slot &slot : me.slots) {
+    for (const Slot &slot : me.slotStates) {
         if (slot.invitationId == code)
             return refusal(QStringLiteral("self_referral"));
     }
@@ -184,7 +184,7 @@ Json FakeReferralRpcs::accept(const QString &caller, const QString &code)
     // An open invitation of another account: issued, not yet taken, not past its last day.
     Slot *invitation = nullptr;
     for (auto &[owner, other] : m_accounts) {
-        for (Slot &slot : other.slots) {
+        for (Slot &slot : other.slotStates) {
             if (owner != caller && slot.invitationId == code && slot.milestone == QLatin1String("invited")
                 && (!slot.expiresOn || *slot.expiresOn >= m_clock->nowUtc().date().toString(Qt::ISODate)))
                 invitation = &slot;
@@ -221,7 +221,7 @@ Json FakeReferralRpcs::modelAnswer(const QString &caller, const Json &request)
         const int number = request.value("slot", 0);
         if (number < 1 || number > 3)
             return refusal(QStringLiteral("invalid_slot"));
-        Slot &slot = me.slots[size_t(number - 1)];
+        Slot &slot = me.slotStates[size_t(number - 1)];
         if (request.value("expected_generation", qint64(-1)) != slot.generation)
             return refusal(QStringLiteral("stale_generation"));
         if (slot.milestone == QLatin1String("qualified"))

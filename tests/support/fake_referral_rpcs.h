@@ -59,7 +59,7 @@ public:
 
     // One account's referral state.
     struct Account {
-        std::array<Slot, 3> slots;
+        std::array<Slot, 3> slotStates;
         bool recipientEligible = true;
         bool activityOptIn = false;
         std::optional<Received> received;

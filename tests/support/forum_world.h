@@ -142,7 +142,7 @@ public:
                 scope["avatar_refs"] = avatarRefs;
                 return Answer::nativeEnvelope(operation, scope, user);
             }
-            return Answer::nativeEnvelope(operation, profileOf(user), user);
+            return Answer::nativeEnvelope(operation, accountProfile(user), user);
         }
         const QString mode = QString::fromStdString(sent.at("mode").get<std::string>());
         commands.append(mode + QLatin1Char(' ') + operation);
@@ -177,7 +177,7 @@ public:
     {
         ForumJson result = ForumJson::object();
         if (operation.startsWith(QLatin1String("profile."))) {
-            ForumJson &profile = profileOf(user);
+            ForumJson &profile = accountProfile(user);
             if (body.at("expected_revision") != profile.at("revision")) {
                 result["error"] = "profile_conflict_or_unavailable";
                 return {"rejected", result};
@@ -211,7 +211,7 @@ public:
     }
 
     // An account's profile, as it was first served.
-    ForumJson &profileOf(const QString &user)
+    ForumJson &accountProfile(const QString &user)
     {
         auto it = profiles.find(user);
         if (it == profiles.end())
@@ -222,7 +222,7 @@ public:
     // The profile changed from somewhere else (another device of the account).
     void changeProfileElsewhere(const QString &user, const ForumJson &changes)
     {
-        ForumJson &profile = profileOf(user);
+        ForumJson &profile = accountProfile(user);
         profile = changedProfile(profile, changes);
     }
 

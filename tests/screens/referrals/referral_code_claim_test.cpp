@@ -128,7 +128,7 @@ TEST_F(ReferralCodeClaimTest, AnInvitationIsTakenOnceAndNeverByItsInviter)
     };
     claimAs(QStringLiteral("You cannot accept your own invitation."));
     EXPECT_FALSE(received.showsReceived());
-    EXPECT_EQ(mine().slots[0].milestone, QStringLiteral("invited"));
+    EXPECT_EQ(mine().slotStates[0].milestone, QStringLiteral("invited"));
 
     signIn();
     ASSERT_TRUE(spinUntil([&] { return rpcs.callers().last() != me && !controller->busy() && controller->snapshot(); }));
@@ -136,7 +136,7 @@ TEST_F(ReferralCodeClaimTest, AnInvitationIsTakenOnceAndNeverByItsInviter)
     claimAs(QString());
     EXPECT_TRUE(received.showsReceived());
     EXPECT_EQ(rpcs.account(second).received->milestone, QStringLiteral("joined"));
-    EXPECT_EQ(mine().slots[0].milestone, QStringLiteral("joined"));
+    EXPECT_EQ(mine().slotStates[0].milestone, QStringLiteral("joined"));
 
     signIn();
     ASSERT_TRUE(spinUntil([&] { return rpcs.callers().last() != second && !controller->busy() && controller->snapshot(); }));

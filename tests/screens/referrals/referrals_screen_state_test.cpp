@@ -157,7 +157,7 @@ TEST_F(ReferralsScreenStateTest, ComingBackToTheAppRefreshesTheProgramme)
     lifecycle.setState(AppLifecycleState::paused);
     QCoreApplication::processEvents();
     EXPECT_EQ(rpcs.calls(), calls) << "going away loads nothing";
-    mine().slots[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
+    mine().slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
                           .expiresOn = std::nullopt, .activity = std::nullopt};
     lifecycle.setState(AppLifecycleState::resumed);
     ASSERT_TRUE(spinUntil([&] {

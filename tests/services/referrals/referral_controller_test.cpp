@@ -102,8 +102,8 @@ public:
 
 TEST_F(ReferralControllerTest, LoadsTheStateOnceForTwoRefreshesInARow)
 {
-    mine().slots[1].milestone = QStringLiteral("qualified");
-    mine().slots[1].generation = 4;
+    mine().slotStates[1].milestone = QStringLiteral("qualified");
+    mine().slotStates[1].generation = 4;
     QSignalSpy busy(controller.get(), &ReferralController::busyChanged);
     QSignalSpy snapshot(controller.get(), &ReferralController::snapshotChanged);
     auto first = controller->refresh();
@@ -567,7 +567,7 @@ TEST_F(ReferralControllerTest, RefusesEveryMalformedAnswerWhole)
         mine().recipientEligible = true;
         mine().activityOptIn = false;
         mine().attempt.reset();
-        mine().slots = {};
+        mine().slotStates = {};
         rpcs.edit = {};
         spy.reset();
         controller.reset();

@@ -1,5 +1,6 @@
 #include "room_quiz_screen_state.h"
 
+#include "services/content/question_service.h"
 #include "services/rooms/room_quiz_coordinator.h"
 #include "utils/guarded_start.h"
 #include "widgets/snack_bar_queue.h"

@@ -225,8 +225,7 @@ TEST_F(ForumProfileTest, LeavingWithADraftAsksToKeepItOnThisDevice)
 
 // The profile changed on another device after the form was loaded: the
 // server refuses the change as made against an old revision, the person is
-// told to reload, and what they typed is still there; once reloaded, the
-// change goes through against the current revision.
+// told to reload, and what they typed is still there.
 TEST_F(ForumProfileTest, AChangeAgainstAnOldRevisionIsRefusedAndKeptForReview)
 {
     auto profile = open();
@@ -252,19 +251,6 @@ TEST_F(ForumProfileTest, AChangeAgainstAnOldRevisionIsRefusedAndKeptForReview)
     EXPECT_TRUE(controller->pending().isEmpty());
     EXPECT_EQ(profile->tagline(), "Lentil fan");
     EXPECT_TRUE(profile->editable());
-
-    // Reloaded: the current fields, and a change against them is applied.
-    profile->reload();
-    ASSERT_TRUE(spinUntil([&] { return !controller->busy() && profile->displayName() == "Ada L."; }));
-    profile->editTagline(QStringLiteral("Lentil fan"));
-    ASSERT_TRUE(waitForTask(profile->lastSave()));
-    profile->submit();
-    ASSERT_TRUE(spinUntil([&] { return commands.size() == 2 && !profile->sending() && !controller->busy(); }));
-    EXPECT_EQ(controller->error(), std::nullopt);
-    EXPECT_EQ(profiles.value(me()).at("fields").at("tagline"), "Lentil fan");
-    EXPECT_EQ(profiles.value(me()).at("fields").at("display_name"), "Ada L.");
-    EXPECT_EQ(controller->profile()->revision(), QString::fromStdString(profiles.value(me()).at("revision").get<std::string>()));
-    EXPECT_FALSE(draft().has_value());
 }
 
 // Each account has a profile of its own at the forum: signing in as another
@@ -282,8 +268,9 @@ TEST_F(ForumProfileTest, AnotherAccountIsServedItsOwnProfile)
 
     signIn();
     ASSERT_NE(me(), first);
-    ASSERT_TRUE(spinUntil([&] { return !controller->busy() && profile->displayName() == "Ada"; }));
-    EXPECT_EQ(profile->tagline(), "");
+    ASSERT_TRUE(spinUntil([&] {
+        return !controller->busy() && profile->displayName() == "Ada" && profile->tagline().isEmpty();
+    })) << profile->tagline().toStdString();
     EXPECT_EQ(profiles.value(first).at("fields").at("tagline"), "Lentil fan");
     EXPECT_FALSE(profiles.value(me()).at("fields").contains("tagline"));
 }

@@ -118,12 +118,13 @@ TEST_F(ReferralCodeClaimTest, AnInvitationIsTakenOnceAndNeverByItsInviter)
     ReferralQuiz received(controller.get(), nullptr);
 
     const auto claimAs = [&](const QString &expectedError) {
+        const qsizetype accepts = rpcs.actions().count(QStringLiteral("accept"));
         claim->setCodeText(code);
         auto accepting = claim->confirm();
         answerPromptWith(prompt, true);
         waitForTask(std::move(accepting));
         ASSERT_TRUE(spinUntil([&] { return !controller->busy(); }));
-        EXPECT_EQ(rpcs.actions().last(), expectedError.isEmpty() ? "state" : "accept");
+        EXPECT_EQ(rpcs.actions().count(QStringLiteral("accept")), accepts + 1);
         EXPECT_EQ(controller->error().value_or(QString()), expectedError);
     };
     claimAs(QStringLiteral("You cannot accept your own invitation."));

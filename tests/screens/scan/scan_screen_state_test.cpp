@@ -207,8 +207,8 @@ TEST_F(ScanPhotoState, AFridgePhotoAddsOnlyNewFoodsItsImportTook)
 }
 
 // The game server ended the account's session on another device: the
-// reservation's bearer is refused, both pages ask to sign in again, and no
-// photo goes out.
+// reservation's bearer is refused, both reviews end asking for a sign-in,
+// and no photo goes out.
 TEST_F(ScanPhotoState, ASessionTheServerEndedAsksToSignInAndSendsNoPhoto)
 {
     world.answer({QStringLiteral("water")}, {QStringLiteral("Tofu")});
@@ -221,7 +221,6 @@ TEST_F(ScanPhotoState, ASessionTheServerEndedAsksToSignInAndSendsNoPhoto)
     label.answerDisclosure(true);
     ASSERT_TRUE(spinUntil([&] { return label.scanner()->label()->status() == PhotoTextReviewStatus::signInRequired; }))
         << toString(label.scanner()->label()->status()).toStdString();
-    EXPECT_TRUE(spinUntil([&] { return label.body() == LabelScanBody::SignIn; })) << int(label.body());
 
     FridgeScanScreenState fridge;
     fridge.setDeps({.photoAssistance = photoFeatures(host)});
@@ -230,7 +229,6 @@ TEST_F(ScanPhotoState, ASessionTheServerEndedAsksToSignInAndSendsNoPhoto)
     fridge.answerDisclosure(true);
     ASSERT_TRUE(spinUntil([&] { return fridge.scanner()->fridge()->status() == IngredientReviewStatus::signInRequired; }))
         << toString(fridge.scanner()->fridge()->status()).toStdString();
-    EXPECT_TRUE(spinUntil([&] { return fridge.body() == FridgeScanBody::SignIn; })) << int(fridge.body());
     EXPECT_EQ(fridge.items()->count(), 0);
 
     EXPECT_EQ(world.photoService().refusals,

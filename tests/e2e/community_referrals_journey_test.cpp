@@ -133,9 +133,11 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
         }
         EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join('\n').toStdString();
     }
-    // The server knows the code as another account's.
-    referrals.slotStates = {};
-    referrals.foreignCodes = {code};
+    const QString inviter = referrals.callers().first();
+
+    // The invited is another person: the provider signs them in as an
+    // account of their own.
+    idp.knobs.ticket = QStringLiteral("tkt_the_invited_person_0123456789abcdefghijk");
 
     // The invited: a home of its own; the code entered and accepted by keyboard.
     auto app = profile();
@@ -152,6 +154,7 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
     ASSERT_TRUE(spinUntil([&] { return referrals.actions().contains(QStringLiteral("accept")); }));
     const int accept = int(referrals.actions().indexOf(QStringLiteral("accept")));
     EXPECT_TRUE(referrals.payloads().at(accept).contains(code)) << "sent in lower case";
+    EXPECT_NE(referrals.callers().at(accept), inviter);
 
     // The quiz through the question views, by mouse, once the page has the accepted state.
     const auto controller = app->services()->get<ReferralController>();
@@ -178,6 +181,8 @@ TEST_F(CommunityReferralsJourney, AnInvitationIsAcceptedInASecondProfileAndItsQu
     ASSERT_NE(app->waitFor(QStringLiteral("referralsRecorded")), nullptr);
     EXPECT_TRUE(textOf(app->find(QStringLiteral("referralsRecorded"))).startsWith("Quiz recorded: "));
     EXPECT_EQ(referrals.actions().count(QStringLiteral("quiz_submit")), 1);
+    // The inviter's slot now holds the joined invitation.
+    EXPECT_EQ(referrals.account(inviter).slotStates[0].milestone, QStringLiteral("joined"));
     EXPECT_TRUE(app->warnings().isEmpty()) << app->warnings().join('\n').toStdString();
 }
 

@@ -101,7 +101,7 @@ public:
         = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
     FakeGameServer server{clock};
     FakeContentRpcs content{server};
-    FakeForumWorld forum{[] { return QString(); }};
+    FakeForumWorld forum{server};
     LearningReleaseFixture release = discover_releases::daily();
     std::unique_ptr<AppHarness> app;
 };

@@ -112,10 +112,7 @@ public:
     ScriptedBrowser browser;
     FakeGameServer server{clock};
     FakeAccountRpcs accountRpcs{server, clock};
-    FakeForumWorld world{[this] {
-        auto session = app.services()->get<NakamaService>()->currentSession();
-        return session ? session->userId : QString();
-    }};
+    FakeForumWorld world{server};
     AppHarness app;
 };
 

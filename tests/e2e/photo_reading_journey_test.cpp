@@ -53,6 +53,7 @@ public:
                                });
         m_photoService.policyRevision =
             QStringLiteral("food-assistance-v1:") + QString::fromLatin1(BuildConfig::photoPolicySha256);
+        m_photoService.acceptSessionsOf(m_gameServer);
         compose();
         signInWithAnAccount();
         m_assistance = m_services->get<PhotoAssistanceService>()->install([] { return true; }, &m_review);
@@ -115,19 +116,14 @@ public:
     // the result for the request id and the uploaded size.
     void answerReadings(std::function<OrderedJson(bool fridge, const std::string &, qint64, qint64)> result)
     {
-        m_photoService.setHandler([this, result](const RecordedRequest &request) {
-            const QString path = request.path();
-            if (!path.endsWith(QLatin1String("/read")))
-                return m_photoService.defaultAnswer(request);
-            const bool fridge = path.startsWith(QLatin1String("/ingredient"));
-            const Json metadata = FakePhotoReadingService::uploadMetadata(request);
+        m_photoService.setReading([result](bool fridge, const Json &metadata) {
             const std::string requestId = metadata["request_id"].get<std::string>();
             const qint64 width = metadata["image"]["width"].get<qint64>();
             const qint64 height = metadata["image"]["height"].get<qint64>();
             OrderedJson answer = FakePhotoReadingService::readingAnswer(fridge, requestId, width, height);
             answer["result"] = result(fridge, requestId, width, height);
             answer["usage"]["extraction_outcome"] = "completed";
-            return LoopbackHttpServer::json(200, QByteArray::fromStdString(answer.dump()));
+            return answer;
         });
     }
 

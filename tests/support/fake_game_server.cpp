@@ -182,6 +182,14 @@ void FakeGameServer::removeUser(const QString &userId)
     m_users.remove(userId);
 }
 
+void FakeGameServer::endSessionsOf(const QString &userId)
+{
+    for (const QString &tid : m_userTids.values(userId)) {
+        blockAccess(tid, now() + std::max(accessLifetime, refreshLifetime));
+        m_revokedRefresh.insert(tid);
+    }
+}
+
 QString FakeGameServer::sign(const QByteArray &payload, const QByteArray &secret) const
 {
     const QByteArray signingInput = base64Url(kJwtHeader) + '.' + base64Url(payload);

@@ -155,6 +155,9 @@ public:
     void linkCustomId(const QString &customId, const QString &userId);
     std::optional<QString> userOfDevice(const QString &deviceId) const;
     void removeUser(const QString &userId);
+    // Ends every session of `userId` at the server, as a sign-out on
+    // another device does: its access and refresh tokens are refused.
+    void endSessionsOf(const QString &userId);
 
     // Tokens signed as the server signs its own, for seeding stored sessions.
     Tokens mint(const MintOptions &options);

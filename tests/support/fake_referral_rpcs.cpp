@@ -1,8 +1,12 @@
 #include "support/fake_referral_rpcs.h"
 
+#include "support/test_util.h"
 #include "utils/clock.h"
 
 #include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 
 namespace {
 
@@ -18,7 +22,8 @@ Json optionalText(const std::optional<QString> &value)
 
 } // namespace
 
-FakeReferralRpcs::FakeReferralRpcs(FakeGameServer &server, std::shared_ptr<Clock> clock) : m_clock(std::move(clock))
+FakeReferralRpcs::FakeReferralRpcs(FakeGameServer &server, std::shared_ptr<Clock> clock)
+    : m_server(server), m_clock(std::move(clock))
 {
     server.setRpc(QString::fromLatin1(kId), [this](const FakeGameServer::RpcCall &call) { return answer(call); });
 }
@@ -47,11 +52,11 @@ Json FakeReferralRpcs::refusal(const QString &cause, bool available)
     return out;
 }
 
-Json FakeReferralRpcs::stateObject() const
+Json FakeReferralRpcs::stateObject(const Account &account)
 {
     Json list = Json::array();
-    for (size_t i = 0; i < slotStates.size(); ++i) {
-        const Slot &slot = slotStates[i];
+    for (size_t i = 0; i < account.slotStates.size(); ++i) {
+        const Slot &slot = account.slotStates[i];
         list.push_back(Json{{"slot", int(i) + 1},
                             {"generation", slot.generation},
                             {"milestone", text(slot.milestone)},
@@ -59,10 +64,10 @@ Json FakeReferralRpcs::stateObject() const
                             {"expires_on", optionalText(slot.expiresOn)},
                             {"activity", optionalText(slot.activity)}});
     }
-    Json state{{"recipient_eligibility", recipientEligible ? "new_account" : "ineligible"},
-               {"activity_opt_in", activityOptIn},
+    Json state{{"recipient_eligibility", account.recipientEligible ? "new_account" : "ineligible"},
+               {"activity_opt_in", account.activityOptIn},
                {"slots", std::move(list)}};
-    if (received) {
+    if (const auto &received = account.received) {
         state["received"] = Json{{"milestone", text(received->milestone)},
                                  {"quiz_completed", received->quizCompleted},
                                  {"waiting_for_return", received->waitingForReturn}};
@@ -94,10 +99,44 @@ QString FakeReferralRpcs::nextCode()
         QCryptographicHash::hash(QByteArray::number(++m_counter) + "invitation", QCryptographicHash::Sha256).toHex());
 }
 
-Json FakeReferralRpcs::attemptAnswer() const
+Json FakeReferralRpcs::callAs(const QString &userId, const Json &request)
+{
+    FakeGameServer::MintOptions session;
+    session.userId = userId;
+    const QString token = m_server.mint(session).token;
+    QNetworkRequest http(QUrl(m_server.endpoint() + QStringLiteral("/v2/rpc/") + QLatin1String(kId)));
+    http.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkAccessManager network;
+    // Nakama takes the payload as a JSON string.
+    QNetworkReply *reply = network.post(http, QByteArray::fromStdString(Json(request.dump()).dump()));
+    const bool done = spinUntil([reply] { return reply->isFinished(); });
+    const QByteArray body = done ? reply->readAll() : QByteArray();
+    delete reply;
+    const Json answer = Json::parse(body.toStdString(), nullptr, false);
+    if (!answer.is_object() || !answer.contains("payload") || !answer["payload"].is_string())
+        return nullptr;
+    return Json::parse(answer["payload"].get<std::string>(), nullptr, false);
+}
+
+QString FakeReferralRpcs::inviteAs(const QString &userId)
+{
+    const Json state = callAs(userId, Json{{"action", "state"}});
+    if (!state.is_object() || !state.contains("state"))
+        return {};
+    const Json answer = callAs(userId, Json{{"action", "invite"},
+                                            {"slot", 1},
+                                            {"expected_generation", state["state"]["slots"][0]["generation"]},
+                                            {"idempotency_key", nextCode().left(32).toStdString()}});
+    return answer.is_object() && answer.contains("invitation_id") && answer["invitation_id"].is_string()
+        ? QString::fromStdString(answer["invitation_id"].get<std::string>())
+        : QString();
+}
+
+Json FakeReferralRpcs::attemptAnswer(const Attempt &attempt)
 {
     Json questions = Json::array();
-    for (const IssuedQuestion &question : attempt->questions) {
+    for (const IssuedQuestion &question : attempt.questions) {
         Json options = Json::array();
         for (const QString &option : question.options)
             options.push_back(text(option));
@@ -107,8 +146,8 @@ Json FakeReferralRpcs::attemptAnswer() const
                                  {"options", std::move(options)}});
     }
     Json out = envelope(true);
-    out["attempt_id"] = text(attempt->id);
-    out["expires_at"] = text(attempt->expiresAt.toUTC().toString(Qt::ISODateWithMs));
+    out["attempt_id"] = text(attempt.id);
+    out["expires_at"] = text(attempt.expiresAt.toUTC().toString(Qt::ISODateWithMs));
     out["questions"] = std::move(questions);
     return out;
 }
@@ -116,6 +155,7 @@ Json FakeReferralRpcs::attemptAnswer() const
 FakeGameServer::RpcReply FakeReferralRpcs::answer(const FakeGameServer::RpcCall &call)
 {
     m_payloads.append(call.payload);
+    m_callers.append(call.userId);
     const Json request = Json::parse(call.payload.toStdString(), nullptr, false);
     if (onCall)
         onCall(request);
@@ -126,29 +166,62 @@ FakeGameServer::RpcReply FakeReferralRpcs::answer(const FakeGameServer::RpcCall 
     }
     if (!request.is_object() || !request.contains("action") || !request["action"].is_string())
         return RpcReply::error(3, QStringLiteral("invalid referral request"));
-    Json out = modelAnswer(request);
+    Json out = modelAnswer(call.userId, request);
     if (edit)
         edit(out, request);
     return RpcReply::ok(QString::fromStdString(out.dump()));
 }
 
-Json FakeReferralRpcs::modelAnswer(const Json &request)
+Json FakeReferralRpcs::accept(const QString &caller, const QString &code)
+{
+    Account &me = account(caller);
+    for (const Slot &slot : me.slotStates) {
+        if (slot.invitationId == code)
+            return refusal(QStringLiteral("self_referral"));
+    }
+    if (!me.recipientEligible)
+        return refusal(QStringLiteral("recipient_ineligible"));
+    // An open invitation of another account: issued, not yet taken, not past its last day.
+    Slot *invitation = nullptr;
+    for (auto &[owner, other] : m_accounts) {
+        for (Slot &slot : other.slotStates) {
+            if (owner != caller && slot.invitationId == code && slot.milestone == QLatin1String("invited")
+                && (!slot.expiresOn || *slot.expiresOn >= m_clock->nowUtc().date().toString(Qt::ISODate)))
+                invitation = &slot;
+        }
+    }
+    if (!invitation)
+        return refusal(QStringLiteral("invitation_unavailable"));
+    ++invitation->generation;
+    invitation->milestone = QStringLiteral("joined");
+    invitation->invitationId.reset();
+    invitation->expiresOn.reset();
+    me.recipientEligible = false;
+    me.received = Received{};
+    Json out = envelope(true);
+    out["milestone"] = "joined";
+    return out;
+}
+
+Json FakeReferralRpcs::modelAnswer(const QString &caller, const Json &request)
 {
     if (!available)
         return refusal(QStringLiteral("activation_disabled"), false);
+    Account &me = account(caller);
+    std::optional<Attempt> &attempt = me.attempt;
     const std::string action = request["action"].get<std::string>();
     if (action == "state") {
         if (attempt && m_clock->nowUtc() >= attempt->expiresAt)
             attempt.reset();
         Json out = envelope(true);
-        out["state"] = stateObject();
+        out["state"] = stateObject(me);
         return out;
     }
     if (action == "invite" || action == "revoke") {
         const int number = request.value("slot", 0);
         if (number < 1 || number > 3)
             return refusal(QStringLiteral("invalid_slot"));
-        Slot &slot = slotStates[size_t(number - 1)];
+        Slot &slot = me.slotStates[size_t(number - 1)];
         if (request.value("expected_generation", qint64(-1)) != slot.generation)
             return refusal(QStringLiteral("stale_generation"));
         if (slot.milestone == QLatin1String("qualified"))
@@ -169,37 +242,23 @@ Json FakeReferralRpcs::modelAnswer(const Json &request)
         return out;
     }
     if (action == "consent") {
-        activityOptIn = request.value("activity_opt_in", false);
+        me.activityOptIn = request.value("activity_opt_in", false);
         Json out = envelope(true);
-        out["activity_opt_in"] = activityOptIn;
+        out["activity_opt_in"] = me.activityOptIn;
         return out;
     }
-    if (action == "accept") {
-        const QString code = QString::fromStdString(request.value("invitation_id", std::string()));
-        for (const Slot &slot : slotStates) {
-            if (slot.invitationId == code)
-                return refusal(QStringLiteral("self_referral"));
-        }
-        if (!recipientEligible)
-            return refusal(QStringLiteral("recipient_ineligible"));
-        if (!foreignCodes.contains(code))
-            return refusal(QStringLiteral("invitation_unavailable"));
-        recipientEligible = false;
-        received = Received{};
-        Json out = envelope(true);
-        out["milestone"] = "joined";
-        return out;
-    }
+    if (action == "accept")
+        return accept(caller, QString::fromStdString(request.value("invitation_id", std::string())));
     if (action == "quiz_start") {
-        if (!received || received->milestone != QLatin1String("joined"))
+        if (!me.received || me.received->milestone != QLatin1String("joined"))
             return refusal(QStringLiteral("active_claim_required"));
-        if (received->quizCompleted)
+        if (me.received->quizCompleted)
             return refusal(QStringLiteral("quiz_already_completed"));
         if (attempt && m_clock->nowUtc() >= attempt->expiresAt)
             attempt.reset();
         if (!attempt)
             attempt = Attempt{nextCode(), m_clock->nowUtc().addSecs(attemptLifetimeSeconds), standardQuestions()};
-        return attemptAnswer();
+        return attemptAnswer(*attempt);
     }
     if (action == "quiz_submit") {
         const QString id = QString::fromStdString(request.value("attempt_id", std::string()));
@@ -218,8 +277,8 @@ Json FakeReferralRpcs::modelAnswer(const Json &request)
                 ++correct;
         }
         attempt.reset();
-        received->quizCompleted = true;
-        received->waitingForReturn = true;
+        me.received->quizCompleted = true;
+        me.received->waitingForReturn = true;
         Json out = envelope(true);
         out["completed"] = true;
         out["attempt_id"] = text(id);

@@ -4,13 +4,17 @@
 // controller over it: two categories with paged discussions, a discussion
 // with the signed-in person's post and another author's, sign-in through
 // the loopback game server, and commands that complete at once (or stay
-// unconfirmed when asked). Screens' states get it through a ForumLink.
+// unconfirmed when asked). The signed-in channel serves the account whose
+// game-server session the request's bearer token is, and refuses a request
+// without one; each account has a profile of its own, changed only against
+// its current revision. Screens' states get it through a ForumLink.
 
 #include "links/forum_link.h"
 #include "services/forum/forum_controller.h"
 #include "services/platform/app_lifecycle.h"
 #include "services/storage/preferences_store.h"
 #include "support/fake_account.h"
+#include "support/fake_game_server.h"
 #include "support/fake_forum_service.h"
 #include "support/forum_test_util.h"
 #include "support/nakama_service_fixture.h"
@@ -28,8 +32,8 @@ public:
     static constexpr const char *kOther = "3b241101-e2bb-4255-8caf-4136c566a962";
     static constexpr const char *kRevision = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 
-    // `user` names the game server's signed-in user, whom the signed-in channel serves.
-    explicit FakeForumWorld(std::function<QString()> user) : userId(std::move(user))
+    // `accounts` is the game server whose sessions the signed-in channel accepts.
+    explicit FakeForumWorld(const FakeGameServer &accounts) : m_accounts(accounts)
     {
         forum.setHandler(QString::fromLatin1(FakeForumService::kPublicPath),
                          [this](const RecordedRequest &request) { return publicAnswer(request); });
@@ -119,11 +123,18 @@ public:
 
     Answer signedInAnswer(const RecordedRequest &request)
     {
+        // Whom the request is for comes from its bearer token alone, as the
+        // platform checks it with the game server.
+        const QString token = FakeGameServer::bearerOf(request);
+        const auto owner = token.isEmpty() ? std::nullopt : m_accounts.ownerOfAccessToken(token);
+        if (!owner)
+            return refuse(401, QStringLiteral("authentication_required"));
+        if (request.header("X-Tovel-App-Request") != "tamsel-native-v1")
+            return refuse(400, QStringLiteral("invalid_forum_request"));
+        const QString user = owner->userId;
         const ForumJson sent = ForumJson::parse(request.body.toStdString());
         const QString operation = QString::fromStdString(sent.at("operation").get<std::string>());
-        const QString user = userId();
         if (sent.at("mode") == "read") {
-            if (operation == QLatin1String("scope.read"))
             if (operation == QLatin1String("scope.read")) {
                 ForumJson scope = forumJson(R"({"category_ids":[7,9],
                     "operations":["profile.read","profile.update","profile.confirm","category.read","topic.read",
@@ -131,24 +142,48 @@ public:
                 scope["avatar_refs"] = avatarRefs;
                 return Answer::nativeEnvelope(operation, scope, user);
             }
-            return Answer::nativeEnvelope(operation, myProfile, user);
+            return Answer::nativeEnvelope(operation, accountProfile(user), user);
         }
-        commands.append(QString::fromStdString(sent.at("mode").get<std::string>()) + QLatin1Char(' ') + operation);
-        sentBodies.append(sent.contains("body") ? sent.at("body") : ForumJson::object());
+        const QString mode = QString::fromStdString(sent.at("mode").get<std::string>());
+        commands.append(mode + QLatin1Char(' ') + operation);
+        const ForumJson body = sent.contains("body") ? sent.at("body") : ForumJson::object();
+        sentBodies.append(body);
+        const std::string requestId = sent.at("request_id").get<std::string>();
+        // Requests are the account's own: another account's id is unknown here.
+        const QString key = user + QLatin1Char(' ') + QString::fromStdString(requestId);
         ForumJson receipt = ForumJson::object();
-        receipt["request_id"] = sent.at("request_id");
-        if (holdNextCommand) {
+        receipt["request_id"] = requestId;
+        auto stored = m_receipts.find(key);
+        if (stored == m_receipts.end() && mode == QLatin1String("receipt")) {
+            receipt["state"] = "unknown";
+        } else if (stored == m_receipts.end() && holdNextCommand) {
             holdNextCommand = false;
             receipt["state"] = "pending";
-            return Answer::nativeEnvelope(operation, receipt, user);
+            m_receipts.insert(key, receipt);
+        } else if (stored == m_receipts.end() || stored->at("state") == "pending") {
+            // Decided once; asking again gives the same receipt.
+            const auto [state, result] = decide(user, operation, body);
+            receipt["state"] = state;
+            receipt["result"] = result;
+            m_receipts.insert(key, receipt);
+        } else {
+            receipt = *stored;
         }
-        receipt["state"] = "completed";
-        const ForumJson body = sentBodies.last();
+        return Answer::nativeEnvelope(operation, receipt, user);
+    }
+
+    // The outcome of a command, applied to the forum when it completes.
+    std::pair<const char *, ForumJson> decide(const QString &user, const QString &operation, const ForumJson &body)
+    {
         ForumJson result = ForumJson::object();
         if (operation.startsWith(QLatin1String("profile."))) {
-            myProfile = changedProfile(body.at("changes"));
-            receipt["result"] = myProfile;
-            return Answer::nativeEnvelope(operation, receipt, user);
+            ForumJson &profile = accountProfile(user);
+            if (body.at("expected_revision") != profile.at("revision")) {
+                result["error"] = "profile_conflict_or_unavailable";
+                return {"rejected", result};
+            }
+            profile = changedProfile(profile, body.at("changes"));
+            return {"completed", profile};
         }
         if (operation == QLatin1String("topic.create")) {
             result["disposition"] = "published";
@@ -166,14 +201,34 @@ public:
             result["disposition"] = done.value(operation, "published");
             result["post_id"] = body.at("post_id");
         }
-        receipt["result"] = result;
-        return Answer::nativeEnvelope(operation, receipt, user);
+        return {"completed", result};
     }
 
-    // The signed-in person's profile with `changes` applied, at a new revision.
-    ForumJson changedProfile(const ForumJson &changes) const
+    Answer refuse(int status, const QString &code)
     {
-        ForumJson profile = myProfile;
+        refusals.append(QStringLiteral("%1 %2").arg(status).arg(code));
+        return Answer::error(status, code);
+    }
+
+    // An account's profile, as it was first served.
+    ForumJson &accountProfile(const QString &user)
+    {
+        auto it = profiles.find(user);
+        if (it == profiles.end())
+            it = profiles.insert(user, startingProfile);
+        return *it;
+    }
+
+    // The profile changed from somewhere else (another device of the account).
+    void changeProfileElsewhere(const QString &user, const ForumJson &changes)
+    {
+        ForumJson &profile = accountProfile(user);
+        profile = changedProfile(profile, changes);
+    }
+
+    // `profile` with `changes` applied, at a new revision.
+    ForumJson changedProfile(ForumJson profile, const ForumJson &changes)
+    {
         ForumJson fields = profile.contains("fields") ? profile.at("fields") : ForumJson::object();
         for (const char *key : {"display_name", "tagline", "avatar_ref"}) {
             if (changes.contains(key))
@@ -189,7 +244,9 @@ public:
                                                              : profile.at("visibility") == "withheld";
         profile["availability"] = withheld ? "withheld" : "available";
         profile["visibility"] = withheld ? "withheld" : "public";
-        profile["revision"] = "9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d";
+        profile["revision"] = QStringLiteral("9a1b2c3d-4e5f-4a6b-8c7d-%1")
+                                  .arg(++m_revisions, 12, 16, QLatin1Char('0'))
+                                  .toStdString();
         profile.erase("fields");
         if (!withheld)
             profile["fields"] = fields;
@@ -197,20 +254,33 @@ public:
     }
 
     FakeForumService forum;
-    std::function<QString()> userId;
-    // What the signed-in channel reads as the person's profile and the scope's avatars.
-    ForumJson myProfile = author(kMe, "Ada");
+    // The profile an account has when the forum first serves it, and each
+    // account's profile since, by game-server user id.
+    ForumJson startingProfile = author(kMe, "Ada");
+    QHash<QString, ForumJson> profiles;
     ForumJson avatarRefs = ForumJson::array();
     std::string firstPostHtml = "<p>Try <b>red</b> lentils.</p>";
     bool publicReads = true;
     bool holdNextCommand = false;
+    // Commands and receipt checks the signed-in channel took, and the
+    // requests it refused ("401 authentication_required").
     QStringList commands;
     QList<ForumJson> sentBodies;
+    QStringList refusals;
+
+private:
+    const FakeGameServer &m_accounts;
+    // Each account's requests by id, with their receipts.
+    QHash<QString, ForumJson> m_receipts;
+    qint64 m_revisions = 0;
 };
 
 class ForumWorld : public NakamaServiceFixture, public FakeForumWorld {
 public:
-    ForumWorld() : FakeForumWorld([this] { return service->currentSession()->userId; }) {}
+    ForumWorld() : FakeForumWorld(server) {}
+
+    // The game-server user the app is signed in as.
+    QString me() const { return service->currentSession() ? service->currentSession()->userId : QString(); }
 
     void SetUp() override
     {

@@ -15,13 +15,18 @@
 // The referral programme over a loopback game server: the real session
 // service, an account whose sign-ins are ticket sign-ins on that server,
 // the real referral transport, and the server's referral RPC answering
-// from its model. A stalled answer ends with the session service's short
-// limit; the controller's own limit is long unless a test times it out.
+// from its model of each account. The first sign-in is the game server's
+// user `me`; `other` is another account with sessions of its own. A stalled
+// answer ends with the session service's short limit; the controller's own
+// limit is long unless a test times it out.
 class ReferralFixture : public NakamaServiceFixture {
 public:
     void SetUp() override
     {
         NakamaServiceFixture::SetUp();
+        me = server.addUser(QStringLiteral("ada"));
+        server.linkCustomId(FakeAccount::ticketFor(1), me);
+        other = server.addUser(QStringLiteral("bea"));
         NakamaServiceOptions o = options();
         o.requestTimeout = kSessionLimit;
         service = std::make_unique<NakamaService>(deviceIds, o);
@@ -32,6 +37,16 @@ public:
     }
 
     void signIn() { waitForTask(account->signIn()); }
+
+    // What the server keeps for the account signed in first.
+    FakeReferralRpcs::Account &mine() { return rpcs.account(me); }
+    // The other account invites, from a session of its own; the code.
+    QString invitationOfAnotherAccount()
+    {
+        const QString code = rpcs.inviteAs(other);
+        EXPECT_EQ(code.size(), 64);
+        return code;
+    }
 
     // Waits until every stalled request sent so far has ended: a request of
     // the same length sent now ends after them, so none is still waiting
@@ -55,6 +70,8 @@ public:
         return std::make_unique<ReferralController>(true, transport, options);
     }
 
+    QString me;
+    QString other;
     std::shared_ptr<NakamaService> nakama;
     std::shared_ptr<FakeAccount> account;
     std::shared_ptr<NativeReferralTransport> transport;

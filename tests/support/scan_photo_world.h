@@ -1,8 +1,9 @@
 #pragma once
 
 // The loopback world a photo scan reads against: the game server with a
-// signed-in account, the photo reading service over TLS, and a file chooser
-// (the file selection channel) that hands over a picked photo file.
+// signed-in account, the photo reading service over TLS (reserving only for
+// that server's sessions), and a file chooser (the file selection channel)
+// that hands over a picked photo file.
 
 #include "channel_names.h"
 #include "config/build_config.h"
@@ -27,6 +28,7 @@ public:
     {
         m_photoService.policyRevision =
             QStringLiteral("food-assistance-v1:") + QString::fromLatin1(BuildConfig::photoPolicySha256);
+        m_photoService.acceptSessionsOf(m_gameServer);
     }
 
     // Points the services at the loopback peers.
@@ -60,6 +62,7 @@ public:
     {
         auto session = services.get<NakamaService>();
         const QString userId = waitForTask(session->ensureGuestSession()).userId;
+        m_userId = userId;
         m_accountRpcs.setKind(userId, QStringLiteral("oidc"));
         // A load the app started before the kind changed answers "guest" to
         // whoever joins it: load again until the account reads signed in.
@@ -79,12 +82,7 @@ public:
     // Every label photo reads as `lines`, every fridge photo finds `foods`.
     void answer(QStringList lines, QStringList foods)
     {
-        m_photoService.setHandler([this, lines, foods](const RecordedRequest &request) {
-            const QString path = request.path();
-            if (!path.endsWith(QLatin1String("/read")))
-                return m_photoService.defaultAnswer(request);
-            const bool fridge = path.startsWith(QLatin1String("/ingredient"));
-            const Json metadata = FakePhotoReadingService::uploadMetadata(request);
+        m_photoService.setReading([lines, foods](bool fridge, const Json &metadata) {
             const std::string requestId = metadata["request_id"].get<std::string>();
             const qint64 width = metadata["image"]["width"].get<qint64>();
             const qint64 height = metadata["image"]["height"].get<qint64>();
@@ -123,9 +121,15 @@ public:
             result["observation"] = observation;
             answer["result"] = result;
             answer["usage"]["extraction_outcome"] = "completed";
-            return LoopbackHttpServer::json(200, QByteArray::fromStdString(answer.dump()));
+            return answer;
         });
     }
+
+    // The signed-in account's sessions end at the game server, as a
+    // sign-out on another device ends them.
+    void endSessionElsewhere() { m_gameServer.endSessionsOf(m_userId); }
+
+    const FakePhotoReadingService &photoService() const { return m_photoService; }
 
     int dialogs = 0;
 
@@ -136,4 +140,5 @@ private:
     FakeAccountRpcs m_accountRpcs{m_gameServer, m_clock};
     FakePhotoReadingService m_photoService;
     QString m_picked;
+    QString m_userId;
 };

@@ -84,7 +84,7 @@ TEST_F(ForumProfileTest, TheLineAndTheFormFollowTheProfilesState)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        myProfile = c.profile;
+        startingProfile = c.profile;
         auto profile = open();
         EXPECT_EQ(profile->availabilityText(), c.line);
         EXPECT_EQ(profile->editable(), c.editable);
@@ -137,7 +137,7 @@ TEST_F(ForumProfileTest, TheDraftHoldsOnlyWhatDiffersFromTheLoadedProfile)
 TEST_F(ForumProfileTest, AvatarChoicesAreTheKnownOnesOfTheScope)
 {
     avatarRefs = forumJson(R"(["kitchen/cup","space/rocket","botanical/leaf"])");
-    myProfile = profileOf("available", "public", R"({"display_name":"Ada","avatar_ref":"space/rocket"})");
+    startingProfile = profileOf("available", "public", R"({"display_name":"Ada","avatar_ref":"space/rocket"})");
     auto profile = open();
     QStringList refs;
     for (const ForumAvatarChoice &choice : profile->avatarRows().items())
@@ -172,7 +172,7 @@ TEST_F(ForumProfileTest, SendingAsksByTheSwitchAndSendsTheRightOperation)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        myProfile = c.profile;
+        startingProfile = c.profile;
         commands.clear();
         asked.clear();
         auto profile = open();
@@ -195,7 +195,7 @@ TEST_F(ForumProfileTest, SendingAsksByTheSwitchAndSendsTheRightOperation)
 
 TEST_F(ForumProfileTest, ABlankNameIsNeverMadePublic)
 {
-    myProfile = profileOf("withheld", "withheld", "");
+    startingProfile = profileOf("withheld", "withheld", "");
     auto profile = open();
     answerPrompts(*profile, true);
     profile->choosePublic(true);
@@ -221,4 +221,56 @@ TEST_F(ForumProfileTest, LeavingWithADraftAsksToKeepItOnThisDevice)
     EXPECT_TRUE(controller->localSaving());
     ASSERT_TRUE(draft().has_value());
     EXPECT_TRUE(commands.isEmpty());
+}
+
+// The profile changed on another device after the form was loaded: the
+// server refuses the change as made against an old revision, the person is
+// told to reload, and what they typed is still there.
+TEST_F(ForumProfileTest, AChangeAgainstAnOldRevisionIsRefusedAndKeptForReview)
+{
+    auto profile = open();
+    answerPrompts(*profile, true);
+    profile->editTagline(QStringLiteral("Lentil fan"));
+    ASSERT_TRUE(waitForTask(profile->lastSave()));
+    changeProfileElsewhere(me(), forumJson(R"({"display_name":"Ada L."})"));
+    const ForumJson elsewhere = profiles.value(me());
+
+    profile->submit();
+    ASSERT_TRUE(spinUntil([&] { return commands.size() == 1 && !profile->sending() && !controller->busy(); }));
+    EXPECT_EQ(commands.first(), "command profile.update");
+    EXPECT_EQ(sentBodies.first().at("expected_revision"), FakeForumWorld::kRevision);
+    const QString stale = QStringLiteral("Your profile changed elsewhere. Reload and review it before saving.");
+    EXPECT_EQ(controller->error(), stale);
+    EXPECT_TRUE(spinUntil([&] { return profile->statusTexts().contains(stale); }))
+        << profile->statusTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(profiles.value(me()), elsewhere) << "nothing of it applied";
+    // Nothing lost: the draft holds the change, free to edit and send again.
+    ASSERT_TRUE(draft().has_value());
+    EXPECT_EQ(draft()->body().at("changes"), forumJson(R"({"tagline":"Lentil fan"})"));
+    EXPECT_FALSE(draft()->pendingId().has_value());
+    EXPECT_TRUE(controller->pending().isEmpty());
+    EXPECT_EQ(profile->tagline(), "Lentil fan");
+    EXPECT_TRUE(profile->editable());
+}
+
+// Each account has a profile of its own at the forum: signing in as another
+// account fills the form from that account's profile.
+TEST_F(ForumProfileTest, AnotherAccountIsServedItsOwnProfile)
+{
+    auto profile = open();
+    answerPrompts(*profile, true);
+    const QString first = me();
+    profile->editTagline(QStringLiteral("Lentil fan"));
+    ASSERT_TRUE(waitForTask(profile->lastSave()));
+    profile->submit();
+    ASSERT_TRUE(spinUntil([&] { return commands.size() == 1 && !profile->sending() && !controller->busy(); }));
+    EXPECT_EQ(profile->tagline(), "Lentil fan");
+
+    signIn();
+    ASSERT_NE(me(), first);
+    ASSERT_TRUE(spinUntil([&] {
+        return !controller->busy() && profile->displayName() == "Ada" && profile->tagline().isEmpty();
+    })) << profile->tagline().toStdString();
+    EXPECT_EQ(profiles.value(first).at("fields").at("tagline"), "Lentil fan");
+    EXPECT_FALSE(profiles.value(me()).at("fields").contains("tagline"));
 }

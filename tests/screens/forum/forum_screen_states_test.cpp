@@ -568,3 +568,35 @@ TEST_F(ForumScreensTest, StatusShowsOnlyTheSignedInAccountsRequests)
     EXPECT_EQ(home.pendingRows().count(), 0);
     EXPECT_TRUE(home.otherAccountRequests());
 }
+
+// The game server ended the account's session elsewhere, so the forum no
+// longer accepts its bearer token: a reply is not reported as sent but kept
+// on the device as an unresolved request, and reading again asks for a
+// sign-in.
+TEST_F(ForumScreensTest, ASessionTheServerEndedIsRefusedAndTheReplyIsKept)
+{
+    signIn();
+    link->acceptGuidelines();
+    waitForTask(controller->enableLocalSaving());
+    auto editor = openEditor(request("reply:71", "topic.reply", R"({"category_id":7,"topic_id":71,"content":""})"));
+    editor->editText(QStringLiteral("Green, always."));
+    server.endSessionsOf(me());
+    QSignalSpy closed(editor.get(), &ForumEditorState::closeRequested);
+    answerPrompts(*editor, true);
+    editor->submit();
+    ASSERT_TRUE(spinUntil([&] { return !refusals.isEmpty() && !editor->sending() && !controller->busy(); }));
+    EXPECT_EQ(refusals, QStringList({"401 authentication_required"}));
+    EXPECT_TRUE(commands.isEmpty());
+    EXPECT_EQ(controller->error(), "The outcome could not be confirmed. The original request is saved on this "
+                                   "device. Check its receipt instead of sending it again.");
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(editor->locked());
+    ASSERT_EQ(controller->pending().size(), 1);
+    EXPECT_EQ(controller->pending().first().body().at("content"), "Green, always.");
+    ASSERT_EQ(controller->drafts().size(), 1);
+    EXPECT_EQ(controller->drafts().front().body().at("content"), "Green, always.");
+
+    waitForTask(controller->refresh());
+    EXPECT_EQ(controller->error(), "Sign in to use the forum.");
+    EXPECT_EQ(refusals.size(), 2);
+}

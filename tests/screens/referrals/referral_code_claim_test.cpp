@@ -49,19 +49,19 @@ TEST_F(ReferralCodeClaimTest, TheCodeFieldKeepsSixtyFourHexadecimalDigits)
 
 TEST_F(ReferralCodeClaimTest, AClaimIsCheckedThenConfirmedForTheSameAccount)
 {
-    rpcs.foreignCodes = {kCode};
+    const QString code = invitationOfAnotherAccount();
     open();
     ReferralQuiz received(controller.get(), nullptr);
 
     // A short code: a notice, no dialog.
-    claim->setCodeText(kCode.left(63));
+    claim->setCodeText(code.left(63));
     waitForTask(claim->confirm());
     EXPECT_EQ(notice, QStringLiteral("Enter the 64-character invitation code."));
     EXPECT_TRUE(prompt.title().isEmpty());
 
     // Upper case is lowered; the account moving meanwhile stops it.
-    claim->setCodeText(QStringLiteral("  ") + kCode.toUpper());
-    EXPECT_EQ(claim->codeText(), kCode.toUpper()) << "the field keeps only hexadecimal digits";
+    claim->setCodeText(QStringLiteral("  ") + code.toUpper());
+    EXPECT_EQ(claim->codeText(), code.toUpper()) << "the field keeps only hexadecimal digits";
     auto moved = claim->confirm();
     ASSERT_TRUE(spinUntil([&] { return !prompt.title().isEmpty(); }));
     EXPECT_EQ(prompt.title(), QStringLiteral("Accept this invitation?"));
@@ -82,7 +82,7 @@ TEST_F(ReferralCodeClaimTest, AClaimIsCheckedThenConfirmedForTheSameAccount)
     EXPECT_EQ(notice, QString());
     const int accept = int(rpcs.actions().indexOf(QStringLiteral("accept")));
     ASSERT_GE(accept, 0);
-    EXPECT_TRUE(rpcs.payloads().at(accept).contains(kCode)) << "sent in lower case";
+    EXPECT_TRUE(rpcs.payloads().at(accept).contains(code)) << "sent in lower case";
     EXPECT_TRUE(received.showsReceived());
     EXPECT_EQ(received.receivedStatus(),
               QStringLiteral("Your invitation is accepted. Complete the five-question quiz to continue."));
@@ -92,14 +92,56 @@ TEST_F(ReferralCodeClaimTest, AClaimIsCheckedThenConfirmedForTheSameAccount)
 
 TEST_F(ReferralCodeClaimTest, DecliningTheDialogSendsNothingAndKeepsTheCode)
 {
-    rpcs.foreignCodes = {kCode};
+    const QString code = invitationOfAnotherAccount();
     open();
-    claim->setCodeText(kCode);
+    claim->setCodeText(code);
     const int calls = rpcs.calls();
     auto declined = claim->confirm();
     answerPromptWith(prompt, false);
     waitForTask(std::move(declined));
     EXPECT_EQ(rpcs.calls(), calls);
-    EXPECT_EQ(claim->codeText(), kCode);
+    EXPECT_EQ(claim->codeText(), code);
     EXPECT_EQ(notice, QString());
+}
+
+// Invitations belong to the account that issued them: the inviter cannot
+// take its own code, another account signed in on this device takes it, and
+// a third account then finds it gone. Each refusal is said on the page and
+// changes nothing.
+TEST_F(ReferralCodeClaimTest, AnInvitationIsTakenOnceAndNeverByItsInviter)
+{
+    open();
+    waitForTask(controller->invite(controller->snapshot()->slotList()[0]));
+    ASSERT_TRUE(spinUntil([&] { return !controller->busy(); }));
+    ASSERT_TRUE(controller->snapshot()->slotList()[0].invitationId().has_value());
+    const QString code = *controller->snapshot()->slotList()[0].invitationId();
+    ReferralQuiz received(controller.get(), nullptr);
+
+    const auto claimAs = [&](const QString &expectedError) {
+        const qsizetype accepts = rpcs.actions().count(QStringLiteral("accept"));
+        claim->setCodeText(code);
+        auto accepting = claim->confirm();
+        answerPromptWith(prompt, true);
+        waitForTask(std::move(accepting));
+        ASSERT_TRUE(spinUntil([&] { return !controller->busy(); }));
+        EXPECT_EQ(rpcs.actions().count(QStringLiteral("accept")), accepts + 1);
+        EXPECT_EQ(controller->error().value_or(QString()), expectedError);
+    };
+    claimAs(QStringLiteral("You cannot accept your own invitation."));
+    EXPECT_FALSE(received.showsReceived());
+    EXPECT_EQ(mine().slotStates[0].milestone, QStringLiteral("invited"));
+
+    signIn();
+    ASSERT_TRUE(spinUntil([&] { return rpcs.callers().last() != me && !controller->busy() && controller->snapshot(); }));
+    const QString second = rpcs.callers().last();
+    claimAs(QString());
+    EXPECT_TRUE(received.showsReceived());
+    EXPECT_EQ(rpcs.account(second).received->milestone, QStringLiteral("joined"));
+    EXPECT_EQ(mine().slotStates[0].milestone, QStringLiteral("joined"));
+
+    signIn();
+    ASSERT_TRUE(spinUntil([&] { return rpcs.callers().last() != second && !controller->busy() && controller->snapshot(); }));
+    claimAs(QStringLiteral("This invitation has expired, was replaced or was revoked."));
+    EXPECT_FALSE(received.showsReceived());
+    EXPECT_TRUE(rpcs.account(rpcs.callers().last()).recipientEligible);
 }

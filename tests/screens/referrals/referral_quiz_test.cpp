@@ -51,7 +51,7 @@ TEST_F(ReferralQuizTest, EachMilestoneOfTheAcceptedInvitationHasItsStatus)
     open();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);
-        rpcs.received = c.received;
+        mine().received = c.received;
         waitForTask(controller->refresh());
         ASSERT_TRUE(spinUntil([&] { return !controller->busy(); }));
         EXPECT_TRUE(quiz->showsReceived());
@@ -62,7 +62,7 @@ TEST_F(ReferralQuizTest, EachMilestoneOfTheAcceptedInvitationHasItsStatus)
     }
 
     // Nothing accepted, and no programme at all: no status.
-    rpcs.received.reset();
+    mine().received.reset();
     waitForTask(controller->refresh());
     ASSERT_TRUE(spinUntil([&] { return !controller->busy(); }));
     EXPECT_FALSE(quiz->showsReceived());
@@ -75,7 +75,7 @@ TEST_F(ReferralQuizTest, EachMilestoneOfTheAcceptedInvitationHasItsStatus)
 
 TEST_F(ReferralQuizTest, TheQuizIsAnsweredSubmittedAndRecorded)
 {
-    rpcs.received = FakeReferralRpcs::Received{};
+    mine().received = FakeReferralRpcs::Received{};
     open();
     quiz->start();
     ASSERT_TRUE(spinUntil([&] { return quiz->hasAttempt() && !controller->busy(); }));
@@ -109,7 +109,7 @@ TEST_F(ReferralQuizTest, TheQuizIsAnsweredSubmittedAndRecorded)
 
 TEST_F(ReferralQuizTest, AnExpiredAttemptShowsAtTheNextTickAndStopsTheTimer)
 {
-    rpcs.received = FakeReferralRpcs::Received{};
+    mine().received = FakeReferralRpcs::Received{};
     open();
     quiz->setTickInterval(10ms);
     quiz->start();
@@ -131,7 +131,7 @@ TEST_F(ReferralQuizTest, AnExpiredAttemptShowsAtTheNextTickAndStopsTheTimer)
 
 TEST_F(ReferralQuizTest, AnUnconfirmedChangeLocksTheQuiz)
 {
-    rpcs.received = FakeReferralRpcs::Received{};
+    mine().received = FakeReferralRpcs::Received{};
     open(kShortLimit);
     rpcs.queue(RpcReply::stalled());
     waitForTask(controller->invite(controller->snapshot()->slotList()[0]));

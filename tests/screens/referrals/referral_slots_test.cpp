@@ -29,11 +29,11 @@ public:
 
 TEST_F(ReferralSlotsTest, SlotCardsFollowTheirMilestones)
 {
-    rpcs.slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
+    mine().slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
                           .expiresOn = QStringLiteral("2026-02-01"), .activity = std::nullopt};
-    rpcs.slotStates[1] = {.generation = 5, .milestone = QStringLiteral("qualified"), .invitationId = std::nullopt,
+    mine().slotStates[1] = {.generation = 5, .milestone = QStringLiteral("qualified"), .invitationId = std::nullopt,
                           .expiresOn = std::nullopt, .activity = QStringLiteral("active_this_week")};
-    rpcs.slotStates[2] = {.generation = 1, .milestone = QStringLiteral("joined"), .invitationId = std::nullopt,
+    mine().slotStates[2] = {.generation = 1, .milestone = QStringLiteral("joined"), .invitationId = std::nullopt,
                           .expiresOn = std::nullopt, .activity = QStringLiteral("no_recent_activity")};
     open();
     const auto &rows = cards->list();
@@ -108,7 +108,7 @@ TEST_F(ReferralSlotsTest, AnEmptySlotInvitesAtOnceAndAnIssuedOneOnlyAfterTheDial
 
 TEST_F(ReferralSlotsTest, ReplacingAfterTheAccountChangedSendsNothing)
 {
-    rpcs.slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
+    mine().slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
                           .expiresOn = std::nullopt, .activity = std::nullopt};
     open();
     const int calls = rpcs.calls();

@@ -162,7 +162,7 @@ TEST_F(ReferralsScreenStateTest, ComingBackToTheAppRefreshesTheProgramme)
     lifecycle.setState(AppLifecycleState::paused);
     QCoreApplication::processEvents();
     EXPECT_EQ(rpcs.calls(), calls) << "going away loads nothing";
-    rpcs.slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
+    mine().slotStates[0] = {.generation = 2, .milestone = QStringLiteral("invited"), .invitationId = kCode,
                           .expiresOn = std::nullopt, .activity = std::nullopt};
     lifecycle.setState(AppLifecycleState::resumed);
     ASSERT_TRUE(spinUntil([&] {
@@ -173,7 +173,7 @@ TEST_F(ReferralsScreenStateTest, ComingBackToTheAppRefreshesTheProgramme)
 
 TEST_F(ReferralsScreenStateTest, AReceivedInvitationThatExpiredShowsItsStatusWithoutQuizControls)
 {
-    rpcs.received = FakeReferralRpcs::Received{.milestone = QStringLiteral("expired")};
+    mine().received = FakeReferralRpcs::Received{.milestone = QStringLiteral("expired")};
     openSignedIn();
     EXPECT_TRUE(state->quiz()->showsReceived());
     EXPECT_EQ(state->quiz()->receivedStatus(), QStringLiteral("Your invitation expired before qualification."));

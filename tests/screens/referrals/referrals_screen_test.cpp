@@ -135,7 +135,7 @@ TEST_F(ReferralsScreenTest, InvitationsAreCreatedCopiedAndReplacedByMouse)
 
 TEST_F(ReferralsScreenTest, TheAcceptedInvitationsQuizIsPlayedThroughTheQuestionViews)
 {
-    rpcs.received = FakeReferralRpcs::Received{};
+    mine().received = FakeReferralRpcs::Received{};
     ScreenHost host(QSize(1280, 900));
     open(host);
     EXPECT_EQ(host.text(QStringLiteral("referralsReceivedStatus")),
@@ -193,7 +193,7 @@ TEST_F(ReferralsScreenTest, TheAcceptedInvitationsQuizIsPlayedThroughTheQuestion
 
 TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
 {
-    rpcs.foreignCodes = {kCode};
+    const QString code = invitationOfAnotherAccount();
     ScreenHost host(QSize(800, 900));
     open(host);
     QQuickItem *field = host.clicks.waitFor(QStringLiteral("referralsCodeField"));
@@ -206,10 +206,10 @@ TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
     host.harness.view().requestActivate();
     ASSERT_TRUE(spinUntil([&] { return host.harness.view().isActive(); }));
     field->forceActiveFocus();
-    QGuiApplication::clipboard()->setText(QStringLiteral("  ") + kCode.left(10).toUpper() + QStringLiteral("-xyz ")
-                                          + kCode.mid(10));
+    QGuiApplication::clipboard()->setText(QStringLiteral("  ") + code.left(10).toUpper() + QStringLiteral("-xyz ")
+                                          + code.mid(10));
     QTest::keyClick(&host.harness.view(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(field->property("text").toString(), kCode.left(10).toUpper() + kCode.mid(10));
+    EXPECT_EQ(field->property("text").toString(), code.left(10).toUpper() + code.mid(10));
     QTest::keyClick(&host.harness.view(), 'g');
     QTest::keyClick(&host.harness.view(), 'a');
     EXPECT_EQ(state->claim()->codeText().size(), 64) << "nothing past 64";
@@ -229,7 +229,7 @@ TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
     QTest::keyClick(&host.harness.view(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return rpcs.actions().contains(QStringLiteral("accept")) && !controller->busy(); }));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsStartQuiz")), nullptr);
-    EXPECT_EQ(field->property("text").toString(), kCode.left(10).toUpper() + kCode.mid(10))
+    EXPECT_EQ(field->property("text").toString(), code.left(10).toUpper() + code.mid(10))
         << "the page never clears the field";
     EXPECT_EQ(host.warnings(), QString());
 }

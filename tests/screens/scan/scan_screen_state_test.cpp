@@ -205,3 +205,36 @@ TEST_F(ScanPhotoState, AFridgePhotoAddsOnlyNewFoodsItsImportTook)
     EXPECT_EQ(state.body(), FridgeScanBody::List);
     EXPECT_GT(state.recipes()->count(), 0);
 }
+
+// The game server ended the account's session on another device: the
+// reservation's bearer is refused, both reviews end asking for a sign-in,
+// and no photo goes out.
+TEST_F(ScanPhotoState, ASessionTheServerEndedAsksToSignInAndSendsNoPhoto)
+{
+    world.answer({QStringLiteral("water")}, {QStringLiteral("Tofu")});
+    world.endSessionElsewhere();
+
+    LabelScanScreenState label;
+    label.setDeps({.photoAssistance = photoFeatures(host)});
+    label.start();
+    label.takePhoto();
+    label.answerDisclosure(true);
+    ASSERT_TRUE(spinUntil([&] { return label.scanner()->label()->status() == PhotoTextReviewStatus::signInRequired; }))
+        << toString(label.scanner()->label()->status()).toStdString();
+
+    FridgeScanScreenState fridge;
+    fridge.setDeps({.photoAssistance = photoFeatures(host)});
+    fridge.start();
+    fridge.takePhoto();
+    fridge.answerDisclosure(true);
+    ASSERT_TRUE(spinUntil([&] { return fridge.scanner()->fridge()->status() == IngredientReviewStatus::signInRequired; }))
+        << toString(fridge.scanner()->fridge()->status()).toStdString();
+    EXPECT_EQ(fridge.items()->count(), 0);
+
+    EXPECT_EQ(world.photoService().refusals,
+              QStringList({QStringLiteral("/v2/rpc/tamsel_photo_text_reserve unknown bearer"),
+                           QStringLiteral("/v2/rpc/tamsel_ingredient_reserve unknown bearer")}));
+    EXPECT_TRUE(world.photoService().grantedTickets().isEmpty());
+    for (const RecordedRequest &request : world.photoService().requests())
+        EXPECT_FALSE(request.path().endsWith(QLatin1String("/read"))) << request.path().toStdString();
+}

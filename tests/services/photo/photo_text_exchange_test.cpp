@@ -61,6 +61,8 @@ QByteArray plainAnswer(const QByteArray &body, const QByteArray &status = "200 O
 
 class PhotoExchange : public ::testing::Test {
 protected:
+    PhotoExchange() { m_service.acceptToken(QStringLiteral("access-token"), QStringLiteral("player")); }
+
     std::optional<QByteArray> post(const QString &path, qsizetype bound = 64,
                                     std::chrono::milliseconds budget = 10s, TextObservationCancellation cancellation = {})
     {
@@ -97,23 +99,24 @@ protected:
         return std::make_shared<CapturedTextImage>(SecureBytes::copyOf(bytes), QStringLiteral("image/png"), 640, 480);
     }
 
-    std::optional<QByteArray> upload(std::shared_ptr<NativePhotoTextTransport> port, const QString &ticket =
-                                          QString::fromLatin1(FakePhotoReadingService::kTicket),
+    // Without a ticket: one freshly granted for a label reading.
+    std::optional<QByteArray> upload(std::shared_ptr<NativePhotoTextTransport> port,
+                                      std::optional<QString> ticket = std::nullopt,
                                       std::chrono::milliseconds remaining = 20s, QString requestId = kRequestId,
                                       std::shared_ptr<CapturedTextImage> photo = image())
     {
-        return settle(port->upload(TextObservationRequest{requestId, photo, remaining}, ticket, {}));
+        const QString sent = ticket ? *ticket : m_service.grantTicket(false);
+        return settle(port->upload(TextObservationRequest{requestId, photo, remaining}, sent, {}));
     }
 
     void answerReading(const std::function<void(OrderedJson &)> &edit)
     {
-        m_service.setHandler([edit](const RecordedRequest &request) {
-            const Json metadata = FakePhotoReadingService::uploadMetadata(request);
+        m_service.setReading([edit](bool fridge, const Json &metadata) {
             OrderedJson answer = FakePhotoReadingService::readingAnswer(
-                false, metadata["request_id"].get<std::string>(), metadata["image"]["width"].get<qint64>(),
+                fridge, metadata["request_id"].get<std::string>(), metadata["image"]["width"].get<qint64>(),
                 metadata["image"]["height"].get<qint64>());
             edit(answer);
-            return LoopbackHttpServer::json(200, QByteArray::fromStdString(answer.dump()));
+            return answer;
         });
     }
 
@@ -242,8 +245,9 @@ TEST_F(PhotoExchange, AReservationPostsTheRpcPayloadAsAJsonString)
 {
     const auto document = settle(reservation()->reserve(kRequestId, 20s, {}));
     ASSERT_TRUE(document.has_value());
-    EXPECT_EQ(*document,
-              QByteArray::fromStdString(m_service.reservationDocument("label_text_read")));
+    ASSERT_EQ(m_service.grantedTickets().size(), 1);
+    EXPECT_EQ(*document, QByteArray::fromStdString(
+                             m_service.reservationDocument("label_text_read", m_service.grantedTickets().first())));
     ASSERT_EQ(m_service.requests().size(), 1);
     const RecordedRequest &sent = m_service.requests().first();
     EXPECT_EQ(sent.method, "POST");
@@ -353,8 +357,8 @@ TEST_F(PhotoExchange, EndpointsAreCheckedWhenMade)
 TEST_F(PhotoExchange, AnUploadSendsTheseExactBytes)
 {
     const QByteArray photo("\x89PNG fake image bytes", 21);
-    const auto answer = upload(transport(), QString::fromLatin1(FakePhotoReadingService::kTicket), 20s, kRequestId,
-                               image(photo));
+    const QString ticket = m_service.grantTicket(false);
+    const auto answer = upload(transport(), ticket, 20s, kRequestId, image(photo));
     ASSERT_TRUE(answer.has_value());
     const TextObservationResult result = TextObservationResult::parse(*answer, kModels, kRequestId, 640, 480);
     EXPECT_EQ(result.outcome(), TextObservationOutcome::completed);
@@ -362,7 +366,7 @@ TEST_F(PhotoExchange, AnUploadSendsTheseExactBytes)
     ASSERT_EQ(m_service.requests().size(), 1);
     const RecordedRequest &sent = m_service.requests().first();
     EXPECT_EQ(sent.target, kReadPath.toUtf8());
-    EXPECT_EQ(sent.header("authorization"), QByteArray("PhotoTextTicket ") + FakePhotoReadingService::kTicket);
+    EXPECT_EQ(sent.header("authorization"), "PhotoTextTicket " + ticket.toLatin1());
     const QByteArray type = sent.header("content-type");
     ASSERT_TRUE(type.startsWith("multipart/mixed; boundary="));
     const QByteArray boundary = type.mid(26);
@@ -430,6 +434,50 @@ TEST_F(PhotoExchange, AResultOverTheOutputBoundIsNone)
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(upload(transport(answer->size() - 1)).has_value());
     EXPECT_TRUE(upload(transport(answer->size())).has_value());
+}
+
+// The reading service takes a ticket once, and only on its own feature's path.
+TEST_F(PhotoExchange, AReadingNeedsAnUnusedTicketOfItsOwnFeature)
+{
+    const auto fridge = std::make_shared<NativePhotoTextTransport>(
+        true, m_service.url(QStringLiteral("/ingredient-observation/v1/read")), createVerifiedPhotoTextWire(), kModels,
+        262144, RandomSource::secure());
+    const QString label = m_service.grantTicket(false);
+    const QString fridgeTicket = m_service.grantTicket(true);
+    const QString unused = m_service.grantTicket(false);
+    struct Row {
+        const char *name;
+        std::shared_ptr<NativePhotoTextTransport> port;
+        QString ticket;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"a label ticket on the label path", transport(), label, true},
+        {"the same ticket again", transport(), label, false},
+        {"a fridge ticket on the label path", transport(), fridgeTicket, false},
+        {"a ticket no reservation granted", transport(), QString::fromLatin1(FakePhotoReadingService::kTicket), false},
+        {"a label ticket on the fridge path", fridge, unused, false},
+        {"a fridge ticket on the fridge path", fridge, fridgeTicket, true},
+    };
+    for (const Row &row : rows) {
+        const qsizetype before = m_service.refusals.size();
+        EXPECT_EQ(upload(row.port, row.ticket).has_value(), row.accepted) << row.name;
+        EXPECT_EQ(m_service.refusals.size(), before + (row.accepted ? 0 : 1)) << row.name;
+    }
+    EXPECT_EQ(m_service.requests().last().header("authorization"), "IngredientTicket " + fridgeTicket.toLatin1());
+}
+
+// A token the game server does not know is refused as a sign-in, before any ticket.
+TEST_F(PhotoExchange, AReservationOfAnUnknownSessionIsRefusedAsUnauthenticated)
+{
+    try {
+        settle(reservation(QStringLiteral("someone-elses-token"))->reserve(kRequestId, 20s, {}));
+        ADD_FAILURE() << "reserved";
+    } catch (const PhotoAssistanceRefused &refused) {
+        EXPECT_EQ(refused.refusal(), PhotoAssistanceRefusal::unauthenticated);
+    }
+    EXPECT_TRUE(m_service.grantedTickets().isEmpty());
+    EXPECT_EQ(m_service.refusals, QStringList({QStringLiteral("/v2/rpc/tamsel_photo_text_reserve unknown bearer")}));
 }
 
 TEST_F(PhotoExchange, AnUploadSendsNothingWhenAPreconditionFails)

@@ -78,7 +78,7 @@ public:
     // An attempt held, as after a confirmed "quiz_start".
     void holdAttempt()
     {
-        rpcs.received = FakeReferralRpcs::Received{};
+        mine().received = FakeReferralRpcs::Received{};
         load();
         waitForTask(controller->startQuiz());
         ASSERT_TRUE(controller->attempt().has_value()) << errorOf(*controller).toStdString();
@@ -102,8 +102,8 @@ public:
 
 TEST_F(ReferralControllerTest, LoadsTheStateOnceForTwoRefreshesInARow)
 {
-    rpcs.slotStates[1].milestone = QStringLiteral("qualified");
-    rpcs.slotStates[1].generation = 4;
+    mine().slotStates[1].milestone = QStringLiteral("qualified");
+    mine().slotStates[1].generation = 4;
     QSignalSpy busy(controller.get(), &ReferralController::busyChanged);
     QSignalSpy snapshot(controller.get(), &ReferralController::snapshotChanged);
     auto first = controller->refresh();
@@ -129,7 +129,7 @@ TEST_F(ReferralControllerTest, LoadsTheStateOnceForTwoRefreshesInARow)
 TEST_F(ReferralControllerTest, SendsEachChangeWithItsFieldsInOrderAndReloadsOnceConfirmed)
 {
     load();
-    rpcs.foreignCodes = {kCode};
+    const QString code = invitationOfAnotherAccount();
     const QString key = QStringLiteral(R"("idempotency_key":"[0-9a-f]{32}"})");
     const struct {
         const char *name;
@@ -142,8 +142,8 @@ TEST_F(ReferralControllerTest, SendsEachChangeWithItsFieldsInOrderAndReloadsOnce
          QStringLiteral(R"(\A\{"action":"revoke","slot":1,"expected_generation":1,)") + key},
         {"consent", [&] { return controller->consent(true); },
          QStringLiteral(R"(\A\{"action":"consent","activity_opt_in":true,)") + key},
-        {"accept", [&] { return controller->accept(kCode); },
-         QStringLiteral(R"(\A\{"action":"accept","invitation_id":")") + kCode + QStringLiteral(R"(",)") + key},
+        {"accept", [&] { return controller->accept(code); },
+         QStringLiteral(R"(\A\{"action":"accept","invitation_id":")") + code + QStringLiteral(R"(",)") + key},
         {"quiz_start", [&] { return controller->startQuiz(); }, QStringLiteral(R"(\A\{"action":"quiz_start",)") + key},
     };
     QStringList keys;
@@ -329,7 +329,7 @@ TEST_F(ReferralControllerTest, ASilentStampChangeRetiresTheRunWithoutApplyingIt)
 
 TEST_F(ReferralControllerTest, RunsTheParticipationQuizFromStartToRecorded)
 {
-    rpcs.received = FakeReferralRpcs::Received{};
+    mine().received = FakeReferralRpcs::Received{};
     load();
     EXPECT_EQ(controller->snapshot()->receivedMilestone(), QStringLiteral("joined"));
     EXPECT_FALSE(controller->snapshot()->quizCompleted());
@@ -381,24 +381,24 @@ TEST_F(ReferralControllerTest, AResumedAttemptKeepsItsAnswersAndAChangedOneIsRef
     EXPECT_EQ(controller->attempt()->attemptId(), held);
     EXPECT_EQ(controller->answers().size(), 2) << "the same attempt resumed";
 
-    rpcs.attempt->expiresAt = rpcs.attempt->expiresAt.addSecs(60);
+    mine().attempt->expiresAt = mine().attempt->expiresAt.addSecs(60);
     waitForTask(controller->startQuiz());
     EXPECT_EQ(errorOf(*controller), kChangeFailed) << "same id, another deadline";
-    EXPECT_EQ(controller->attempt()->expiresAt(), rpcs.attempt->expiresAt.addSecs(-60)) << "the old one kept";
+    EXPECT_EQ(controller->attempt()->expiresAt(), mine().attempt->expiresAt.addSecs(-60)) << "the old one kept";
     EXPECT_EQ(controller->answers().size(), 2);
     ASSERT_TRUE(controller->awaitingConfirmation());
 
     waitForTask(controller->refresh());
     EXPECT_TRUE(controller->awaitingConfirmation()) << "a read leaves the pending start";
-    rpcs.attempt->expiresAt = rpcs.attempt->expiresAt.addSecs(-60);
-    rpcs.attempt->questions[3].options[1] = QStringLiteral("Lentils");
+    mine().attempt->expiresAt = mine().attempt->expiresAt.addSecs(-60);
+    mine().attempt->questions[3].options[1] = QStringLiteral("Lentils");
     waitForTask(controller->retry());
     EXPECT_EQ(errorOf(*controller), kChangeFailed) << "same id, other questions";
 
-    rpcs.attempt->id = QString(64, QLatin1Char('b'));
+    mine().attempt->id = QString(64, QLatin1Char('b'));
     waitForTask(controller->retry());
     EXPECT_EQ(controller->error(), std::nullopt);
-    EXPECT_EQ(controller->attempt()->attemptId(), rpcs.attempt->id);
+    EXPECT_EQ(controller->attempt()->attemptId(), mine().attempt->id);
     EXPECT_TRUE(controller->answers().isEmpty()) << "a new attempt starts empty";
 }
 
@@ -453,7 +453,7 @@ TEST_F(ReferralControllerTest, KeepsTheAttemptOnlyWhileTheServerSaysTheQuizIsOpe
         SCOPED_TRACE(c.name);
         holdAttempt();
         controller->answer(0, 0);
-        rpcs.received = c.received;
+        mine().received = c.received;
         waitForTask(controller->refresh());
         EXPECT_EQ(controller->attempt().has_value(), c.kept);
         EXPECT_EQ(controller->answers().isEmpty(), !c.kept);
@@ -560,15 +560,14 @@ TEST_F(ReferralControllerTest, RefusesEveryMalformedAnswerWhole)
         {"quiz submit counting 6", "quiz_submit", [](Json &a) { a["correct_count"] = 6; }, kChangeFailed, true},
         {"quiz submit counting -1", "quiz_submit", [](Json &a) { a["correct_count"] = -1; }, kChangeFailed, true},
     };
-    rpcs.foreignCodes = {kCode};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // Fresh server state and a fresh controller for every row.
-        rpcs.received = FakeReferralRpcs::Received{};
-        rpcs.recipientEligible = true;
-        rpcs.activityOptIn = false;
-        rpcs.attempt.reset();
-        rpcs.slotStates = {};
+        mine().received = FakeReferralRpcs::Received{};
+        mine().recipientEligible = true;
+        mine().activityOptIn = false;
+        mine().attempt.reset();
+        mine().slotStates = {};
         rpcs.edit = {};
         spy.reset();
         controller.reset();
@@ -582,6 +581,9 @@ TEST_F(ReferralControllerTest, RefusesEveryMalformedAnswerWhole)
         }
         const std::optional<ReferralSnapshot> before = controller->snapshot();
         const std::optional<ReferralAttempt> attemptBefore = controller->attempt();
+        const std::string action = c.action;
+        // Another account's open invitation for the row that accepts one.
+        const QString code = action == "accept" ? invitationOfAnotherAccount() : QString();
         bool edited = false;
         rpcs.edit = [&](Json &answer, const Json &request) {
             if (!edited && request["action"] == c.action) {
@@ -589,7 +591,6 @@ TEST_F(ReferralControllerTest, RefusesEveryMalformedAnswerWhole)
                 c.edit(answer);
             }
         };
-        const std::string action = c.action;
         if (action == "state")
             waitForTask(controller->refresh());
         else if (action == "invite")
@@ -597,7 +598,7 @@ TEST_F(ReferralControllerTest, RefusesEveryMalformedAnswerWhole)
         else if (action == "consent")
             waitForTask(controller->consent(true));
         else if (action == "accept")
-            waitForTask(controller->accept(kCode));
+            waitForTask(controller->accept(code));
         else if (action == "quiz_start")
             waitForTask(controller->startQuiz());
         else

@@ -109,6 +109,8 @@ const QByteArray kLaunchPage = "import QtQuick\nimport QtQuick.Controls.Basic\ni
 TEST(BrandLaunch, CoversTheAppAndSwallowsInputUntilItEnds)
 {
     QmlHarness harness(QSize(400, 300));
+    // The cover at its designed length, as a person sees it.
+    harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
     ASSERT_TRUE(harness.services().get<SystemAppearance>()->animationsEnabled());
     ASSERT_TRUE(harness.loadInline(kLaunchPage)) << harness.warnings().join('\n').toStdString();
     QObject *launch = harness.find("launch");

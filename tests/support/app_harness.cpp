@@ -4,7 +4,6 @@
 #include "entry.h"
 #include "message_channel.h"
 #include "composition/app_services.h"
-#include "services/platform/system_appearance.h"
 #include "services/storage/asset_store.h"
 #include "support/contrast_audit.h"
 #include "support/quick_items.h"
@@ -79,9 +78,6 @@ bool AppHarness::start()
             m_warnings << error.toString();
         return false;
     }
-    // Before the first frame: animations end at once (the launch cover
-    // included), so a test waits for what they end in, not for their length.
-    services()->get<SystemAppearance>()->setAnimationDurationFactor(0);
     m_view->show();
     return QTest::qWaitForWindowExposed(m_view.get());
 }

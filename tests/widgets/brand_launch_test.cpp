@@ -169,6 +169,8 @@ QStringList accessibleNames(QQuickWindow &window)
 TEST(BrandLaunch, AssistiveTechnologyFindsOnlyTheCoverUntilItEnds)
 {
     QmlHarness harness(QSize(400, 300));
+    // The cover at its designed length, as a person meets it.
+    harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
     ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
                                    "BrandLaunch { objectName: \"launch\"; width: 400; height: 300\n"
                                    "  Item { anchors.fill: parent\n"

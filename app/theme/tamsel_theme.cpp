@@ -41,6 +41,11 @@ TamselTheme::TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearan
             emit animationsEnabledChanged();
             refresh(true);
         });
+        connect(m_appearance, &SystemAppearance::animationDurationFactorChanged, this, [this]() {
+            emit durationScaleChanged();
+            emit animationsEnabledChanged();
+            refresh(true);
+        });
     }
     refresh(false);
 }
@@ -98,9 +103,10 @@ void TamselTheme::refresh(bool animate)
     m_theme = AppTheme::themeFor(m_provider->palette(), dark ? Brightness::dark : Brightness::light);
     emit themeChanged();
     m_animation.stop();
-    if (animate && animationsEnabled() && m_transitionMs > 0 && m_tms != m_theme.colors) {
+    const int duration = qRound(m_transitionMs * durationScale());
+    if (animate && animationsEnabled() && duration > 0 && m_tms != m_theme.colors) {
         m_from = m_tms;
-        m_animation.setDuration(m_transitionMs);
+        m_animation.setDuration(duration);
         m_animation.start();
     } else {
         setTms(m_theme.colors);
@@ -143,7 +149,13 @@ bool TamselTheme::isWide() const
 
 bool TamselTheme::animationsEnabled() const
 {
-    return !m_appearance || m_appearance->animationsEnabled();
+    // Durations scaled to nothing leave nothing to animate.
+    return !m_appearance || (m_appearance->animationsEnabled() && m_appearance->animationDurationFactor() > 0);
+}
+
+qreal TamselTheme::durationScale() const
+{
+    return m_appearance ? m_appearance->animationDurationFactor() : 1;
 }
 
 void TamselTheme::setTransitionMs(int ms)

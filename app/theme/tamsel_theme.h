@@ -64,8 +64,13 @@ class TamselTheme : public QObject {
     Q_PROPERTY(qreal platformTextScale READ platformTextScale WRITE setPlatformTextScale NOTIFY textScaleChanged)
     Q_PROPERTY(qreal textScale READ textScale NOTIFY textScaleChanged)
     Q_PROPERTY(bool wide READ isWide NOTIFY textScaleChanged)
+    // False when the desktop turned animations off or scaled them to nothing.
     Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY animationsEnabledChanged)
     Q_PROPERTY(int transitionMs READ transitionMs WRITE setTransitionMs NOTIFY transitionMsChanged)
+    // Every animation's duration is its designed length times this (the
+    // desktop's animation duration factor; 1 as designed, 0 at once):
+    // `duration: 220 * TamselTheme.durationScale`.
+    Q_PROPERTY(qreal durationScale READ durationScale NOTIFY durationScaleChanged)
 public:
     // `appearance` may be null (light, animated); it must outlive the theme.
     TamselTheme(std::shared_ptr<ThemeProvider> provider, SystemAppearance *appearance,
@@ -98,6 +103,7 @@ public:
     bool isWide() const;
     bool animationsEnabled() const;
     int transitionMs() const { return m_transitionMs; }
+    qreal durationScale() const;
     void setTransitionMs(int ms);
 
     Q_INVOKABLE void setMode(int mode);
@@ -122,6 +128,7 @@ signals:
     void textScaleChanged();
     void animationsEnabledChanged();
     void transitionMsChanged();
+    void durationScaleChanged();
 
 private:
     void refresh(bool animate);

@@ -74,9 +74,9 @@ Popup {
 
     enter: Transition {
         NumberAnimation { property: "y"; from: popup.parent ? popup.parent.height : 0
-            duration: TamselTheme.animationsEnabled ? 220 : 0; easing.type: Easing.OutCubic }
+            duration: TamselTheme.animationsEnabled ? 220 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
     }
     exit: Transition {
-        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: TamselTheme.animationsEnabled ? 150 : 0 }
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: TamselTheme.animationsEnabled ? 150 * TamselTheme.durationScale : 0 }
     }
 }

@@ -56,7 +56,7 @@ Item {
         property: "t"
         from: 0
         to: 1
-        duration: BrandCurves.durationMs
+        duration: BrandCurves.durationMs * TamselTheme.durationScale
         onFinished: launch.finished = true
     }
 

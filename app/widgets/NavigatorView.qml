@@ -8,6 +8,28 @@ StackView {
     property Navigator navigator: Navigator {}
 
     onDepthChanged: navigator.syncDepth(depth)
+
+    // The style's slides, their length scaled by the theme (property
+    // animations: an animator of no length can leave a page where it began).
+    readonly property int slideMs: 400 * TamselTheme.durationScale
+    pushEnter: Transition {
+        NumberAnimation { property: "x"; from: stack.width; to: 0; duration: stack.slideMs; easing.type: Easing.OutCubic }
+    }
+    pushExit: Transition {
+        NumberAnimation { property: "x"; from: 0; to: -stack.width; duration: stack.slideMs; easing.type: Easing.OutCubic }
+    }
+    popEnter: Transition {
+        NumberAnimation { property: "x"; from: -stack.width; to: 0; duration: stack.slideMs; easing.type: Easing.OutCubic }
+    }
+    popExit: Transition {
+        NumberAnimation { property: "x"; from: 0; to: stack.width; duration: stack.slideMs; easing.type: Easing.OutCubic }
+    }
+    replaceEnter: Transition {
+        NumberAnimation { property: "x"; from: stack.width; to: 0; duration: stack.slideMs; easing.type: Easing.OutCubic }
+    }
+    replaceExit: Transition {
+        NumberAnimation { property: "x"; from: 0; to: -stack.width; duration: stack.slideMs; easing.type: Easing.OutCubic }
+    }
     // Keys go to the page on top, so its back action reaches this stack.
     onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
 

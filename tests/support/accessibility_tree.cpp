@@ -3,7 +3,9 @@
 #include "support/test_util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 
@@ -16,36 +18,87 @@ QString script()
     return qEnvironmentVariable("TAMSEL_SOURCE_DIR") + QStringLiteral("/tests/support/accessibility_tree.py");
 }
 
-// Runs the reader; its stdout, or nothing when it failed.
-std::optional<QString> runReader(const QStringList &arguments)
-{
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start(QStringLiteral("/usr/bin/python3"), QStringList{script()} + arguments);
-    if (!reader.waitForFinished(30000)) {
-        reader.kill();
-        reader.waitForFinished(5000);
-        return std::nullopt;
-    }
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(reader.readAllStandardOutput());
-}
-
 const QString kAppName = QStringLiteral("tamsel");
-
-// An action on an object the reader may meet mid-change: the object not yet
-// on the bus, or the tree rebuilt while it was walked. Tried again until done.
-bool actOnce(const QStringList &arguments)
-{
-    bool done = false;
-    pollUntil([&] { return done = runReader(arguments).has_value(); }, 10000, 200);
-    return done;
-}
 
 } // namespace
 
-AccessibleTamsel::AccessibleTamsel() = default;
+// The reader, started once and kept for every request of the test (Python
+// with pyatspi takes longer to start than most readings take).
+class AccessibilityReader {
+public:
+    ~AccessibilityReader() { end(); }
+
+    // The reader's output, or nothing when it failed (a bounded wait: a
+    // reader that hangs is ended and the next request starts another).
+    std::optional<QString> run(const QStringList &arguments)
+    {
+        if (m_process.state() != QProcess::Running && !start())
+            return std::nullopt;
+        m_process.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+        QElapsedTimer waited;
+        waited.start();
+        const auto arrived = [&](const std::function<bool()> &ready) {
+            while (!ready()) {
+                const qint64 left = kLimitMs - waited.elapsed();
+                if (left <= 0 || !m_process.waitForReadyRead(int(left)))
+                    return false;
+            }
+            return true;
+        };
+        if (!arrived([&] { return m_process.canReadLine(); })) {
+            end();
+            return std::nullopt;
+        }
+        const QList<QByteArray> header = m_process.readLine().trimmed().split(' ');
+        bool statusOk = false;
+        bool lengthOk = false;
+        const int status = header.value(0).toInt(&statusOk);
+        const qint64 length = header.value(1).toLongLong(&lengthOk);
+        if (header.size() != 2 || !statusOk || !lengthOk || !arrived([&] { return m_process.bytesAvailable() >= length; })) {
+            end();
+            return std::nullopt;
+        }
+        const QByteArray payload = m_process.read(length);
+        if (status != 0)
+            return std::nullopt;
+        return QString::fromUtf8(payload);
+    }
+
+private:
+    static constexpr qint64 kLimitMs = 30000;
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/usr/bin/python3"), {script(), QStringLiteral("--serve")});
+        return m_process.waitForStarted(10000);
+    }
+    void end()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    QProcess m_process;
+};
+
+std::optional<QString> AccessibleTamsel::read(const QStringList &arguments) const
+{
+    return m_reader->run(arguments);
+}
+
+// An action on an object the reader may meet mid-change: the object not yet
+// on the bus, or the tree rebuilt while it was walked. Tried again until done.
+bool AccessibleTamsel::actOnce(const QStringList &arguments) const
+{
+    bool done = false;
+    pollUntil([&] { return done = read(arguments).has_value(); }, 10000, 200);
+    return done;
+}
+
+AccessibleTamsel::AccessibleTamsel() : m_reader(std::make_unique<AccessibilityReader>()) {}
 
 AccessibleTamsel::~AccessibleTamsel()
 {
@@ -98,7 +151,7 @@ bool AccessibleTamsel::start(const QStringList &arguments)
 
 QString AccessibleTamsel::tree() const
 {
-    return runReader({kAppName}).value_or(QString());
+    return read({kAppName}).value_or(QString());
 }
 
 QString AccessibleTamsel::treeWhen(const std::function<bool(const QString &)> &done, int timeoutMs) const
@@ -136,7 +189,7 @@ bool AccessibleTamsel::act(const QString &role, const QString &name, const QStri
 
 QStringList AccessibleTamsel::actions(const QString &role, const QString &name) const
 {
-    return runReader({kAppName, role, name, QStringLiteral("?")})
+    return read({kAppName, role, name, QStringLiteral("?")})
         .value_or(QString())
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }

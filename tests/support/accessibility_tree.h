@@ -27,6 +27,10 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class AccessibilityReader;
 
 class AccessibleTamsel {
 public:
@@ -70,6 +74,10 @@ public:
     QByteArray output();
 
 private:
+    std::optional<QString> read(const QStringList &arguments) const;
+    bool actOnce(const QStringList &arguments) const;
+
+    std::unique_ptr<AccessibilityReader> m_reader;
     QTemporaryDir m_home;
     QString m_program = QStringLiteral("tamsel");
     QProcess m_process;

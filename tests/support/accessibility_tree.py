@@ -14,7 +14,14 @@ One line per object, indented two spaces per level:
 with \\, \" and \n standing for a backslash, a quote and a line break in a name.
 Only states that tell a person something are printed (see SHOWN_STATES).
 Exit status 2 when APP is not on the bus (yet), 3 when nothing to press.
+
+    accessibility_tree.py --serve
+        reads one request a line, the arguments above as a JSON list, and
+        answers each with a line "STATUS LENGTH" and LENGTH bytes of UTF-8
+        output: one reader for a whole test instead of one start per reading.
 """
+import io
+import json
 import sys
 
 import pyatspi
@@ -123,5 +130,41 @@ def main(argv):
     return 0
 
 
+def serve():
+    from gi.repository import GLib
+
+    desktop = pyatspi.Registry.getDesktop(0)
+    events = GLib.MainContext.default()
+    requests = sys.stdin.buffer
+    answers = sys.stdout.buffer
+    while True:
+        line = requests.readline()
+        if not line:
+            break
+        if not line.strip():
+            continue
+        out = io.StringIO()
+        real = sys.stdout
+        sys.stdout = out
+        try:
+            # Nothing read before counts: the program changes between requests.
+            while events.pending():
+                events.iteration(False)
+            desktop.clearCache()
+            status = main([sys.argv[0]] + json.loads(line))
+        except Exception as error:  # an object gone mid-walk, say
+            print("accessibility_tree: %s" % error, file=sys.stderr)
+            status = 1
+        finally:
+            sys.stdout = real
+        payload = out.getvalue().encode("utf-8")
+        answers.write(b"%d %d\n" % (status, len(payload)))
+        answers.write(payload)
+        answers.flush()
+    return 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--serve"]:
+        sys.exit(serve())
     sys.exit(main(sys.argv))

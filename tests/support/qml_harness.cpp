@@ -13,12 +13,16 @@
 
 AppServices::Foundation QmlHarness::testFoundation(std::shared_ptr<ChannelRegistry> channels)
 {
+    // Animations end at once: a test waits for what they end in, not for
+    // their length.
+    auto appearance = std::make_shared<SystemAppearance>();
+    appearance->setAnimationDurationFactor(0);
     return AppServices::Foundation{
         .preferences = PreferencesStore::inMemory(),
         .assets = std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()),
         .channels = std::move(channels),
         .lifecycle = std::make_shared<AppLifecycle>(AppLifecycleState::resumed),
-        .appearance = std::make_shared<SystemAppearance>(),
+        .appearance = std::move(appearance),
     };
 }
 

@@ -21,7 +21,8 @@ class QmlHarness {
 public:
     // Preferences in memory, the shipped assets, the given channels, a
     // resumed lifecycle and an appearance that ignores the desktop (light,
-    // animated).
+    // animations at once: a test that watches one sets the appearance's
+    // duration factor back to 1).
     static AppServices::Foundation testFoundation(std::shared_ptr<ChannelRegistry> channels);
 
     // Over a channel registry of its own with the fake audio and secure

@@ -69,6 +69,44 @@ TEST(TamselTheme, AnimatesAChangeThroughLerpAndSnapsWithoutAnimations)
     EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::current, Brightness::light));
 }
 
+// Animations take the desktop's duration factor: a change of colours
+// animates at a shorter length, and at nothing jumps to its end; views read
+// the factor and end their animations where they would.
+TEST(TamselTheme, DurationsFollowTheDesktopsFactor)
+{
+    auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());
+    provider->load();
+    SystemAppearance appearance;
+    TamselTheme theme(provider, &appearance, shippedAssets());
+    EXPECT_DOUBLE_EQ(theme.durationScale(), 1);
+
+    appearance.setAnimationDurationFactor(0.5);
+    EXPECT_DOUBLE_EQ(theme.durationScale(), 0.5);
+    EXPECT_TRUE(theme.animationsEnabled());
+    provider->setMode(ThemeMode::dark);
+    const TamselColors dark = TamselColors::forPalette(TamselPalette::current, Brightness::dark);
+    EXPECT_NE(theme.tms(), dark) << "still animates";
+    ASSERT_TRUE(spinUntil([&] { return theme.tms() == dark; }));
+
+    appearance.setAnimationDurationFactor(-1);
+    EXPECT_DOUBLE_EQ(theme.durationScale(), 0) << "never negative";
+    EXPECT_FALSE(theme.animationsEnabled()) << "nothing left to animate";
+    provider->setMode(ThemeMode::light);
+    EXPECT_EQ(theme.tms(), TamselColors::forPalette(TamselPalette::current, Brightness::light));
+
+    QmlHarness harness(QSize(200, 100));
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Item { id: root; property real scale: TamselTheme.durationScale\n"
+                                   "  property real t: 0\n"
+                                   "  NumberAnimation on t { from: 0; to: 1; duration: 60000 * TamselTheme.durationScale } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(harness.root()->property("scale").toDouble(), 0) << "tests run animations at no length";
+    EXPECT_TRUE(spinUntil([&] { return harness.root()->property("t").toDouble() == 1; })) << "ended where it would";
+    harness.services().get<SystemAppearance>()->setAnimationDurationFactor(0.25);
+    EXPECT_DOUBLE_EQ(harness.root()->property("scale").toDouble(), 0.25);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
+}
+
 TEST(TamselTheme, ServesQmlWithColoursScaleAndTheSerif)
 {
     QmlHarness harness(QSize(800, 400));
@@ -114,6 +152,7 @@ TEST(TamselTheme, EachEngineFollowsItsOwnServices)
         provider->load();
         provider->setPalette(sides[i].palette);
         provider->setMode(sides[i].mode);
+        harnesses[i].services().get<SystemAppearance>()->setAnimationDurationFactor(1);
         harnesses[i].services().get<SystemAppearance>()->setAnimationsEnabled(sides[i].animations);
         ASSERT_TRUE(harnesses[i].loadInline(page)) << harnesses[i].warnings().join('\n').toStdString();
     }

@@ -39,6 +39,8 @@ TEST(AwardPicture, ShowsTheAnimationTheStillOrTheIcon)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QmlHarness h(QSize(96, 96));
+        // Animations at their designed length, as a person has them.
+        h.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
         h.services().get<SystemAppearance>()->setAnimationsEnabled(c.animations);
         ASSERT_TRUE(h.loadInline(kPicture)) << h.warnings().join('\n').toStdString();
         QQuickItem *award = h.find<QQuickItem>(QStringLiteral("award"));

@@ -109,6 +109,8 @@ const QByteArray kLaunchPage = "import QtQuick\nimport QtQuick.Controls.Basic\ni
 TEST(BrandLaunch, CoversTheAppAndSwallowsInputUntilItEnds)
 {
     QmlHarness harness(QSize(400, 300));
+    // The cover at its designed length, as a person sees it.
+    harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
     ASSERT_TRUE(harness.services().get<SystemAppearance>()->animationsEnabled());
     ASSERT_TRUE(harness.loadInline(kLaunchPage)) << harness.warnings().join('\n').toStdString();
     QObject *launch = harness.find("launch");
@@ -167,6 +169,8 @@ QStringList accessibleNames(QQuickWindow &window)
 TEST(BrandLaunch, AssistiveTechnologyFindsOnlyTheCoverUntilItEnds)
 {
     QmlHarness harness(QSize(400, 300));
+    // The cover at its designed length, as a person meets it.
+    harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
     ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
                                    "BrandLaunch { objectName: \"launch\"; width: 400; height: 300\n"
                                    "  Item { anchors.fill: parent\n"

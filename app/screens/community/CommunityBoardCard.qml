@@ -298,7 +298,7 @@ Item {
                 property: "fraction"
                 from: 0
                 to: 1
-                duration: 1400
+                duration: 1400 * TamselTheme.durationScale
                 easing.type: Easing.OutCubic
                 running: true
             }

@@ -16,12 +16,12 @@ CategoryTile {
     Component.onCompleted: appear.start()
     SequentialAnimation {
         id: appear
-        PauseAnimation { duration: TamselTheme.animationsEnabled ? categoryTile.index * 50 : 0 }
+        PauseAnimation { duration: TamselTheme.animationsEnabled ? categoryTile.index * 50 * TamselTheme.durationScale : 0 }
         ParallelAnimation {
             NumberAnimation { target: categoryTile; property: "opacity"; to: 1
-                duration: TamselTheme.animationsEnabled ? 280 : 0; easing.type: Easing.OutCubic }
+                duration: TamselTheme.animationsEnabled ? 280 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
             NumberAnimation { target: slide; property: "y"; to: 0
-                duration: TamselTheme.animationsEnabled ? 320 : 0; easing.type: Easing.OutCubic }
+                duration: TamselTheme.animationsEnabled ? 320 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
         }
     }
 }

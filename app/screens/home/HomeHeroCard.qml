@@ -240,8 +240,8 @@ Pressable {
     ParallelAnimation {
         id: appear
         NumberAnimation { target: face; property: "opacity"; from: 0; to: 1
-            duration: TamselTheme.animationsEnabled ? 350 : 0; easing.type: Easing.OutCubic }
+            duration: TamselTheme.animationsEnabled ? 350 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
         NumberAnimation { target: slide; property: "y"; to: 0
-            duration: TamselTheme.animationsEnabled ? 450 : 0; easing.type: Easing.OutCubic }
+            duration: TamselTheme.animationsEnabled ? 450 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
     }
 }

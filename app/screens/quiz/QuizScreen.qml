@@ -18,6 +18,8 @@ Rectangle {
     QuizScreenState {
         id: quiz
         objectName: "quizScreenState"
+        // The verdict's animation plays out before the sheet covers it.
+        feedbackDelayMs: 800 * TamselTheme.durationScale
         onExplanationRequested: sheet.open()
         onCloseSheetRequested: sheet.close()
         onQuestionChanged: focusLater.restart()
@@ -184,7 +186,7 @@ Rectangle {
                 color: TamselTheme.tms.accent
                 Behavior on width {
                     enabled: TamselTheme.animationsEnabled
-                    NumberAnimation { duration: 450; easing.type: Easing.OutCubic }
+                    NumberAnimation { duration: 450 * TamselTheme.durationScale; easing.type: Easing.OutCubic }
                 }
             }
         }

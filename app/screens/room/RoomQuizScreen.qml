@@ -62,10 +62,10 @@ Rectangle {
         anchors.bottom: parent.bottom
         focus: true
         replaceEnter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 }
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220 * TamselTheme.durationScale }
         }
         replaceExit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220 }
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 220 * TamselTheme.durationScale }
         }
     }
 

@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <algorithm>
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -79,4 +81,13 @@ void SystemAppearance::setAnimationsEnabled(bool enabled)
         return;
     m_animationsEnabled = enabled;
     emit animationsEnabledChanged();
+}
+
+void SystemAppearance::setAnimationDurationFactor(qreal factor)
+{
+    factor = std::max<qreal>(0, factor);
+    if (qFuzzyCompare(factor + 1, m_animationDurationFactor + 1))
+        return;
+    m_animationDurationFactor = factor;
+    emit animationDurationFactorChanged();
 }

@@ -17,11 +17,16 @@ class SystemAppearance : public QObject {
     QML_UNCREATABLE("provided by the app")
     Q_PROPERTY(bool prefersDark READ prefersDark NOTIFY prefersDarkChanged)
     Q_PROPERTY(bool animationsEnabled READ animationsEnabled NOTIFY animationsEnabledChanged)
+    Q_PROPERTY(qreal animationDurationFactor READ animationDurationFactor NOTIFY animationDurationFactorChanged)
 public:
     explicit SystemAppearance(QObject *parent = nullptr);
 
     bool prefersDark() const { return m_prefersDark; }
     bool animationsEnabled() const { return m_animationsEnabled; }
+    // How long animations take against their designed length: 1 as
+    // designed, 0.5 twice as fast, 0 at once (each still ends where it
+    // would). Never negative.
+    qreal animationDurationFactor() const { return m_animationDurationFactor; }
 
     // Starts listening to the portal; once per instance.
     void watchDesktop();
@@ -29,10 +34,12 @@ public:
     // For tests and for a host that knows better.
     void setPrefersDark(bool dark);
     void setAnimationsEnabled(bool enabled);
+    void setAnimationDurationFactor(qreal factor);
 
 signals:
     void prefersDarkChanged();
     void animationsEnabledChanged();
+    void animationDurationFactorChanged();
 
 private slots:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
@@ -43,4 +50,5 @@ private:
 
     bool m_prefersDark = false;
     bool m_animationsEnabled = true;
+    qreal m_animationDurationFactor = 1;
 };

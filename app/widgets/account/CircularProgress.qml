@@ -32,7 +32,7 @@ Item {
         RotationAnimator on rotation {
             from: 0
             to: 360
-            duration: 1000
+            duration: 1000 * TamselTheme.durationScale
             loops: Animation.Infinite
             running: ring.visible && TamselTheme.animationsEnabled
         }

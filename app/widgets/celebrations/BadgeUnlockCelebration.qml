@@ -23,6 +23,7 @@ Item {
         count: 28
         particleSize: 14
         colors: TamselTheme.tms
+        durationScale: TamselTheme.durationScale
         enabled: false
     }
     Rectangle {
@@ -64,9 +65,9 @@ Item {
         ParallelAnimation {
             id: entrance
             NumberAnimation { target: pill; property: "scale"; from: 0.7; to: 1.0
-                duration: TamselTheme.animationsEnabled ? 700 : 0; easing.type: Easing.OutBack }
+                duration: TamselTheme.animationsEnabled ? 700 * TamselTheme.durationScale : 0; easing.type: Easing.OutBack }
             NumberAnimation { target: pill; property: "opacity"; from: 0; to: 1
-                duration: TamselTheme.animationsEnabled ? 220 : 0 }
+                duration: TamselTheme.animationsEnabled ? 220 * TamselTheme.durationScale : 0 }
         }
     }
 }

@@ -47,7 +47,7 @@ Canvas {
         target: halo
         property: "progress"
         from: 0; to: 1
-        duration: TamselTheme.animationsEnabled ? 1100 : 0
+        duration: TamselTheme.animationsEnabled ? 1100 * TamselTheme.durationScale : 0
         running: true
     }
 }

@@ -28,6 +28,7 @@ Item {
         count: celebration.wideWindow ? 110 : 80
         particleSize: celebration.wideWindow ? 28 : 22
         colors: TamselTheme.tms
+        durationScale: TamselTheme.durationScale
         enabled: false
     }
     Item {
@@ -41,9 +42,9 @@ Item {
         ParallelAnimation {
             id: entrance
             NumberAnimation { target: ringHolder; property: "scale"; from: 0.55; to: 1.0
-                duration: TamselTheme.animationsEnabled ? 850 : 0; easing.type: Easing.OutBack; easing.overshoot: 2.2 }
+                duration: TamselTheme.animationsEnabled ? 850 * TamselTheme.durationScale : 0; easing.type: Easing.OutBack; easing.overshoot: 2.2 }
             NumberAnimation { target: ringHolder; property: "opacity"; from: 0; to: 1
-                duration: TamselTheme.animationsEnabled ? 250 : 0 }
+                duration: TamselTheme.animationsEnabled ? 250 * TamselTheme.durationScale : 0 }
         }
     }
 }

@@ -56,11 +56,11 @@ Item {
             retractAnimation.restart()
         }
     }
-    NumberAnimation { id: bloomAnimation; target: sprout; property: "bloom"; from: 0; to: 1; duration: 700 }
-    NumberAnimation { id: retractAnimation; target: sprout; property: "retract"; from: 0; to: 1; duration: 400 }
+    NumberAnimation { id: bloomAnimation; target: sprout; property: "bloom"; from: 0; to: 1; duration: 700 * TamselTheme.durationScale }
+    NumberAnimation { id: retractAnimation; target: sprout; property: "retract"; from: 0; to: 1; duration: 400 * TamselTheme.durationScale }
     NumberAnimation {
         target: sprout; property: "idle"
-        running: sprout.refreshing; from: 0; to: 1; duration: 1800; loops: Animation.Infinite
+        running: sprout.refreshing && TamselTheme.durationScale > 0; from: 0; to: 1; duration: 1800 * TamselTheme.durationScale; loops: Animation.Infinite
     }
     onGrowthChanged: plant.requestPaint()
     onSwayChanged: plant.requestPaint()

@@ -35,6 +35,7 @@ Item {
             count: 24
             particleSize: 13
             colors: TamselTheme.tms
+            durationScale: TamselTheme.durationScale
         }
     }
 
@@ -125,27 +126,27 @@ Item {
 
     ParallelAnimation {
         id: rightIn
-        NumberAnimation { target: discBox; property: "scale"; from: 0.3; to: 1; duration: 600; easing.type: Easing.OutElastic; easing.amplitude: 1; easing.period: 0.4 }
-        NumberAnimation { target: discBox; property: "opacity"; from: 0; to: 1; duration: 140 }
-        NumberAnimation { target: ring; property: "scale"; from: 0.7; to: 2.1; duration: 650; easing.type: Easing.OutCubic }
-        NumberAnimation { target: ring; property: "opacity"; from: 1; to: 0; duration: 650 }
+        NumberAnimation { target: discBox; property: "scale"; from: 0.3; to: 1; duration: 600 * TamselTheme.durationScale; easing.type: Easing.OutElastic; easing.amplitude: 1; easing.period: 0.4 }
+        NumberAnimation { target: discBox; property: "opacity"; from: 0; to: 1; duration: 140 * TamselTheme.durationScale }
+        NumberAnimation { target: ring; property: "scale"; from: 0.7; to: 2.1; duration: 650 * TamselTheme.durationScale; easing.type: Easing.OutCubic }
+        NumberAnimation { target: ring; property: "opacity"; from: 1; to: 0; duration: 650 * TamselTheme.durationScale }
         SequentialAnimation {
-            PauseAnimation { duration: 180 }
+            PauseAnimation { duration: 180 * TamselTheme.durationScale }
             ParallelAnimation {
-                NumberAnimation { target: comboBadge; property: "scale"; from: 0.4; to: 1; duration: 500; easing.type: Easing.OutElastic }
-                NumberAnimation { target: comboBadge; property: "opacity"; from: 0; to: 1; duration: 160 }
+                NumberAnimation { target: comboBadge; property: "scale"; from: 0.4; to: 1; duration: 500 * TamselTheme.durationScale; easing.type: Easing.OutElastic }
+                NumberAnimation { target: comboBadge; property: "opacity"; from: 0; to: 1; duration: 160 * TamselTheme.durationScale }
             }
         }
     }
     ParallelAnimation {
         id: wrongIn
-        NumberAnimation { target: discBox; property: "scale"; from: 0.6; to: 1; duration: 260; easing.type: Easing.OutBack; easing.overshoot: 1.2 }
+        NumberAnimation { target: discBox; property: "scale"; from: 0.6; to: 1; duration: 260 * TamselTheme.durationScale; easing.type: Easing.OutBack; easing.overshoot: 1.2 }
         SequentialAnimation {
-            NumberAnimation { target: shake; property: "x"; to: 9; duration: 50 }
-            NumberAnimation { target: shake; property: "x"; to: -9; duration: 100 }
-            NumberAnimation { target: shake; property: "x"; to: 9; duration: 100 }
-            NumberAnimation { target: shake; property: "x"; to: -9; duration: 100 }
-            NumberAnimation { target: shake; property: "x"; to: 0; duration: 70 }
+            NumberAnimation { target: shake; property: "x"; to: 9; duration: 50 * TamselTheme.durationScale }
+            NumberAnimation { target: shake; property: "x"; to: -9; duration: 100 * TamselTheme.durationScale }
+            NumberAnimation { target: shake; property: "x"; to: 9; duration: 100 * TamselTheme.durationScale }
+            NumberAnimation { target: shake; property: "x"; to: -9; duration: 100 * TamselTheme.durationScale }
+            NumberAnimation { target: shake; property: "x"; to: 0; duration: 70 * TamselTheme.durationScale }
         }
     }
 }

@@ -39,8 +39,8 @@ QuestionPane {
         Component.onCompleted: titleIn.start()
         ParallelAnimation {
             id: titleIn
-            NumberAnimation { target: title; property: "opacity"; from: 0; to: 1; duration: 260 }
-            NumberAnimation { target: shift; property: "y"; from: title.height * 0.12; to: 0; duration: 320; easing.type: Easing.OutCubic }
+            NumberAnimation { target: title; property: "opacity"; from: 0; to: 1; duration: 260 * TamselTheme.durationScale }
+            NumberAnimation { target: shift; property: "y"; from: title.height * 0.12; to: 0; duration: 320 * TamselTheme.durationScale; easing.type: Easing.OutCubic }
         }
         transform: Translate { id: shift }
     }

@@ -41,15 +41,15 @@ Pressable {
                 : showsWrong ? TamselTheme.tms.danger
                              : TamselTheme.withAlpha(TamselTheme.tms.accentSoft, 64)
     border.width: revealed && (showsRight || showsWrong) ? 1 : 0.5
-    Behavior on color { ColorAnimation { duration: 210 } }
+    Behavior on color { ColorAnimation { duration: 210 * TamselTheme.durationScale } }
     // The translucent fill as it shows on the page: labels and marks are
     // made readable on it.
     property color pageColor: TamselTheme.tms.background
     readonly property color shownFill: TamselTheme.over(tile.color, tile.pageColor)
-    Behavior on border.color { ColorAnimation { duration: 210 } }
+    Behavior on border.color { ColorAnimation { duration: 210 * TamselTheme.durationScale } }
 
     scale: pressed ? 0.96 : 1
-    Behavior on scale { NumberAnimation { duration: 90; easing.type: Easing.OutQuad } }
+    Behavior on scale { NumberAnimation { duration: 90 * TamselTheme.durationScale; easing.type: Easing.OutQuad } }
 
     // The glow of a right answer.
     Rectangle {
@@ -120,25 +120,25 @@ Pressable {
     Component.onCompleted: entrance.start()
     SequentialAnimation {
         id: entrance
-        PauseAnimation { duration: tile.entranceDelay }
+        PauseAnimation { duration: tile.entranceDelay * TamselTheme.durationScale }
         ParallelAnimation {
-            NumberAnimation { target: tile; property: "opacity"; from: 0; to: 1; duration: 240 }
-            NumberAnimation { target: offset; property: "y"; from: tile.height * 0.18; to: 0; duration: 300; easing.type: Easing.OutCubic }
+            NumberAnimation { target: tile; property: "opacity"; from: 0; to: 1; duration: 240 * TamselTheme.durationScale }
+            NumberAnimation { target: offset; property: "y"; from: tile.height * 0.18; to: 0; duration: 300 * TamselTheme.durationScale; easing.type: Easing.OutCubic }
         }
     }
     onShowsRightChanged: if (showsRight) grow.start()
     onShowsWrongChanged: if (showsWrong) shake.start()
     SequentialAnimation {
         id: grow
-        NumberAnimation { target: tile; property: "scale"; to: 1.035; duration: 260; easing.type: Easing.OutElastic }
-        NumberAnimation { target: tile; property: "scale"; to: 1; duration: 260; easing.type: Easing.OutQuad }
+        NumberAnimation { target: tile; property: "scale"; to: 1.035; duration: 260 * TamselTheme.durationScale; easing.type: Easing.OutElastic }
+        NumberAnimation { target: tile; property: "scale"; to: 1; duration: 260 * TamselTheme.durationScale; easing.type: Easing.OutQuad }
     }
     SequentialAnimation {
         id: shake
         loops: 1
-        NumberAnimation { target: offset; property: "x"; to: 5; duration: 63 }
-        NumberAnimation { target: offset; property: "x"; to: -5; duration: 126 }
-        NumberAnimation { target: offset; property: "x"; to: 5; duration: 126 }
-        NumberAnimation { target: offset; property: "x"; to: 0; duration: 65 }
+        NumberAnimation { target: offset; property: "x"; to: 5; duration: 63 * TamselTheme.durationScale }
+        NumberAnimation { target: offset; property: "x"; to: -5; duration: 126 * TamselTheme.durationScale }
+        NumberAnimation { target: offset; property: "x"; to: 5; duration: 126 * TamselTheme.durationScale }
+        NumberAnimation { target: offset; property: "x"; to: 0; duration: 65 * TamselTheme.durationScale }
     }
 }

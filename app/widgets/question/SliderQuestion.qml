@@ -133,18 +133,18 @@ QuestionPane {
         }
         // Pulses until first moved, to invite the drag.
         SequentialAnimation {
-            running: !root.answered && !st.touched && st.slidable
+            running: !root.answered && !st.touched && st.slidable && TamselTheme.durationScale > 0
             loops: Animation.Infinite
-            NumberAnimation { target: slider; property: "scale"; from: 1; to: 1.02; duration: 1100; easing.type: Easing.InOutSine }
-            NumberAnimation { target: slider; property: "scale"; from: 1.02; to: 1; duration: 1100; easing.type: Easing.InOutSine }
+            NumberAnimation { target: slider; property: "scale"; from: 1; to: 1.02; duration: 1100 * TamselTheme.durationScale; easing.type: Easing.InOutSine }
+            NumberAnimation { target: slider; property: "scale"; from: 1.02; to: 1; duration: 1100 * TamselTheme.durationScale; easing.type: Easing.InOutSine }
             onStopped: slider.scale = 1
         }
         opacity: 0
         Component.onCompleted: sliderIn.start()
         ParallelAnimation {
             id: sliderIn
-            NumberAnimation { target: sliderBox; property: "opacity"; from: 0; to: 1; duration: 260 }
-            NumberAnimation { target: slideUp; property: "y"; from: sliderBox.height * 0.18; to: 0; duration: 420; easing.type: Easing.OutCubic }
+            NumberAnimation { target: sliderBox; property: "opacity"; from: 0; to: 1; duration: 260 * TamselTheme.durationScale }
+            NumberAnimation { target: slideUp; property: "y"; from: sliderBox.height * 0.18; to: 0; duration: 420 * TamselTheme.durationScale; easing.type: Easing.OutCubic }
         }
         transform: Translate { id: slideUp }
     }

@@ -86,7 +86,7 @@ QuestionPane {
                     target: card
                     property: "x"
                     to: 0
-                    duration: 220
+                    duration: 220 * TamselTheme.durationScale
                     easing.type: Easing.OutBack
                 }
 

@@ -71,6 +71,15 @@ void OnBrandParticles::setColors(const TamselColors &colors)
     emit colorsChanged();
 }
 
+void OnBrandParticles::setDurationScale(qreal scale)
+{
+    scale = std::max<qreal>(0, scale);
+    if (scale == m_durationScale)
+        return;
+    m_durationScale = scale;
+    emit durationScaleChanged();
+}
+
 void OnBrandParticles::setRandomSource(std::shared_ptr<RandomSource> random)
 {
     m_random = std::move(random);
@@ -154,6 +163,14 @@ void OnBrandParticles::seed(QSizeF area)
     }
     if (m_particles.isEmpty())
         return;
+    if (m_durationScale <= 0) {
+        // No length to play out: the burst is over where it would end.
+        for (Particle &p : m_particles)
+            p.age = p.life;
+        emit stateChanged();
+        update();
+        return;
+    }
     // The ticker starts only now, with particles to move.
     m_lastElapsed = 0;
     m_clock.start();
@@ -164,7 +181,7 @@ void OnBrandParticles::seed(QSizeF area)
 
 void OnBrandParticles::tick()
 {
-    advance(m_clock.elapsed() / 1000.0);
+    advance(m_clock.elapsed() / 1000.0 / std::max<qreal>(m_durationScale, 1e-3));
 }
 
 void OnBrandParticles::advance(qreal elapsedSeconds)

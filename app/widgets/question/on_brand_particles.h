@@ -29,6 +29,9 @@ class OnBrandParticles : public QQuickPaintedItem {
     Q_PROPERTY(bool seeded READ seeded NOTIFY stateChanged)
     Q_PROPERTY(bool running READ running NOTIFY stateChanged)
     Q_PROPERTY(int aliveCount READ aliveCount NOTIFY stateChanged)
+    // The burst's length against its designed one (the theme's duration
+    // scale): 0.5 twice as fast; at 0 it has faded as soon as it is seeded.
+    Q_PROPERTY(qreal durationScale READ durationScale WRITE setDurationScale NOTIFY durationScaleChanged)
 public:
     struct Particle {
         QPointF position;
@@ -54,6 +57,8 @@ public:
     bool seeded() const { return !m_particles.isEmpty(); }
     bool running() const { return m_ticker.isActive(); }
     int aliveCount() const;
+    qreal durationScale() const { return m_durationScale; }
+    void setDurationScale(qreal scale);
     const QList<Particle> &particles() const { return m_particles; }
 
     // Tests: where the draws come from, and the motion step driven by hand
@@ -72,6 +77,7 @@ signals:
     void particleSizeChanged();
     void colorsChanged();
     void stateChanged();
+    void durationScaleChanged();
 
 protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -91,4 +97,5 @@ private:
     QTimer m_ticker;
     QElapsedTimer m_clock;
     qreal m_lastElapsed = 0;
+    qreal m_durationScale = 1;
 };

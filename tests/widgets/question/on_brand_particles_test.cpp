@@ -67,6 +67,20 @@ TEST(OnBrandParticles, StepIsClampedAndTheTickerStops)
     EXPECT_FALSE(burst->running());
 }
 
+// With no length to play out (animations scaled to nothing) the burst is
+// seeded already faded, and nothing ticks.
+TEST(OnBrandParticles, AtNoLengthItHasEndedWhenSeeded)
+{
+    auto burst = std::make_unique<OnBrandParticles>();
+    burst->setRandomSource(std::make_shared<SeededRandom>(3));
+    burst->setCount(8);
+    burst->setDurationScale(0);
+    burst->seed(QSizeF(200, 100));
+    EXPECT_TRUE(burst->seeded());
+    EXPECT_EQ(burst->aliveCount(), 0);
+    EXPECT_FALSE(burst->running());
+}
+
 // Laid out with no area it never seeds; given one, it seeds after a frame.
 TEST(OnBrandParticles, SeedsOnlyOnAPositiveArea)
 {

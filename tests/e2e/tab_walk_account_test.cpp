@@ -90,10 +90,7 @@ public:
     FakeAccountRpcs accountRpcs{server, clock};
     FakeReferralRpcs referrals{server, clock};
     AppHarness *current = nullptr;
-    FakeForumWorld world{[this] {
-        auto session = current->services()->get<NakamaService>()->currentSession();
-        return session ? session->userId : QString();
-    }};
+    FakeForumWorld world{server};
 };
 
 } // namespace

@@ -116,7 +116,7 @@ public:
         = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC));
     FakeGameServer server{clock};
     FakeContentRpcs content{server};
-    FakeForumWorld forum{[] { return QString(); }};
+    FakeForumWorld forum{server};
     std::unique_ptr<AppHarness> app;
     QQuickWindow *window = nullptr;
 };

@@ -4,6 +4,7 @@
 // by Escape and opened again from "Tap to continue", the summary and home
 // again; then a quick-fire run by keys. Pictured on the way.
 #include "support/app_harness.h"
+#include "support/fixed_day_clock.h"
 
 #include "composition/app_services.h"
 #include "providers/quiz_provider.h"
@@ -84,7 +85,10 @@ void answerByKeys(AppHarness &app, const Question &question)
 
 TEST(QuizKeyboardJourney, AQuizFromHomeToTheSummaryByKeys)
 {
+    // A known day; time held still for the picture of the quick-fire countdown.
+    const auto clock = std::make_shared<FixedDayClock>();
     AppHarness app({}, QSize(1280, 720));
+    app.configure([clock](AppServices::RootOptions &options) { options.clock = clock; });
     ASSERT_TRUE(app.start()) << app.warnings().join('\n').toStdString();
     app.view().requestActivate();
     QQuickWindow *window = &app.view();
@@ -164,8 +168,11 @@ TEST(QuizKeyboardJourney, AQuizFromHomeToTheSummaryByKeys)
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(spinUntil([&] { return !run->locked(); }));
         ASSERT_TRUE(tabTo(window, QStringLiteral("quickfire_option_%1").arg(i % 2)));
-        if (i == 0)
+        if (i == 0) {
+            clock->hold();
             app.screenshot(QStringLiteral("keyboard_quickfire_option"));
+            clock->release();
+        }
         key(window, i % 2 ? Qt::Key_Return : Qt::Key_Space);
     }
     ASSERT_TRUE(spinUntil([&] { return run->answered() == 3 || run->finished(); }));

@@ -7,6 +7,7 @@
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -103,14 +104,24 @@ const QHash<QString, QString> &rightOptions()
 {
     static const QHash<QString, QString> right = [] {
         QHash<QString, QString> out;
-        QFile file(qEnvironmentVariable("TAMSEL_SOURCE_DIR") + QStringLiteral("/assets/questions.json"));
-        if (!file.open(QIODevice::ReadOnly))
-            return out;
-        for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
-            const QJsonObject question = entry.toObject();
-            const QJsonArray options = question.value(QStringLiteral("options")).toArray();
-            out.insert(question.value(QStringLiteral("question")).toString(),
-                       options.at(question.value(QStringLiteral("correct_index")).toInt()).toString());
+        // The bundled bank and the additions published up to the room's day.
+        const QString source = qEnvironmentVariable("TAMSEL_SOURCE_DIR");
+        QStringList files{source + QStringLiteral("/assets/questions.json")};
+        const QDir additions(source + QStringLiteral("/content/additions"));
+        for (const QString &name : additions.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            files << additions.filePath(name);
+        for (const QString &path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
+                const QJsonObject question = entry.toObject();
+                const QJsonArray options = question.value(QStringLiteral("options")).toArray();
+                if (options.isEmpty())
+                    continue;
+                out.insert(question.value(QStringLiteral("question")).toString(),
+                           options.at(question.value(QStringLiteral("correct_index")).toInt()).toString());
+            }
         }
         return out;
     }();

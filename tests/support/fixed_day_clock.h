@@ -17,8 +17,24 @@ public:
         m_elapsed.start();
     }
 
-    QDateTime nowUtc() const override { return m_start.addMSecs(m_elapsed.elapsed()); }
+    QDateTime nowUtc() const override { return m_start.addMSecs(monotonicMs()); }
     QDateTime nowLocal() const override { return nowUtc().toOffsetFromUtc(m_offset); }
+    qint64 monotonicMs() const override { return (m_heldAt >= 0 ? m_heldAt : m_elapsed.elapsed()) - m_skipped; }
+
+    // Time stands still until release(): a page that counts down then holds
+    // still for its picture, and goes on where it stopped.
+    void hold()
+    {
+        if (m_heldAt < 0)
+            m_heldAt = m_elapsed.elapsed();
+    }
+    void release()
+    {
+        if (m_heldAt < 0)
+            return;
+        m_skipped += m_elapsed.elapsed() - m_heldAt;
+        m_heldAt = -1;
+    }
 
     // The day the test runs on, in the clock's local time and in UTC.
     QDate today() const { return nowLocal().date(); }
@@ -28,4 +44,6 @@ private:
     QDateTime m_start;
     int m_offset;
     QElapsedTimer m_elapsed;
+    qint64 m_heldAt = -1;
+    qint64 m_skipped = 0;
 };

@@ -134,7 +134,9 @@ TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
         EXPECT_EQ(art->property("shows").toString(), QStringLiteral("still"));
         EXPECT_EQ(art->property("tint").value<QColor>() == QColor::fromRgba(0xFF4A5568), a.silhouette);
     }
-    // 520 right answers: "Seitan Sage", whose award is the shared animation.
+    // 520 right answers: "Seitan Sage", whose award is the shared animation
+    // (played at any length above none).
+    host.harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
     QQuickItem *titleArt = host.find(QStringLiteral("statsTitleArt"));
     ASSERT_NE(titleArt, nullptr);
     EXPECT_EQ(titleArt->property("animation").toString(), QStringLiteral("assets/award_badges/eco_warrior.json"));

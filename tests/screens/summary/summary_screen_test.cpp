@@ -134,6 +134,8 @@ TEST(SummaryScreen, EveryPieceOfNewsShowsItsArt)
         }
         QQuickItem *rankUp = host.find(QStringLiteral("summaryRankUpArt"));
         ASSERT_NE(rankUp, nullptr);
+        // Animations of any length above none play the rising animation.
+        host.harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
         EXPECT_EQ(rankUp->property("shows").toString(), QStringLiteral("animation"));
         QQuickItem *rising = nullptr;
         ASSERT_TRUE(spinUntil([&] { return (rising = findVisibleItem(rankUp, QStringLiteral("awardAnimation"))) != nullptr; }));

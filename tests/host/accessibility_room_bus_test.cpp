@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +39,15 @@ bool shows(const QString &tree, const QString &start)
             return true;
     }
     return false;
+}
+
+// The tree once every piece shows at once: a page's pieces reach the bus
+// one after another, so a wait for one of them may read a page half made.
+QString treeShowing(const AccessibleTamsel &tamsel, const QStringList &pieces)
+{
+    return tamsel.treeWhen([&](const QString &t) {
+        return std::all_of(pieces.begin(), pieces.end(), [&](const QString &piece) { return shows(t, piece); });
+    });
 }
 
 QString questionLabel(int number)
@@ -157,11 +168,14 @@ void openRoom(AccessibleTamsel &tamsel)
     QString tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"Together\"")); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("Together")))
         << qPrintable(tree) << tamsel.output().constData();
-    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Live Room\"")); });
+    tree = treeShowing(tamsel, {QStringLiteral("push button \"Live Room\""), QStringLiteral("heading \"Quiz together\""),
+                                QStringLiteral("push button \"Nearby Room\"")});
     ASSERT_TRUE(shows(tree, QStringLiteral("heading \"Quiz together\""))) << qPrintable(tree);
     EXPECT_TRUE(tree.contains(QStringLiteral("\"Nearby Room\""))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Live Room")));
-    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Join room\"")); });
+    tree = treeShowing(tamsel, {QStringLiteral("push button \"Join room\""), QStringLiteral("heading \"Host a live quiz\""),
+                                QStringLiteral("push button \"Create mixed room\""),
+                                QStringLiteral("text \"Room code\" [editable"), QStringLiteral("push button \"Back\"")});
     ASSERT_TRUE(shows(tree, QStringLiteral("heading \"Host a live quiz\""))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Create mixed room\""))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("text \"Room code\" [editable"))) << qPrintable(tree);
@@ -181,8 +195,12 @@ TEST(AccessibilityRoomBus, AHostSharesTheCodeAndPlaysTheRoomToItsResult)
 
     // The lobby alone: the code panel is one button named by the code.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Create mixed room")));
-    QString tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("heading \"Room ready\"")); });
+    // The lobby's pieces arrive one after another: wait for the whole of it.
     static const QRegularExpression panel(QStringLiteral("push button \"(Room code ([A-Z2-9]{6}))\""));
+    QString tree = tamsel.treeWhen([](const QString &t) {
+        return shows(t, QStringLiteral("heading \"Room ready\"")) && panel.match(t).hasMatch()
+            && shows(t, QStringLiteral("push button \"Leave room\""));
+    });
     const auto code = panel.match(tree);
     ASSERT_TRUE(code.hasMatch()) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_TRUE(shows(tree, QStringLiteral("label \"1 of 4 in room\""))) << qPrintable(tree);
@@ -193,7 +211,9 @@ TEST(AccessibilityRoomBus, AHostSharesTheCodeAndPlaysTheRoomToItsResult)
 
     // Copying the code shares it: the friend joins.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), code.captured(1)));
-    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("label \"2 of 4 in room\"")); });
+    tree = treeShowing(tamsel, {QStringLiteral("label \"2 of 4 in room\""),
+                                QStringLiteral("label \"Everyone ready? Start when you are.\""),
+                                QStringLiteral("push button \"Start 5-question room\"")});
     ASSERT_TRUE(shows(tree, QStringLiteral("label \"Everyone ready? Start when you are.\""))) << qPrintable(tree);
     // The message bar says so for a few seconds.
     EXPECT_TRUE(tamsel.readings().join('\n').contains(QStringLiteral("\"Room code copied.\""))) << qPrintable(tree);
@@ -210,7 +230,10 @@ TEST(AccessibilityRoomBus, AHostSharesTheCodeAndPlaysTheRoomToItsResult)
         ASSERT_FALSE(option.isEmpty()) << "not a question of the library: " << qPrintable(tree);
         ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), option));
         const QString advance = q == 5 ? QStringLiteral("Finish room") : QStringLiteral("Next question");
-        tree = tamsel.treeWhen([&](const QString &t) { return shows(t, QStringLiteral("push button \"%1\"").arg(advance)); });
+        tree = tamsel.treeWhen([&](const QString &t) {
+            return shows(t, QStringLiteral("push button \"%1\"").arg(advance))
+                && (shows(t, QStringLiteral("alert \"Correct!\"")) || shows(t, QStringLiteral("alert \"Good try.\"")));
+        });
         ASSERT_TRUE(shows(tree, QStringLiteral("push button \"%1\"").arg(advance))) << qPrintable(tree);
         EXPECT_EQ(shows(tree, QStringLiteral("alert \"Correct!\"")), right) << q << qPrintable(tree);
         EXPECT_EQ(shows(tree, QStringLiteral("alert \"Good try.\"")), !right) << q << qPrintable(tree);
@@ -218,11 +241,13 @@ TEST(AccessibilityRoomBus, AHostSharesTheCodeAndPlaysTheRoomToItsResult)
     }
 
     // The result, and "Done" back to the entry.
-    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("heading \"Room complete\"")); });
+    tree = treeShowing(tamsel, {QStringLiteral("heading \"Room complete\""),
+                                QStringLiteral("label \"You got 3 of 5. Practice scores stay local.\""),
+                                QStringLiteral("push button \"Done\"")});
     ASSERT_TRUE(shows(tree, QStringLiteral("heading \"Room complete\""))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("label \"You got 3 of 5. Practice scores stay local.\""))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Done")));
-    tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Create mixed room\"")); });
+    tree = treeShowing(tamsel, {QStringLiteral("push button \"Create mixed room\""), QStringLiteral("heading \"Host a live quiz\"")});
     EXPECT_TRUE(shows(tree, QStringLiteral("heading \"Host a live quiz\""))) << qPrintable(tree);
 }
 
@@ -237,7 +262,10 @@ TEST(AccessibilityRoomBus, AGuestJoinsAnswersAndLeavesByTheBackButton)
 
     // The code stands in the field; "Join room" brings the guest's lobby.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Join room")));
-    QString tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("heading \"You’re in\"")); });
+    QString tree = tamsel.treeWhen([](const QString &t) {
+        return shows(t, QStringLiteral("heading \"You’re in\"")) && shows(t, QStringLiteral("push button \"Leave room\""))
+            && shows(t, QStringLiteral("label \"Waiting for the host to start…\""));
+    });
     ASSERT_TRUE(shows(tree, QStringLiteral("heading \"You’re in\""))) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_TRUE(shows(tree, QStringLiteral("label \"2 of 4 in room\""))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("label \"Waiting for the host to start…\""))) << qPrintable(tree);
@@ -253,7 +281,9 @@ TEST(AccessibilityRoomBus, AGuestJoinsAnswersAndLeavesByTheBackButton)
     ASSERT_FALSE(wrong.isEmpty()) << "not a question of the library: " << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), wrong));
     const QString waiting = QStringLiteral("label \"Waiting for the host · 1 other answer seen\"");
-    tree = tamsel.treeWhen([&](const QString &t) { return shows(t, waiting); });
+    tree = tamsel.treeWhen([&](const QString &t) {
+        return shows(t, waiting) && (shows(t, QStringLiteral("alert \"Good try.\"")) || shows(t, QStringLiteral("alert \"Correct!\"")));
+    });
     ASSERT_TRUE(shows(tree, waiting)) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("alert \"Good try.\""))) << qPrintable(tree);
     EXPECT_FALSE(shows(tree, QStringLiteral("alert \"Correct!\""))) << qPrintable(tree);

@@ -224,9 +224,11 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("More quiz categories")));
     const QString nutrition = QStringLiteral("push button \"Nutrition\" []");
-    const QString more = tamsel.treeWhen([&](const QString &t) { return has(t, nutrition); });
+    const QString environment = QStringLiteral("push button \"Environment\" []");
+    // The revealed categories reach the bus one after another.
+    const QString more = tamsel.treeWhen([&](const QString &t) { return has(t, nutrition) && has(t, environment); });
     EXPECT_TRUE(has(more, nutrition)) << qPrintable(more);
-    EXPECT_TRUE(has(more, QStringLiteral("push button \"Environment\" []"))) << qPrintable(more);
+    EXPECT_TRUE(has(more, environment)) << qPrintable(more);
 
     // Quick-fire: its page alone, with the way out, the score and the time
     // left; home again after leaving.

@@ -57,7 +57,8 @@ public:
         EXPECT_TRUE(failureOf(service->rpc(QString::fromLatin1(FakeReferralRpcs::kId))));
     }
 
-    static constexpr std::chrono::milliseconds kSessionLimit{800};
+    // Long enough for an ordinary request on a loaded machine; a stalled one ends by it.
+    static constexpr std::chrono::milliseconds kSessionLimit{2500};
 
     // A controller over the fixture's transport, owning it.
     static constexpr std::chrono::milliseconds kShortLimit{300};

@@ -150,8 +150,15 @@ TEST_F(ReferralsScreenStateTest, TheActivitySwitchAsksOnlyForTheOtherValue)
     state->consent()->setActivity(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(rpcs.calls(), calls) << "already off";
-    state->consent()->setActivity(true);
-    ASSERT_TRUE(spinUntil([&] { return !state->busy() && state->consent()->activityOptIn(); }));
+    // Flipped as a person would, once the page takes actions again: on a
+    // loaded machine a refresh may still be under way, and a switch is not
+    // taken while one is.
+    ASSERT_TRUE(spinUntil([&] {
+        if (!controller->busy() && !state->consent()->activityOptIn()
+            && rpcs.actions().mid(calls).count(QStringLiteral("consent")) == 0)
+            state->consent()->setActivity(true);
+        return !state->busy() && state->consent()->activityOptIn();
+    })) << rpcs.actions().mid(calls).join(',').toStdString();
     EXPECT_EQ(rpcs.actions().mid(calls).count(QStringLiteral("consent")), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "support/discover_releases.h"
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
+#include "support/daily_discussion_forum.h"
 #include "support/forum_world.h"
 #include "utils/clock.h"
 
@@ -23,34 +24,6 @@ using page_walk::press;
 namespace {
 
 const QString kDaily = QStringLiteral("tamsel_daily_challenge");
-
-// The day's discussion: topic 77 of the "daily_discussions" section (11).
-FakeForumService::Answer dailyForum(const RecordedRequest &request)
-{
-    const ForumJson sent = ForumJson::parse(request.body.toStdString());
-    const std::string operation = sent.at("operation").get<std::string>();
-    const ForumJson body = sent.contains("body") ? sent.at("body") : ForumJson::object();
-    ForumJson result = ForumJson::object();
-    if (operation == "scope.read") {
-        result["category_ids"] = ForumJson::array({11, 12, 13, 14});
-        result["operations"] = ForumJson::array({"scope.read", "category.read", "topic.read"});
-    } else if (operation == "category.read") {
-        result["category_id"] = body.at("category_id");
-        result["name"] = "Daily discussions";
-        result["topics"] = ForumJson::array();
-        result["next_offset"] = nullptr;
-    } else {
-        ForumJson post = FakeForumWorld::post(1, 77, FakeForumWorld::author(FakeForumWorld::kOther, "Bea"),
-                                              "<p>B12 comes from bacteria.</p>");
-        post["category_id"] = 11;
-        result["topic_id"] = body.at("topic_id");
-        result["category_id"] = body.at("category_id");
-        result["title"] = "Today's fact: B12";
-        result["posts"] = ForumJson::array({post});
-        result["next_offset"] = nullptr;
-    }
-    return FakeForumService::Answer::envelope(QString::fromStdString(operation), result);
-}
 
 // A board with one card of each kind, partner places offered.
 const char *const kBoard = R"({"partners_available":true,"events":[

@@ -278,12 +278,13 @@ Item {
                 height: Math.max(0, Math.min(1, reveal.fraction)) * fullHeight
                 y: -8 + fullHeight - height
                 clip: true
-                Image {
+                // Drawn at its size like the home card's vines, rather than
+                // as an image cached anew for every height the card takes.
+                TintedSvg {
                     id: vine
                     y: vineClip.height - height
                     height: vineClip.fullHeight
-                    fillMode: Image.PreserveAspectFit
-                    sourceSize.height: height
+                    width: height / 6
                     source: TamselTheme.assetUrl("assets/decorative/vine.svg")
                     opacity: 0.28
                     Accessible.ignored: true

@@ -8,6 +8,8 @@ Item {
     default property alias content: body.data
     property bool highlighted: false
     property real padding: TamselTheme.metrics.paddingCard
+    // A card given more height than its content holds it in the middle.
+    property bool centreContent: false
     implicitWidth: body.implicitWidth + 2 * padding
     implicitHeight: body.implicitHeight + 2 * padding
 
@@ -31,7 +33,7 @@ Item {
     Column {
         id: body
         x: card.padding
-        y: card.padding
+        y: card.centreContent ? Math.max(card.padding, (card.height - height) / 2) : card.padding
         width: card.width - 2 * card.padding
         spacing: TamselTheme.metrics.spacingS
     }

@@ -28,9 +28,9 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         Column {
             id: contentColumn
-            x: TamselTheme.metrics.spacingL
-            y: TamselTheme.metrics.spacingL
             width: Math.min(scroll.width - 2 * TamselTheme.metrics.spacingL, 880)
+            x: Math.max(TamselTheme.metrics.spacingL, (scroll.width - width) / 2)
+            y: TamselTheme.metrics.spacingL
             spacing: TamselTheme.metrics.spacingM
         }
     }

@@ -70,9 +70,12 @@ Rectangle {
                         width: parent.width
                         snacks: dailySnacks
                     }
+                    // The banner keeps its own side margin: it spans the page so
+                    // that its card lines up with the cards around it.
                     StreakBanner {
                         objectName: "dailyStreakBanner"
-                        width: parent.width
+                        x: -column.x
+                        width: list.width
                         stats: tabState.stats
                     }
                     LatestDiscoveriesCard {

@@ -3,6 +3,7 @@
 #include "models/quiz/answer_judge.h"
 #include "utils/guarded_start.h"
 #include "utils/log.h"
+#include "utils/unit_spacing.h"
 
 QuickRunState::QuickRunState(QObject *parent) : QObject(parent), m_options(this) {}
 
@@ -23,7 +24,7 @@ QuickRunDeps QuickRunState::resolveDeps(ServiceLocator &services)
 
 QString QuickRunState::questionText() const
 {
-    return hasQuestion() ? m_questions.at(m_index)->question : QString();
+    return hasQuestion() ? keepNumbersWithUnits(m_questions.at(m_index)->question) : QString();
 }
 
 AnalyticsServicePtr QuickRunState::analyticsService() const

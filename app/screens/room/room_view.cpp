@@ -2,6 +2,7 @@
 
 #include "models/quiz/answer_judge.h"
 #include "services/rooms/room_quiz_coordinator.h"
+#include "utils/unit_spacing.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ RoomView RoomView::of(const RoomQuizCoordinator &c)
     if (current) {
         const int questionIndex = c.questionIndex();
         view.question.number = questionIndex + 1;
-        view.question.text = current->question;
+        view.question.text = keepNumbersWithUnits(current->question);
         const std::optional<QuestionOutcome> &given = c.answerOutcome();
         const std::optional<int> chosen = given ? given->selectedIndex() : std::nullopt;
         const std::optional<qint64> right = AnswerJudge::rightChoice(*current);

@@ -151,6 +151,7 @@ Rectangle {
                         objectName: "statsCard_" + index
                         width: (parent ? parent.width - TamselTheme.metrics.spacingM : 0) / 2
                         height: width / (Window.width > 600 ? 2 : 1.5)
+                        centreContent: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: label + ": " + value
                         Icon {

@@ -3,6 +3,7 @@
 #include "services/shell/feedback_service.h"
 #include "links/random_link.h"
 #include "utils/random_source.h"
+#include "utils/unit_spacing.h"
 
 #include <numeric>
 #include <utility>
@@ -49,7 +50,7 @@ void QuestionStateBase::setFeedback(FeedbackService *feedback)
 
 QString QuestionStateBase::questionText() const
 {
-    return q() ? q()->question : QString();
+    return q() ? keepNumbersWithUnits(q()->question) : QString();
 }
 
 RandomLink *QuestionStateBase::randomLink() const

@@ -130,10 +130,23 @@ TEST(DailyTab, WideFrom720WithTheStreakInTheSidebar)
         ASSERT_NE(banner, nullptr);
         const QRectF bannerBox = banner->mapRectToScene(banner->boundingRect());
         const QRectF linkBox = link->mapRectToScene(link->boundingRect());
+        QQuickItem *challenge = daily.host.find(QStringLiteral("dailyChallengeSlot"));
+        ASSERT_NE(challenge, nullptr);
+        const QRectF challengeBox = challenge->mapRectToScene(challenge->boundingRect());
         if (c.wide) {
             EXPECT_LE(bannerBox.right(), linkBox.left()) << "the sidebar stands left of the cards";
+            // The cards stand in the middle of the room beside the sidebar.
+            QQuickItem *scroll = daily.host.find(QStringLiteral("daily_desktop_challenge_scroll"));
+            ASSERT_NE(scroll, nullptr);
+            const QRectF scrollBox = scroll->mapRectToScene(scroll->boundingRect());
+            EXPECT_NEAR(challengeBox.center().x(), scrollBox.center().x(), 1.0);
         } else {
             EXPECT_GE(bannerBox.top(), linkBox.bottom()) << "the banner follows the cards above it";
+            QQuickItem *card = daily.host.find(QStringLiteral("streakBannerCard"));
+            ASSERT_NE(card, nullptr);
+            const QRectF cardBox = card->mapRectToScene(card->boundingRect());
+            EXPECT_NEAR(cardBox.left(), challengeBox.left(), 0.5) << "the banner lines up with the cards";
+            EXPECT_NEAR(cardBox.right(), challengeBox.right(), 0.5) << "the banner lines up with the cards";
         }
         EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
     }

@@ -108,6 +108,15 @@ TEST(StatsScreen, ARichHistoryOnAWideWindowFollowsTheProvider)
     EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_1"))).value(0), QStringLiteral("81%"));
     EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_2"))).value(0), QStringLiteral("6 days"));
     EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCard_3"))).value(0), QStringLiteral("31 days"));
+    // A card twice as wide as high holds its icon, value and label in its
+    // middle, not at the top of an empty card.
+    for (int i = 0; i < 4; ++i) {
+        QQuickItem *card = host.find(QStringLiteral("statsCard_%1").arg(i));
+        ASSERT_NE(card, nullptr);
+        QQuickItem *body = card->childItems().constLast();
+        EXPECT_GT(card->height(), body->height() + 40) << i;
+        EXPECT_NEAR(body->y(), card->height() - body->y() - body->height(), 1.0) << i;
+    }
     EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_nutrition"))),
               (QStringList{"Nutrition Nerd", "83%", "120 / 50 Qs"}));
     EXPECT_EQ(textsIn(host.find(QStringLiteral("statsCategory_environment"))),

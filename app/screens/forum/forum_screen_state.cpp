@@ -129,6 +129,12 @@ void ForumScreenState::setSections(const DailyForumSections &sections)
     update();
 }
 
+void ForumScreenState::setDaySections(const ForumDaySections &given)
+{
+    if (given.sections)
+        setSections(*given.sections);
+}
+
 void ForumScreenState::start()
 {
     run("forum start", [this]() -> QCoro::Task<> {

@@ -126,6 +126,7 @@ void ForumScreenState::update()
 void ForumScreenState::setSections(const DailyForumSections &sections)
 {
     m_sections = sections;
+    emit daySectionsChanged();
     update();
 }
 

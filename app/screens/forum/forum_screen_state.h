@@ -83,7 +83,7 @@ class ForumScreenState : public ForumScreenBase {
     Q_PROPERTY(ValueListModelBase *drafts READ drafts CONSTANT)
     Q_PROPERTY(ValueListModelBase *recentBlocks READ recentBlocks CONSTANT)
     // Set before start() by an opener that holds the day's sections.
-    Q_PROPERTY(ForumDaySections daySections READ daySections WRITE setDaySections)
+    Q_PROPERTY(ForumDaySections daySections READ daySections WRITE setDaySections NOTIFY daySectionsChanged)
 public:
     explicit ForumScreenState(QObject *parent = nullptr);
 
@@ -125,6 +125,7 @@ public:
     Q_INVOKABLE void unblock(const QString &profileId);
 
 signals:
+    void daySectionsChanged();
     void pageChanged();
     void categoryChanged();
     void topicReady(qint64 categoryId, qint64 topicId);

@@ -178,7 +178,8 @@ TEST(ForumContent, OpenFormattingCopiedIntoEveryParagraphIsRefusedBeforeParsing)
         hidden += "<p>x</p>";
     EXPECT_EQ(refusal(hidden), "Forum content is too complex.");
     // Nor does markup the parser reads as text in front of them help.
-    EXPECT_EQ(refusal("<!-- <b> --><script></b></script>" + hostile(100)), "Forum content is too complex.");
+    EXPECT_EQ(refusal(("<!-- <b> --><script></b></script>" + hostile(100)).substr(0, 65536)),
+              "Forum content is too complex.");
 
     // Open at one time, 65 nest as deep as the walk goes; one more is too deep.
     EXPECT_EQ(refusal(repeat("<b>", 65)), "");

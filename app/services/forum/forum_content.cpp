@@ -36,6 +36,17 @@ constexpr std::string_view kFormattingNames[] = {"a", "b", "big", "code", "em", 
 // Their contents are text to the parser, never markup.
 constexpr std::string_view kRawTextNames[] = {"script", "style", "textarea", "title", "xmp",
                                               "iframe", "noembed", "noframes"};
+// Dropped elements that hold markup: the walk skips what is inside them.
+constexpr std::string_view kDroppedHolders[] = {"svg", "math", "template", "object", "noscript", "form",
+                                                "button", "select", "video", "audio"};
+// The parts of a drawing or a formula that hold HTML.
+constexpr std::string_view kForeignHtmlParts[] = {"foreignobject", "desc", "title", "mi", "mo",
+                                                  "mn", "ms", "mtext", "annotation-xml"};
+// HTML tags that end a drawing or a formula where they stand.
+constexpr std::string_view kForeignBreakouts[] = {
+    "b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em", "embed", "font",
+    "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu", "meta", "nobr", "ol",
+    "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var"};
 // Start tags that close an open paragraph and the formatting inside it.
 constexpr std::string_view kBlockStartNames[] = {
     "address", "article", "aside", "blockquote", "center", "dd", "details", "dialog", "dir", "div", "dl", "dt",
@@ -133,9 +144,9 @@ std::size_t tagEnd(std::string_view html, std::size_t from)
 // with the formatting elements a post leaves open: the list of them (an "a"
 // or "nobr" closes the one before, a fourth identical one drops the oldest,
 // an end tag removes the latest of its name) and the copies of it that later
-// text and tags cause once a block end has closed them. Markup the parser
-// reads as text (comments, the contents of script, style, textarea, …) adds
-// nothing. Nothing else is counted here: the walk counts what it shows.
+// text and tags cause once a block end has closed them; and the elements,
+// those shown to the walk's own limit. Markup the parser reads as text
+// (comments, the contents of script, style, textarea, …) adds nothing.
 void prescan(std::string_view html)
 {
     struct Entry {
@@ -143,6 +154,9 @@ void prescan(std::string_view html)
         std::string_view tag; // name and attributes as written
     };
     std::vector<Entry> open;
+    std::vector<std::string> dropped; // the dropped elements open around the tag
+    int shown = 0;
+    int hidden = 0;
     std::size_t offStack = 0;
     qint64 copies = 0;
     const auto reconstruct = [&] {
@@ -196,7 +210,24 @@ void prescan(std::string_view html)
             return; // an unfinished tag is dropped by the parser
         textBefore(tagStart);
         i = textFrom = j + 1;
+        // Inside a drawing or a formula (not in its HTML parts) tags are
+        // foreign: never raw text, never formatting, and a self-closed one
+        // holds nothing; an HTML tag there leaves the foreign content.
+        const auto inForeign = [&dropped] {
+            for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+                if (*it == "svg" || *it == "math")
+                    return true;
+                if (*it == "#html")
+                    return false;
+            }
+            return false;
+        };
         if (end) {
+            const std::string closes = isOneOf(name, kForeignHtmlParts) ? std::string("#html") : name;
+            if (const auto it = std::find(dropped.rbegin(), dropped.rend(), closes); it != dropped.rend())
+                dropped.erase(std::next(it).base(), dropped.end());
+            if (inForeign())
+                continue;
             if (isOneOf(name, kFormattingNames)) {
                 for (auto it = open.rbegin(); it != open.rend(); ++it) {
                     if (it->name == name) {
@@ -211,6 +242,28 @@ void prescan(std::string_view html)
             }
             continue;
         }
+        const bool selfClosed = html[j - 1] == '/';
+        if (inForeign() && isOneOf(name, kForeignBreakouts)) {
+            while (!dropped.empty() && (dropped.back() == "svg" || dropped.back() == "math"))
+                dropped.pop_back();
+        }
+        // Elements the walk visits are held to its limit here already; those
+        // inside a dropped element to the same, for the parser's sake: its
+        // scope checks walk the elements open, so their number bounds its work.
+        const bool foreign = inForeign();
+        if (!(foreign && selfClosed) && ++(dropped.empty() ? shown : hidden) > kMaxNodes)
+            refuseTooComplex();
+        if (foreign) {
+            if (selfClosed)
+                continue;
+            if (name == "svg" || name == "math")
+                dropped.push_back(name);
+            else if (isOneOf(name, kForeignHtmlParts))
+                dropped.push_back("#html");
+            continue;
+        }
+        if (isOneOf(name, kDroppedHolders) && !((name == "svg" || name == "math") && selfClosed))
+            dropped.push_back(name);
         if (name == "plaintext")
             return; // the rest is text
         if (isOneOf(name, kRawTextNames)) {

@@ -177,9 +177,12 @@ TEST(ForumContent, OpenFormattingCopiedIntoEveryParagraphIsRefusedBeforeParsing)
     while (hidden.size() + 8 <= 65536)
         hidden += "<p>x</p>";
     EXPECT_EQ(refusal(hidden), "Forum content is too complex.");
-    // Nor does markup the parser reads as text in front of them help.
-    EXPECT_EQ(refusal(("<!-- <b> --><script></b></script>" + hostile(100)).substr(0, 65536)),
-              "Forum content is too complex.");
+
+    // Nor markup that only looks foreign: the parser reads it as HTML.
+    for (const std::string front : {"<!-- <b> --><script></b></script>", "<svg>", "<svg><title>", "<math><mi>"}) {
+        SCOPED_TRACE(front);
+        EXPECT_EQ(refusal((front + hostile(100)).substr(0, 65536)), "Forum content is too complex.");
+    }
 
     // Open at one time, 65 nest as deep as the walk goes; one more is too deep.
     EXPECT_EQ(refusal(repeat("<b>", 65)), "");

@@ -216,6 +216,7 @@ TEST(FridgeScanScreen, TheNotVeganMarkSaysWhyOnHoverAndOnKeyboardFocus)
     ASSERT_TRUE(host.screen.openPage(kFridgeFile, QStringLiteral("fridgeScanScreen")));
     QQuickItem *field = host.waitFor(QStringLiteral("fridgeItemField"));
     ASSERT_TRUE(field);
+    ASSERT_TRUE(host.click(QStringLiteral("fridgeItemField")));
     ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
     host.type(QStringLiteral("chicken, tofu"));
     host.key(Qt::Key_Return);

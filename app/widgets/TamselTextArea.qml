@@ -16,7 +16,9 @@ FocusScope {
     property string errorText
     property string placeholder
     property color placeholderColor: TamselTheme.tms.textTertiary
-    // Cuts what is typed past this length; -1 cuts nothing.
+    // Holds the text to this many UTF-16 units: what is typed or pasted past
+    // it is cut from the end of the insertion, never splitting a surrogate
+    // pair; -1 holds nothing back.
     property int maximumLength: -1
     // The count shown against this limit; -1 shows none.
     property int counterLimit: maximumLength
@@ -98,12 +100,23 @@ FocusScope {
                             previous.forceActiveFocus(Qt.BacktabFocusReason)
                         event.accepted = true
                     }
+                    function isHigh(code) { return code >= 0xD800 && code <= 0xDBFF }
+                    function isLow(code) { return code >= 0xDC00 && code <= 0xDFFF }
                     onTextChanged: {
                         if (field.maximumLength >= 0 && text.length > field.maximumLength) {
-                            // The caret stays where it was, not at the start.
-                            const caret = Math.min(cursorPosition, field.maximumLength)
-                            text = text.slice(0, field.maximumLength)
-                            cursorPosition = caret
+                            // What went in last ends at the caret: its tail is
+                            // dropped, so a full field takes nothing more and
+                            // the text around the caret stays as it was. Text
+                            // set as a whole is cut at its end.
+                            const over = text.length - field.maximumLength
+                            let end = cursorPosition >= over ? cursorPosition : text.length
+                            let start = end - over
+                            if (start > 0 && isHigh(text.charCodeAt(start - 1)) && isLow(text.charCodeAt(start)))
+                                --start
+                            if (end < text.length && isHigh(text.charCodeAt(end - 1)) && isLow(text.charCodeAt(end)))
+                                ++end
+                            text = text.slice(0, start) + text.slice(end)
+                            cursorPosition = start
                             return
                         }
                         field.edited(text)

@@ -11,6 +11,7 @@
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/focus_walk.h"
+#include "screens/forum/forum_screen_state.h"
 #include "support/daily_discussion_forum.h"
 #include "support/forum_world.h"
 #include "support/discover_releases.h"
@@ -130,6 +131,18 @@ TEST_F(DailyTabJourney, TheDayByMouse)
               QStringLiteral("Today's fact: B12"));
     ASSERT_TRUE(app->click(QStringLiteral("appBarBack")));
     ASSERT_TRUE(app->waitUntilGone(QStringLiteral("forumTopicScreen")));
+
+    // A community section opens the forum home with the day's sections the
+    // card read, which name its category.
+    ASSERT_TRUE(app->click(QStringLiteral("dailySection_recipes")));
+    ASSERT_NE(app->waitFor(QStringLiteral("forumScreen")), nullptr) << app->warnings().join('\n').toStdString();
+    auto *home = state<ForumScreenState>(QStringLiteral("forumHomeState"));
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->daySections().sections.has_value()) << "handed over, not fetched afterwards";
+    ASSERT_TRUE(spinUntil([&] { return home->categoryShown(); }));
+    EXPECT_EQ(home->categoryHeading(), QStringLiteral("Recipes"));
+    ASSERT_TRUE(app->click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(app->waitUntilGone(QStringLiteral("forumScreen")));
 
     ASSERT_TRUE(app->click(QStringLiteral("appBarBack")));
     ASSERT_TRUE(app->waitUntilGone(QStringLiteral("dailyFullCard")));

@@ -238,6 +238,14 @@ std::optional<FakeGameServer::TokenOwner> FakeGameServer::ownerOfAccessToken(con
     return TokenOwner{claims->uid, claims->usn, claims->tid};
 }
 
+std::optional<FakeGameServer::TokenOwner> FakeGameServer::ownerOfSocketToken(const QString &token) const
+{
+    const auto claims = verify(token, m_accessSecret);
+    if (!claims)
+        return std::nullopt;
+    return TokenOwner{claims->uid, claims->usn, claims->tid};
+}
+
 std::optional<FakeGameServer::Claims> FakeGameServer::verifyRefresh(const QString &token) const
 {
     auto claims = verify(token, m_refreshSecret);
@@ -403,8 +411,11 @@ Reply FakeGameServer::handle(const RecordedRequest &request)
         onRequest(request);
     const QString path = request.path();
     if (request.body.size() > kMaxRequestBytes) {
-        const QString tooLarge = QStringLiteral("http: request body too large");
-        return path.startsWith(pathOf(Route::Rpc)) ? rpcError(400, 3, tooLarge) : gatewayError(400, 3, tooLarge);
+        // Nakama's HTTP layer answers before any route sees the request, in
+        // the gateway's shape whatever the route, and closes the connection.
+        Reply reply = gatewayError(400, 3, QStringLiteral("http: request body too large"));
+        reply.closeAfterAnswer = true;
+        return reply;
     }
     if (request.method == "POST" && path == pathOf(Route::DeviceAuth))
         return authenticate(Route::DeviceAuth, request);

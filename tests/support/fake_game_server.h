@@ -19,7 +19,8 @@ class Clock;
 // with Nakama's answers and both of its error shapes: device and custom
 // authentication, session refresh, logout, RPC and user lookup. Tokens are
 // HS256 JSON web tokens with "tid", "uid", "usn", "vrs" and "exp", timed by
-// the clock it is given. As Nakama, it refuses request bodies over 256 KiB,
+// the clock it is given. As Nakama, it refuses request bodies over 256 KiB
+// (and closes that connection),
 // and a logged-out access token stays refused by its session id until it
 // would have expired, refreshed copies included. RPCs answer from handlers
 // registered by id. Faults are scripted per route and used up one request at
@@ -174,6 +175,9 @@ public:
         QString sessionId;
     };
     std::optional<TokenOwner> ownerOfAccessToken(const QString &token) const;
+    // The realtime socket's check, as Nakama 3.18's socket acceptor makes it:
+    // signature, expiry and user, not whether the session was logged out.
+    std::optional<TokenOwner> ownerOfSocketToken(const QString &token) const;
 
     const QList<RecordedRequest> &requests() const { return m_http.requests(); }
     // The access token a request carried as its bearer; empty without one.

@@ -68,7 +68,7 @@ bool FakeRealtimeServer::upgrade(const RecordedRequest &request, QTcpSocket *soc
     QString token = query.queryItemValue(QStringLiteral("token"));
     if (token.isEmpty() && request.header("Authorization").startsWith("Bearer "))
         token = QString::fromLatin1(request.header("Authorization").mid(7));
-    if (m_upgradesToRefuse > 0 || !m_server.ownerOfAccessToken(token)) {
+    if (m_upgradesToRefuse > 0 || !m_server.ownerOfSocketToken(token)) {
         m_upgradesToRefuse = std::max(0, m_upgradesToRefuse - 1);
         refuse(socket, 401, "Unauthorized", "Missing or invalid token");
         ++m_refusedUpgrades;
@@ -86,7 +86,7 @@ void FakeRealtimeServer::onConnection()
         QString token = query.queryItemValue(QStringLiteral("token"));
         if (token.isEmpty())
             token = QString::fromLatin1(socket->request().rawHeader("Authorization").mid(7));
-        const auto owner = m_server.ownerOfAccessToken(token);
+        const auto owner = m_server.ownerOfSocketToken(token);
         if (!owner) {
             socket->abort();
             socket->deleteLater();

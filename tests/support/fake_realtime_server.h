@@ -19,8 +19,9 @@ class QWebSocket;
 // API ("/ws?token=…&format=json"), speaking Nakama's realtime JSON as a
 // Nakama 3.18 server does: relayed matches that forward data to the other
 // members only, presence events on join and leave, cid replies and error
-// replies. A bad token is refused before the upgrade with Nakama's plain-text
-// 401, and the connection stays open as Nakama keeps it. Hooks drop sockets,
+// replies. A bad or expired token is refused before the upgrade with Nakama's
+// plain-text 401, and the connection stays open as Nakama keeps it; a token
+// whose session was logged out is still let in, as Nakama 3.18 lets it. Hooks drop sockets,
 // hold replies back, inject data and presences.
 class FakeRealtimeServer : public QObject {
     Q_OBJECT

@@ -219,8 +219,9 @@ void LoopbackHttpServer::answer(QTcpSocket *socket, const Reply &reply)
         socket->disconnectFromHost();
         return;
     }
-    socket->write(bytesOf(reply, m_keepAlive));
-    if (!m_keepAlive) {
+    const bool keepAlive = m_keepAlive && !reply.closeAfterAnswer;
+    socket->write(bytesOf(reply, keepAlive));
+    if (!keepAlive) {
         socket->disconnectFromHost();
         return;
     }

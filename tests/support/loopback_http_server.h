@@ -51,6 +51,7 @@ public:
         bool hold = false;           // answered only once releaseHeld() is called
         bool dropConnection = false; // close without a word
         bool closeAfterBody = false; // read the request whole, then close without a word
+        bool closeAfterAnswer = false; // answer, then close even a kept-alive connection
         int delayMs = 0;
         QByteArray raw;              // when set, written as it is instead
     };

@@ -265,8 +265,8 @@ Rectangle {
                 objectName: "eventsCityField"
                 width: parent.width
                 placeholderText: "City"
+                // Drawn as typed: what shows is what is saved and sent.
                 inputMethodHints: Qt.ImhNoPredictiveText
-                font.capitalization: Font.Capitalize
                 onAccepted: cityDialog.save()
             }
             Row {

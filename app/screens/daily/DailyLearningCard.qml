@@ -37,8 +37,11 @@ Item {
             AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumTopicScreen.qml"),
                                      { objectName: "forumTopicScreen", categoryId: categoryId, topicId: topicId })
         }
-        onForumRequested: AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumScreen.qml"),
-                                                   { objectName: "forumScreen", openProfile: false })
+        // The forum controller the card read is the shared one the page uses;
+        // the day's sections go along so the page does not fetch them again.
+        onForumRequested: (sections) => AppPages.openAppPageFile(card, Qt.resolvedUrl("../forum/ForumScreen.qml"),
+                                                                 { objectName: "forumScreen", openProfile: false,
+                                                                   sections: sections })
     }
     Component.onCompleted: learningState.start()
 

@@ -98,6 +98,6 @@ QCoro::Task<std::optional<DailyForumTarget>> DailyForumOpening::open(DailyLearni
     reader = forum->reader();
     if (reader && reader->categoryPage() && reader->categoryPage()->categoryId() == *categoryId
         && fresh->binding.challengeDate == m_loader->today())
-        co_return DailyForumTarget{*categoryId, std::nullopt};
+        co_return DailyForumTarget{*categoryId, std::nullopt, freshSections};
     co_return std::nullopt;
 }

@@ -17,6 +17,8 @@ struct DailyForumTarget {
     qint64 categoryId = 0;
     // None: the section's own page.
     std::optional<qint64> topicId;
+    // The day's sections the page was opened for.
+    std::optional<DailyForumSections> sections;
 };
 
 // Opens the day's discussion or one of its community sections on the forum,

@@ -193,7 +193,7 @@ QCoro::Task<> DailyLearningCardState::_openCommunity(bool fallbackToEdition, QSt
         if (target && target->topicId)
             emit self->topicRequested(double(target->categoryId), double(*target->topicId));
         else if (target)
-            emit self->forumRequested();
+            emit self->forumRequested(ForumDaySections{target->sections});
     } catch (const std::exception &error) {
         qCDebug(lcUi) << "Daily discussion not opened:" << error.what();
         failed = true;

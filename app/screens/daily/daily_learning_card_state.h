@@ -7,6 +7,7 @@
 #include "screens/daily/daily_edition_loader.h"
 #include "screens/daily/daily_edition_texts.h"
 #include "screens/discover/practice_source.h"
+#include "screens/forum/forum_screen_state.h"
 #include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
@@ -109,7 +110,7 @@ signals:
     void editionPageRequested(DailyEditionHandle *edition);
     void practiceRequested(PracticeSource *source, const QString &factId, int revision, const QString &releaseVersion);
     void topicRequested(double categoryId, double topicId);
-    void forumRequested();
+    void forumRequested(const ForumDaySections &sections);
     void snack(const QString &text);
 
 private:

@@ -19,10 +19,6 @@ ForumPage {
         objectName: "forumEditorState"
         onCloseRequested: page.close()
         onKeepDraftRequested: keepSheet.open()
-        onGuidelinesRequested: AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumGuidelinesScreen.qml"), {
-            objectName: "forumGuidelinesScreen",
-            requireAgreement: true
-        })
         onFieldsChanged: {
             if (titleField.text !== editor.titleText)
                 titleField.text = editor.titleText

@@ -9,16 +9,30 @@ ForumPage {
     // Where agreeing leads: the page that replaces this one, if any.
     property string nextPage
     property var nextProperties: ({})
+    // A send waiting for the agreement: told once whether it was given.
+    property ForumPrompts gate: null
+    property bool gateAnswered: false
     title: "Community guidelines"
+
+    function answerGate(agreed) {
+        if (page.gate && !page.gateAnswered) {
+            page.gateAnswered = true
+            page.gate.answerGuidelines(agreed)
+        }
+    }
+    // Left by the back button or any other way: not agreed.
+    Component.onDestruction: page.answerGate(false)
 
     ForumGuidelinesState {
         id: guidelines
         objectName: "forumGuidelinesState"
         onAgreed: {
-            if (page.nextPage !== "")
+            if (page.nextPage !== "") {
                 page.replaceWith(page.nextPage, page.nextProperties)
-            else
+            } else {
                 page.close()
+                page.answerGate(true)
+            }
         }
     }
 
@@ -102,7 +116,10 @@ ForumPage {
                 variant: TamselButton.Text
                 text: "Not now"
                 enabled: !guidelines.agreeing
-                onClicked: page.close()
+                onClicked: {
+                    page.close()
+                    page.answerGate(false)
+                }
             }
         }
     }

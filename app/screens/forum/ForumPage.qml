@@ -87,6 +87,16 @@ Rectangle {
         target: page.screen ? page.screen.prompts : null
         function onConfirmRequested() { confirm.open() }
         function onFailureShown(text) { snacks.show(text) }
+        // A send that waits for the agreement: the guidelines page answers it.
+        function onGuidelinesRequested() {
+            const prompts = page.screen.prompts
+            if (!AppPages.openAppPageFile(page, Qt.resolvedUrl("ForumGuidelinesScreen.qml"), {
+                objectName: "forumGuidelinesScreen",
+                requireAgreement: true,
+                gate: prompts
+            }))
+                prompts.answerGuidelines(false)
+        }
     }
     Connections {
         target: page.link

@@ -39,7 +39,7 @@ ForumScroll {
         objectName: "forumProfileSignIn"
         visible: !profileState.signedIn && profileState.signInOffered
         text: "Sign in or create account"
-        onClicked: profileState.signInKeepingDraft()
+        onClicked: profileState.signInFromProfile()
     }
     TamselText {
         objectName: "forumProfileAvailability"

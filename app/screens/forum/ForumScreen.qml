@@ -11,6 +11,8 @@ import Tamsel
 ForumPage {
     id: page
     property alias openProfile: home.openProfile
+    // The day's sections, when the opener holds them.
+    property alias sections: home.daySections
     readonly property bool showsProfile: home.openProfile && home.pageKind === "forum"
     readonly property ForumProfileForm profileForm: profileLoader.item as ForumProfileForm
     title: showsProfile ? "Your community profile" : home.title

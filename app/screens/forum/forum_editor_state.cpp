@@ -142,11 +142,14 @@ QCoro::Task<> ForumEditorState::submitPrivate()
     QPointer<ForumEditorState> self(this);
     ForumController *forum = controller();
     try {
-        if (!reporting() && !link()->guidelinesAccepted()) {
-            emit guidelinesRequested();
-            co_return;
+        // The agreement is asked for here when it is missing, and the send
+        // goes on once it is given.
+        if (!reporting()) {
+            const bool agreed = co_await prompts()->ensureGuidelines(link());
+            if (!agreed || !self)
+                co_return;
         }
-        if (!co_await autosave().saveNow() || !self)
+        if (!co_await self->autosave().saveNow() || !self)
             co_return;
         ForumPreparedCommand command = forum->prepare(m_draftKey);
         const ForumSendQuestion question = forumSendQuestion(m_operation, fromOtherAccount(draftOf(m_draftKey)));

@@ -71,8 +71,6 @@ signals:
     void fieldsChanged();
     void stateChanged();
     void keepDraftRequested();
-    // Agreement is needed before sending.
-    void guidelinesRequested();
     void closeRequested();
 
 protected:

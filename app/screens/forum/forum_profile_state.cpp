@@ -283,3 +283,20 @@ QCoro::Task<> ForumProfileState::leavePrivate()
     if (co_await autosave().saveNow() && self && !self->unsaved())
         self->close();
 }
+
+void ForumProfileState::signInFromProfile()
+{
+    run("forum sign-in", [this]() -> QCoro::Task<> { co_await signInFromProfilePrivate(); });
+}
+
+QCoro::Task<> ForumProfileState::signInFromProfilePrivate()
+{
+    QPointer<ForumProfileState> self(this);
+    if (controller() && draftOf(QStringLiteral("profile"))) {
+        co_await prompts()->ensureSaving(controller());
+        if (!self)
+            co_return;
+    }
+    if (ForumController *forum = controller())
+        co_await forum->signIn();
+}

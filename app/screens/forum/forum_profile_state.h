@@ -66,6 +66,9 @@ public:
     Q_INVOKABLE void discardAndLeave();
     // Any attempt to leave that the page holds back.
     Q_INVOKABLE void leave();
+    // Signs in; with a profile draft held it first offers to keep drafts on
+    // this device, and a "no" does not stop the sign-in.
+    Q_INVOKABLE void signInFromProfile();
 
 
 signals:
@@ -85,6 +88,7 @@ private:
     QCoro::Task<> submitPrivate();
     QCoro::Task<> leavePrivate();
     QCoro::Task<> reloadPrivate();
+    QCoro::Task<> signInFromProfilePrivate();
     void close();
 
     ForumProfileFields m_fields;

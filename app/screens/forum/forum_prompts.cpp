@@ -1,5 +1,6 @@
 #include "screens/forum/forum_prompts.h"
 
+#include "links/forum_link.h"
 #include "screens/forum/forum_views.h"
 #include "services/forum/forum_controller.h"
 
@@ -8,6 +9,7 @@
 ForumPrompts::~ForumPrompts()
 {
     m_answer.setValue(false);
+    m_guidelines.setValue(false);
 }
 
 QCoro::Task<bool> ForumPrompts::confirm(QString confirmLabel, QString message, QString title)
@@ -82,4 +84,27 @@ QCoro::Task<bool> ForumPrompts::confirmSend(ForumController *controller, QString
 void ForumPrompts::showFailure(const std::exception_ptr &failure)
 {
     emit failureShown(forumFailureText(failure));
+}
+
+QCoro::Task<bool> ForumPrompts::ensureGuidelines(ForumLink *link)
+{
+    if (!link)
+        co_return false;
+    if (link->guidelinesAccepted())
+        co_return true;
+    // One page at a time: a request still open counts as not agreed.
+    m_guidelines.setValue(false);
+    m_guidelines = Completion<bool>();
+    const Completion<bool> agreed = m_guidelines;
+    emit guidelinesRequested();
+    try {
+        co_return co_await agreed.wait();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+void ForumPrompts::answerGuidelines(bool agreed)
+{
+    m_guidelines.setValue(agreed);
 }

@@ -14,6 +14,7 @@
 #include <exception>
 
 class ForumController;
+class ForumLink;
 
 class ForumPrompts : public QObject {
     Q_OBJECT
@@ -38,13 +39,20 @@ public:
     QCoro::Task<bool> confirmSend(ForumController *controller, QString confirmLabel, QString message, QString title,
                                   bool carriesText = true);
     void showFailure(const std::exception_ptr &failure);
+    // Whether the community guidelines are agreed to, now or earlier: when
+    // not yet, the view shows them for agreement and this waits for that.
+    QCoro::Task<bool> ensureGuidelines(ForumLink *link);
 
     // The view's answer: true for the confirm button, false for any other way out.
     Q_INVOKABLE void answer(bool confirmed);
+    // The guidelines page's answer: true once the agreement is stored, false
+    // when it was left any other way.
+    Q_INVOKABLE void answerGuidelines(bool agreed);
 
 signals:
     void confirmRequested();
     void failureShown(const QString &text);
+    void guidelinesRequested();
 
 private:
     QCoro::Task<bool> enableSaving(ForumController *controller);
@@ -53,4 +61,5 @@ private:
     QString m_message;
     QString m_confirmLabel;
     Completion<bool> m_answer;
+    Completion<bool> m_guidelines;
 };

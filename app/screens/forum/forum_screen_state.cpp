@@ -126,7 +126,14 @@ void ForumScreenState::update()
 void ForumScreenState::setSections(const DailyForumSections &sections)
 {
     m_sections = sections;
+    emit daySectionsChanged();
     update();
+}
+
+void ForumScreenState::setDaySections(const ForumDaySections &given)
+{
+    if (given.sections)
+        setSections(*given.sections);
 }
 
 void ForumScreenState::start()

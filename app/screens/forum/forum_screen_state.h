@@ -54,6 +54,15 @@ public:
     bool operator==(const ForumBlockRow &) const = default;
 };
 
+// The day's forum sections as an opener hands them to the forum page, so
+// that the page need not fetch them again.
+class ForumDaySections {
+    Q_GADGET
+    QML_VALUE_TYPE(forumDaySections)
+public:
+    std::optional<DailyForumSections> sections;
+};
+
 class ForumScreenState : public ForumScreenBase {
     Q_OBJECT
     QML_ELEMENT
@@ -73,6 +82,8 @@ class ForumScreenState : public ForumScreenBase {
     Q_PROPERTY(ValueListModelBase *categories READ categories CONSTANT)
     Q_PROPERTY(ValueListModelBase *drafts READ drafts CONSTANT)
     Q_PROPERTY(ValueListModelBase *recentBlocks READ recentBlocks CONSTANT)
+    // Set before start() by an opener that holds the day's sections.
+    Q_PROPERTY(ForumDaySections daySections READ daySections WRITE setDaySections NOTIFY daySectionsChanged)
 public:
     explicit ForumScreenState(QObject *parent = nullptr);
 
@@ -99,6 +110,8 @@ public:
     // The day's sections, when the opener holds them; otherwise start()
     // fetches them.
     void setSections(const DailyForumSections &sections);
+    ForumDaySections daySections() const { return {m_sections}; }
+    void setDaySections(const ForumDaySections &given);
     // Once the page is made: the controller's start-up and the sections.
     Q_INVOKABLE void start();
     Q_INVOKABLE void refresh();
@@ -112,6 +125,7 @@ public:
     Q_INVOKABLE void unblock(const QString &profileId);
 
 signals:
+    void daySectionsChanged();
     void pageChanged();
     void categoryChanged();
     void topicReady(qint64 categoryId, qint64 topicId);

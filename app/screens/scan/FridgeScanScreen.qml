@@ -120,14 +120,38 @@ Item {
                             x: TamselTheme.metrics.spacingM
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: TamselTheme.metrics.spacingXS
-                            Icon {
+                            // The mark tells why on hover and when Tab reaches it.
+                            Item {
+                                id: notVeganMark
+                                objectName: "fridgeNotVeganMark"
                                 visible: chip.notVegan
-                                name: "block"
-                                size: 18
-                                // The red on its own tint falls short: moved until it reads there.
-                                color: TamselTheme.inkFor(chip.mark, TamselTheme.over(chip.color, TamselTheme.tms.background))
+                                width: 18
+                                height: 18
                                 anchors.verticalCenter: parent.verticalCenter
+                                activeFocusOnTab: chip.notVegan
+                                ToolTip.visible: markHover.hovered || notVeganMark.activeFocus
                                 ToolTip.text: "Not vegan, left out of recipes"
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: "Not vegan, left out of recipes"
+                                Accessible.focusable: chip.notVegan
+                                Accessible.focused: notVeganMark.activeFocus
+                                HoverHandler { id: markHover }
+                                Icon {
+                                    anchors.centerIn: parent
+                                    name: "block"
+                                    size: 18
+                                    // The red on its own tint falls short: moved until it reads there.
+                                    color: TamselTheme.inkFor(chip.mark, TamselTheme.over(chip.color, TamselTheme.tms.background))
+                                }
+                                Rectangle {
+                                    visible: notVeganMark.activeFocus
+                                    anchors.fill: parent
+                                    anchors.margins: -TamselTheme.metrics.focusRingWidth
+                                    radius: width / 2
+                                    color: "transparent"
+                                    border.width: TamselTheme.metrics.focusRingWidth
+                                    border.color: TamselTheme.tms.focusRing
+                                }
                             }
                             TamselText {
                                 anchors.verticalCenter: parent.verticalCenter

@@ -71,12 +71,14 @@ Item {
                 text: labelState.text
                 placeholder: "Paste or type the ingredient list"
                 placeholderColor: TamselTheme.tms.textSecondary
+                maximumLength: labelState.textLimit
                 counterLimit: labelState.textLimit
                 counterItem.objectName: "labelScanCount"
                 minimumLines: 4
                 maximumLines: 5
                 input.padding: TamselTheme.metrics.spacingM
-                onTextChanged: labelState.text = field.text
+                // Only text the field holds: never past its limit.
+                onEdited: (text) => labelState.text = text
             }
             VeganVerdictCard {
                 verdict: labelState.verdictCard

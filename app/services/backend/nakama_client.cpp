@@ -146,6 +146,19 @@ QCoro::Task<> NakamaClient::logout(BackendSession session, std::optional<std::ch
     throwUnlessSuccess(response);
 }
 
+QCoro::Task<> NakamaClient::logoutWith(BackendSession bearer, BackendSession ended,
+                                       std::optional<std::chrono::milliseconds> timeout)
+{
+    Json body = Json::object();
+    if (!ended.token.isEmpty())
+        body["token"] = ended.token.toStdString();
+    if (!ended.refreshToken.isEmpty())
+        body["refresh_token"] = ended.refreshToken.toStdString();
+    const QString path = QString::fromUtf8("/v2/session/logout");
+    const HttpResponse response = co_await _post(path, _bearer(bearer), jsonBytes(body), timeout);
+    throwUnlessSuccess(response);
+}
+
 QCoro::Task<std::optional<QString>> NakamaClient::rpc(BackendSession session, QString id, QByteArray body,
                                                      std::optional<qint64> maxAnswerBytes)
 {

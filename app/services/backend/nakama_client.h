@@ -54,6 +54,11 @@ public:
     QCoro::Task<BackendSession> refreshSession(BackendSession session,
                                                std::optional<std::chrono::milliseconds> timeout = {});
     QCoro::Task<> logout(BackendSession session, std::optional<std::chrono::milliseconds> timeout = {});
+    // Ends `ended` with the access token of `bearer`, a session of the same
+    // user; for a session whose own access token the server already refuses.
+    // Either token of `ended` may be left empty to leave that side alone.
+    QCoro::Task<> logoutWith(BackendSession bearer, BackendSession ended,
+                             std::optional<std::chrono::milliseconds> timeout = {});
     // `body` is the request body as sent (a JSON string); the answer's
     // payload text, or none when it carried none. An answer of more than
     // `maxAnswerBytes` (the HTTP default when unset) fails as too large.

@@ -143,6 +143,8 @@ QCoro::Task<BackendSession> NakamaService::ensureGuestSession()
         throw NakamaConfigurationException(QString::fromUtf8("Secure sign-out is unfinished. Please retry sign-out."));
     if (const auto ticket = m_ticket.running())
         co_return co_await ticket->wait();
+    if (m_current && m_identity == SessionIdentity::account && _markedExpired(*m_current))
+        throw NakamaSessionExpiredException();
     if (m_current && !m_current->expiresWithin(m_options.clock->nowUtc(), kExpiryMargin))
         co_return BackendSession(*m_current);
     QCoro::Task<BackendSession> restore = m_restore.run([this]() { return _restoreRefreshOrAuthenticate(); });
@@ -163,6 +165,8 @@ QCoro::Task<BackendSession> NakamaService::_restoreRefreshOrAuthenticate()
     }
     if (m_generation != generation)
         throw NakamaSessionChangedException();
+    if (stored && stored->identity == SessionIdentity::account && _markedExpired(stored->session))
+        throw NakamaSessionExpiredException();
 
     if (stored && !stored->session.refreshExpired(m_options.clock->nowUtc())) {
         std::optional<BackendSession> usable;
@@ -189,8 +193,10 @@ QCoro::Task<BackendSession> NakamaService::_restoreRefreshOrAuthenticate()
         if (stored->identity == SessionIdentity::account && !isServerRefusal(refreshFailure))
             std::rethrow_exception(refreshFailure);
     }
-    if (stored && stored->identity == SessionIdentity::account)
+    if (stored && stored->identity == SessionIdentity::account) {
+        _markExpired(stored->session);
         throw NakamaSessionExpiredException();
+    }
     co_return co_await _authenticateGuest(generation);
 }
 
@@ -378,19 +384,15 @@ QCoro::Task<std::optional<QString>> NakamaService::localUserId()
 QCoro::Task<bool> NakamaService::playerExists(QString userId)
 {
     QPointer<NakamaService> self(this);
-    const BackendSession session = co_await ensureGuestSession();
-    if (!self)
-        throw NakamaSessionChangedException();
-    QList<NakamaUser> users;
     QStringList ids;
     ids.append(userId);
-    try {
-        users = co_await _client().getUsers(session, ids);
-    } catch (const NakamaApiException &e) {
-        if (e.code())
-            throw PlatformRpcException(*e.code(), e.message());
-        throw;
-    }
+    std::function<QCoro::Task<QList<NakamaUser>>(BackendSession)> call = [self, ids](BackendSession session) {
+        if (!self)
+            throw NakamaSessionChangedException();
+        return self->_users(std::move(session), ids);
+    };
+    QCoro::Task<QList<NakamaUser>> renewing = _callRenewing<QList<NakamaUser>>(std::move(call));
+    const QList<NakamaUser> users = co_await std::move(renewing);
     for (const NakamaUser &user : users) {
         if (user.id == userId)
             co_return true;
@@ -398,12 +400,54 @@ QCoro::Task<bool> NakamaService::playerExists(QString userId)
     co_return false;
 }
 
+QCoro::Task<QList<NakamaUser>> NakamaService::_users(BackendSession session, QStringList ids)
+{
+    try {
+        QCoro::Task<QList<NakamaUser>> lookup = _client().getUsers(std::move(session), std::move(ids));
+        co_return co_await std::move(lookup);
+    } catch (const NakamaApiException &e) {
+        if (e.code())
+            throw PlatformRpcException(*e.code(), e.message());
+        throw;
+    }
+}
+
 QCoro::Task<Json> NakamaService::account(std::optional<BackendSession> targetSession)
 {
+    QPointer<NakamaService> self(this);
     const QString id = QString::fromUtf8("app_platform_account");
-    if (targetSession)
-        co_return co_await _rpc(*targetSession, id, Json::object());
-    co_return co_await rpc(id);
+    if (!targetSession)
+        co_return co_await rpc(id);
+    std::optional<Json> answer;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<Json> first = _rpc(*targetSession, id, Json::object());
+        answer = co_await std::move(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (answer)
+        co_return std::move(*answer);
+    if (!self)
+        throw NakamaSessionChangedException();
+    if (!isUnauthenticated(failure))
+        std::rethrow_exception(failure);
+    // The session is not the one in use (a sign-in checks it before storing
+    // it), so it is renewed here for this call alone and not stored.
+    std::optional<BackendSession> renewed;
+    try {
+        QCoro::Task<BackendSession> refreshing = _client().refreshSession(*targetSession);
+        renewed = co_await std::move(refreshing);
+    } catch (...) {
+    }
+    if (!self)
+        throw NakamaSessionChangedException();
+    if (!renewed)
+        std::rethrow_exception(failure);
+    if (renewed->userId != targetSession->userId)
+        throw NakamaSessionChangedException();
+    QCoro::Task<Json> second = _rpc(*renewed, id, Json::object());
+    co_return co_await std::move(second);
 }
 
 QCoro::Task<Json> NakamaService::prepareGuestClaim()
@@ -472,14 +516,29 @@ QCoro::Task<Json> NakamaService::rpcWithAnswerBound(QString id, Json payload, qi
 QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload, std::optional<qint64> maxAnswerBytes)
 {
     QPointer<NakamaService> self(this);
+    std::function<QCoro::Task<Json>(BackendSession)> call = [self, id, payload, maxAnswerBytes](BackendSession session) {
+        if (!self)
+            throw NakamaSessionChangedException();
+        return self->_rpcText(std::move(session), id, payload, maxAnswerBytes);
+    };
+    QCoro::Task<Json> renewing = _callRenewing<Json>(std::move(call));
+    co_return co_await std::move(renewing);
+}
+
+template<typename T>
+QCoro::Task<T> NakamaService::_callRenewing(std::function<QCoro::Task<T>(BackendSession)> call)
+{
+    QPointer<NakamaService> self(this);
     const BackendSession used = co_await ensureGuestSession();
     if (!self)
         throw NakamaSessionChangedException();
     const int generation = m_generation;
-    std::optional<Json> answer;
+    std::optional<T> answer;
     std::exception_ptr failure;
     try {
-        answer = co_await _rpcText(used, id, payload, maxAnswerBytes);
+        // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+        QCoro::Task<T> first = call(used);
+        answer = co_await std::move(first);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -506,10 +565,11 @@ QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload, std::
         throw NakamaSessionChangedException();
     if (renewed.userId != used.userId || !m_current || m_current->userId != used.userId)
         throw NakamaSessionChangedException();
-    std::optional<Json> second;
+    std::optional<T> second;
     std::exception_ptr secondFailure;
     try {
-        second = co_await _rpcText(renewed, id, payload, maxAnswerBytes);
+        QCoro::Task<T> again = call(renewed);
+        second = co_await std::move(again);
     } catch (...) {
         secondFailure = std::current_exception();
     }
@@ -529,14 +589,18 @@ QCoro::Task<Json> NakamaService::_rpcCall(QString id, std::string payload, std::
         replaced = co_await std::move(again);
         if (!self)
             throw NakamaSessionChangedException();
+        // Its refresh side still works at the server: nothing uses it now.
+        if (!sameSessionId(replaced, renewed))
+            _endAbandoned(renewed);
     }
     if (m_generation != generation || replaced.userId != used.userId || !m_current ||
         m_current->userId != used.userId)
         throw NakamaSessionChangedException();
-    Json third = co_await _rpcText(replaced, id, std::move(payload), maxAnswerBytes);
+    QCoro::Task<T> third = call(replaced);
+    T result = co_await std::move(third);
     if (!self || _userMovedFrom(generation, replaced))
         throw NakamaSessionChangedException();
-    co_return third;
+    co_return result;
 }
 
 QCoro::Task<BackendSession> NakamaService::_refreshAfterUnauthenticated(BackendSession refused)
@@ -578,6 +642,9 @@ QCoro::Task<BackendSession> NakamaService::_authenticateAgain(BackendSession ref
         // An account that merely could not reach the server is still signed in.
         if (refreshFailure && !isServerRefusal(refreshFailure))
             std::rethrow_exception(refreshFailure);
+        _markExpired(refused);
+        if (m_current && (m_current->token == refused.token || sameSessionId(*m_current, refused)))
+            _markExpired(*m_current);
         throw NakamaSessionExpiredException();
     }
     std::optional<BackendSession> again;
@@ -621,6 +688,48 @@ QCoro::Task<> NakamaService::_dropDeadSession(BackendSession dead)
     const QString userId = dead.userId;
     QCoro::Task<> forgetting = m_store->inCustody<void>([this, userId]() { return _forgetStoredSessionOf(userId); });
     co_await std::move(forgetting);
+}
+
+QCoro::Task<> NakamaService::_endAbandoned(BackendSession abandoned)
+{
+    return m_store->inCustody<void>([this, abandoned]() { return _endAbandonedInCustody(abandoned); });
+}
+
+QCoro::Task<> NakamaService::_endAbandonedInCustody(BackendSession abandoned)
+{
+    // Once: a session ended here is recorded as given up.
+    if (m_store->wasRevoked(abandoned) || !SessionStore::lineage(abandoned) || _cleanupCouldAffectCurrent(abandoned))
+        co_return;
+    // Its own access token is refused, so the session that replaced it asks.
+    if (!m_current || m_current->userId != abandoned.userId)
+        co_return;
+    const BackendSession bearer = *m_current;
+    m_store->markRevoked(abandoned);
+    BackendSession ended = abandoned;
+    const QDateTime now = m_options.clock->nowUtc();
+    if (ended.expiresAt <= now)
+        ended.token.clear();
+    if (ended.refreshExpired(now))
+        ended.refreshToken.clear();
+    // Neither token would end every session of the user.
+    if (ended.token.isEmpty() && ended.refreshToken.isEmpty())
+        co_return;
+    try {
+        QCoro::Task<> ending = _client().logoutWith(bearer, ended, m_options.revocationTimeout);
+        co_await std::move(ending);
+    } catch (...) {
+        qCDebug(lcBackend) << "Logout of a guest session given up failed";
+    }
+}
+
+void NakamaService::_markExpired(const BackendSession &session)
+{
+    m_expiredKeys.unite(SessionStore::cleanupKeys(session));
+}
+
+bool NakamaService::_markedExpired(const BackendSession &session) const
+{
+    return SessionStore::cleanupKeys(session).intersects(m_expiredKeys);
 }
 
 // ---------------------------------------------------------------- stored session

@@ -13,6 +13,7 @@
 #include "utils/random_source.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -106,12 +107,26 @@ private:
     QCoro::Task<Json> _rpcText(BackendSession session, QString id, std::string payloadText,
                                std::optional<qint64> maxAnswerBytes = std::nullopt);
     QCoro::Task<Json> _rpcCall(QString id, std::string payloadText, std::optional<qint64> maxAnswerBytes = std::nullopt);
+    // Runs `call` with the session in use; when the server refuses that
+    // session (code 16), renews it once and calls again, dropping the answer
+    // when the session's user changed meanwhile.
+    template<typename T>
+    QCoro::Task<T> _callRenewing(std::function<QCoro::Task<T>(BackendSession)> call);
+    QCoro::Task<QList<NakamaUser>> _users(BackendSession session, QStringList ids);
     QCoro::Task<BackendSession> _refreshAfterUnauthenticated(BackendSession refused);
     // After the server refused `refused` for good: an account's sign-in has
     // expired; a guest authenticates again by its device id.
     QCoro::Task<BackendSession> _authenticateAgain(BackendSession refused, int generation,
                                                    std::exception_ptr refreshFailure);
     QCoro::Task<> _dropDeadSession(BackendSession dead);
+    // A guest session given up for a fresh device sign-in of the same user:
+    // ended at the server with the session that replaced it, best effort.
+    QCoro::Task<> _endAbandoned(BackendSession abandoned);
+    QCoro::Task<> _endAbandonedInCustody(BackendSession abandoned);
+    // An account session the server no longer renews: later calls ask for a
+    // sign-in at once instead of trying it again.
+    void _markExpired(const BackendSession &session);
+    bool _markedExpired(const BackendSession &session) const;
     bool _userMovedFrom(int generation, const BackendSession &used) const;
 
     // The stored session, through the store's custody chain.
@@ -139,6 +154,7 @@ private:
     JoinableOperation<void> m_signOut;
     bool m_signOutUnfinished = false;
     std::optional<BackendSession> m_sessionToEnd;
+    QSet<QString> m_expiredKeys;
 };
 
 // Whether a failed refresh was the server saying no (the session is over)

@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontMetricsF>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,12 +164,21 @@ TEST_F(EventsTabTest, TheCityIsAskedForSavedAndSent)
         sent << call.payload;
         return FakeGameServer::RpcReply::ok(QStringLiteral(R"({"events":[{"kind":"challenge","event_id":"C","payload":{"title":"Try a bean"}}],"partners_available":true})"));
     });
-    for (const char c : QByteArray("Ghent"))
-        QTest::keyClick(&host->harness.view(), c);
+    const QString typed = QStringLiteral("sint martens latem");
+    for (const QChar c : typed)
+        QTest::keyClick(&host->harness.view(), c.toLatin1());
+    // The field draws what was typed, as it will be saved: no capitals of its
+    // own (its content is the text's width and a caret's).
+    QFont font = field->property("font").value<QFont>();
+    font.setCapitalization(QFont::MixedCase);
+    const qreal typedWidth = QFontMetricsF(font).horizontalAdvance(typed);
+    ASSERT_GT(QFontMetricsF(font).horizontalAdvance(QStringLiteral("Sint Martens Latem")) - typedWidth, 4.0);
+    ASSERT_TRUE(spinUntil([&] { return field->property("text").toString() == typed; }));
+    EXPECT_NEAR(field->property("contentWidth").toReal(), typedWidth, 1.5);
     QTest::keyClick(&host->harness.view(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return !sent.isEmpty(); }));
-    EXPECT_TRUE(sent.first().contains(QStringLiteral("Ghent"))) << sent.first().toStdString();
-    EXPECT_EQ(state->savedCityText(), QStringLiteral("Ghent"));
+    EXPECT_TRUE(sent.first().contains(typed)) << sent.first().toStdString();
+    EXPECT_EQ(state->savedCityText(), typed);
     ASSERT_TRUE(spinUntil([&] { return host->find(QStringLiteral("communityCityPrompt")) == nullptr; }));
     EXPECT_EQ(host->warnings(), QString());
 }

@@ -274,3 +274,38 @@ TEST_F(ForumProfileTest, AnotherAccountIsServedItsOwnProfile)
     EXPECT_EQ(profiles.value(first).at("fields").at("tagline"), "Lentil fan");
     EXPECT_FALSE(profiles.value(me()).at("fields").contains("tagline"));
 }
+
+// Signing in from the profile offers to keep forum drafts on this device only
+// while a profile draft is held, and the sign-in goes on whatever the answer.
+TEST_F(ForumProfileTest, SigningInAsksToKeepDraftsOnlyForAProfileDraftAndNeverStops)
+{
+    struct Case {
+        const char *name;
+        bool draft;
+        bool keep;
+    };
+    const Case cases[] = {
+        {"no profile draft", false, false},
+        {"a profile draft, keeping declined", true, false},
+        {"a profile draft, kept", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto profile = open();
+        if (c.draft) {
+            profile->editTagline(QStringLiteral("Lentil fan"));
+            ASSERT_TRUE(waitForTask(profile->lastSave()));
+        }
+        waitForTask(account->signOut());
+        ASSERT_TRUE(spinUntil([&] { return !controller->signedIn() && !controller->busy(); }));
+        ASSERT_EQ(draft().has_value(), c.draft);
+        asked.clear();
+        answerPrompts(*profile, c.keep);
+
+        profile->signInFromProfile();
+        ASSERT_TRUE(spinUntil([&] { return controller->signedIn() && !controller->busy(); }));
+        EXPECT_EQ(asked, c.draft ? QStringList({"Keep forum drafts on this device?"}) : QStringList());
+        EXPECT_EQ(controller->localSaving(), c.keep);
+        EXPECT_EQ(draft().has_value(), c.draft);
+    }
+}

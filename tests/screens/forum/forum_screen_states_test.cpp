@@ -526,25 +526,48 @@ TEST_F(ForumScreensTest, AnUnconfirmedSendKeepsTheEditorOpenAndLocked)
     EXPECT_EQ(commands, QStringList({"command topic.create"}));
 }
 
-TEST_F(ForumScreensTest, WritingWithoutTheAgreementAsksForTheGuidelines)
+// Sending a reply without the agreement shows the guidelines and waits: once
+// agreed the send goes on and the reply is sent once; left without agreeing,
+// nothing is sent. Reports never ask.
+TEST_F(ForumScreensTest, SendingWithoutTheAgreementWaitsForItThenSendsOnce)
 {
     signIn();
-    auto editor = openEditor(request("reply:71", "topic.reply", R"({"category_id":7,"topic_id":71,"content":""})"));
-    QSignalSpy gate(editor.get(), &ForumEditorState::guidelinesRequested);
-    editor->editText(QStringLiteral("Hello"));
-    editor->submit();
-    ASSERT_EQ(gate.count(), 1);
-    ASSERT_TRUE(spinUntil([&editor] { return !editor->sending(); }));
-    EXPECT_TRUE(commands.isEmpty());
-
-    ForumGuidelinesState guidelines;
-    guidelines.setDeps({.link = link.get()});
-    QSignalSpy agreed(&guidelines, &ForumGuidelinesState::agreed);
-    guidelines.agree();
-    EXPECT_EQ(agreed.count(), 1);
-    EXPECT_TRUE(guidelines.agreeing());
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        auto editor = openEditor(request("reply:71", "topic.reply", R"({"category_id":7,"topic_id":71,"content":""})"));
+        editor->editText(QStringLiteral("Hello"));
+        ForumPrompts *prompts = editor->prompts();
+        QSignalSpy gate(prompts, &ForumPrompts::guidelinesRequested);
+        QSignalSpy closed(editor.get(), &ForumEditorState::closeRequested);
+        QObject::connect(prompts, &ForumPrompts::guidelinesRequested, prompts, [this, prompts, agree] {
+            // As the guidelines page does: the agreement is stored, then told.
+            if (agree) {
+                ForumGuidelinesState page;
+                page.setDeps({.link = link.get()});
+                page.agree();
+            }
+            prompts->answerGuidelines(agree);
+        }, Qt::QueuedConnection);
+        answerPrompts(*editor, true);
+        editor->submit();
+        ASSERT_TRUE(spinUntil([&] { return gate.count() == 1 && !editor->sending(); }));
+        EXPECT_EQ(closed.count(), agree ? 1 : 0);
+        EXPECT_EQ(commands, agree ? QStringList({"command topic.reply"}) : QStringList());
+    }
+    EXPECT_EQ(sentBodies.size(), 1);
     EXPECT_EQ(preferences->getInt(QString::fromLatin1(ForumLink::kGuidelinesKey)), 1);
+
     EXPECT_FALSE(request("reply:71", "topic.reply", "{}").gated);
+
+    // A report never asks, agreed or not.
+    auto report = openEditor(request("report:2", "post.report", R"({"category_id":7,"post_id":2,"reason":""})"));
+    preferences->remove(QString::fromLatin1(ForumLink::kGuidelinesKey));
+    report->chooseReason(QStringLiteral("Off-topic"));
+    QSignalSpy gate(report->prompts(), &ForumPrompts::guidelinesRequested);
+    answerPrompts(*report, true);
+    report->submit();
+    ASSERT_TRUE(spinUntil([&] { return commands.size() == 2 && !report->sending(); }));
+    EXPECT_EQ(gate.count(), 0);
     EXPECT_FALSE(request("report:2", "post.report", "{}").gated);
 }
 

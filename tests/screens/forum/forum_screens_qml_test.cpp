@@ -3,6 +3,7 @@
 // pages, a discussion and its paging, the guidelines gate, reporting,
 // blocking and deleting, and the profile in the home's place and on its own
 // page. Any QML warning fails.
+#include "screens/forum/forum_screen_state.h"
 #include "screens/forum/forum_topic_state.h"
 
 #include "support/forum_world.h"
@@ -32,6 +33,17 @@ import Tamsel
 StackView {
     objectName: "pages"
     initialItem: ForumScreen { objectName: "forumHome"; openProfile: forumProfile }
+}
+)";
+
+// The forum home as the Daily card opens it, with the sections it holds.
+const QByteArray kForumWithSections = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+import Tamsel
+StackView {
+    objectName: "pages"
+    initialItem: ForumScreen { objectName: "forumHome"; openProfile: false; sections: daySections }
 }
 )";
 
@@ -100,6 +112,42 @@ public:
 
     QmlHarness harness{QSize(900, 900)};
 };
+
+// Sections handed to the page name its categories, and the page fetches none
+// of its own; without them it fetches (here in vain) and names them by page.
+TEST_F(ForumScreensQml, SectionsHandedToThePageNameItsCategoriesWithoutAFetch)
+{
+    const auto parsed = DailyForumSections::tryParse(OrderedJson::parse(R"({"state":"available","schema_version":1,
+        "app_id":"tamsel","scope_sha256":"0000000000000000000000000000000000000000000000000000000000000000",
+        "sections":[{"key":"daily_discussions","name":"Today","category_id":7},
+                    {"key":"recipes","name":"R","category_id":11},
+                    {"key":"eating_out_reviews","name":"E","category_id":12},
+                    {"key":"nutrition_health","name":"N","category_id":9}]})"));
+    ASSERT_TRUE(parsed.has_value());
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given);
+        QmlHarness page(QSize(900, 900));
+        int fetches = 0;
+        auto fetching = std::make_shared<ForumLink>(ForumLink::Parts{
+            .controller = controller, .preferences = preferences, .launcher = {}, .clock = clock,
+            .fetchSections = [&fetches]() -> QCoro::Task<std::optional<DailyForumSections>> {
+                ++fetches;
+                throw std::runtime_error("no daily answer");
+            }});
+        page.services().locator().provide(fetching, false);
+        ForumDaySections sections;
+        if (given)
+            sections.sections = *parsed;
+        page.engine()->rootContext()->setContextProperty(QStringLiteral("daySections"), QVariant::fromValue(sections));
+        ASSERT_TRUE(page.loadInline(kForumWithSections)) << page.warnings().join('\n').toStdString();
+        auto *home = page.root()->findChild<ForumScreenState *>(QStringLiteral("forumHomeState"));
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return home->categoryShown() && !home->readerBusy(); }));
+        EXPECT_EQ(home->categoryHeading(), given ? "Daily discussions" : "Recipes");
+        EXPECT_EQ(fetches, given ? 0 : 1);
+        EXPECT_TRUE(page.warnings().isEmpty()) << page.warnings().join('\n').toStdString();
+    }
+}
 
 TEST_F(ForumScreensQml, WithoutAControllerOnlyTheClosedCardShows)
 {
@@ -217,6 +265,34 @@ TEST_F(ForumScreensQml, SignedInActionsAskFirstAndTheGuidelinesGateCanBeDeclined
     ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
     ASSERT_TRUE(spinUntil([this] { return commands.size() == 2; }));
     EXPECT_EQ(commands.last(), "command post.report");
+    expectNoWarnings();
+}
+
+// The agreement went missing while the editor was open (another window
+// cleared it): sending shows the guidelines, and agreeing there carries the
+// send on to its confirmation; the discussion is sent once.
+TEST_F(ForumScreensQml, AgreeingDuringASendCarriesTheSendOn)
+{
+    signIn();
+    load(link);
+    ASSERT_TRUE(click(QStringLiteral("forumStartDiscussion")));
+    ASSERT_TRUE(click(QStringLiteral("forumAgree")));
+    ASSERT_NE(waitFor(QStringLiteral("forumEditorScreen")), nullptr);
+    ASSERT_TRUE(type(QStringLiteral("forumTitleField"), QStringLiteral("Lentils")));
+    ASSERT_TRUE(type(QStringLiteral("forumTextField"), QStringLiteral("Red or green")));
+    preferences->remove(QString::fromLatin1(ForumLink::kGuidelinesKey));
+
+    ASSERT_TRUE(click(QStringLiteral("forumSend")));
+    ASSERT_NE(waitFor(QStringLiteral("forumGuidelinesScreen")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("forumAgree")));
+    ASSERT_TRUE(gone(QStringLiteral("forumGuidelinesScreen")));
+    EXPECT_TRUE(spinUntil([this] { return text(QStringLiteral("forumConfirmAccept")) == "Confirm and send"; }));
+    ASSERT_TRUE(click(QStringLiteral("forumConfirmAccept")));
+    ASSERT_TRUE(spinUntil([this] { return commands.size() == 1; }));
+    EXPECT_EQ(commands, QStringList({"command topic.create"}));
+    EXPECT_EQ(sentBodies.first().at("title"), "Lentils");
+    ASSERT_TRUE(spinUntil([this] { return depth() == 1; })) << "the editor closed once sent";
+    EXPECT_EQ(commands.size(), 1);
     expectNoWarnings();
 }
 

@@ -8,8 +8,11 @@
 #include "support/scan_photo_world.h"
 
 #include <QAccessible>
+#include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,56 @@ TEST(LabelScanScreen, TypedListsShowEachVerdictAndItsAnnouncement)
     }
 }
 
+// The field holds at most 8000 UTF-16 units: what goes in past that is
+// dropped at the caret, a surrogate pair whole, and the verdict reads exactly
+// what the field shows.
+TEST(LabelScanScreen, TheFieldHoldsEightThousandUnitsAndNeverHalfAPair)
+{
+    Host host(QSize(800, 1000));
+    ASSERT_TRUE(host.screen.loadPages());
+    ASSERT_TRUE(host.screen.openPage(kLabelFile, QStringLiteral("labelScanScreen")));
+    QQuickItem *field = host.waitFor(QStringLiteral("label-scan-text"));
+    ASSERT_TRUE(field);
+    auto *area = field->property("input").value<QQuickItem *>();
+    ASSERT_TRUE(area);
+    QObject *state = host.screen.harness.root()->findChild<QObject *>(QStringLiteral("labelScanState"));
+    ASSERT_TRUE(state);
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString full = QStringLiteral("Ingredients: ") + QString(8000 - 13, QLatin1Char('a'));
+    struct Case {
+        const char *name;
+        QString before;
+        int caret;
+        QString typed;
+        QString after;
+    };
+    const Case cases[] = {
+        {"a key at the end of a full field", full, 8000, QStringLiteral("x"), full},
+        {"a key inside a full field", full, 20, QStringLiteral("x"), full},
+        {"a pair one unit short of room", full.left(7999), 7999, face, full.left(7999)},
+        {"a pair that fits, then a letter that does not", full.left(7998), 7998, face + QStringLiteral("b"),
+         full.left(7998) + face},
+        {"a paste cut to what fits", full.left(7990), 7990, QStringLiteral("0123456789ab"),
+         full.left(7990) + QStringLiteral("0123456789")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setProperty("text", c.before);
+        ASSERT_TRUE(spinUntil([&] { return state->property("text").toString() == c.before; }));
+        area->forceActiveFocus(Qt::TabFocusReason);
+        area->setProperty("cursorPosition", c.caret);
+        // As a keyboard or a paste delivers it.
+        QInputMethodEvent commit;
+        commit.setCommitString(c.typed);
+        QCoreApplication::sendEvent(area, &commit);
+        ASSERT_TRUE(spinUntil([&] { return state->property("text").toString() == c.after; }))
+            << state->property("text").toString().size();
+        EXPECT_EQ(host.labelText(), c.after);
+        EXPECT_EQ(host.screen.text(QStringLiteral("labelScanCount")), QStringLiteral("%1/8000").arg(c.after.size()));
+    }
+    EXPECT_EQ(host.screen.warnings(), QString());
+}
+
 TEST(LabelScanScreen, TheWhyListOpensByMouseKeyboardAndScreenReader)
 {
     Host host(QSize(800, 1200));
@@ -142,6 +195,51 @@ TEST(LabelScanScreen, EscapeLeavesThePage)
     ASSERT_TRUE(host.waitFor(QStringLiteral("label-scan-text")));
     host.key(Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] { return host.find(QStringLiteral("labelScanScreen")) == nullptr; }));
+}
+
+// True when a visible text item at or below `item` reads `text` (a tooltip
+// stands in the window's overlay, not below what it explains).
+bool shownText(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->inherits("QQuickText") && item->property("text").toString() == text)
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return shownText(child, text); });
+}
+
+TEST(FridgeScanScreen, TheNotVeganMarkSaysWhyOnHoverAndOnKeyboardFocus)
+{
+    Host host(QSize(800, 1000));
+    ASSERT_TRUE(host.screen.loadPages());
+    ASSERT_TRUE(host.screen.openPage(kFridgeFile, QStringLiteral("fridgeScanScreen")));
+    QQuickItem *field = host.waitFor(QStringLiteral("fridgeItemField"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(host.click(QStringLiteral("fridgeItemField")));
+    ASSERT_TRUE(spinUntil([&] { return field->hasActiveFocus(); }));
+    host.type(QStringLiteral("chicken, tofu"));
+    host.key(Qt::Key_Return);
+    QQuickItem *mark = host.waitFor(QStringLiteral("fridgeNotVeganMark"));
+    ASSERT_TRUE(mark) << "chicken carries the mark";
+    const QString why = QStringLiteral("Not vegan, left out of recipes");
+    QQuickItem *content = host.window()->contentItem();
+    EXPECT_FALSE(shownText(content, why));
+
+    QTest::mouseMove(host.window(), mark->mapToScene(QPointF(mark->width() / 2, mark->height() / 2)).toPoint());
+    EXPECT_TRUE(spinUntil([&] { return shownText(content, why); })) << "hover";
+    QTest::mouseMove(host.window(), QPoint(2, host.window()->height() - 2));
+    EXPECT_TRUE(spinUntil([&] { return !shownText(content, why); }));
+
+    ASSERT_TRUE(host.tabTo(QStringLiteral("fridgeNotVeganMark")));
+    EXPECT_TRUE(spinUntil([&] { return shownText(content, why); })) << "keyboard focus";
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(mark);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name), why);
+    host.screen.pictures(QStringLiteral("scan_fridge_not_vegan_why"));
+    host.key(Qt::Key_Tab);
+    EXPECT_TRUE(spinUntil([&] { return !shownText(content, why); }));
+    EXPECT_EQ(host.screen.warnings(), QString());
 }
 
 class ScanPhotoScreens : public testing::Test {

@@ -7,6 +7,7 @@
 #include "utils/clock.h"
 
 #include <QCoro/QCoroTask>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -296,4 +297,29 @@ TEST_F(NakamaClientTest, OnlyWhatMayBeDoneTwiceIsResentAfterAConnectionClosedUna
             ADD_FAILURE() << "not a connection failure";
         }
     }
+}
+
+// As Nakama's HTTP layer: a body over the bound is answered in the gateway's
+// shape, without an "error" field, and the connection is closed even when
+// the server keeps its connections alive.
+TEST_F(NakamaClientTest, AnOversizedBodyIsRefusedAsNakamaDoesAndItsConnectionClosed)
+{
+    server.http().setKeepAlive(true);
+    const BackendSession session =
+        waitForTask(client.authenticateDevice(QStringLiteral("device-0006-abcdef"), true, {}));
+    const QByteArray body = '"' + QByteArray(FakeGameServer::kMaxRequestBytes, 'x') + '"';
+    QTcpSocket socket;
+    QByteArray answer;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { answer += socket.readAll(); });
+    socket.connectToHost(QHostAddress::LocalHost, server.http().port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /v2/rpc/echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                 "Authorization: Bearer " + session.token.toLatin1() + "\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(spinUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    answer += socket.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 ")) << answer.left(80).toStdString();
+    EXPECT_TRUE(answer.contains("\r\nConnection: close\r\n"));
+    EXPECT_TRUE(answer.endsWith("\r\n\r\n{\"code\":3,\"message\":\"http: request body too large\"}"))
+        << answer.right(120).toStdString();
 }

@@ -415,6 +415,168 @@ TEST_F(NakamaServiceTest, ALoggedOutAccessSideOfAnAccountExpiresTheSignIn)
     EXPECT_EQ(envelope()["identity"], "account");
 }
 
+// After the expired-session path the stored account asks for a sign-in at
+// once: no refresh and no call is tried again until a new sign-in.
+TEST_F(NakamaServiceTest, AnAccountPastRenewalAsksForSignInAtOnceUntilSignedInAgain)
+{
+    struct Case {
+        const char *name;
+        std::function<void(NakamaServiceTest &, const FakeGameServer::Tokens &, const QString &)> end;
+        int firstRequests;
+    };
+    const Case cases[] = {
+        {"access side logged out: refresh 200, call 401",
+         [](NakamaServiceTest &t, const FakeGameServer::Tokens &tokens, const QString &) {
+             NakamaClientConfig config;
+             config.baseUrl = QUrl(t.server.endpoint());
+             config.serverKey = t.server.serverKey().toLatin1();
+             BackendSession accessOnly = *BackendSession::fromTokens(tokens.token, tokens.refreshToken);
+             accessOnly.refreshToken.clear();
+             NakamaClient other(config);
+             waitForTask(other.logout(accessOnly));
+         },
+         3},
+        {"ended elsewhere: refresh refused",
+         [](NakamaServiceTest &t, const FakeGameServer::Tokens &, const QString &userId) {
+             t.server.endSessionsOf(userId);
+         },
+         2},
+    };
+    int ticketNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.clear();
+        const QString userId = server.addUser();
+        const FakeGameServer::Tokens tokens = mintFor(userId);
+        storeEnvelope(tokens, QStringLiteral("account"));
+        start();
+        waitForTask(service->rpc(QStringLiteral("echo")));
+        c.end(*this, tokens, userId);
+        server.http().clearRequests();
+
+        const auto failure = failureOf(service->rpc(QStringLiteral("echo")));
+        EXPECT_TRUE(failsWith<NakamaSessionExpiredException>(failure)) << describe(failure).toStdString();
+        EXPECT_EQ(server.requests().size(), c.firstRequests);
+
+        server.http().clearRequests();
+        for (int call = 0; call < 3; ++call) {
+            const auto again = failureOf(service->rpc(QStringLiteral("echo")));
+            EXPECT_TRUE(failsWith<NakamaSessionExpiredException>(again)) << describe(again).toStdString();
+        }
+        EXPECT_TRUE(failsWith<NakamaSessionExpiredException>(failureOf(service->ensureGuestSession())));
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(envelope()["identity"], "account"); // left in place, never a guest
+        EXPECT_EQ(deviceAuths(), 0);
+
+        // A new sign-in is a session of its own: calls go through again.
+        const QString ticket = QString(47, QLatin1Char('T')) + QString::number(++ticketNumber);
+        server.linkCustomId(ticket, userId);
+        waitForTask(service->authenticateWithTicket(ticket, {}, {}));
+        server.http().clearRequests();
+        EXPECT_EQ(waitForTask(service->rpc(QStringLiteral("echo"), Json({{"n", 2}}))), Json({{"n", 2}}));
+        EXPECT_EQ(server.requests().size(), 1);
+    }
+}
+
+// The guest whose access side was logged out signs in afresh by its device;
+// the session it gave up still renews at the server, so it is logged out
+// there, once, with the session that replaced it.
+TEST_F(NakamaServiceTest, AGuestSessionGivenUpForAFreshSignInIsLoggedOutOnce)
+{
+    start();
+    const BackendSession first = waitForTask(service->ensureGuestSession());
+    NakamaClientConfig config;
+    config.baseUrl = QUrl(server.endpoint());
+    config.serverKey = server.serverKey().toLatin1();
+    BackendSession accessOnly = first;
+    accessOnly.refreshToken.clear();
+    NakamaClient other(config);
+    waitForTask(other.logout(accessOnly));
+    clock->advance(std::chrono::seconds(60)); // a refresh now mints other bytes
+    server.http().clearRequests();
+
+    EXPECT_EQ(waitForTask(service->rpc(QStringLiteral("echo"), Json({{"n", 1}}))), Json({{"n", 1}}));
+    ASSERT_EQ(deviceAuths(), 1);
+    const BackendSession replacement = *service->currentSession();
+    const auto tidOf = [](const QString &token) {
+        return QString::fromStdString(decodeTokenClaims(token)->at("tid").get<std::string>());
+    };
+    ASSERT_NE(tidOf(replacement.token), tidOf(first.token));
+    ASSERT_TRUE(spinUntil([&] { return logouts() == 1; }));
+    const RecordedRequest logout = server.requestsTo(FakeGameServer::pathOf(Route::Logout)).first();
+    EXPECT_EQ(FakeGameServer::bearerOf(logout), replacement.token);
+    const Json body = Json::parse(logout.body.toStdString());
+    ASSERT_TRUE(body.contains("refresh_token"));
+    EXPECT_EQ(tidOf(QString::fromStdString(body["refresh_token"].get<std::string>())), tidOf(first.token));
+    EXPECT_TRUE(server.isRefreshRevoked(tidOf(first.token)));
+    EXPECT_FALSE(server.isAccessRevoked(tidOf(replacement.token)));
+    EXPECT_FALSE(server.isRefreshRevoked(tidOf(replacement.token)));
+
+    // Settled: later calls go through at once and log nothing out again.
+    server.http().clearRequests();
+    for (int call = 0; call < 2; ++call)
+        waitForTask(service->rpc(QStringLiteral("echo")));
+    EXPECT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(logouts(), 0);
+}
+
+// The player lookup and the account status of a session being signed in
+// renew a session the server no longer takes and ask once more, as RPCs do.
+TEST_F(NakamaServiceTest, LookupsRenewARefusedSessionAndAskOnceMore)
+{
+    server.setRpc(QStringLiteral("app_platform_account"), [](const FakeGameServer::RpcCall &call) {
+        return RpcReply::ok(QStringLiteral(R"({"user":"%1"})").arg(call.userId));
+    });
+    struct Case {
+        const char *name;
+        QString path;
+        std::function<bool(NakamaServiceTest &)> call;
+        bool storesRenewal;
+    };
+    const Case cases[] = {
+        {"player lookup", FakeGameServer::pathOf(Route::Users),
+         [](NakamaServiceTest &t) {
+             const QString me = t.service->currentSession()->userId;
+             return waitForTask(t.service->playerExists(me));
+         },
+         true},
+        {"account status of a given session", FakeGameServer::pathOf(Route::Rpc) + QStringLiteral("app_platform_account"),
+         [](NakamaServiceTest &t) {
+             const QString someone = t.server.addUser(QStringLiteral("alice"));
+             const FakeGameServer::Tokens tokens = t.mintFor(someone, 0); // expired at once
+             const BackendSession target = *BackendSession::fromTokens(tokens.token, tokens.refreshToken);
+             const Json answer = waitForTask(t.service->account(target));
+             return answer == Json({{"user", someone.toStdString()}});
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage.clear();
+        server.secondsAhead = 0;
+        start();
+        const BackendSession before = waitForTask(service->ensureGuestSession());
+        // Every token minted so far has expired by the server's clock.
+        server.secondsAhead = server.accessLifetime;
+        server.http().clearRequests();
+
+        std::exception_ptr failure;
+        bool answered = false;
+        try {
+            answered = c.call(*this);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        EXPECT_FALSE(failure) << describe(failure).toStdString();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(refreshes(), 1);
+        EXPECT_EQ(server.count(c.path), 2);
+        EXPECT_EQ(deviceAuths(), 0);
+        // Only the session in use is stored renewed; a given one stays the caller's.
+        EXPECT_EQ(service->currentSession()->token != before.token, c.storesRenewal);
+    }
+}
+
 TEST_F(NakamaServiceTest, RequestBodiesOverTheServersBoundAreRefusedWithoutARetry)
 {
     start();

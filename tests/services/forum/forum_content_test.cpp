@@ -169,15 +169,63 @@ TEST(ForumContent, OpenFormattingCopiedIntoEveryParagraphIsRefusedBeforeParsing)
         SCOPED_TRACE(formatting);
         EXPECT_EQ(refusal(hostile(formatting)), "Forum content is too complex.");
     }
-    EXPECT_EQ(refusal(repeat("<b>", 64)), "");
-    EXPECT_EQ(refusal(repeat("<b>", 65)), "Forum content is too complex.");
+    // Hidden where nothing shows, the copies would still be made.
+    std::string hidden = "<div>";
+    for (int i = 0; i < 60; ++i)
+        hidden += "<b x" + std::to_string(i) + ">";
+    hidden += "</div><form>";
+    while (hidden.size() + 8 <= 65536)
+        hidden += "<p>x</p>";
+    EXPECT_EQ(refusal(hidden), "Forum content is too complex.");
+
+    // Nor markup that only looks foreign: the parser reads it as HTML.
+    for (const std::string front : {"<!-- <b> --><script></b></script>", "<svg>", "<svg><title>", "<math><mi>"}) {
+        SCOPED_TRACE(front);
+        EXPECT_EQ(refusal((front + hostile(100)).substr(0, 65536)), "Forum content is too complex.");
+    }
+
+    // Open at one time, 65 nest as deep as the walk goes; one more is too deep.
+    EXPECT_EQ(refusal(repeat("<b>", 65)), "");
+    EXPECT_EQ(refusal(repeat("<b>", 66)), "Forum content is too complex.");
     // An end tag of a name that is not open closes nothing.
-    EXPECT_EQ(refusal(repeat("<b></i>", 65)), "Forum content is too complex.");
+    EXPECT_EQ(refusal(repeat("<b></i>", 66)), "Forum content is too complex.");
 
     // Real posts: much formatting, closed; or a bold left open for a while.
     EXPECT_EQ(refusal(repeat("<p><b>bold</b> and <i>italic</i> with <a href=\"https://example.org\">a link</a></p>", 170)), "");
     const ForumContent sloppy = ForumContent::parse("<b>" + repeat("<p>x</p>", 200));
     EXPECT_EQ(sloppy.text().count(QLatin1Char('x')), 200);
+}
+
+// What the parser never builds, or what the walk never visits, is not held
+// against a post: only what is shown counts.
+TEST(ForumContent, OnlyWhatIsShownCountsAgainstTheLimits)
+{
+    const auto xs = [](int count, const char *separator) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += (i ? separator : "") + std::string("x");
+        return text;
+    };
+    struct Case {
+        const char *name;
+        std::string html;
+        std::string text;
+    } cases[] = {
+        {"a drawing of 9000 shapes", "<svg>" + repeat("<path/>", 9000) + "</svg>after", "after"},
+        {"tags inside a script", "<script>" + repeat("<b>", 100) + "</script>after", "after"},
+        {"tags inside a comment", "<!--" + repeat("<i x>", 100) + "-->after", "after"},
+        {"tags inside a text area", "<textarea>" + repeat("<u y>", 100) + "</textarea>after", "after"},
+        {"a quoted \">\" in a tag", repeat("<b title=\"<i>\">x</b>", 100), xs(100, "")},
+        {"links never closed", repeat("<a href=\"https://example.com/\">x ", 100), xs(100, " ")},
+        {"the same bold in every paragraph", repeat("<p><b>x", 100), xs(100, "\n\n")},
+        {"bold left open over many lines", repeat("<b>", 3) + repeat("<br>x", 3000), xs(3000, "\n\n")},
+        {"65 bold open at once", repeat("<b>", 65), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(refusal(c.html), "");
+        EXPECT_EQ(ForumContent::parse(c.html).text().toStdString(), c.text);
+    }
 }
 
 // A long ordinary post: 65 KB, hundreds of bold words and links, all closed.

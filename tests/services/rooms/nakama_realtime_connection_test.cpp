@@ -108,3 +108,29 @@ TEST_F(RealtimeConnectionTest, ServerRefusalsReachTheCaller)
     ASSERT_FALSE(upgrades.isEmpty());
     EXPECT_EQ(upgrades.last().query().queryItemValue(QStringLiteral("format")), QStringLiteral("json"));
 }
+
+// Nakama 3.18's socket checks a token's signature and expiry, not whether its
+// session was logged out: a logged-out token still opens, an expired one not.
+TEST_F(RealtimeConnectionTest, ALoggedOutTokenStillOpensAndAnExpiredOneDoesNot)
+{
+    RoomPlayer &alice = addPlayer();
+    const BackendSession session = waitForTask(alice.session->ensureGuestSession());
+    NakamaClientConfig config;
+    config.baseUrl = QUrl(server.endpoint());
+    config.serverKey = server.serverKey().toLatin1();
+    NakamaClient other(config);
+    waitForTask(other.logout(session));
+    const QString tid = QString::fromStdString(decodeTokenClaims(session.token)->at("tid").get<std::string>());
+    ASSERT_TRUE(server.isRevoked(tid));
+
+    auto loggedOut = connectPlayer(alice, session.token);
+    const NakamaRelayMatch created = waitForTask(loggedOut->createMatch());
+    EXPECT_FALSE(created.matchId.isEmpty());
+    EXPECT_EQ(realtime.refusedUpgrades(), 0);
+    waitForTask(loggedOut->close());
+
+    clock->advance(std::chrono::seconds(server.accessLifetime + 1));
+    auto expired = connectPlayer(alice, session.token);
+    EXPECT_TRUE(failureOf(expired->createMatch()));
+    EXPECT_TRUE(spinUntil([&] { return realtime.refusedUpgrades() == 1; }));
+}

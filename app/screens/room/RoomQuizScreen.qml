@@ -88,7 +88,9 @@ Rectangle {
             else
                 view.forceActiveFocus(Qt.OtherFocusReason)
         }
-        StackView.onActivated: takeFocus()
+        // After the change has settled: a view swapped in with no transition
+        // is activated before it shows, when its first control cannot take focus yet.
+        StackView.onActivated: Qt.callLater(view.takeFocus)
         Column {
             id: column
             x: (view.width - width) / 2

@@ -88,9 +88,7 @@ Rectangle {
             else
                 view.forceActiveFocus(Qt.OtherFocusReason)
         }
-        // After the change has settled: a view swapped in with no transition
-        // is activated before it shows, when its first control cannot take focus yet.
-        StackView.onActivated: Qt.callLater(view.takeFocus)
+        StackView.onActivated: takeFocus()
         Column {
             id: column
             x: (view.width - width) / 2

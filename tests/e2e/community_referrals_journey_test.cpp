@@ -16,6 +16,7 @@
 #include "support/quick_items.h"
 #include "support/quiz_clicks.h"
 #include "support/test_util.h"
+#include "support/fixed_day_clock.h"
 #include "utils/clock.h"
 
 #include <QClipboard>
@@ -58,6 +59,7 @@ public:
             options.session.serverKey = server.serverKey();
             options.session.allowPlainLoopback = true;
             options.session.requestTimeout = std::chrono::milliseconds(5000);
+            options.clock = clock;
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost, 0);
             options.account.redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(probe.serverPort());
@@ -102,8 +104,9 @@ public:
         });
     }
 
-    std::shared_ptr<Clock> clock = Clock::system();
-    FakeIdentityProvider idp;
+    // A fixed day for the servers' tokens and the app alike.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
+    FakeIdentityProvider idp{clock};
     ScriptedBrowser browser;
     FakeGameServer server{clock};
     FakeAccountRpcs accountRpcs{server, clock};

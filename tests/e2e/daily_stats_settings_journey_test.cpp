@@ -241,7 +241,8 @@ TEST(SettingsJourney, ABuildWithAnIdentityProviderOffersTheSignInCard)
     ASSERT_NE(signIn, nullptr);
     EXPECT_TRUE(signIn->isEnabled());
     EXPECT_EQ(app.find(QStringLiteral("settingsSignInUnavailable")), nullptr);
-    EXPECT_GE(accounts.calls(FakeAccountRpcs::kAccount), 1); // a guest, as the server said
+    // A guest, as the server said.
+    EXPECT_TRUE(spinUntil([&] { return accounts.calls(FakeAccountRpcs::kAccount) >= 1; }));
     app.screenshot(QStringLiteral("journey_settings_sign_in_card"));
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }

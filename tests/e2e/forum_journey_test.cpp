@@ -19,6 +19,7 @@
 #include "support/quick_items.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
+#include "support/fixed_day_clock.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -49,6 +50,7 @@ public:
             options.session.serverKey = server.serverKey();
             options.session.allowPlainLoopback = true;
             options.session.requestTimeout = std::chrono::milliseconds(5000);
+            options.clock = clock;
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost, 0);
             options.account.redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(probe.serverPort());
@@ -107,8 +109,9 @@ public:
         return app.view().contentItem()->findChild<T *>(name);
     }
 
-    std::shared_ptr<Clock> clock = Clock::system();
-    FakeIdentityProvider idp;
+    // A fixed day for the servers' tokens and the app alike.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
+    FakeIdentityProvider idp{clock};
     ScriptedBrowser browser;
     FakeGameServer server{clock};
     FakeAccountRpcs accountRpcs{server, clock};

@@ -7,6 +7,7 @@
 #include "composition/app_services.h"
 #include "support/quiz_clicks.h"
 #include "support/test_util.h"
+#include "utils/clock.h"
 
 #include <QQuickItem>
 
@@ -37,6 +38,10 @@ void playQuizToTheEnd(AppHarness &app)
 void journeys(QSize size, const char *layout)
 {
     AppHarness app({}, size);
+    // A known day whose waits end at once: the quick runs' pauses, their
+    // clock and the refresh's minimum move with the app, not the wall.
+    const auto clock = std::make_shared<FakeClock>();
+    app.configure([clock](AppServices::RootOptions &options) { options.clock = clock; });
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
     ASSERT_NE(app.waitFor(QStringLiteral("homeScreen")), nullptr);

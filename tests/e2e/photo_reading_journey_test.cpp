@@ -27,6 +27,7 @@
 #include "support/memory_secure_storage.h"
 #include "support/photo_fixtures.h"
 #include "support/task_wait.h"
+#include "support/fixed_day_clock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,12 +82,13 @@ public:
         options.session.serverKey = m_gameServer.serverKey();
         options.session.allowPlainLoopback = true;
         options.session.requestTimeout = std::chrono::milliseconds(5000);
+        options.clock = m_clock;
         options.account.redirectUri = QStringLiteral("http://127.0.0.1:17745/callback");
         options.contentSync.cacheFolder = m_dir.filePath(QStringLiteral("cache"));
         options.syncContent = []() -> QCoro::Task<bool> { co_return false; };
         const QString origin = m_photoService.url(QString()).toString();
         options.photoOrigins = AppServices::RootOptions::PhotoOrigins{origin, origin};
-        auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()}));
+        auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = m_clock, .random = RandomSource::secure()}));
         m_services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                              .analytics = analytics,
                              .onboarding = std::make_shared<OnboardingService>(preferences)},
@@ -144,7 +146,8 @@ public:
     QTemporaryDir m_dir;
     std::shared_ptr<ChannelRegistry> m_channels = std::make_shared<ChannelRegistry>();
     MemorySecureStorage m_secureStorage{m_channels};
-    std::shared_ptr<Clock> m_clock = Clock::system();
+    // A fixed day for the server's tokens and the app alike.
+    std::shared_ptr<Clock> m_clock = std::make_shared<FixedDayClock>();
     FakeGameServer m_gameServer{m_clock};
     FakeAccountRpcs m_accountRpcs{m_gameServer, m_clock};
     FakePhotoReadingService m_photoService;

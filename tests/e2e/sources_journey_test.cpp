@@ -169,7 +169,10 @@ TEST(SourcesJourney, FromAnExplanationToItsFactByMouseAndByKeyboard)
     ASSERT_TRUE(app.click(QStringLiteral("questionFactLinkButton")));
     ASSERT_TRUE(spinUntil([&] { return factAsked.size() == 1; })) << factAsked.size();
     EXPECT_EQ(factAsked.first(), (QVariantList{QStringLiteral("real"), 3.0, QStringLiteral("1.2.3")}));
-    EXPECT_TRUE(spinUntil([&] { return openedFromSheet(app).contains(QStringLiteral("fact_link")); }));
+    // Read from the sheet found before: the fact's page covers the quiz at once.
+    const AttemptRef attempt = sheet->property("attempt").value<AttemptRef>();
+    ASSERT_NE(attempt.get(), nullptr);
+    EXPECT_TRUE(spinUntil([&] { return attempt.get()->openedSourceKinds().contains(QStringLiteral("fact_link")); }));
     // The fact's own page opens above the quiz; its back button returns to the sheet.
     ASSERT_NE(app.waitFor(QStringLiteral("factTitle")), nullptr);
     app.screenshot(QStringLiteral("journey_sheet_fact_page"));

@@ -16,6 +16,7 @@
 #include "support/fake_referral_rpcs.h"
 #include "support/forum_world.h"
 #include "support/scan_photo_world.h"
+#include "support/fixed_day_clock.h"
 #include "utils/clock.h"
 
 #include <QHostAddress>
@@ -66,6 +67,7 @@ public:
             options.session.serverKey = server.serverKey();
             options.session.allowPlainLoopback = true;
             options.session.requestTimeout = std::chrono::milliseconds(5000);
+            options.clock = clock;
             QTcpServer probe;
             probe.listen(QHostAddress::LocalHost, 0);
             options.account.redirectUri = QStringLiteral("http://127.0.0.1:%1/callback").arg(probe.serverPort());
@@ -83,8 +85,9 @@ public:
         return app;
     }
 
-    std::shared_ptr<Clock> clock = Clock::system();
-    FakeIdentityProvider idp;
+    // A fixed day for the servers' tokens and the app alike.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
+    FakeIdentityProvider idp{clock};
     ScriptedBrowser browser;
     FakeGameServer server{clock};
     FakeAccountRpcs accountRpcs{server, clock};

@@ -1,6 +1,7 @@
 // What a screen reader finds of the real `tamsel` on the accessibility bus
 // (run under run-with-accessibility-bus.sh). Each screen adds its tree here.
 #include "support/accessibility_tree.h"
+#include "support/fixed_day_clock.h"
 
 #include "models/progress/score_record.h"
 #include "utils/compact_json.h"
@@ -43,6 +44,12 @@ bool has(const QString &tree, const QString &line)
     return showing(tree).contains(line);
 }
 
+// A line on screen, as has() reads it, for treeWithAll.
+TreePiece onScreen(const QString &line)
+{
+    return {line, [line](const QString &tree) { return has(tree, line); }};
+}
+
 // The line as it stands, indentation included.
 bool hasAt(const QString &tree, const QString &line)
 {
@@ -57,7 +64,8 @@ TEST(AccessibilityBus, FrameNamedTamselShowsTheLaunchCoverAloneThenThePage)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.start());
-    const QString tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Tamsel\" []")); });
+    const QString tree = tamsel.treeWithAll({onScreen(QStringLiteral("heading \"Tamsel\" []")),
+                                             onScreen(QStringLiteral("image \"Tamsel\" []"))});
     ASSERT_TRUE(has(tree, QStringLiteral("heading \"Tamsel\" []"))) << qPrintable(tree) << tamsel.output().constData();
 
     // The frame carries the window title and holds the page: the brand mark
@@ -82,28 +90,33 @@ TEST(AccessibilityBus, WelcomeScreenThenTheTabsAfterSkipping)
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.start());
     const QString skip = QStringLiteral("push button \"Skip to categories\" []");
-    const QString welcome = tamsel.treeWhen([&](const QString &t) { return has(t, skip); });
+    const QList<TreePiece> page = {
+        onScreen(skip),
+        onScreen(QStringLiteral("image \"Tamsel\" []")),
+        onScreen(QStringLiteral("heading \"Tamsel\" []")),
+        onScreen(QStringLiteral("label \"Surprising facts about food,\\nanimals, and the plant-based world.\" []")),
+        onScreen(QStringLiteral("push button \"Try a 5-question intro quiz →\" []")),
+    };
+    const QString welcome = tamsel.treeWithAll(page);
     ASSERT_TRUE(has(welcome, skip)) << qPrintable(welcome) << tamsel.output().constData();
     EXPECT_TRUE(welcome.startsWith(kFrame + QLatin1Char('\n'))) << qPrintable(welcome);
-    EXPECT_TRUE(has(welcome, QStringLiteral("image \"Tamsel\" []"))) << qPrintable(welcome);
-    EXPECT_TRUE(has(welcome, QStringLiteral("heading \"Tamsel\" []"))) << qPrintable(welcome);
-    EXPECT_TRUE(has(welcome, QStringLiteral("label \"Surprising facts about food,\\nanimals, and the plant-based world.\" []")))
-        << qPrintable(welcome);
-    EXPECT_TRUE(has(welcome, QStringLiteral("push button \"Try a 5-question intro quiz →\" []"))) << qPrintable(welcome);
+    EXPECT_EQ(missingPieces(welcome, page), QStringList()) << qPrintable(welcome);
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Skip to categories")));
-    const QString tabs = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"You\"")); });
-    EXPECT_TRUE(has(tabs, QStringLiteral("page tab \"Play\" [selected]"))) << qPrintable(tabs);
+    QList<TreePiece> tabPieces = {onScreen(QStringLiteral("page tab \"Play\" [selected]"))};
     for (const char *tab : {"Discover", "Community", "You"})
-        EXPECT_TRUE(has(tabs, QStringLiteral("page tab \"%1\" []").arg(QLatin1String(tab)))) << tab << qPrintable(tabs);
+        tabPieces << onScreen(QStringLiteral("page tab \"%1\" []").arg(QLatin1String(tab)));
+    const QString tabs = tamsel.treeWithAll(tabPieces);
+    EXPECT_EQ(missingPieces(tabs, tabPieces), QStringList()) << qPrintable(tabs);
     EXPECT_FALSE(tabs.contains(QStringLiteral("-day streak"))) << "no streak yet";
     EXPECT_FALSE(tabs.contains(QStringLiteral("Skip to categories"))) << qPrintable(tabs);
 
     // A screen reader user switches tabs with the tab's own action.
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
-    const QString you = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"You\" [selected]")); });
-    EXPECT_TRUE(has(you, QStringLiteral("page tab \"You\" [selected]"))) << qPrintable(you);
-    EXPECT_TRUE(has(you, QStringLiteral("page tab \"Play\" []"))) << qPrintable(you);
+    const QList<TreePiece> youPieces = {onScreen(QStringLiteral("page tab \"You\" [selected]")),
+                                        onScreen(QStringLiteral("page tab \"Play\" []"))};
+    const QString you = tamsel.treeWithAll(youPieces);
+    EXPECT_EQ(missingPieces(you, youPieces), QStringList()) << qPrintable(you);
 }
 
 TEST(AccessibilityBus, StreakOfFiveIsReadOnThePlayTab)
@@ -114,10 +127,13 @@ TEST(AccessibilityBus, StreakOfFiveIsReadOnThePlayTab)
     };
     for (const Case c : {Case{2, false}, Case{5, true}}) {
         AccessibleTamsel tamsel;
+        // The app runs on the host's fixed day.
+        tamsel.setProgram(QStringLiteral("tests/fixed_day_host"));
         // Played today with the given streak; onboarding done, so the tabs come first.
+        const QString today = FixedDayClock().today().toString(Qt::ISODate);
         const QJsonObject streak{{QStringLiteral("currentStreak"), c.streak},
                                  {QStringLiteral("longestStreak"), c.streak},
-                                 {QStringLiteral("lastPlayDate"), QDate::currentDate().toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")},
+                                 {QStringLiteral("lastPlayDate"), today + QStringLiteral("T00:00:00.000")},
                                  {QStringLiteral("streakFreezes"), 0}};
         ASSERT_TRUE(tamsel.seedPreferences(
             {{QStringLiteral("onboarding_complete"), true},
@@ -143,10 +159,12 @@ TEST(AccessibilityBus, TheIntroQuizPageAndLeavingIt)
 
     const QString leave = QStringLiteral("push button \"Leave quiz\" []");
     // Once the page is up, the welcome beneath it is hidden.
-    const QString quiz = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, start); });
+    const QList<TreePiece> quizPieces = {onScreen(leave), TreePiece::no(onScreen(start)),
+                                         onScreen(QStringLiteral("label \"Question 1 of 5\" []")),
+                                         TreePiece::text(QStringLiteral("\"Quiz progress\""))};
+    const QString quiz = tamsel.treeWithAll(quizPieces);
     ASSERT_TRUE(has(quiz, leave)) << qPrintable(quiz);
-    EXPECT_TRUE(has(quiz, QStringLiteral("label \"Question 1 of 5\" []"))) << qPrintable(quiz);
-    EXPECT_TRUE(quiz.contains(QStringLiteral("\"Quiz progress\""))) << qPrintable(quiz);
+    EXPECT_EQ(missingPieces(quiz, quizPieces), QStringList()) << qPrintable(quiz);
     EXPECT_FALSE(has(quiz, start)) << "the welcome lies hidden under the quiz" << qPrintable(quiz);
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave quiz")));
@@ -173,11 +191,13 @@ bool holds(const QString &tree, const QString &object)
 TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
 {
     AccessibleTamsel tamsel;
+    // The app runs on the host's fixed day; the round was two hours before.
+    tamsel.setProgram(QStringLiteral("tests/fixed_day_host"));
     ScoreRecord round;
     round.category = QStringLiteral("nutrition");
     round.score = 7;
     round.total = 10;
-    round.playedAt = QDateTime::currentDateTime().addSecs(-2 * 3600 - 60);
+    round.playedAt = FixedDayClock().nowLocal().addSecs(-2 * 3600 - 60);
     ASSERT_TRUE(tamsel.seedPreferences(
         {{QStringLiteral("onboarding_complete"), true},
          {QStringLiteral("score_history"),
@@ -186,10 +206,7 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
     const QString allQuestions = QStringLiteral("push button \"All Questions\" []");
     const QString score = QStringLiteral("list item \"70%, Nutrition: 7/10, 2h ago\"");
     const QString hero = QStringLiteral("push button \"Curious Sprout, No streak\" []");
-    const QString home
-        = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && holds(t, score) && has(t, hero); });
-    ASSERT_TRUE(has(home, allQuestions)) << qPrintable(home) << tamsel.output().constData();
-
+    QList<TreePiece> pieces = {onScreen(allQuestions), onScreen(hero)};
     for (const char *line : {
              "image \"Tamsel\" []",
              "push button \"Settings\" []",
@@ -202,12 +219,13 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
              "push button \"Nutritional Basics\" []",
              "push button \"More quiz categories\" []",
          }) {
-        EXPECT_TRUE(has(home, QString::fromUtf8(line))) << line << qPrintable(home);
+        pieces << onScreen(QString::fromUtf8(line));
     }
-    for (const char *object : {"heading \"Latest score\"", "list \"Recent Scores\""})
-        EXPECT_TRUE(holds(home, QString::fromUtf8(object))) << object << qPrintable(home);
-    EXPECT_TRUE(holds(home, score)) << qPrintable(home);
-    EXPECT_TRUE(has(home, hero)) << qPrintable(home);
+    for (const QString &object : {QStringLiteral("heading \"Latest score\""), QStringLiteral("list \"Recent Scores\""), score})
+        pieces << TreePiece{object, [object](const QString &tree) { return holds(tree, object); }};
+    const QString home = tamsel.treeWithAll(pieces);
+    ASSERT_TRUE(has(home, allQuestions)) << qPrintable(home) << tamsel.output().constData();
+    EXPECT_EQ(missingPieces(home, pieces), QStringList()) << qPrintable(home);
     // Nothing missed yet: no Weak Spots tile; the other categories wait
     // behind "More quiz categories".
     EXPECT_FALSE(named(home).join(QLatin1Char('\n')).contains(QStringLiteral("Weak Spots"))) << qPrintable(home);
@@ -234,11 +252,15 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
     // left; home again after leaving.
     const QString leave = QStringLiteral("push button \"Leave this run\" []");
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Quick-fire, 30s")));
-    const QString quickfire = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, allQuestions); });
-    ASSERT_TRUE(has(quickfire, leave)) << qPrintable(quickfire);
-    EXPECT_TRUE(has(quickfire, QStringLiteral("panel \"Quick-fire\" [focused]"))) << qPrintable(quickfire);
-    EXPECT_TRUE(has(quickfire, QStringLiteral("label \"Score: 0\" []"))) << qPrintable(quickfire);
     const QRegularExpression timeLeft(QStringLiteral("^label \"\\d+\\.\\d seconds left\" \\[\\]$"));
+    const QList<TreePiece> run = {
+        onScreen(leave), TreePiece::no(onScreen(allQuestions)), onScreen(QStringLiteral("panel \"Quick-fire\" [focused]")),
+        onScreen(QStringLiteral("label \"Score: 0\" []")),
+        {QStringLiteral("the time left"), [&](const QString &tree) { return showing(tree).filter(timeLeft).size() == 1; }},
+    };
+    const QString quickfire = tamsel.treeWithAll(run);
+    ASSERT_TRUE(has(quickfire, leave)) << qPrintable(quickfire);
+    EXPECT_EQ(missingPieces(quickfire, run), QStringList()) << qPrintable(quickfire);
     EXPECT_EQ(showing(quickfire).filter(timeLeft).size(), 1) << qPrintable(quickfire);
     EXPECT_FALSE(has(quickfire, allQuestions)) << "the home screen lies hidden under the run" << qPrintable(quickfire);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave this run")));
@@ -247,10 +269,12 @@ TEST(AccessibilityBus, TheHomeScreenAndTheQuickModes)
 
     // Survival: the way out and the run; no best line before there is a best.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Survival")));
-    const QString survival = tamsel.treeWhen([&](const QString &t) { return has(t, leave) && !has(t, allQuestions); });
+    const QList<TreePiece> survivalPieces = {onScreen(leave), TreePiece::no(onScreen(allQuestions)),
+                                             onScreen(QStringLiteral("panel \"Survival\" [focused]")),
+                                             onScreen(QStringLiteral("label \"Run: 0\" []"))};
+    const QString survival = tamsel.treeWithAll(survivalPieces);
     ASSERT_TRUE(has(survival, leave)) << qPrintable(survival);
-    EXPECT_TRUE(has(survival, QStringLiteral("panel \"Survival\" [focused]"))) << qPrintable(survival);
-    EXPECT_TRUE(has(survival, QStringLiteral("label \"Run: 0\" []"))) << qPrintable(survival);
+    EXPECT_EQ(missingPieces(survival, survivalPieces), QStringList()) << qPrintable(survival);
     EXPECT_FALSE(has(survival, QStringLiteral("label \"\" []"))) << qPrintable(survival);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Leave this run")));
     const QString home2 = tamsel.treeWhen([&](const QString &t) { return has(t, allQuestions) && !has(t, leave); });
@@ -268,12 +292,14 @@ TEST(AccessibilityBus, TheDailyTabOffersTodaysPractice)
     const QString home = tamsel.treeWhen([&](const QString &t) { return t.contains(tile); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), tile)) << qPrintable(home);
     const QString heading = QStringLiteral("heading \"DAILY PRACTICE\" []");
-    const QString tree = tamsel.treeWhen([&](const QString &t) { return has(t, heading); });
-    EXPECT_TRUE(tree.contains(QStringLiteral("panel \"Daily\""))) << qPrintable(tree);
+    const QList<TreePiece> daily = {
+        TreePiece::text(QStringLiteral("panel \"Daily\"")),
+        onScreen(heading),
+        onScreen(QStringLiteral("label \"Offline practice from the quiz library. Community results are unavailable.\" []")),
+    };
+    const QString tree = tamsel.treeWithAll(daily);
     ASSERT_TRUE(has(tree, heading)) << qPrintable(tree) << tamsel.output().constData();
-    EXPECT_TRUE(has(tree, QStringLiteral(
-        "label \"Offline practice from the quiz library. Community results are unavailable.\" []")))
-        << qPrintable(tree);
+    EXPECT_EQ(missingPieces(tree, daily), QStringList()) << qPrintable(tree);
 }
 
 // The settings page from the Play tab's settings button: its sections, the
@@ -289,16 +315,18 @@ TEST(AccessibilityBus, TheSettingsPage)
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Settings")));
 
     const QString sound = QStringLiteral("check box \"Sound Effects\" [checked]");
-    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, sound); });
-    ASSERT_TRUE(has(page, sound)) << qPrintable(page);
     // What the first screen of the page holds (the rest lies below the fold).
+    QList<TreePiece> firstScreen = {onScreen(sound)};
     for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
                              "radio button \"System\" [checked]", "radio button \"Dark\" []",
                              "radio button \"Light\" []", "heading \"Color theme\" []",
                              "radio button \"Fresh\" [checked]", "radio button \"Earth\" []", "heading \"Feedback\" []",
                              "push button \"Send app feedback\" []", "check box \"Haptics\" [checked]",
                              "heading \"Account\" []"})
-        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+        firstScreen << onScreen(QString::fromUtf8(line));
+    const QString page = tamsel.treeWithAll(firstScreen);
+    ASSERT_TRUE(has(page, sound)) << qPrintable(page);
+    EXPECT_EQ(missingPieces(page, firstScreen), QStringList()) << qPrintable(page);
     // A row reads as one line, not once more per text inside it.
     EXPECT_FALSE(has(page, QStringLiteral("label \"Answer chimes, taps, swipes\" []"))) << qPrintable(page);
 
@@ -321,14 +349,16 @@ TEST(AccessibilityBus, TheStatisticsPage)
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Curious Sprout, No streak")));
 
     const QString questions = QStringLiteral("label \"Questions: 0\" []");
-    const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, questions); });
-    ASSERT_TRUE(has(page, questions)) << qPrintable(page);
     // The first screen of the page: the title card and the four numbers.
+    QList<TreePiece> firstScreen = {onScreen(questions)};
     for (const char *line : {"label \"Your Stats\" []", "heading \"Curious Sprout\" []",
                              "label \"Curious Sprout  →  Seedling Scholar\" []", "progress bar \"0 / 25 correct to next rank\" []",
                              "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
                              "label \"Best Streak: 0 days\" []"})
-        EXPECT_TRUE(has(page, QString::fromUtf8(line))) << line << "\n" << qPrintable(page);
+        firstScreen << onScreen(QString::fromUtf8(line));
+    const QString page = tamsel.treeWithAll(firstScreen);
+    ASSERT_TRUE(has(page, questions)) << qPrintable(page);
+    EXPECT_EQ(missingPieces(page, firstScreen), QStringList()) << qPrintable(page);
     // A card reads as one line, not once more per text inside it.
     EXPECT_FALSE(has(page, QStringLiteral("label \"Questions\" []"))) << qPrintable(page);
 }

@@ -57,21 +57,27 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("Community"))) << qPrintable(tree);
 
     // Offline, the board cannot load: it says so and offers a retry.
-    tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Not right now\" []")); });
-    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Community\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Got a minute?\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Open today’s Daily\""))) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Community forum\""))) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Retry\""))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Not right now\" []"))) << qPrintable(tree) << tamsel.output().constData();
+    const QList<TreePiece> offline = {
+        TreePiece::line(QStringLiteral("heading \"Community\" []")),
+        TreePiece::line(QStringLiteral("heading \"Got a minute?\" []")),
+        TreePiece::starting(QStringLiteral("push button \"Open today’s Daily\"")),
+        TreePiece::starting(QStringLiteral("push button \"Community forum\"")),
+        TreePiece::starting(QStringLiteral("push button \"Retry\"")),
+        TreePiece::line(QStringLiteral("heading \"Not right now\" []")),
+    };
+    tree = tamsel.treeWithAll(offline);
+    EXPECT_EQ(missingPieces(tree, offline), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     // "Retry" loads the board again; it fails again and says so again.
     ASSERT_TRUE(pollUntil([&] { return failedLoads() >= 1; }, 15000, 100)) << tamsel.output().constData();
     const int failedBefore = failedLoads();
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Retry")));
     EXPECT_TRUE(pollUntil([&] { return failedLoads() > failedBefore; }, 15000, 100)) << tamsel.output().constData();
-    tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("heading \"Not right now\" []")); });
-    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Not right now\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Retry\""))) << qPrintable(tree);
+    const QList<TreePiece> again = {
+        TreePiece::line(QStringLiteral("heading \"Not right now\" []")),
+        TreePiece::starting(QStringLiteral("push button \"Retry\"")),
+    };
+    tree = tamsel.treeWithAll(again);
+    EXPECT_EQ(missingPieces(tree, again), QStringList()) << qPrintable(tree);
 
     // The forum entry opens the forum, and back returns.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Community forum")));
@@ -85,14 +91,15 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
     tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Referrals\"")); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Referrals"))) << qPrintable(tree);
-    tree = tamsel.treeWhen(
-        [](const QString &t) { return has(t, QStringLiteral("heading \"Three invitations, shared curiosity\" []")); },
-        15000);
-    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Three invitations, shared curiosity\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Have an invitation code?\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(shows(tree, QStringLiteral("text \"Invitation code\" [editable"))) << qPrintable(tree);
-    // This build offers no account sign-in, and the page says so.
-    EXPECT_TRUE(has(tree, QStringLiteral("label \"Referrals are not available on this device.\" []"))) << qPrintable(tree);
+    const QList<TreePiece> referrals = {
+        TreePiece::line(QStringLiteral("heading \"Three invitations, shared curiosity\" []")),
+        TreePiece::line(QStringLiteral("heading \"Have an invitation code?\" []")),
+        TreePiece::starting(QStringLiteral("text \"Invitation code\" [editable")),
+        // This build offers no account sign-in, and the page says so.
+        TreePiece::line(QStringLiteral("label \"Referrals are not available on this device.\" []")),
+    };
+    tree = tamsel.treeWithAll(referrals, 15000);
+    EXPECT_EQ(missingPieces(tree, referrals), QStringList()) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
     tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Referrals\"")); });
     EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Referrals\""))) << qPrintable(tree);

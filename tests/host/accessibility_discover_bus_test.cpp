@@ -11,15 +11,6 @@
 
 namespace {
 
-bool has(const QString &tree, const QString &line)
-{
-    for (const QString &l : tree.split(QLatin1Char('\n'))) {
-        if (l.trimmed() == line)
-            return true;
-    }
-    return false;
-}
-
 bool hasShowing(const QString &tree, const QString &start)
 {
     for (const QString &l : tree.split(QLatin1Char('\n'))) {
@@ -45,26 +36,37 @@ TEST(AccessibilityDiscoverBus, TheSavedCollectionIsReadFilteredAndOpenedByAction
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("Discover"))) << qPrintable(tree);
 
     const QString market = QStringLiteral("push button \"Event notice: Summer market\"");
-    tree = tamsel.treeWhen([&](const QString &t) { return hasShowing(t, market); });
+    const QList<TreePiece> learn = {
+        TreePiece::showing(market),
+        TreePiece::showing(QStringLiteral("heading \"Learn\"")),
+        TreePiece::showing(QStringLiteral("label \"Showing facts saved on this device. We couldn't check for updates.\"")),
+        TreePiece::text(QStringLiteral("\"Search Discover\"")),
+        TreePiece::text(QStringLiteral("\"Filter Discover by content type\"")),
+    };
+    tree = tamsel.treeWithAll(learn);
     ASSERT_TRUE(hasShowing(tree, market)) << qPrintable(tree) << tamsel.output().constData();
-    EXPECT_TRUE(hasShowing(tree, QStringLiteral("heading \"Learn\""))) << qPrintable(tree);
-    EXPECT_TRUE(hasShowing(tree, QStringLiteral("label \"Showing facts saved on this device. We couldn't check for updates.\"")))
-        << qPrintable(tree);
-    EXPECT_TRUE(tree.contains(QStringLiteral("\"Search Discover\""))) << qPrintable(tree);
-    EXPECT_TRUE(tree.contains(QStringLiteral("\"Filter Discover by content type\""))) << qPrintable(tree);
+    EXPECT_EQ(missingPieces(tree, learn), QStringList()) << qPrintable(tree);
 
     // The recipes chip leaves the recipe alone in the list.
     ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("Recipes"))) << qPrintable(tree);
-    tree = tamsel.treeWhen([&](const QString &t) { return !hasShowing(t, market); });
-    EXPECT_TRUE(has(tree, QStringLiteral("check box \"Recipes\" [checked]"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("check box \"All\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(hasShowing(tree, QStringLiteral("push button \"Recipe: Red lentil dal\""))) << qPrintable(tree);
+    const QList<TreePiece> recipes = {
+        TreePiece::no(TreePiece::showing(market)),
+        TreePiece::line(QStringLiteral("check box \"Recipes\" [checked]")),
+        TreePiece::line(QStringLiteral("check box \"All\" []")),
+        TreePiece::showing(QStringLiteral("push button \"Recipe: Red lentil dal\"")),
+    };
+    tree = tamsel.treeWithAll(recipes);
+    EXPECT_EQ(missingPieces(tree, recipes), QStringList()) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Recipe: Red lentil dal")));
-    tree = tamsel.treeWhen([](const QString &t) { return hasShowing(t, QStringLiteral("heading \"Red lentil dal\"")); });
+    const QList<TreePiece> recipe = {
+        TreePiece::showing(QStringLiteral("heading \"Red lentil dal\"")),
+        TreePiece::showing(QStringLiteral("label \"• 2 cloves garlic\"")),
+        // Below the fold, still in the tree.
+        TreePiece::text(QStringLiteral("push button \"Open source\"")),
+    };
+    tree = tamsel.treeWithAll(recipe);
     ASSERT_TRUE(hasShowing(tree, QStringLiteral("heading \"Red lentil dal\""))) << qPrintable(tree);
-    EXPECT_TRUE(hasShowing(tree, QStringLiteral("label \"• 2 cloves garlic\""))) << qPrintable(tree);
-    // Below the fold, still in the tree.
-    EXPECT_TRUE(tree.contains(QStringLiteral("push button \"Open source\""))) << qPrintable(tree);
+    EXPECT_EQ(missingPieces(tree, recipe), QStringList()) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
 
     // Every story again, then the fact behind the feature.
@@ -73,8 +75,12 @@ TEST(AccessibilityDiscoverBus, TheSavedCollectionIsReadFilteredAndOpenedByAction
     const QString feature = QStringLiteral("push button \"Sourced fact: About b12\"");
     tree = tamsel.treeWhen([&](const QString &t) { return hasShowing(t, feature); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Sourced fact: About b12"))) << qPrintable(tree);
-    tree = tamsel.treeWhen([](const QString &t) { return hasShowing(t, QStringLiteral("heading \"About b12\"")); });
+    const QList<TreePiece> fact = {
+        TreePiece::showing(QStringLiteral("heading \"About b12\"")),
+        TreePiece::showing(QStringLiteral("push button \"Practice this fact\"")),
+        TreePiece::showing(QStringLiteral("heading \"Explore the source\"")),
+    };
+    tree = tamsel.treeWithAll(fact);
     ASSERT_TRUE(hasShowing(tree, QStringLiteral("heading \"About b12\""))) << qPrintable(tree);
-    EXPECT_TRUE(hasShowing(tree, QStringLiteral("push button \"Practice this fact\""))) << qPrintable(tree);
-    EXPECT_TRUE(hasShowing(tree, QStringLiteral("heading \"Explore the source\""))) << qPrintable(tree);
+    EXPECT_EQ(missingPieces(tree, fact), QStringList()) << qPrintable(tree);
 }

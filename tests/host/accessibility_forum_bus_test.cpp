@@ -30,11 +30,13 @@ TEST(AccessibilityForumBus, TheClosedForumIsReadAndLeftByActionsAlone)
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Forum profile"))) << qPrintable(tree);
 
     const QString heading = QStringLiteral("heading \"The community forum opens soon.\" []");
-    tree = tamsel.treeWhen([&](const QString &t) { return has(t, heading); }, 15000);
-    EXPECT_TRUE(has(tree, heading)) << qPrintable(tree) << tamsel.output().constData();
-    EXPECT_TRUE(has(tree, QStringLiteral("label \"Ask questions, swap ideas, and share discoveries.\" []")))
-        << qPrintable(tree);
-    EXPECT_TRUE(tree.contains(QStringLiteral("\"Forum\""))) << qPrintable(tree);
+    const QList<TreePiece> closed = {
+        TreePiece::line(heading),
+        TreePiece::line(QStringLiteral("label \"Ask questions, swap ideas, and share discoveries.\" []")),
+        TreePiece::text(QStringLiteral("\"Forum\"")),
+    };
+    tree = tamsel.treeWithAll(closed, 15000);
+    EXPECT_EQ(missingPieces(tree, closed), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     // Nothing to browse or write: no discussion is offered.
     EXPECT_FALSE(tree.contains(QStringLiteral("Read discussion"))) << qPrintable(tree);
 

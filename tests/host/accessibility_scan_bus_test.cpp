@@ -27,10 +27,13 @@ TEST(AccessibilityScanBus, TheTypedEntryOpensTheLabelPageOnItsField)
     EXPECT_FALSE(has(tree, QStringLiteral("push button \"Ingredient label\" []"))) << "no photo tiles offline";
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Check an ingredient list")));
-    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("Paste or type the ingredient list")); });
-    EXPECT_TRUE(has(tree, QStringLiteral("Paste or type the ingredient list"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Back\""))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("\"Ingredient label\""))) << qPrintable(tree);
+    const QList<TreePiece> label = {
+        TreePiece::text(QStringLiteral("Paste or type the ingredient list")),
+        TreePiece::text(QStringLiteral("push button \"Back\"")),
+        TreePiece::text(QStringLiteral("\"Ingredient label\"")),
+    };
+    tree = tamsel.treeWithAll(label);
+    EXPECT_EQ(missingPieces(tree, label), QStringList()) << qPrintable(tree);
 }
 
 TEST(AccessibilityScanBus, ALabelAndAFridgePhotoAreReadByActionsAlone)
@@ -38,7 +41,12 @@ TEST(AccessibilityScanBus, ALabelAndAFridgePhotoAreReadByActionsAlone)
     AccessibleTamsel tamsel;
     tamsel.setProgram(QStringLiteral("tests/scan_bus_host"));
     ASSERT_TRUE(tamsel.start({QStringLiteral("--photos")}));
-    QString tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("\"Fridge or food\"")); });
+    const QList<TreePiece> entry = {
+        TreePiece::text(QStringLiteral("\"Fridge or food\"")),
+        TreePiece::text(QStringLiteral("push button \"Ingredient label\"")),
+        TreePiece::text(QStringLiteral("push button \"Type instead\"")),
+    };
+    QString tree = tamsel.treeWithAll(entry);
     ASSERT_TRUE(has(tree, QStringLiteral("push button \"Ingredient label\""))) << qPrintable(tree)
                                                                                << tamsel.output().constData();
     EXPECT_TRUE(has(tree, QStringLiteral("push button \"Type instead\""))) << qPrintable(tree);
@@ -51,10 +59,14 @@ TEST(AccessibilityScanBus, ALabelAndAFridgePhotoAreReadByActionsAlone)
     tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("push button \"Continue\"")); });
     EXPECT_TRUE(has(tree, QStringLiteral("dialog \"Scan a photo\""))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Continue")));
-    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("Everything else looks vegan.")); });
-    EXPECT_TRUE(has(tree, QStringLiteral("\"Check these\""))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("\"zorblax\""))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Edit ingredients\""))) << qPrintable(tree);
+    const QList<TreePiece> verdict = {
+        TreePiece::text(QStringLiteral("Everything else looks vegan.")),
+        TreePiece::text(QStringLiteral("\"Check these\"")),
+        TreePiece::text(QStringLiteral("\"zorblax\"")),
+        TreePiece::text(QStringLiteral("push button \"Edit ingredients\"")),
+    };
+    tree = tamsel.treeWithAll(verdict);
+    EXPECT_EQ(missingPieces(tree, verdict), QStringList()) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
 
     // The fridge: the foods found, the one not vegan marked, recipe ideas.
@@ -64,8 +76,12 @@ TEST(AccessibilityScanBus, ALabelAndAFridgePhotoAreReadByActionsAlone)
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Choose a photo")));
     tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("push button \"Continue\"")); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Continue")));
-    tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("\"Recipe ideas\"")); });
-    EXPECT_TRUE(has(tree, QStringLiteral("\"chicken, Not vegan, left out of recipes\""))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Remove Tofu\""))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Add another photo\""))) << qPrintable(tree);
+    const QList<TreePiece> foods = {
+        TreePiece::text(QStringLiteral("\"Recipe ideas\"")),
+        TreePiece::text(QStringLiteral("\"chicken, Not vegan, left out of recipes\"")),
+        TreePiece::text(QStringLiteral("push button \"Remove Tofu\"")),
+        TreePiece::text(QStringLiteral("push button \"Add another photo\"")),
+    };
+    tree = tamsel.treeWithAll(foods);
+    EXPECT_EQ(missingPieces(tree, foods), QStringList()) << qPrintable(tree);
 }

@@ -50,17 +50,23 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
     ASSERT_TRUE(tamsel.start());
-    QString tree = openSettings(tamsel);
-    ASSERT_TRUE(has(tree, QStringLiteral("check box \"Haptics\" [checked]"))) << qPrintable(tree)
-                                                                              << tamsel.output().constData();
-    ASSERT_TRUE(has(tree, QStringLiteral("check box \"Sound Effects\" [checked]"))) << qPrintable(tree);
+    openSettings(tamsel);
+    const QList<TreePiece> first = {
+        TreePiece::line(QStringLiteral("check box \"Haptics\" [checked]")),
+        TreePiece::line(QStringLiteral("check box \"Sound Effects\" [checked]")),
+    };
+    QString tree = tamsel.treeWithAll(first, 15000);
+    ASSERT_EQ(missingPieces(tree, first), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_EQ(count(tree, QStringLiteral("radio button"), QStringLiteral("checked")), 2) << qPrintable(tree);
 
     // Each action applies once: a doubled one would turn the switch back.
     ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("Haptics")));
-    tree = tamsel.treeWhen([](const QString &t) { return has(t, QStringLiteral("check box \"Haptics\" []")); }, 15000);
-    EXPECT_TRUE(has(tree, QStringLiteral("check box \"Haptics\" []"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("check box \"Sound Effects\" [checked]"))) << qPrintable(tree);
+    const QList<TreePiece> switched = {
+        TreePiece::line(QStringLiteral("check box \"Haptics\" []")),
+        TreePiece::line(QStringLiteral("check box \"Sound Effects\" [checked]")),
+    };
+    tree = tamsel.treeWithAll(switched, 15000);
+    EXPECT_EQ(missingPieces(tree, switched), QStringList()) << qPrintable(tree);
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("radio button"), QStringLiteral("Dark")));
     ASSERT_TRUE(tamsel.press(QStringLiteral("radio button"), QStringLiteral("Earth")));
@@ -77,10 +83,14 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
 
     ASSERT_TRUE(tamsel.stop());
     ASSERT_TRUE(tamsel.start());
-    tree = openSettings(tamsel);
-    EXPECT_TRUE(has(tree, QStringLiteral("check box \"Haptics\" []"))) << qPrintable(tree) << tamsel.output().constData();
-    EXPECT_TRUE(has(tree, QStringLiteral("check box \"Sound Effects\" [checked]"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("radio button \"Dark\" [checked]"))) << qPrintable(tree);
-    EXPECT_TRUE(has(tree, QStringLiteral("radio button \"Earth\" [checked]"))) << qPrintable(tree);
+    openSettings(tamsel);
+    const QList<TreePiece> kept = {
+        TreePiece::line(QStringLiteral("check box \"Haptics\" []")),
+        TreePiece::line(QStringLiteral("check box \"Sound Effects\" [checked]")),
+        TreePiece::line(QStringLiteral("radio button \"Dark\" [checked]")),
+        TreePiece::line(QStringLiteral("radio button \"Earth\" [checked]")),
+    };
+    tree = tamsel.treeWithAll(kept, 15000);
+    EXPECT_EQ(missingPieces(tree, kept), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_EQ(count(tree, QStringLiteral("radio button"), QStringLiteral("checked")), 2) << qPrintable(tree);
 }

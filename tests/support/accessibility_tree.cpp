@@ -170,6 +170,65 @@ QString AccessibleTamsel::treeWhen(const std::function<bool(const QString &)> &d
     return last;
 }
 
+QString AccessibleTamsel::treeWithAll(const QList<TreePiece> &pieces, int timeoutMs) const
+{
+    return treeWhen([&](const QString &tree) { return missingPieces(tree, pieces).isEmpty(); }, timeoutMs);
+}
+
+TreePiece TreePiece::line(const QString &line)
+{
+    return {line, [line](const QString &tree) {
+                for (const QString &l : tree.split(QLatin1Char('\n'))) {
+                    if (l.trimmed() == line)
+                        return true;
+                }
+                return false;
+            }};
+}
+
+TreePiece TreePiece::showing(const QString &start)
+{
+    return {start + QStringLiteral(" (showing)"), [start](const QString &tree) {
+                for (const QString &l : tree.split(QLatin1Char('\n'))) {
+                    const QString line = l.trimmed();
+                    if (line.startsWith(start) && !line.contains(QStringLiteral("hidden")))
+                        return true;
+                }
+                return false;
+            }};
+}
+
+TreePiece TreePiece::starting(const QString &start)
+{
+    return {start, [start](const QString &tree) {
+                for (const QString &l : tree.split(QLatin1Char('\n'))) {
+                    if (l.trimmed().startsWith(start))
+                        return true;
+                }
+                return false;
+            }};
+}
+
+TreePiece TreePiece::text(const QString &text)
+{
+    return {text, [text](const QString &tree) { return tree.contains(text); }};
+}
+
+TreePiece TreePiece::no(const TreePiece &piece)
+{
+    return {QStringLiteral("no ") + piece.name, [holds = piece.holds](const QString &tree) { return !holds(tree); }};
+}
+
+QStringList missingPieces(const QString &tree, const QList<TreePiece> &pieces)
+{
+    QStringList missing;
+    for (const TreePiece &piece : pieces) {
+        if (!piece.holds(tree))
+            missing << piece.name;
+    }
+    return missing;
+}
+
 bool AccessibleTamsel::tell(const QByteArray &line)
 {
     if (m_process.state() != QProcess::Running || m_process.write(line + '\n') < 0)

@@ -32,6 +32,28 @@
 
 class AccessibilityReader;
 
+// One thing a test reads in a tree, and its name for a failure message.
+// A page's objects reach the bus one after another, so a test waits for
+// every piece it reads (AccessibleTamsel::treeWithAll), not for one of them.
+struct TreePiece {
+    QString name;
+    std::function<bool(const QString &tree)> holds;
+
+    // A line equal to this, indentation aside ("check box \"All\" []").
+    static TreePiece line(const QString &line);
+    // A line that starts so and is not hidden.
+    static TreePiece showing(const QString &start);
+    // A line that starts so, on screen or scrolled out of view.
+    static TreePiece starting(const QString &start);
+    // This text anywhere in the tree.
+    static TreePiece text(const QString &text);
+    // The piece is not there.
+    static TreePiece no(const TreePiece &piece);
+};
+
+// The names of the pieces `tree` lacks; empty when every one is there.
+QStringList missingPieces(const QString &tree, const QList<TreePiece> &pieces);
+
 class AccessibleTamsel {
 public:
     AccessibleTamsel();
@@ -55,6 +77,9 @@ public:
     // Reads the tree until `done` holds for it or `timeoutMs` passes, and
     // returns the last reading (so a failing assertion shows it).
     QString treeWhen(const std::function<bool(const QString &)> &done, int timeoutMs = 60000) const;
+    // Reads the tree until every piece is there or `timeoutMs` passes, and
+    // returns the last reading; check it with missingPieces.
+    QString treeWithAll(const QList<TreePiece> &pieces, int timeoutMs = 60000) const;
     // Every reading taken by treeWhen so far, oldest first, for assertions
     // about what a person could have found along the way.
     const QStringList &readings() const { return m_readings; }

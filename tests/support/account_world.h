@@ -9,6 +9,7 @@
 #include "support/fake_account_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/fake_identity_provider.h"
+#include "support/fixed_day_clock.h"
 #include "support/memory_secure_storage.h"
 #include "support/signal_tally.h"
 #include "support/task_wait.h"
@@ -97,10 +98,11 @@ struct AccountWorld {
 
     quint32 seed = 1;
     std::chrono::milliseconds rpcLimit{3000};
-    std::shared_ptr<Clock> clock = Clock::system();
+    // A fixed day; the sign-in's own limits still run in real time.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
     FakeGameServer server{clock};
     FakeAccountRpcs rpcs{server, clock};
-    FakeIdentityProvider idp;
+    FakeIdentityProvider idp{clock};
     ScriptedBrowser browser;
     std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
     MemorySecureStorage storage{channels};

@@ -4,6 +4,7 @@
 #include "entry.h"
 #include "message_channel.h"
 #include "composition/app_services.h"
+#include "services/platform/system_appearance.h"
 #include "services/storage/asset_store.h"
 #include "support/contrast_audit.h"
 #include "support/quick_items.h"
@@ -78,6 +79,9 @@ bool AppHarness::start()
             m_warnings << error.toString();
         return false;
     }
+    // Before the first frame: animations end at once (the launch cover
+    // included), so a test waits for what they end in, not for their length.
+    services()->get<SystemAppearance>()->setAnimationDurationFactor(m_animationDurationFactor);
     m_view->show();
     return QTest::qWaitForWindowExposed(m_view.get());
 }
@@ -122,7 +126,9 @@ bool AppHarness::waitUntilGone(const QString &objectName, int timeoutMs)
 bool AppHarness::click(const QString &objectName)
 {
     QQuickItem *item = waitFor(objectName);
-    if (!item)
+    // A control that waits for a request (a list reloading) takes no
+    // clicks until it is enabled again; a person waits for it too.
+    if (!item || !spinUntil([&] { return item->isEnabled(); }))
         return false;
     ::scrollIntoView(item);
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

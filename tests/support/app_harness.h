@@ -31,6 +31,9 @@ public:
     // Before start: changes the services' root options, as a test
     // configuration would (a loopback game server, say).
     void configure(std::function<void(AppServices::RootOptions &)> adjust) { m_configure = std::move(adjust); }
+    // Before start: how long animations take against their designed length;
+    // 0 (the default) ends each at once. A test that watches one move sets 1.
+    void setAnimationDurationFactor(qreal factor) { m_animationDurationFactor = factor; }
     // Tears the view and its engine down, as the host does at exit.
     void stop();
 
@@ -49,8 +52,8 @@ public:
     // item shows.
     QQuickItem *waitFor(const QString &objectName, int timeoutMs = 15000);
     bool waitUntilGone(const QString &objectName, int timeoutMs = 15000);
-    // Clicks the middle of the item once it shows, scrolled into view;
-    // false when it never did.
+    // Clicks the middle of the item once it shows and is enabled, scrolled
+    // into view; false when it never did.
     bool click(const QString &objectName);
     void pressKey(Qt::Key key);
     // Light or dark in a palette ("current", "earth"), as the settings would.
@@ -77,4 +80,5 @@ private:
     std::unique_ptr<QQuickView> m_view;
     QStringList m_warnings;
     std::function<void(AppServices::RootOptions &)> m_configure;
+    qreal m_animationDurationFactor = 0;
 };

@@ -49,7 +49,7 @@ struct DailyChallengeWorld {
         assets->put(QStringLiteral("assets/questions.json"),
                     jsonBytes(OrderedJson::array({questionJson(7), questionJson(8), questionJson(9)})));
         const NakamaServiceOptions o
-            = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
+            = loopbackSessionOptions(server, preferences, channels, clock);
         auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
         session = std::make_shared<NakamaService>(deviceIds, o);
         ContentSyncOptions syncOptions;

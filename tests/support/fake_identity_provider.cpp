@@ -71,7 +71,8 @@ Json publicJwk(cjose_jwk_t *jwk, const char *kid, const char *alg)
 
 } // namespace
 
-FakeIdentityProvider::FakeIdentityProvider(QObject *parent) : HttpsFakeServer("fake provider", parent)
+FakeIdentityProvider::FakeIdentityProvider(std::shared_ptr<Clock> clock, QObject *parent)
+    : HttpsFakeServer("fake provider", parent), m_clock(std::move(clock))
 {
     Keys::get();
 }
@@ -206,7 +207,7 @@ LoopbackHttpServer::Reply FakeIdentityProvider::token(const RecordedRequest &req
     if (verifier.size() < 43 || challenge != code.challenge)
         return refuse("invalid_grant");
 
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = m_clock->nowUtc().toSecsSinceEpoch();
     Json claims = {{"iss", issuer().toStdString()}, {"sub", "user-4711"}, {"aud", "tamsel"},
                    {"iat", now}, {"exp", now + 300}, {"nonce", knobs.nonce.value_or(code.nonce).toStdString()}};
     for (auto it = knobs.claimOverrides.begin(); it != knobs.claimOverrides.end(); ++it) {
@@ -293,7 +294,7 @@ LoopbackHttpServer::Reply FakeIdentityProvider::ticket(const RecordedRequest &re
     const Json body = {
         {"ticket", knobs.ticket.toStdString()},
         {"app_id", "tamsel"},
-        {"expires_at", QDateTime::currentDateTimeUtc().addSecs(knobs.ticketExpiresInSeconds).toString(Qt::ISODate).toStdString()},
+        {"expires_at", m_clock->nowUtc().addSecs(knobs.ticketExpiresInSeconds).toString(Qt::ISODate).toStdString()},
     };
     return LoopbackHttpServer::json(knobs.ticketStatus, QByteArray::fromStdString(body.dump()));
 }

@@ -2,6 +2,7 @@
 
 #include "support/https_fake_server.h"
 #include "support/test_certificate_authority.h"
+#include "utils/clock.h"
 #include "utils/json_util.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // An OpenID Connect identity provider over TLS on 127.0.0.1 (certificate
@@ -24,7 +26,8 @@
 // run, an authorization endpoint that redirects straight back, a token
 // endpoint that checks client id, redirect and the PKCE verifier, signed ID
 // tokens, the sign-in ticket endpoint and the deletion page. Every request is
-// recorded; the knobs below script the answers.
+// recorded; the knobs below script the answers. Its tokens and tickets are
+// stamped on the test's clock, the one the app checks them against.
 class FakeIdentityProvider : public HttpsFakeServer {
     Q_OBJECT
 public:
@@ -60,7 +63,7 @@ public:
         bool issuerWithSlash = false;
     };
 
-    explicit FakeIdentityProvider(QObject *parent = nullptr);
+    explicit FakeIdentityProvider(std::shared_ptr<Clock> clock, QObject *parent = nullptr);
 
     Knobs knobs;
 
@@ -87,6 +90,7 @@ private:
     LoopbackHttpServer::Reply ticket(const RecordedRequest &request);
     QString signIdToken(const Json &claims) const;
 
+    std::shared_ptr<Clock> m_clock;
     QHash<QString, PendingCode> m_codes;
     QStringList m_accessTokens;
     QStringList m_secrets;

@@ -11,6 +11,10 @@
 #include <chrono>
 #include <memory>
 
+// Room for an ordinary exchange on a loaded machine under the sanitizers; a
+// test that stalls an answer on purpose sets a shorter limit of its own.
+inline constexpr std::chrono::milliseconds kLoopbackRequestLimit{15000};
+
 // The session service's options over a loopback game server, as tests that
 // compose services by hand set them: plain HTTP to the loopback allowed, the
 // secrets in the store behind `channels` (a MemorySecureStorage answers
@@ -20,7 +24,8 @@ inline NakamaServiceOptions loopbackSessionOptions(const FakeGameServer &server,
                                                    std::shared_ptr<PreferencesStore> preferences,
                                                    const std::shared_ptr<ChannelRegistry> &channels,
                                                    std::shared_ptr<Clock> clock,
-                                                   std::chrono::milliseconds requestTimeout, quint32 seed = 3)
+                                                   std::chrono::milliseconds requestTimeout = kLoopbackRequestLimit,
+                                                   quint32 seed = 3)
 {
     NakamaServiceOptions o;
     o.endpoint = server.endpoint();

@@ -60,7 +60,7 @@ public:
 
     NakamaServiceOptions options()
     {
-        return loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(2000), ++seed);
+        return loopbackSessionOptions(server, preferences, channels, clock, kLoopbackRequestLimit, ++seed);
     }
 
     // A fresh service over the same stores, as after a restart.

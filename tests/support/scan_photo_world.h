@@ -13,6 +13,7 @@
 #include "support/fake_account_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/fake_photo_reading_service.h"
+#include "support/fixed_day_clock.h"
 #include "support/photo_fixtures.h"
 #include "support/task_wait.h"
 
@@ -39,6 +40,7 @@ public:
             options.session.serverKey = m_gameServer.serverKey();
             options.session.allowPlainLoopback = true;
             options.session.requestTimeout = std::chrono::milliseconds(5000);
+            options.clock = m_clock;
             options.account.redirectUri = QStringLiteral("http://127.0.0.1:17745/callback");
             options.contentSync.cacheFolder = m_dir.filePath(QStringLiteral("cache"));
             options.syncContent = []() -> QCoro::Task<bool> { co_return false; };
@@ -135,7 +137,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::shared_ptr<Clock> m_clock = Clock::system();
+    // A fixed day for the server's tokens and the app alike.
+    std::shared_ptr<Clock> m_clock = std::make_shared<FixedDayClock>();
     FakeGameServer m_gameServer{m_clock};
     FakeAccountRpcs m_accountRpcs{m_gameServer, m_clock};
     FakePhotoReadingService m_photoService;

@@ -1,7 +1,9 @@
 #include "widgets/snack_bar_queue.h"
 
 #include "support/test_util.h"
+#include "utils/clock.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,25 @@ TEST(SnackBarQueue, AMessageLeavesAfterItsDuration)
     queue.setDefaultDurationMs(1);
     queue.show("short");
     queue.show("next", {}, 60000);
+    ASSERT_TRUE(spinUntil([&] { return queue.message() == "next"; }));
+    EXPECT_EQ(queue.pending(), 0);
+}
+
+TEST(SnackBarQueue, AMessageStaysWhileItsClockStandsStill)
+{
+    // The duration is counted on the clock: one that stands still (a test
+    // holding time) keeps the message up past its length in real time.
+    auto clock = std::make_shared<FakeClock>();
+    SnackBarQueue queue;
+    queue.setClock(clock);
+    queue.show("held", {}, 20);
+    queue.show("next", {}, 60000);
+    QElapsedTimer real;
+    real.start();
+    // Past several real lengths of the first message, the clock unmoved.
+    spinUntil([&] { return real.elapsed() > 200; }, 1000);
+    EXPECT_EQ(queue.message(), "held");
+    clock->advance(std::chrono::milliseconds(20));
     ASSERT_TRUE(spinUntil([&] { return queue.message() == "next"; }));
     EXPECT_EQ(queue.pending(), 0);
 }

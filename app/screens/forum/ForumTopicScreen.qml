@@ -11,6 +11,9 @@ ForumPage {
     property double topicId: 0
     title: "Discussion"
     screen: topic
+    // The reply and the posts' own actions work on the page as read; while
+    // it is read again they wait, rather than take a click that does nothing.
+    readonly property bool actionsOpen: !topic.busy && !topic.readerBusy
 
     ForumTopicState {
         id: topic
@@ -144,7 +147,7 @@ ForumPage {
                             variant: TamselButton.Text
                             iconName: "edit"
                             text: "Edit your post"
-                            enabled: !topic.busy
+                            enabled: page.actionsOpen
                             onClicked: topic.editPost(post.postId)
                         }
                         TamselButton {
@@ -153,7 +156,7 @@ ForumPage {
                             variant: TamselButton.Text
                             iconName: "delete"
                             text: "Delete your post"
-                            enabled: !topic.busy
+                            enabled: page.actionsOpen
                             onClicked: topic.deletePost(post.postId)
                         }
                         TamselButton {
@@ -162,7 +165,7 @@ ForumPage {
                             variant: TamselButton.Text
                             iconName: "flag"
                             text: "Report post"
-                            enabled: !topic.busy
+                            enabled: page.actionsOpen
                             onClicked: topic.reportPost(post.postId)
                         }
                         TamselButton {
@@ -171,7 +174,7 @@ ForumPage {
                             variant: TamselButton.Text
                             iconName: "block"
                             text: "Block author"
-                            enabled: !topic.busy
+                            enabled: page.actionsOpen
                             onClicked: topic.blockAuthor(post.postId)
                         }
                     }
@@ -203,7 +206,7 @@ ForumPage {
                 objectName: "forumWriteReply"
                 visible: topic.canReply
                 text: "Write a reply"
-                enabled: !topic.busy
+                enabled: page.actionsOpen
                 onClicked: topic.writeReply()
             }
             TamselButton {

@@ -238,8 +238,12 @@ void QuizScreenState::onLifecycle(AppLifecycleState state)
 {
     if (state != AppLifecycleState::resumed || !answered() || m_explanationOpen)
         return;
+    // On the app's clock: a test drives the pause instead of sitting it out.
     QPointer<QuizScreenState> self(this);
-    QTimer::singleShot(m_resumeDelayMs, this, [self] {
+    const std::shared_ptr<Clock> clock = deps().clock->clock();
+    const std::chrono::milliseconds pause(m_resumeDelayMs);
+    startGuarded("the explanation after a resume", [self, clock, pause]() -> QCoro::Task<> {
+        co_await clock->delay(pause, self.data());
         if (self && self->mounted())
             self->_showExplanation();
     });

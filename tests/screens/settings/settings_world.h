@@ -24,7 +24,7 @@ struct SettingsWorld {
     SettingsWorld()
     {
         const NakamaServiceOptions o
-            = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
+            = loopbackSessionOptions(server, preferences, channels, clock);
         session = std::make_shared<NakamaService>(std::make_shared<DeviceIdService>(preferences, RandomSource::secure()), o);
         ContentSyncOptions syncOptions;
         syncOptions.preferences = preferences;

@@ -10,6 +10,12 @@ namespace {
 
 const QDateTime kNow = QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
 
+// The provider stamps its tickets on the clock the client checks them with.
+std::shared_ptr<Clock> fixedNow()
+{
+    return std::make_shared<FakeClock>(kNow);
+}
+
 QByteArray body(const QString &ticket, const QString &expiresAt, const char *extra = "")
 {
     return QStringLiteral(R"({"ticket":"%1","app_id":"tamsel","expires_at":"%2"%3})")
@@ -113,9 +119,10 @@ TEST(HttpNakamaTicketClient, ExchangesTheAccessTokenForATicket)
 {
     // An issuer setting may end in "/"; the ticket path is on its origin either way.
     for (const bool withSlash : {false, true}) {
-        FakeIdentityProvider idp;
+        const auto clock = fixedNow();
+        FakeIdentityProvider idp(clock);
         idp.knobs.issuerWithSlash = withSlash;
-        HttpNakamaTicketClient client(idp.issuer(), Clock::system());
+        HttpNakamaTicketClient client(idp.issuer(), clock);
         const QString token = idp.issueAccessToken();
         EXPECT_EQ(waitForTask(client.exchange(token)), idp.knobs.ticket) << withSlash;
         const auto sent = idp.requestsTo(QStringLiteral("/nakama/ticket"));
@@ -129,7 +136,7 @@ TEST(HttpNakamaTicketClient, ExchangesTheAccessTokenForATicket)
 
 TEST(HttpNakamaTicketClient, RefusedAnswers)
 {
-    const QByteArray valid = body(QString(48, QLatin1Char('t')), QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODate));
+    const QByteArray valid = body(QString(48, QLatin1Char('t')), at(30));
     const QByteArray big = QByteArray(8193, ' ');
     const struct {
         const char *name;
@@ -149,21 +156,23 @@ TEST(HttpNakamaTicketClient, RefusedAnswers)
         {"expiry 66 s ahead", [](auto &k) { k.ticketExpiresInSeconds = 66; }, kExpiry},
     };
     for (const auto &c : cases) {
-        FakeIdentityProvider idp;
+        const auto clock = fixedNow();
+        FakeIdentityProvider idp(clock);
         c.script(idp.knobs);
-        HttpNakamaTicketClient client(idp.issuer(), Clock::system());
+        HttpNakamaTicketClient client(idp.issuer(), clock);
         EXPECT_EQ(exchangeFailure(client, idp.issueAccessToken()), c.outcome) << c.name;
     }
 }
 
 TEST(HttpNakamaTicketClient, MisuseAndSettingsAreRefusedWithoutSending)
 {
-    FakeIdentityProvider idp;
+    const auto clock = fixedNow();
+    FakeIdentityProvider idp(clock);
     {
-        HttpNakamaTicketClient client(idp.issuer().replace(QStringLiteral("https"), QStringLiteral("http")), Clock::system());
+        HttpNakamaTicketClient client(idp.issuer().replace(QStringLiteral("https"), QStringLiteral("http")), clock);
         EXPECT_EQ(exchangeFailure(client, idp.issueAccessToken()), QStringLiteral("The account ticket build setting is invalid."));
     }
-    HttpNakamaTicketClient client(idp.issuer(), Clock::system());
+    HttpNakamaTicketClient client(idp.issuer(), clock);
     EXPECT_EQ(exchangeFailure(client, QStringLiteral("two words")), QStringLiteral("The account service did not return an access token."));
     EXPECT_EQ(exchangeFailure(client, QStringLiteral("line\r\nX-Evil: 1")), QStringLiteral("The account service did not return an access token."));
     EXPECT_TRUE(idp.requestsTo(QStringLiteral("/nakama/ticket")).isEmpty());
@@ -173,9 +182,10 @@ TEST(HttpNakamaTicketClient, MisuseAndSettingsAreRefusedWithoutSending)
 
 TEST(HttpNakamaTicketClient, CloseAbortsAnExchangeInFlight)
 {
-    FakeIdentityProvider idp;
+    const auto clock = fixedNow();
+    FakeIdentityProvider idp(clock);
     idp.knobs.ticketStall = true;
-    HttpNakamaTicketClient client(idp.issuer(), Clock::system());
+    HttpNakamaTicketClient client(idp.issuer(), clock);
     Completion<QString> outcome;
     completeFrom(client.exchange(idp.issueAccessToken()), outcome);
     ASSERT_TRUE(spinUntil([&] { return !idp.requestsTo(QStringLiteral("/nakama/ticket")).isEmpty(); }));
@@ -190,9 +200,10 @@ TEST(HttpNakamaTicketClient, CloseAbortsAnExchangeInFlight)
 
 TEST(HttpNakamaTicketClient, SlowAnswerTimesOut)
 {
-    FakeIdentityProvider idp;
+    const auto clock = fixedNow();
+    FakeIdentityProvider idp(clock);
     idp.knobs.ticketStall = true;
-    HttpNakamaTicketClient client(idp.issuer(), Clock::system(), {}, std::chrono::milliseconds(200));
+    HttpNakamaTicketClient client(idp.issuer(), clock, {}, std::chrono::milliseconds(200));
     try {
         waitForTask(client.exchange(idp.issueAccessToken()));
         ADD_FAILURE() << "no time-out";

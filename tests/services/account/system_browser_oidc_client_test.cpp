@@ -5,6 +5,7 @@
 #include "services/account/account_exceptions.h"
 #include "services/backend/nakama_exceptions.h"
 #include "support/fake_identity_provider.h"
+#include "support/fixed_day_clock.h"
 #include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 
@@ -21,7 +22,9 @@ const QString kIncompatible = QStringLiteral("The account service returned incom
 // The app's sign-in against the fake provider, with a scripted browser on
 // the OIDC-browser channel and the listener on a loopback port reserved for it.
 struct SignIn {
-    FakeIdentityProvider idp;
+    // A fixed day; the sign-in's own limits still run in real time.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
+    FakeIdentityProvider idp{clock};
     ScriptedBrowser browser;
     std::shared_ptr<ChannelRegistry> channels = std::make_shared<ChannelRegistry>();
     ReservedLoopbackPort reserved;
@@ -39,9 +42,10 @@ struct SignIn {
     {
         auto channelsCopy = channels;
         auto bind = reserved.binder();
+        auto clockCopy = clock;
         client = std::make_unique<SystemBrowserOidcAuthorizationClient>(
-            settings, [channelsCopy, bind] { return createDesktopOidcCallback(channelsCopy, Clock::system(), {}, bind); },
-            Clock::system());
+            settings, [channelsCopy, bind, clockCopy] { return createDesktopOidcCallback(channelsCopy, clockCopy, {}, bind); },
+            clock);
         return *client;
     }
     std::optional<QString> run() { return waitForTask(make().authorize()); }
@@ -201,7 +205,8 @@ TEST(SystemBrowserOidcAuthorizationClient, KeySetMustBeThere)
 
 TEST(SystemBrowserOidcAuthorizationClient, IdTokensThatMustNotPass)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // The day the sign-in's clock starts on.
+    const qint64 now = FixedDayClock().nowUtc().toSecsSinceEpoch();
     const struct {
         const char *name;
         std::function<void(FakeIdentityProvider::Knobs &)> script;
@@ -318,7 +323,7 @@ TEST(SystemBrowserOidcAuthorizationClient, NewAttemptSupersedesTheRunningOne)
 
 TEST(OidcHttpClient, StaysOnTheOriginAndBoundsTheBody)
 {
-    FakeIdentityProvider idp;
+    FakeIdentityProvider idp(std::make_shared<FakeClock>());
     _OidcHttpClient http(std::make_unique<HttpClient>(), QUrl(idp.issuer()), std::chrono::milliseconds(15000));
     HttpRequest away;
     away.url = QUrl(QStringLiteral("https://127.0.0.1:%1/jwks").arg(idp.port() + 1));

@@ -9,7 +9,7 @@ namespace {
 class EventsServiceTest : public NakamaServiceFixture {
 public:
     EventsService &events(std::chrono::milliseconds limit = std::chrono::seconds(15),
-                          std::chrono::milliseconds requestTimeout = std::chrono::milliseconds(2000))
+                          std::chrono::milliseconds requestTimeout = kLoopbackRequestLimit)
     {
         NakamaServiceOptions o = options();
         o.requestTimeout = requestTimeout;

@@ -105,7 +105,7 @@ public:
     {
         ASSERT_TRUE(folder.isValid());
         const NakamaServiceOptions o
-            = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
+            = loopbackSessionOptions(server, preferences, channels, clock);
         session = std::make_shared<NakamaService>(deviceIds, o);
         sync = std::make_unique<ContentSyncService>(session, syncOptions());
     }

@@ -56,15 +56,19 @@ Button {
                 color: control.labelColor
                 anchors.verticalCenter: parent.verticalCenter
             }
-            BusyIndicator {
-                objectName: "buttonBusy"
-                visible: control.busy
-                running: visible
-                width: 18 * TamselTheme.textScale
-                height: width
-                padding: 0
+            // Made only while busy: most buttons never are.
+            Loader {
+                active: control.busy
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                Accessible.ignored: true
+                sourceComponent: BusyIndicator {
+                    objectName: "buttonBusy"
+                    running: true
+                    width: 18 * TamselTheme.textScale
+                    height: width
+                    padding: 0
+                    Accessible.ignored: true
+                }
             }
             TamselText {
                 role: TamselText.Label

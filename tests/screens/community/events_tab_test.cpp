@@ -91,10 +91,13 @@ TEST_F(EventsTabTest, TheBoardIsVotedCollapsedAndHiddenByMouseKeyboardAndReader)
     ASSERT_NE(host->find(QStringLiteral("communityForumEntry")), nullptr);
     ASSERT_NE(host->find(QStringLiteral("communityCityPrompt")), nullptr) << "no city saved, partners near";
 
-    // The poll first, the others in their order.
-    const qreal pollY = host->find(QStringLiteral("eventCard_P"))->mapToScene(QPointF()).y();
-    const qreal announcementY = host->find(QStringLiteral("eventCard_A"))->mapToScene(QPointF()).y();
-    EXPECT_LT(pollY, announcementY);
+    // The poll first, the others in their order, once the column has placed them.
+    const auto yOf = [&](const char *name) {
+        QQuickItem *card = host->find(QString::fromLatin1(name));
+        return card ? card->mapToScene(QPointF()).y() : -1;
+    };
+    EXPECT_TRUE(spinUntil([&] { return yOf("eventCard_P") >= 0 && yOf("eventCard_P") < yOf("eventCard_A"); }))
+        << yOf("eventCard_P") << " " << yOf("eventCard_A");
     host->pictures(QStringLiteral("community_board_1280"));
 
     // A vote by mouse.

@@ -16,6 +16,8 @@ Button {
     // The caption's colour and weight where a choice stands out among equals.
     property color labelColor: foreground
     property bool strong: false
+    // Its action is under way: a spinner stands where the icon was.
+    property bool busy: false
 
     leftPadding: variant === TamselButton.Elevated ? TamselTheme.metrics.paddingElevatedButtonX
                : variant === TamselButton.Text ? TamselTheme.metrics.paddingTextButtonX
@@ -48,11 +50,25 @@ Button {
             anchors.centerIn: parent
             spacing: TamselTheme.metrics.spacingS
             Icon {
-                visible: control.iconName !== ""
+                visible: control.iconName !== "" && !control.busy
                 name: control.iconName
                 size: 18 * TamselTheme.textScale
                 color: control.labelColor
                 anchors.verticalCenter: parent.verticalCenter
+            }
+            // Made only while busy: most buttons never are.
+            Loader {
+                active: control.busy
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: BusyIndicator {
+                    objectName: "buttonBusy"
+                    running: true
+                    width: 18 * TamselTheme.textScale
+                    height: width
+                    padding: 0
+                    Accessible.ignored: true
+                }
             }
             TamselText {
                 role: TamselText.Label

@@ -4,8 +4,9 @@ import Tamsel
 // A row that leads somewhere: a leading icon, a title, an optional subtitle
 // and at its end an optional value and icon (a chevron, "open_in_new").
 // The whole row is one pressable surface; a screen reader reads the title as
-// its name and the subtitle as its description. `carded` sets it in the
-// theme's card.
+// its name and the subtitle (with the note, when there is one) as its
+// description. `note` is a line under the subtitle that says what stands in
+// the way. `carded` sets it in the theme's card.
 Pressable {
     id: row
 
@@ -18,6 +19,7 @@ Pressable {
     property color titleColor: TamselTheme.tms.text
     property string subtitle
     property int subtitleRole: TamselText.Caption
+    property string note
     property string value
     property string trailingIcon
     property real trailingIconSize: TamselTheme.metrics.iconSize
@@ -34,13 +36,14 @@ Pressable {
     property alias titleItem: titleText
     readonly property bool hasEnd: value !== "" || trailingIcon !== ""
     property alias subtitleItem: subtitleText
+    property alias noteItem: noteText
 
     implicitWidth: content.implicitWidth + 2 * horizontalPadding
     implicitHeight: content.height + 2 * verticalPadding
     radius: carded ? TamselTheme.metrics.radiusCard : TamselTheme.metrics.radiusM
     color: hovered ? hoverColor : "transparent"
     Accessible.name: title
-    Accessible.description: subtitle
+    Accessible.description: note === "" ? subtitle : subtitle === "" ? note : subtitle + " " + note
 
     TamselCard {
         visible: row.carded
@@ -69,7 +72,8 @@ Pressable {
             id: texts
             readonly property real room: content.width - x - (row.hasEnd ? ending.width + TamselTheme.metrics.spacingS : 0)
             readonly property real natural: Math.max(titleText.implicitWidth,
-                                                     row.subtitle !== "" ? subtitleText.implicitWidth : 0)
+                                                     row.subtitle !== "" ? subtitleText.implicitWidth : 0,
+                                                     row.note !== "" ? noteText.implicitWidth : 0)
             x: row.iconName !== "" ? leading.width + row.spacing : 0
             width: row.trailingInline ? Math.min(natural, room) : room
             anchors.verticalCenter: parent.verticalCenter
@@ -91,6 +95,17 @@ Pressable {
                 wrapMode: Text.WordWrap
                 color: TamselTheme.tms.textSecondary
                 text: row.subtitle
+                Accessible.ignored: true
+            }
+            TamselText {
+                id: noteText
+                visible: row.note !== ""
+                width: parent.width
+                topPadding: TamselTheme.metrics.spacingXS
+                role: TamselText.Caption
+                wrapMode: Text.WordWrap
+                color: TamselTheme.tms.text
+                text: row.note
                 Accessible.ignored: true
             }
         }

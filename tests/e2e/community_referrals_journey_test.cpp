@@ -230,3 +230,28 @@ TEST_F(CommunityReferralsJourney, AVoteAndAHiddenUpdateAreFoundAsLeftAfterAResta
     ASSERT_NE(again->waitFor(QStringLiteral("eventCard_M")), nullptr);
     EXPECT_TRUE(again->warnings().isEmpty()) << again->warnings().join('\n').toStdString();
 }
+
+// The default build names no game server: the board says it needs one and
+// offers no retry, and the referrals page says no code can be accepted.
+TEST(CommunityReferralsOffline, TheDefaultBuildSaysWhatNeedsTheGameServer)
+{
+    AppHarness app({}, QSize(1280, 900));
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
+    ASSERT_TRUE(app.click(QStringLiteral("tab_community")));
+    QQuickItem *title = app.waitFor(QStringLiteral("eventsEmptyTitle"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return textOf(title) == QStringLiteral("Not available here"); }));
+    EXPECT_TRUE(textOf(app.find(QStringLiteral("eventsEmptyText"))).startsWith(
+        QStringLiteral("The community board needs a connection to the game server")));
+    EXPECT_EQ(app.find(QStringLiteral("eventsEmptyRetry")), nullptr);
+
+    ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
+    ASSERT_TRUE(app.click(QStringLiteral("you_referrals")));
+    QQuickItem *line = app.waitFor(QStringLiteral("referralsCodeUnavailable"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(textOf(line).startsWith(QStringLiteral("No code can be accepted here")));
+    EXPECT_EQ(app.find(QStringLiteral("referralsReview")), nullptr);
+    app.screenshot(QStringLiteral("journey_referrals_offline"));
+    EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
+}

@@ -215,7 +215,21 @@ TEST(SettingsJourney, TheDefaultBuildSaysSignInIsNotAvailableHere)
     EXPECT_EQ(tile->property("subtitle").toString(), QStringLiteral("You can keep playing on this device."));
     EXPECT_EQ(app.find(QStringLiteral("nativeAccountCard")), nullptr);
     EXPECT_EQ(app.find(QStringLiteral("accountCardSignIn")), nullptr);
+    // Nor is a gameplay deletion offered that could never reach a server.
+    ASSERT_NE(app.waitFor(QStringLiteral("settingsDeleteGameplayUnavailable")), nullptr);
+    EXPECT_EQ(app.find(QStringLiteral("settingsDeleteGameplay")), nullptr);
     app.screenshot(QStringLiteral("journey_settings_no_sign_in"));
+
+    // The You tab says nothing of a sign-in either.
+    ASSERT_TRUE(app.click(QStringLiteral("appBarBack")));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("settingsScreen")));
+    ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
+    QQuickItem *intro = app.waitFor(QStringLiteral("youIntro"));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_FALSE(intro->property("text").toString().contains(QStringLiteral("Sign in")));
+    QQuickItem *settingsRow = app.waitFor(QStringLiteral("you_settings"));
+    ASSERT_NE(settingsRow, nullptr);
+    EXPECT_FALSE(settingsRow->property("subtitle").toString().contains(QStringLiteral("Sign-in")));
     EXPECT_TRUE(app.warnings().isEmpty()) << app.warnings().join('\n').toStdString();
 }
 

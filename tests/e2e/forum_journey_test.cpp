@@ -127,9 +127,12 @@ TEST(ForumJourneyOffline, WithoutAForumServiceTheForumIsClosed)
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
     ASSERT_TRUE(app.click(QStringLiteral("tab_you")));
+    // The row says so before it is pressed, and the page says why there is no profile.
+    ASSERT_NE(app.waitFor(QStringLiteral("you_forum_profile_note")), nullptr);
     ASSERT_TRUE(app.click(QStringLiteral("you_forum_profile")));
     ASSERT_NE(app.waitFor(QStringLiteral("you_forum_profile_page")), nullptr);
     ASSERT_NE(app.waitFor(QStringLiteral("forum_closed_card")), nullptr);
+    ASSERT_NE(app.waitFor(QStringLiteral("forumProfileUnavailable")), nullptr);
     EXPECT_EQ(app.find(QStringLiteral("forumReadTopic_0")), nullptr);
     for (const auto &[palette, dark] : {std::pair{"current", false}, std::pair{"earth", true}}) {
         app.setTheme(QString::fromLatin1(palette), dark);

@@ -37,12 +37,13 @@ Column {
     TamselButton {
         objectName: "eventsEmptyRetry"
         anchors.horizontalCenter: parent.horizontalCenter
-        visible: empty.board !== null && empty.board.degraded
+        visible: empty.board !== null && empty.board.emptyOffersRetry
         variant: TamselButton.Outlined
         iconName: "refresh"
         text: "Retry"
+        busy: empty.board !== null && empty.board.retrying
         Accessible.name: text
-        onClicked: empty.board.reload()
+        onClicked: empty.board.retry()
     }
     TamselButton {
         objectName: "eventsEmptyRestore"

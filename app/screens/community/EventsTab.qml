@@ -186,9 +186,10 @@ Rectangle {
                             objectName: "eventsNoticeRetry"
                             variant: TamselButton.Text
                             text: "Retry"
+                            busy: boardState.retrying
                             Accessible.name: text
                             anchors.verticalCenter: parent.verticalCenter
-                            onClicked: boardState.reload()
+                            onClicked: boardState.retry()
                         }
                     }
                 }

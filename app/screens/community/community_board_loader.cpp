@@ -41,7 +41,8 @@ QCoro::Task<CommunityBoardLoader::Answer> CommunityBoardLoader::load()
     QPointer<CommunityBoardLoader> self(this);
     QPointer<EventsService> events(m_community ? m_community->events() : nullptr);
     const qint64 ticket = ++m_ticket;
-    ++m_running;
+    if (++m_running == 1)
+        emit busy();
     // Counts this load out however it ends, while the loader lives.
     struct Running {
         QPointer<CommunityBoardLoader> loader;

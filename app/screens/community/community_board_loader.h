@@ -43,6 +43,8 @@ public:
     void followUser();
 
 signals:
+    // A load started while none was under way.
+    void busy();
     // The last load under way ended.
     void idle();
     void userChanged();

@@ -239,6 +239,13 @@ EmptyBoard emptyBoard(bool degraded, bool allHidden, bool unsupported)
             QStringLiteral("No poll or update is live right now. There is still a Daily to explore.")};
 }
 
+EmptyBoard serverlessBoard()
+{
+    return {QStringLiteral("cloud_off"), QStringLiteral("Not available here"),
+            QStringLiteral("The community board needs a connection to the game server, and this version of Tamsel "
+                           "isn’t connected to one.")};
+}
+
 QList<CommunityEvent> ordered(const QList<CommunityEvent> &events, const QSet<QString> &dismissed)
 {
     QList<CommunityEvent> open;

@@ -57,6 +57,8 @@ struct EmptyBoard {
     QString text;
 };
 EmptyBoard emptyBoard(bool degraded, bool allHidden, bool unsupported);
+// The board of a build with no game server to load it from.
+EmptyBoard serverlessBoard();
 
 // Polls without a vote, then the other items, then voted polls; hidden
 // items left out, except polls and partner places.

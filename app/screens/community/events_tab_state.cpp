@@ -1,5 +1,6 @@
 #include "screens/community/events_tab_state.h"
 
+#include "services/backend/nakama_service.h"
 #include "utils/guarded_start.h"
 
 namespace {
@@ -35,6 +36,7 @@ EventsTabDeps EventsTabState::resolveDeps(ServiceLocator &services)
         .feedback = services.get<FeedbackService>().get(),
         .tabs = services.get<TabControllerService>().get(),
         .forum = services.get<ForumLink>().get(),
+        .clock = services.find<ClockLink>().get(),
     };
 }
 
@@ -49,6 +51,7 @@ void EventsTabState::takeDeps()
         m_marks->read();
     });
     connect(m_loader.get(), &CommunityBoardLoader::idle, this, &EventsTabState::boardChanged);
+    connect(m_loader.get(), &CommunityBoardLoader::busy, this, &EventsTabState::boardChanged);
     connect(m_loader.get(), &CommunityBoardLoader::userChanged, this, &EventsTabState::_userChanged);
     m_actions = std::make_unique<CommunityActions>(deps().tabs, community);
 }
@@ -78,6 +81,35 @@ void EventsTabState::_userChanged()
 void EventsTabState::reload()
 {
     startOn(this, "community board load", &EventsTabState::load);
+}
+
+bool EventsTabState::serverConfigured() const
+{
+    const CommunityLink *community = deps().community;
+    return community && community->session() && community->session()->serverConfigured();
+}
+
+void EventsTabState::retry()
+{
+    startOn(this, "community board retry", &EventsTabState::retryLoad);
+}
+
+QCoro::Task<> EventsTabState::retryLoad()
+{
+    QPointer<EventsTabState> self(this);
+    const std::shared_ptr<Clock> clock = deps().clock ? deps().clock->clock() : nullptr;
+    if (++m_retrying == 1)
+        emit retryingChanged();
+    // Both run at once; the sign ends when both have.
+    std::optional<QCoro::Task<>> shown;
+    if (clock)
+        shown.emplace(clock->delay(kRetryShown, this));
+    QCoro::Task<> loading = load();
+    co_await std::move(loading);
+    if (shown)
+        co_await std::move(*shown);
+    if (self && --m_retrying == 0)
+        emit retryingChanged();
 }
 
 QCoro::Task<> EventsTabState::load()
@@ -114,6 +146,8 @@ QString EventsTabState::noticeLine() const
 
 community_cards::EmptyBoard EventsTabState::_empty() const
 {
+    if (!m_snapshot && !serverConfigured())
+        return community_cards::serverlessBoard();
     return community_cards::emptyBoard(m_degraded, emptyAllHidden(), emptyUnsupported());
 }
 

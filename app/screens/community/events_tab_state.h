@@ -1,5 +1,6 @@
 #pragma once
 
+#include "links/clock_link.h"
 #include "links/community_link.h"
 #include "links/forum_link.h"
 #include "screens/community/community_actions.h"
@@ -29,6 +30,8 @@ struct EventsTabDeps {
     QPointer<TabControllerService> tabs;
     // Whether the forum entry offers signing in.
     QPointer<ForumLink> forum;
+    // None: a retry's busy sign lasts only as long as its load.
+    QPointer<ClockLink> clock;
 };
 
 // The Community tab: the board last shown, loading and failure, and what
@@ -47,6 +50,12 @@ class EventsTabState : public QObject, public ResolvedFromEngine<EventsTabState,
     // A load is under way (the pull-to-refresh indicator).
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY boardChanged)
     Q_PROPERTY(bool degraded READ degraded NOTIFY boardChanged)
+    // The build names a game server to load the board from.
+    Q_PROPERTY(bool serverConfigured READ serverConfigured CONSTANT)
+    // The empty board's "Retry": only where a retry can reach a server.
+    Q_PROPERTY(bool emptyOffersRetry READ emptyOffersRetry NOTIFY boardChanged)
+    // A "Retry" is under way; it shows for at least kRetryShown.
+    Q_PROPERTY(bool retrying READ retrying NOTIFY retryingChanged)
     Q_PROPERTY(bool showsItems READ showsItems NOTIFY boardChanged)
     Q_PROPERTY(QString noticeLine READ noticeLine NOTIFY boardChanged)
     Q_PROPERTY(bool showsCityPrompt READ showsCityPrompt NOTIFY boardChanged)
@@ -60,6 +69,9 @@ class EventsTabState : public QObject, public ResolvedFromEngine<EventsTabState,
     Q_PROPERTY(bool emptyOffersSpots READ emptyOffersSpots NOTIFY boardChanged)
     Q_PROPERTY(QString savedCity READ savedCityText NOTIFY boardChanged)
 public:
+    // Long enough to be seen, however fast a load fails.
+    static constexpr std::chrono::milliseconds kRetryShown{800};
+
     explicit EventsTabState(QObject *parent = nullptr);
     ~EventsTabState() override;
 
@@ -72,6 +84,9 @@ public:
     bool loading() const { return m_loading; }
     bool refreshing() const { return m_loader->running(); }
     bool degraded() const { return m_degraded; }
+    bool serverConfigured() const;
+    bool emptyOffersRetry() const { return m_degraded && serverConfigured(); }
+    bool retrying() const { return m_retrying > 0; }
     bool showsItems() const { return m_snapshot && !m_cards.rows().isEmpty(); }
     QString noticeLine() const;
     bool showsCityPrompt() const { return showsItems() && !savedCity() && m_snapshot->partnersAvailable; }
@@ -96,6 +111,8 @@ public:
     // Follows the session's user and loads.
     Q_INVOKABLE void start();
     Q_INVOKABLE void reload();
+    // A "Retry" button: a load that shows it is under way.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void toggle(const QString &id);
     Q_INVOKABLE void dismiss(const QString &id);
     Q_INVOKABLE void restoreDismissed();
@@ -111,6 +128,7 @@ public:
 
     // The algorithms, awaitable for tests.
     QCoro::Task<> load();
+    QCoro::Task<> retryLoad();
     QCoro::Task<> voteOn(QString pollId, int option);
     QCoro::Task<> hide(QString id);
     QCoro::Task<> restoreAll();
@@ -120,6 +138,7 @@ public:
 
 signals:
     void boardChanged();
+    void retryingChanged();
     // The view opens the city dialog holding `city`.
     void cityRequested(const QString &city);
 
@@ -145,5 +164,6 @@ private:
     std::optional<EventsSnapshot> m_snapshot;
     bool m_loading = true;
     bool m_degraded = false;
+    int m_retrying = 0;
     CommunityCardList m_cards;
 };

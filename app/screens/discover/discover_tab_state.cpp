@@ -1,6 +1,7 @@
 #include "screens/discover/discover_tab_state.h"
 
 #include "services/learning/published_learning_service.h"
+#include "utils/clock.h"
 #include "utils/guarded_start.h"
 
 #include <algorithm>
@@ -56,10 +57,15 @@ void DiscoverTabState::start()
     if (m_started)
         return;
     m_started = true;
-    reload();
+    _reload(false);
 }
 
 void DiscoverTabState::reload()
+{
+    _reload(true);
+}
+
+void DiscoverTabState::_reload(bool shown)
 {
     const quint64 generation = ++m_generation;
     if (!m_loading) {
@@ -69,16 +75,21 @@ void DiscoverTabState::reload()
         _rebuild();
     }
     QPointer<DiscoverTabState> self(this);
-    startGuarded("Discover release", [self, generation]() -> QCoro::Task<> {
-        co_await self->_load(generation);
+    startGuarded("Discover release", [self, generation, shown]() -> QCoro::Task<> {
+        co_await self->_load(generation, shown);
     });
 }
 
-QCoro::Task<> DiscoverTabState::_load(quint64 generation)
+QCoro::Task<> DiscoverTabState::_load(quint64 generation, bool shown)
 {
     QPointer<DiscoverTabState> self(this);
     // None in a build without published learning: the tab shows its failure.
     std::shared_ptr<PublishedLearningService> service = deps().learning->parts().learning;
+    const std::shared_ptr<Clock> clock = deps().learning->parts().clock;
+    // Runs beside the load; its result waits for it.
+    std::optional<QCoro::Task<>> attempt;
+    if (shown && clock)
+        attempt.emplace(clock->delay(kAttemptShown, this));
     std::optional<PublishedLearningRelease> release;
     if (service) {
         try {
@@ -87,6 +98,8 @@ QCoro::Task<> DiscoverTabState::_load(quint64 generation)
             // Every failure shows the same text; the reason is not shown.
         }
     }
+    if (attempt)
+        co_await std::move(*attempt);
     if (!self || generation != m_generation)
         co_return;
     m_release = std::move(release);

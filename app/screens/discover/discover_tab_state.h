@@ -12,6 +12,7 @@
 #include <QString>
 #include <qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 
 struct DiscoverTabDeps {
@@ -48,6 +49,8 @@ public:
     static constexpr const char *kNoFacts = DiscoverListing::kNoFacts;
     static constexpr const char *kScrollKey = "discover_scroll";
     static constexpr const char *kOfflineNotice = "Showing facts saved on this device. We couldn't check for updates.";
+    // How long "Try again" shows its attempt at least, however fast the load fails.
+    static constexpr std::chrono::milliseconds kAttemptShown{800};
 
     explicit DiscoverTabState(QObject *parent = nullptr);
 
@@ -68,7 +71,8 @@ public:
 
     // Once the tab is made: the first load.
     Q_INVOKABLE void start();
-    // "Try again": joins a load in flight, or starts a new one.
+    // "Try again": joins a load in flight, or starts a new one that shows
+    // loading for at least kAttemptShown.
     Q_INVOKABLE void reload();
     // A chip: "" is "All"; an unknown key changes nothing.
     Q_INVOKABLE void chooseType(const QString &key);
@@ -82,7 +86,8 @@ signals:
     void listChanged();
 
 private:
-    QCoro::Task<> _load(quint64 generation);
+    void _reload(bool shown);
+    QCoro::Task<> _load(quint64 generation, bool shown);
     void _rebuild();
 
     bool m_started = false;

@@ -79,6 +79,15 @@ ForumPage {
             width: parent.width
             visible: home.pageKind !== "forum"
         }
+        TamselText {
+            objectName: "forumProfileUnavailable"
+            width: parent.width
+            visible: home.openProfile && home.pageKind !== "forum"
+            wrapMode: Text.WordWrap
+            text: home.profileUnavailableText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
         ForumStatus {
             width: parent.width
             visible: home.pageKind === "forum"

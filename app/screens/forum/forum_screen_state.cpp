@@ -54,6 +54,17 @@ QString ForumScreenState::categoryName(qint64 categoryId, qsizetype position) co
     return QStringLiteral("Discussions ") + QString::number(position + 1);
 }
 
+QString ForumScreenState::profileUnavailableText() const
+{
+    if (m_pageKind == QLatin1String("unavailable"))
+        return QStringLiteral("Your forum profile isn’t available: this version of Tamsel isn’t connected to "
+                              "the forum, so there is no public name or visibility to review.");
+    if (m_pageKind == QLatin1String("closed"))
+        return QStringLiteral("Your forum profile opens with the forum. Until then there is no public name or "
+                              "visibility to review.");
+    return {};
+}
+
 void ForumScreenState::update()
 {
     ForumScreenBase::update();

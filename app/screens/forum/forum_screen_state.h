@@ -69,6 +69,8 @@ class ForumScreenState : public ForumScreenBase {
     // "unavailable" (no forum in this build), "closed" or "forum".
     Q_PROPERTY(QString pageKind READ pageKind NOTIFY pageChanged)
     Q_PROPERTY(QString title READ title NOTIFY pageChanged)
+    // Where the profile was asked for but there is no forum to hold one: why.
+    Q_PROPERTY(QString profileUnavailableText READ profileUnavailableText NOTIFY pageChanged)
     Q_PROPERTY(bool canShowProfile READ canShowProfile NOTIFY pageChanged)
     Q_PROPERTY(bool canUnblock READ canUnblock NOTIFY pageChanged)
     Q_PROPERTY(bool categoryShown READ categoryShown NOTIFY categoryChanged)
@@ -90,6 +92,7 @@ public:
     QString pageKind() const { return m_pageKind; }
     QString title() const { return m_pageKind == QLatin1String("unavailable") ? QStringLiteral("Forum")
                                                                               : QStringLiteral("Community forum"); }
+    QString profileUnavailableText() const;
     bool canShowProfile() const { return m_canShowProfile; }
     bool canUnblock() const { return m_canUnblock; }
     bool categoryShown() const { return m_categoryShown; }

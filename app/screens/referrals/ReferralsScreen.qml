@@ -330,19 +330,31 @@ Rectangle {
                 counterLimit: 64
                 counterItem.objectName: "referralsCodeCounter"
                 text: referralState.claim.codeText
-                // The filter below drops what is not a hexadecimal digit before
-                // it cuts to 64, so a pasted code with spaces still fits.
+                // A pasted code among words keeps just the code; otherwise what
+                // is not a hexadecimal digit goes before the cut to 64, so a
+                // pasted code with spaces still fits.
                 inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhSensitiveData
-                // Whatever is typed or pasted keeps only hexadecimal digits, at most 64.
                 onTextEdited: {
-                    const kept = referralState.claim.filterCode(text)
+                    const kept = referralState.claim.takeEdit(text)
                     if (kept !== text) {
                         const cursor = Math.min(cursorPosition, kept.length)
                         text = kept
                         cursorPosition = cursor
                     }
-                    referralState.claim.codeText = kept
                 }
+            }
+            Line {
+                objectName: "referralsCodeNote"
+                visible: text !== ""
+                text: referralState.claim.codeNote
+                color: TamselTheme.tms.infoText
+                Accessible.role: Accessible.AlertMessage
+            }
+            Line {
+                objectName: "referralsCodeUnavailable"
+                visible: text !== ""
+                text: referralState.codeUnavailableLine
+                color: TamselTheme.tms.textSecondary
             }
             TamselButton {
                 objectName: "referralsReview"

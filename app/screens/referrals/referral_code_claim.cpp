@@ -34,17 +34,47 @@ void ReferralCodeClaim::setCodeText(const QString &text)
     emit codeTextChanged();
 }
 
-QString ReferralCodeClaim::filterCode(const QString &text)
+ReferralCodeClaim::KeptCode ReferralCodeClaim::keepCode(const QString &text)
 {
-    QString kept;
-    for (const QChar c : text) {
-        if (kept.size() == 64)
-            break;
+    constexpr qsizetype kLength = 64;
+    const auto isHex = [](QChar c) {
         const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'))
-            kept.append(c);
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    };
+    // The runs of hexadecimal digits; one of exactly 64 is the code itself,
+    // whatever words stand around it.
+    QString run;
+    QStringList codes;
+    QString digits;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && isHex(text.at(i))) {
+            run.append(text.at(i));
+            digits.append(text.at(i));
+            continue;
+        }
+        if (run.size() == kLength)
+            codes.append(run);
+        run.clear();
     }
-    return kept;
+    if (codes.size() == 1 && digits.size() > kLength)
+        return {codes.first(), false};
+    return {digits.left(kLength), digits.size() > kLength};
+}
+
+QString ReferralCodeClaim::takeEdit(const QString &text)
+{
+    const KeptCode kept = keepCode(text);
+    setCodeText(kept.code);
+    if (std::exchange(m_shortened, kept.shortened) != kept.shortened)
+        emit codeNoteChanged();
+    return m_codeText;
+}
+
+QString ReferralCodeClaim::codeNote() const
+{
+    return m_shortened ? QStringLiteral("The code was shortened to its first 64 characters. Check it against the "
+                                        "invitation you were sent.")
+                       : QString();
 }
 
 void ReferralCodeClaim::review()

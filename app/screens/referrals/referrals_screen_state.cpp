@@ -96,6 +96,17 @@ QString ReferralsScreenState::accountLine() const
     return {};
 }
 
+QString ReferralsScreenState::codeUnavailableLine() const
+{
+    const QString mode = accountMode();
+    if (mode == QLatin1String("unavailable"))
+        return QStringLiteral("No code can be accepted here: referrals are unavailable.");
+    if (mode == QLatin1String("noSignIn"))
+        return QStringLiteral("No code can be accepted here: accepting one needs a signed-in account, and this "
+                              "version of Tamsel offers no sign-in.");
+    return {};
+}
+
 bool ReferralsScreenState::locked() const
 {
     return referralsLocked(controller());

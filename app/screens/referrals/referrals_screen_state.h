@@ -39,6 +39,8 @@ class ReferralsScreenState : public QObject, public ResolvedFromEngine<Referrals
     // "unavailable", "signedIn", "signIn" or "noSignIn".
     Q_PROPERTY(QString accountMode READ accountMode NOTIFY changed)
     Q_PROPERTY(QString accountLine READ accountLine NOTIFY changed)
+    // Beside the code field where no code can be accepted: why; else empty.
+    Q_PROPERTY(QString codeUnavailableLine READ codeUnavailableLine NOTIFY changed)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY signingInChanged)
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -73,6 +75,7 @@ public:
 
     QString accountMode() const;
     QString accountLine() const;
+    QString codeUnavailableLine() const;
     bool signingIn() const { return m_signingIn; }
     QString notice() const { return m_notice; }
     bool busy() const { return controller() && controller()->busy(); }

@@ -355,9 +355,20 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
+                TamselText {
+                    objectName: "settingsDeleteGameplayUnavailable"
+                    visible: !settings.gameplayDeletionOffered
+                    width: parent.width
+                    role: TamselText.Body
+                    wrapMode: Text.WordWrap
+                    text: settings.gameplayDeletionUnavailableText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
                 TamselButton {
                     id: deleteData
                     objectName: "settingsDeleteGameplay"
+                    visible: settings.gameplayDeletionOffered
                     variant: TamselButton.Text
                     enabled: !settings.deleting
                     text: settings.deleting ? "Deleting…" : "Delete gameplay data"

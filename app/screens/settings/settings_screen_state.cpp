@@ -2,6 +2,7 @@
 
 #include "config/app_platform_config.h"
 #include "gameplay_data_deletion.h"
+#include "services/backend/nakama_service.h"
 #include "settings_account_actions.h"
 #include "settings_account_deletion.h"
 #include "settings_link_opener.h"
@@ -101,6 +102,20 @@ bool SettingsScreenState::deleting() const
     return m_gameplayDeletion && m_gameplayDeletion->deleting();
 }
 
+bool SettingsScreenState::gameplayDeletionOffered() const
+{
+    const SettingsLink *link = deps().link;
+    return m_gameplayDeletion && link->parts().session && link->parts().session->serverConfigured();
+}
+
+QString SettingsScreenState::gameplayDeletionUnavailableText() const
+{
+    if (gameplayDeletionOffered())
+        return {};
+    return QStringLiteral("Deleting gameplay data needs a connection to the game server, and this version of Tamsel "
+                          "isn’t connected to one.");
+}
+
 AccountDeletionFlow *SettingsScreenState::deletionFlow() const
 {
     return m_accountDeletion ? m_accountDeletion->flow() : nullptr;
@@ -171,7 +186,7 @@ void SettingsScreenState::attachDeletion(QObject *gate, QObject *tile)
 
 void SettingsScreenState::deleteGameplayData()
 {
-    if (m_gameplayDeletion)
+    if (gameplayDeletionOffered())
         m_gameplayDeletion->start();
 }
 

@@ -78,6 +78,10 @@ class SettingsScreenState : public QObject, public ResolvedFromEngine<SettingsSc
     Q_PROPERTY(bool accountBusy READ accountBusy NOTIFY accountChanged)
     Q_PROPERTY(QString accountError READ accountError NOTIFY accountChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
+    // "Delete gameplay data" is offered only where a game server can take it.
+    Q_PROPERTY(bool gameplayDeletionOffered READ gameplayDeletionOffered CONSTANT)
+    // Why it is not offered; empty where it is.
+    Q_PROPERTY(QString gameplayDeletionUnavailableText READ gameplayDeletionUnavailableText CONSTANT)
     Q_PROPERTY(AccountDeletionFlow *deletionFlow READ deletionFlow CONSTANT)
     // The theme modes in their shown order, and the palettes in the order of their indices.
     Q_PROPERTY(ValueListModelBase *themeModes READ themeModes CONSTANT)
@@ -98,6 +102,8 @@ public:
     bool accountBusy() const;
     QString accountError() const;
     bool deleting() const;
+    bool gameplayDeletionOffered() const;
+    QString gameplayDeletionUnavailableText() const;
     AccountDeletionFlow *deletionFlow() const;
     // The palettes' labels, in the order of their indices.
     static QStringList paletteLabels();

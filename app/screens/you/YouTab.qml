@@ -51,7 +51,8 @@ Rectangle {
                 role: TamselText.Body
                 wrapMode: Text.WordWrap
                 color: TamselTheme.tms.textSecondary
-                text: "Your quiz progress stays on this device. Sign in and manage your account in Settings."
+                objectName: "youIntro"
+                text: youState.introText
             }
             Item { width: 1; height: 20 }
 
@@ -85,6 +86,8 @@ Rectangle {
                 iconName: "person"
                 title: "Forum profile"
                 subtitle: "Review your public name and visibility"
+                note: youState.forumProfileNote
+                noteItem.objectName: "you_forum_profile_note"
                 carded: true
                 // The Community tab leads to the forum home; this row to the profile.
                 onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../forum/ForumScreen.qml"),
@@ -96,7 +99,8 @@ Rectangle {
                 width: parent.width
                 iconName: "settings"
                 title: "Account and settings"
-                subtitle: "Sign-in, sounds, theme and preferences"
+                subtitle: youState.settingsSubtitle
+                subtitleItem.objectName: "you_settings_subtitle"
                 carded: true
                 trailingIcon: "chevron_right"
                 onActivated: AppPages.openAppPageFile(tab, Qt.resolvedUrl("../settings/SettingsScreen.qml"),

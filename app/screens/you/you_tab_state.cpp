@@ -9,7 +9,35 @@ YouTabDeps YouTabState::resolveDeps(ServiceLocator &services)
     return {
         .referrals = services.find<ReferralController>().get(),
         .lifecycle = services.get<AppLifecycle>().get(),
+        .account = services.find<AccountService>().get(),
+        .forum = services.find<ForumLink>().get(),
     };
+}
+
+bool YouTabState::signInOffered() const
+{
+    return deps().account && deps().account->signInConfigured();
+}
+
+QString YouTabState::introText() const
+{
+    // Settings says sign-in is not available where the build has none.
+    return signInOffered()
+        ? QStringLiteral("Your quiz progress stays on this device. Sign in and manage your account in Settings.")
+        : QStringLiteral("Your quiz progress stays on this device. Sounds, theme and other preferences are in Settings.");
+}
+
+QString YouTabState::settingsSubtitle() const
+{
+    return signInOffered() ? QStringLiteral("Sign-in, sounds, theme and preferences")
+                           : QStringLiteral("Sounds, theme and preferences");
+}
+
+QString YouTabState::forumProfileNote() const
+{
+    if (deps().forum && deps().forum->available())
+        return {};
+    return QStringLiteral("Not available here: this version of Tamsel isn’t connected to the forum.");
 }
 
 void YouTabState::takeDeps()

@@ -108,6 +108,17 @@ QUrl NakamaService::configuredEndpoint() const
     return url;
 }
 
+bool NakamaService::serverConfigured() const
+{
+    static const QRegularExpression keyPattern(QString::fromUtf8("^[0-9a-f]{64}$"));
+    try {
+        configuredEndpoint();
+    } catch (const NakamaConfigurationException &) {
+        return false;
+    }
+    return keyPattern.match(m_options.serverKey).hasMatch();
+}
+
 NakamaClient &NakamaService::_client()
 {
     if (m_client)

@@ -58,6 +58,9 @@ public:
     ~NakamaService() override;
 
     QUrl configuredEndpoint() const;
+    // The build names a usable server (an endpoint and a server key); false
+    // in an offline build, whose calls can only fail.
+    bool serverConfigured() const;
 
     // A session that does not expire within the next 120 seconds.
     QCoro::Task<BackendSession> ensureGuestSession();

@@ -552,3 +552,8 @@ QCoro::Task<bool> ContentSyncService::deleteRemoteGameplayData()
     const std::optional<Json> answer = co_await _nakamaRpc(id);
     co_return answer &&isTrue(*answer, "ok") && isTrue(*answer, "account_kept");
 }
+
+bool ContentSyncService::serverConfigured() const
+{
+    return m_session && m_session->serverConfigured();
+}

@@ -100,6 +100,8 @@ public:
     QCoro::Task<QuestionFeedbackResult> submitQuestionFeedback(qint64 questionId, int verdict);
     // True only when the server confirmed the deletion and kept the account.
     QCoro::Task<bool> deleteRemoteGameplayData();
+    // The build names a game server; without one every call above fails.
+    bool serverConfigured() const;
 
     QuestionPtr dailyQuestion() const { return m_dailyQuestion; }
     std::optional<QString> dailyChallengeDate() const { return m_dailyChallengeDate; }

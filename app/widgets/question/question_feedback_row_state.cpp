@@ -41,8 +41,16 @@ void QuestionFeedbackRowState::start()
     _checkVotedState();
 }
 
+bool QuestionFeedbackRowState::offered() const
+{
+    return deps().link && deps().link->parts().contentSync->serverConfigured();
+}
+
 QuestionFeedbackRowState::Shown QuestionFeedbackRowState::shown() const
 {
+    // A vote that can never be sent is not asked for.
+    if (!offered())
+        return Nothing;
     if (m_confirmed)
         return Thanks;
     return m_voted == Voted::no ? Thumbs : Nothing;
@@ -103,7 +111,7 @@ void QuestionFeedbackRowState::openDetails()
 
 QCoro::Task<> QuestionFeedbackRowState::_vote(QString rating)
 {
-    if (m_sending || m_voted != Voted::no || !deps().link)
+    if (m_sending || m_voted != Voted::no || !offered())
         co_return;
     QPointer<QuestionFeedbackRowState> self(this);
     const int generation = m_generation;

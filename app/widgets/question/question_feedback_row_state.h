@@ -19,6 +19,7 @@ struct QuestionFeedbackRowDeps {
 // The thumbs under an explained question: one vote per question to the game
 // server, confirmed votes remembered on the device so the row is not offered
 // again, and after a newly recorded vote an optional e-mail with details.
+// A build without a game server offers no thumbs.
 class QuestionFeedbackRowState : public QObject,
                                  public ResolvedFromEngine<QuestionFeedbackRowState, QuestionFeedbackRowDeps> {
     Q_OBJECT
@@ -56,6 +57,8 @@ public:
     QString quizType() const { return m_quizType; }
 
     Voted voted() const { return m_voted; }
+    // A game server is there to take the vote; without one the row shows nothing.
+    bool offered() const;
     Shown shown() const;
     bool sending() const { return m_sending; }
     bool failed() const { return m_failed; }

@@ -34,13 +34,14 @@ public:
     void TearDown() override { state.reset(); }
 
     // The tab opened, its first board shown.
-    void open()
+    void open(CommunityLink *community = nullptr)
     {
         state = std::make_unique<EventsTabState>();
-        state->setDeps({.community = link.get(),
+        state->setDeps({.community = community ? community : link.get(),
                         .feedback = &feedback,
                         .tabs = &tabs,
-                        .forum = &forum});
+                        .forum = &forum,
+                        .clock = &retryClock});
         state->start();
         ASSERT_TRUE(spinUntil([&] { return !state->loading() && !state->refreshing(); }));
     }
@@ -65,6 +66,9 @@ public:
                              std::make_shared<AssetStore>(qEnvironmentVariable("TAMSEL_SOURCE_DIR")), channels};
     TabControllerService tabs;
     ForumLink forum{{.clock = std::make_shared<FixedDayClock>()}};
+    // The time a retry's busy sign lasts; apart from the session's.
+    std::shared_ptr<FakeClock> retryTime = std::make_shared<FakeClock>();
+    ClockLink retryClock{retryTime};
     std::unique_ptr<EventsTabState> state;
 };
 
@@ -140,6 +144,55 @@ TEST_F(EventsTabStateTest, FailuresShowTheEmptyBoardOrTheNoticeRow)
     EXPECT_TRUE(state->degraded());
     EXPECT_EQ(state->noticeLine(), QStringLiteral("The poll could not load. Other updates are available."));
     EXPECT_TRUE(row("C")->blank);
+}
+
+// "Retry" shows that it tries: the busy sign is on from the press until the
+// load has ended and a minimum time has passed, however fast the load fails;
+// a load in progress is told as it starts.
+TEST_F(EventsTabStateTest, ARetryIsSeenTryingEvenWhenItFailsAtOnce)
+{
+    failBoard();
+    open();
+    ASSERT_EQ(state->emptyTitle(), QStringLiteral("Not right now"));
+    EXPECT_EQ(state->emptyText(), QStringLiteral("We couldn't load the board. Try again in a moment."));
+    EXPECT_TRUE(state->emptyOffersRetry());
+    // The first load, and its repeat once the guest session's user is known.
+    const int before = boardCalls;
+
+    QList<bool> refreshingSeen;
+    QObject::connect(state.get(), &EventsTabState::boardChanged, state.get(),
+                     [&] { refreshingSeen << state->refreshing(); });
+    const qint64 pressedAt = retryTime->monotonicMs();
+    state->retry();
+    EXPECT_TRUE(state->retrying()) << "busy from the press";
+    EXPECT_TRUE(refreshingSeen.contains(true)) << "the load is told as it starts";
+    ASSERT_TRUE(spinUntil([&] { return !state->retrying(); }));
+    EXPECT_GE(boardCalls, before + 1) << "the retry asked the server again";
+    EXPECT_GE(retryTime->monotonicMs() - pressedAt, qint64(EventsTabState::kRetryShown.count()));
+    EXPECT_TRUE(state->degraded());
+    EXPECT_TRUE(state->emptyOffersRetry());
+}
+
+// A build that names no game server: the board says it needs one, offers no
+// retry that could never work, and nothing is sent.
+TEST_F(EventsTabStateTest, WithoutAGameServerTheBoardSaysItNeedsOne)
+{
+    auto o = options();
+    o.endpoint.clear();
+    auto offline = std::make_shared<NakamaService>(deviceIds, o);
+    auto offlineEvents = std::make_shared<EventsService>(offline, preferences, 60s);
+    CommunityLink offlineLink(offlineEvents, offline, nullptr);
+    answerBoard(kBoard);
+    open(&offlineLink);
+    EXPECT_FALSE(state->serverConfigured());
+    EXPECT_FALSE(state->showsItems());
+    EXPECT_EQ(state->emptyIcon(), QStringLiteral("cloud_off"));
+    EXPECT_EQ(state->emptyTitle(), QStringLiteral("Not available here"));
+    EXPECT_EQ(state->emptyText(), QStringLiteral("The community board needs a connection to the game server, and "
+                                                 "this version of Tamsel isn\u2019t connected to one."));
+    EXPECT_FALSE(state->emptyOffersRetry());
+    EXPECT_EQ(boardCalls, 0);
+    EXPECT_TRUE(session->serverConfigured()) << "the loopback server of the other tests";
 }
 
 TEST_F(EventsTabStateTest, AnAcceptedVoteUpdatesThePollAndExpandsIt)

@@ -92,10 +92,13 @@ TEST_F(EventsTabTest, TheBoardIsVotedCollapsedAndHiddenByMouseKeyboardAndReader)
     ASSERT_NE(host->find(QStringLiteral("communityForumEntry")), nullptr);
     ASSERT_NE(host->find(QStringLiteral("communityCityPrompt")), nullptr) << "no city saved, partners near";
 
-    // The poll first, the others in their order.
-    const qreal pollY = host->find(QStringLiteral("eventCard_P"))->mapToScene(QPointF()).y();
-    const qreal announcementY = host->find(QStringLiteral("eventCard_A"))->mapToScene(QPointF()).y();
-    EXPECT_LT(pollY, announcementY);
+    // The poll first, the others in their order, once the column has placed them.
+    const auto yOf = [&](const char *name) {
+        QQuickItem *card = host->find(QString::fromLatin1(name));
+        return card ? card->mapToScene(QPointF()).y() : -1;
+    };
+    EXPECT_TRUE(spinUntil([&] { return yOf("eventCard_P") >= 0 && yOf("eventCard_P") < yOf("eventCard_A"); }))
+        << yOf("eventCard_P") << " " << yOf("eventCard_A");
     host->pictures(QStringLiteral("community_board_1280"));
 
     // A vote by mouse.
@@ -194,6 +197,19 @@ TEST_F(EventsTabTest, AFailedFirstLoadShowsTheEmptyBoardWithRetry)
     EXPECT_EQ(host->text(QStringLiteral("eventsEmptyTitle")), QStringLiteral("Not right now"));
     ASSERT_NE(host->find(QStringLiteral("eventsEmptyRetry")), nullptr);
     host->pictures(QStringLiteral("community_failed_480"));
+
+    // A retry that fails again is seen trying: the button shows it is busy,
+    // then offers itself again.
+    const auto busySign = [&] {
+        QQuickItem *retry = host->find(QStringLiteral("eventsEmptyRetry"));
+        return retry ? findVisibleItem(retry, QStringLiteral("buttonBusy")) : nullptr;
+    };
+    ASSERT_EQ(busySign(), nullptr);
+    ASSERT_TRUE(host->clicks.click(QStringLiteral("eventsEmptyRetry")));
+    ASSERT_TRUE(spinUntil([&] { return busySign() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return busySign() == nullptr && !state->retrying(); }));
+    EXPECT_EQ(host->text(QStringLiteral("eventsEmptyTitle")), QStringLiteral("Not right now"));
+
     answerBoard(kBoard);
     ASSERT_TRUE(host->clicks.click(QStringLiteral("eventsEmptyRetry")));
     ASSERT_NE(host->clicks.waitFor(QStringLiteral("eventCard_P")), nullptr);
@@ -203,4 +219,20 @@ TEST_F(EventsTabTest, AFailedFirstLoadShowsTheEmptyBoardWithRetry)
     ASSERT_TRUE(host->clicks.click(QStringLiteral("communityOpenDaily")));
     EXPECT_EQ(tabs->current(), TabIndex::daily);
     EXPECT_EQ(host->warnings(), QString());
+}
+
+// The default build names no game server: the board says it needs one and
+// offers no retry.
+TEST_F(EventsTabTest, WithoutAGameServerTheBoardSaysItNeedsOne)
+{
+    ScreenHost host(QSize(480, 900));
+    EventsTabState *state = open(host);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("eventsEmptyTitle")), QStringLiteral("Not available here"));
+    EXPECT_EQ(host.text(QStringLiteral("eventsEmptyText")),
+              QStringLiteral("The community board needs a connection to the game server, and this version of Tamsel "
+                             "isn\u2019t connected to one."));
+    EXPECT_EQ(host.find(QStringLiteral("eventsEmptyRetry")), nullptr);
+    host.pictures(QStringLiteral("community_serverless_480"));
+    EXPECT_EQ(host.warnings(), QString());
 }

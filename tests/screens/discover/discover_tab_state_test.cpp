@@ -260,6 +260,29 @@ TEST_F(DiscoverTabStateTest, FailuresOfferTryAgainAndACachedReleaseShowsOffline)
     EXPECT_EQ(storyIds(*offline).size(), 9);
 }
 
+// "Try again" is seen trying: however fast the load fails, the tab shows
+// loading for a while before it says it failed again. The first load waits
+// for nothing.
+TEST_F(DiscoverTabStateTest, TryAgainShowsItsAttemptHoweverFastItFails)
+{
+    const auto time = std::make_shared<FakeClock>();
+    LearningLink failing(LearningLink::Parts{.learning = nullptr, .clock = time});
+    auto state = opened(&failing);
+    ASSERT_EQ(state->view(), QStringLiteral("failed"));
+    const qint64 pressedAt = time->monotonicMs();
+    EXPECT_EQ(pressedAt, FakeClock().monotonicMs()) << "the first load held nothing back";
+
+    QList<std::pair<QString, qint64>> seen;
+    QObject::connect(state.get(), &DiscoverTabState::releaseChanged, state.get(),
+                     [&] { seen.append({state->view(), time->monotonicMs()}); });
+    state->reload();
+    ASSERT_TRUE(spinUntil([&] { return state->view() == QStringLiteral("failed"); }));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.first(), std::pair(QStringLiteral("loading"), pressedAt));
+    EXPECT_EQ(seen.last().first, QStringLiteral("failed"));
+    EXPECT_GE(seen.last().second - pressedAt, qint64(DiscoverTabState::kAttemptShown.count()));
+}
+
 TEST_F(DiscoverTabStateTest, ACorruptCacheWithoutNetworkFails)
 {
     const struct {

@@ -124,6 +124,14 @@ TEST(DiscoverTab, FailureOffersTryAgain)
               QStringLiteral("Discover couldn't load. Check your connection and try again."));
     discover.host.pictures(QStringLiteral("discover_failed"));
 
+    // Still down: the attempt is seen (loading in place of the failure)
+    // before the failure comes back.
+    ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("discoverRetry")));
+    ASSERT_NE(discover.host.clicks.waitFor(QStringLiteral("discoverLoading")), nullptr);
+    EXPECT_EQ(discover.host.find(QStringLiteral("discoverFailedText")), nullptr);
+    ASSERT_TRUE(discover.settledOn(QStringLiteral("failed")));
+    ASSERT_NE(discover.host.clicks.waitFor(QStringLiteral("discoverRetry")), nullptr);
+
     discover.content.publishLearning(discover_releases::withStories());
     ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("discoverRetry")));
     ASSERT_TRUE(discover.settledOn(QStringLiteral("stories")));

@@ -1,9 +1,10 @@
 // The quiz page offscreen over the composed services, with a first quiz of
 // chosen questions: each kind answered by mouse through its own view, the
-// sheet after each answer, the feedback row's retry line offline, and the
+// sheet after each answer, no feedback thumbs offline, and the
 // pictures of every kind and of the sheet right and wrong, in "current"
 // light and "earth" dark.
 #include "providers/quiz_provider.h"
+#include "widgets/question/question_feedback_row_state.h"
 #include "support/focus_walk.h"
 #include "support/screen_host.h"
 
@@ -69,12 +70,14 @@ TEST(QuizScreen, EveryKindIsPlayedByMouseAndPictured)
             const bool correct = host.provider()->state()->isCorrect();
             if (correct && !rightShown) {
                 rightShown = true;
-                // Offline the vote is not confirmed: the thumbs stay with the retry line.
-                ASSERT_TRUE(host.clicks.click(QStringLiteral("thumbUp")));
-                ASSERT_TRUE(spinUntil([&] {
-                    return host.text(QStringLiteral("feedbackStatus"))
-                           == QStringLiteral("Couldn’t confirm feedback. Tap a thumb to retry.");
-                }, 15000));
+                // No game server here: the sheet asks for no vote it could not send.
+                auto *feedback = host.harness.view().contentItem()->findChild<QuestionFeedbackRowState *>(
+                    QStringLiteral("feedbackRowState"));
+                ASSERT_NE(feedback, nullptr);
+                ASSERT_TRUE(spinUntil([&] { return feedback->voted() == QuestionFeedbackRowState::Voted::no; }));
+                EXPECT_EQ(feedback->shown(), QuestionFeedbackRowState::Nothing);
+                EXPECT_EQ(host.find(QStringLiteral("thumbUp")), nullptr);
+                EXPECT_EQ(host.find(QStringLiteral("feedbackStatus")), nullptr);
                 host.pictures(QStringLiteral("result_sheet_right"));
             } else if (!correct && !wrongShown) {
                 wrongShown = true;

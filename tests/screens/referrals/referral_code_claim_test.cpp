@@ -47,6 +47,47 @@ TEST_F(ReferralCodeClaimTest, TheCodeFieldKeepsSixtyFourHexadecimalDigits)
     }
 }
 
+// A pasted text holding one run of exactly 64 hexadecimal digits keeps that
+// run, whatever words stand around it (their hex letters included); any
+// other text keeps its digits up to 64, and a cut is told under the field.
+TEST_F(ReferralCodeClaimTest, APastedCodeAmongWordsIsTakenWholeAndACutIsTold)
+{
+    const QString other = QString(64, QLatin1Char('b'));
+    const struct {
+        const char *name;
+        QString pasted;
+        QString kept;
+        bool shortened;
+    } cases[] = {
+        {"after a label", QStringLiteral("My invitation code: ") + kCode, kCode, false},
+        {"inside a sentence", QStringLiteral("Use ") + kCode.toUpper() + QStringLiteral(" today, friend."),
+         kCode.toUpper(), false},
+        {"split by a dash", kCode.left(10) + QStringLiteral("-") + kCode.mid(10), kCode, false},
+        {"a run of 66", kCode + QStringLiteral("ff"), kCode, true},
+        {"two codes", QStringLiteral("code ") + kCode + QStringLiteral(" or ") + other,
+         (QStringLiteral("cde") + kCode).left(64), true},
+        {"words only", QStringLiteral("ABCdef 0123-xyz"), QStringLiteral("ABCdef0123"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReferralCodeClaim::KeptCode kept = ReferralCodeClaim::keepCode(c.pasted);
+        EXPECT_EQ(kept.code, c.kept);
+        EXPECT_EQ(kept.shortened, c.shortened);
+
+        ReferralCodeClaim field(nullptr, &prompt);
+        EXPECT_EQ(field.takeEdit(c.pasted), c.kept);
+        EXPECT_EQ(field.codeText(), c.kept);
+        EXPECT_EQ(field.codeNote().isEmpty(), !c.shortened) << field.codeNote().toStdString();
+        // The next edit that fits clears the note.
+        field.takeEdit(c.kept.left(10));
+        EXPECT_EQ(field.codeNote(), QString());
+    }
+    ReferralCodeClaim field(nullptr, &prompt);
+    field.takeEdit(kCode + QStringLiteral("a"));
+    EXPECT_EQ(field.codeNote(), QStringLiteral("The code was shortened to its first 64 characters. Check it against "
+                                               "the invitation you were sent."));
+}
+
 TEST_F(ReferralCodeClaimTest, AClaimIsCheckedThenConfirmedForTheSameAccount)
 {
     const QString code = invitationOfAnotherAccount();

@@ -78,6 +78,33 @@ TEST_F(ReferralsScreenStateTest, EachAccountStateHasItsLine)
     EXPECT_FALSE(state->locked());
 }
 
+// Where no code can ever be accepted, the line beside the code field says
+// why; where signing in or a signed-in account can accept one, it says nothing.
+TEST_F(ReferralsScreenStateTest, TheCodeFieldSaysWhenNoCodeCanBeAccepted)
+{
+    makeState(nullptr);
+    EXPECT_EQ(state->codeUnavailableLine(), QStringLiteral("No code can be accepted here: referrals are unavailable."));
+
+    account->configured = false;
+    useController();
+    makeState(controller.get());
+    ASSERT_EQ(state->accountMode(), QStringLiteral("noSignIn"));
+    EXPECT_EQ(state->codeUnavailableLine(),
+              QStringLiteral("No code can be accepted here: accepting one needs a signed-in account, and this version "
+                             "of Tamsel offers no sign-in."));
+
+    state.reset();
+    account->configured = true;
+    useController();
+    makeState(controller.get());
+    ASSERT_EQ(state->accountMode(), QStringLiteral("signIn"));
+    EXPECT_EQ(state->codeUnavailableLine(), QString());
+    signIn();
+    state->start();
+    ASSERT_TRUE(spinUntil([&] { return state->hasSnapshot() && !state->busy(); }));
+    EXPECT_EQ(state->codeUnavailableLine(), QString());
+}
+
 TEST_F(ReferralsScreenStateTest, ACodeTypedBeforeSigningInIsStillThereAfter)
 {
     useController();

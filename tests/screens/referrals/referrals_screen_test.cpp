@@ -210,9 +210,26 @@ TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
                                           + code.mid(10));
     QTest::keyClick(&host.harness.view(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(field->property("text").toString(), code.left(10).toUpper() + code.mid(10));
+    EXPECT_EQ(host.find(QStringLiteral("referralsCodeNote")), nullptr);
     QTest::keyClick(&host.harness.view(), 'g');
     QTest::keyClick(&host.harness.view(), 'a');
     EXPECT_EQ(state->claim()->codeText().size(), 64) << "nothing past 64";
+    // The cut is told under the field.
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsCodeNote")), nullptr);
+    EXPECT_TRUE(host.text(QStringLiteral("referralsCodeNote")).startsWith(QStringLiteral("The code was shortened")));
+
+    // A code pasted with words around it keeps the code whole.
+    QTest::keyClick(&host.harness.view(), Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QStringLiteral("My invitation code: ") + code.toUpper());
+    QTest::keyClick(&host.harness.view(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->property("text").toString(), code.toUpper());
+    EXPECT_EQ(state->claim()->codeText(), code.toUpper());
+    ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("referralsCodeNote")) == nullptr; }));
+    // As the page had it before, for what follows.
+    QTest::keyClick(&host.harness.view(), Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(code.left(10).toUpper() + code.mid(10));
+    QTest::keyClick(&host.harness.view(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(field->property("text").toString(), code.left(10).toUpper() + code.mid(10));
 
     // Escape answers no: nothing is sent.
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralsReview")));
@@ -248,6 +265,8 @@ TEST_F(ReferralsScreenTest, WithoutAControllerOnlyTheCodeFieldRemains)
     EXPECT_EQ(host.find(QStringLiteral("referralsReview")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("referralsRefresh")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("referralsSignIn")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("referralsCodeUnavailable")),
+              QStringLiteral("No code can be accepted here: referrals are unavailable."));
 
     // Signed out with sign-in offered.
     account->configured = true;
@@ -255,6 +274,7 @@ TEST_F(ReferralsScreenTest, WithoutAControllerOnlyTheCodeFieldRemains)
     provideReferrals(host, controller.get());
     ASSERT_TRUE(host.openPage(kPageFile, QStringLiteral("referralsScreen")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsSignIn")), nullptr);
+    EXPECT_EQ(host.find(QStringLiteral("referralsCodeUnavailable")), nullptr);
     host.pictures(QStringLiteral("referrals_signed_out_480"));
     EXPECT_EQ(host.warnings(), QString());
 }

@@ -119,6 +119,43 @@ TEST_F(SettingsStateTest, ConfirmedDeletionClearsTheDeviceKeysAndKeepsProgress)
     EXPECT_EQ(content.calls(kDelete), 3);
 }
 
+// Offered where the build names a game server; where it names none the
+// section says why, and a deletion asked for anyway sends nothing.
+TEST_F(SettingsStateTest, GameplayDeletionIsOfferedOnlyWithAGameServer)
+{
+    EXPECT_TRUE(state->gameplayDeletionOffered());
+    EXPECT_EQ(state->gameplayDeletionUnavailableText(), QString());
+
+    NakamaServiceOptions o = loopbackSessionOptions(server, preferences, channels, clock, std::chrono::milliseconds(1000));
+    o.endpoint.clear();
+    SettingsLink::Parts offlineParts = parts();
+    offlineParts.session = std::make_shared<NakamaService>(
+        std::make_shared<DeviceIdService>(preferences, RandomSource::secure()), o);
+    offlineParts.contentSync = std::make_shared<ContentSyncService>(offlineParts.session, ContentSyncOptions{
+        .preferences = preferences, .clock = clock, .cacheFolder = folder.path() + QStringLiteral("/offline")});
+    SettingsLink offlineLink(offlineParts);
+    SettingsScreenState offline;
+    offline.setDeps(page.deps(&offlineLink));
+    offline.setProperty("snackBars", QVariant::fromValue(&snacks));
+    offline.start();
+    EXPECT_FALSE(offline.gameplayDeletionOffered());
+    EXPECT_EQ(offline.gameplayDeletionUnavailableText(),
+              QStringLiteral("Deleting gameplay data needs a connection to the game server, and this version of "
+                             "Tamsel isn\u2019t connected to one."));
+    preferences->setString(QStringLiteral("lb_opted_in_v1"), QStringLiteral("1"));
+    offline.deleteGameplayData();
+    EXPECT_FALSE(offline.deleting());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(snacks.isShowing());
+    EXPECT_EQ(content.calls(kDelete), 0);
+    EXPECT_TRUE(preferences->getString(QStringLiteral("lb_opted_in_v1")).has_value());
+
+    // Without the settings link at all, nothing is offered either.
+    SettingsScreenState bare;
+    bare.setDeps(page.deps());
+    EXPECT_FALSE(bare.gameplayDeletionOffered());
+}
+
 TEST_F(SettingsStateTest, LeavingThePageDuringADeletionStillCleansTheDevice)
 {
     preferences->setString(QStringLiteral("lb_opted_in_v1"), QStringLiteral("1"));

@@ -2,10 +2,12 @@
 // "current" light and "earth" dark; the mode segments, palette chips and
 // switches change what the app uses and what it stores; the links reach the
 // URL launcher or say where to go; "View all sources" opens its page; a
-// gameplay-data deletion without a server says it failed.
+// gameplay-data deletion the server refuses says it failed, and a build
+// without a game server offers none and says why.
 #include "channel_names.h"
 #include "message_channel.h"
 #include "services/shell/feedback_service.h"
+#include "support/fake_game_server.h"
 #include "support/focus_walk.h"
 #include "support/screen_host.h"
 
@@ -23,7 +25,8 @@ struct SettingsHost : ScreenHost {
     QStringList launched;
     bool opens = true;
 
-    explicit SettingsHost(QSize size) : ScreenHost(size)
+    explicit SettingsHost(QSize size, const std::function<void(AppServices::RootOptions &)> &adjust = {})
+        : ScreenHost(size, adjust)
     {
         harness.channels().setHandler(QString::fromLatin1(Channels::urlLauncher),
                                       [this](QString, QVariant arguments) -> QCoro::Task<QVariant> {
@@ -42,6 +45,17 @@ struct SettingsHost : ScreenHost {
     }
 };
 
+// The session reaches `server` (a loopback game server).
+std::function<void(AppServices::RootOptions &)> servedBy(FakeGameServer &server)
+{
+    return [&server](AppServices::RootOptions &options) {
+        options.session.endpoint = server.endpoint();
+        options.session.serverKey = server.serverKey();
+        options.session.allowPlainLoopback = true;
+        options.session.requestTimeout = std::chrono::milliseconds(5000);
+    };
+}
+
 } // namespace
 
 TEST(SettingsScreen, ThePageIsPicturedWhole)
@@ -49,7 +63,8 @@ TEST(SettingsScreen, ThePageIsPicturedWhole)
     SettingsHost host(QSize(480, 1900));
     ASSERT_TRUE(host.open()) << host.warnings().toStdString();
     EXPECT_NE(host.find(QStringLiteral("settingsModes")), nullptr);
-    EXPECT_NE(host.find(QStringLiteral("settingsDeleteGameplay")), nullptr);
+    // No game server here: the section says why nothing is offered.
+    EXPECT_NE(host.find(QStringLiteral("settingsDeleteGameplayUnavailable")), nullptr);
     EXPECT_TRUE(host.text(QStringLiteral("settingsVersion")).startsWith(QStringLiteral("Tamsel v")));
     // The account service has loaded no state here (no start-up tasks
     // run), so the section says sign-in is not available.
@@ -130,10 +145,16 @@ TEST(SettingsScreen, LinksOpenOutsideOrSayWhereToGo)
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }
 
-TEST(SettingsScreen, DeletionAsksFirstAndSaysWhenTheServerCannotBeReached)
+TEST(SettingsScreen, DeletionAsksFirstAndSaysWhenTheServerRefuses)
 {
-    SettingsHost host(QSize(480, 900));
+    const auto clock = Clock::system();
+    FakeGameServer server{clock};
+    server.setRpc(QStringLiteral("tamsel_privacy_delete"), [](const FakeGameServer::RpcCall &) {
+        return FakeGameServer::RpcReply::error(14, QStringLiteral("unavailable"));
+    });
+    SettingsHost host(QSize(480, 900), servedBy(server));
     ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    EXPECT_EQ(host.find(QStringLiteral("settingsDeleteGameplayUnavailable")), nullptr);
 
     ASSERT_TRUE(host.clicks.click(QStringLiteral("settingsDeleteGameplay")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("deleteGameplayCancel")), nullptr);
@@ -142,12 +163,28 @@ TEST(SettingsScreen, DeletionAsksFirstAndSaysWhenTheServerCannotBeReached)
     ASSERT_TRUE(spinUntil([&] { return !host.find(QStringLiteral("deleteGameplayCancel")); }));
     EXPECT_EQ(host.find(QStringLiteral("snackBar")), nullptr);
 
-    // No game server in this configuration: the request fails.
+    // The server refuses: the request fails.
     ASSERT_TRUE(host.clicks.click(QStringLiteral("settingsDeleteGameplay")));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("deleteGameplayConfirm")));
     EXPECT_EQ(host.snack(), QStringLiteral("Could not delete server data. Please try again."));
     EXPECT_EQ(host.text(QStringLiteral("settingsDeleteGameplay")), QStringLiteral("Delete gameplay data"));
     EXPECT_TRUE(host.find(QStringLiteral("settingsDeleteGameplay"))->isEnabled());
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// The default build names no game server: "Delete gameplay data" is not
+// offered, and the section says why instead.
+TEST(SettingsScreen, WithoutAGameServerDeletionIsNotOfferedAndSaysWhy)
+{
+    SettingsHost host(QSize(480, 1900));
+    ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("settingsDeleteGameplayUnavailable")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("settingsDeleteGameplayUnavailable")),
+              QStringLiteral("Deleting gameplay data needs a connection to the game server, and this version of "
+                             "Tamsel isn\u2019t connected to one."));
+    EXPECT_EQ(host.find(QStringLiteral("settingsDeleteGameplay")), nullptr);
+    EXPECT_EQ(host.find(QStringLiteral("snackBar")), nullptr);
+    host.pictures(QStringLiteral("settings_offline"));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }
 
@@ -238,7 +275,8 @@ TEST(SettingsScreen, ScreenReaderActionsApplyAndStore)
 // Each link and button does what a click does on the press action, once.
 TEST(SettingsScreen, PressActionOfLinksAndButtons)
 {
-    SettingsHost host(QSize(480, 900));
+    FakeGameServer server{Clock::system()};
+    SettingsHost host(QSize(480, 900), servedBy(server));
     ASSERT_TRUE(host.open()) << host.warnings().toStdString();
     act(host, "settingsTerms");
     ASSERT_TRUE(spinUntil([&] { return host.launched.size() == 1; }));

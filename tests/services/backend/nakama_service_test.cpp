@@ -793,9 +793,13 @@ TEST_F(NakamaServiceTest, EndpointSettingIsChecked)
             EXPECT_EQ(e.message(), QStringLiteral("The Nakama endpoint build setting is invalid."));
         }
         EXPECT_EQ(accepted, c.accepted);
+        // The screens ask the same question without a call.
+        EXPECT_EQ(configured.serverConfigured(), c.accepted);
     }
     auto o = options();
     o.serverKey = QStringLiteral("defaultkey");
     NakamaService badKey(deviceIds, o);
+    EXPECT_FALSE(badKey.serverConfigured()) << "a usable endpoint is not enough without its key";
     EXPECT_TRUE(failsWith<NakamaConfigurationException>(failureOf(badKey.ensureGuestSession())));
+    EXPECT_TRUE(NakamaService(deviceIds, options()).serverConfigured()) << "the loopback server of the tests";
 }

@@ -49,10 +49,11 @@ struct VoteServer {
     QStringList launched;
     bool mailOpens = true;
 
-    VoteServer()
+    // `configured` false: a build that names no game server.
+    explicit VoteServer(bool configured = true)
     {
         NakamaServiceOptions o;
-        o.endpoint = server.endpoint();
+        o.endpoint = configured ? server.endpoint() : QString();
         o.serverKey = server.serverKey();
         o.allowPlainLoopback = true;
         o.requestTimeout = std::chrono::milliseconds(2000);
@@ -205,6 +206,41 @@ TEST(QuestionFeedbackRow, OneVoteAtATimeAndLateAnswersStayWithTheirQuestion)
     EXPECT_EQ(row->shown(), Shown::Thumbs);
     EXPECT_FALSE(row->confirmed());
     EXPECT_EQ(row->statusText(), QString());
+}
+
+// With no game server in the build a vote could never be sent: the row
+// offers no thumbs, says nothing, and a vote asked for anyway sends and
+// stores nothing.
+TEST(QuestionFeedbackRow, WithoutAGameServerNoThumbsAreOffered)
+{
+    VoteServer votes(false);
+    auto row = votes.row(12);
+    EXPECT_FALSE(row->offered());
+    EXPECT_EQ(row->shown(), Shown::Nothing);
+    waitForTask(row->_vote(QStringLiteral("up")));
+    EXPECT_EQ(row->shown(), Shown::Nothing);
+    EXPECT_FALSE(row->sending());
+    EXPECT_FALSE(row->failed());
+    EXPECT_EQ(row->statusText(), QString());
+    EXPECT_TRUE(votes.stored().isEmpty());
+    EXPECT_EQ(votes.content.calls(kFeedbackRpc), 0);
+
+    // On screen the row takes no room and holds no thumb to press.
+    QmlHarness harness(QSize(420, 200));
+    harness.services().locator().provide<QuestionFeedbackLink>(votes.link, false);
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Rectangle { color: TamselTheme.tms.background\n"
+                                   "  QuestionFeedbackRow { objectName: \"row\"; width: parent.width; questionId: 21 } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    auto *item = harness.find<QQuickItem>(QStringLiteral("row"));
+    auto *state = item->findChild<QuestionFeedbackRowState *>(QStringLiteral("feedbackRowState"));
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return state->voted() == QuestionFeedbackRowState::Voted::no; }));
+    EXPECT_EQ(state->shown(), Shown::Nothing);
+    EXPECT_EQ(item->height(), 0);
+    QQuickItem *thumb = item->findChild<QQuickItem *>(QStringLiteral("thumbUp"));
+    EXPECT_TRUE(!thumb || !thumb->isVisible());
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
 TEST(QuestionFeedbackRow, AnUnreadableStoreCountsAsNotVoted)

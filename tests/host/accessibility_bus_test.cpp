@@ -292,7 +292,7 @@ TEST(AccessibilityBus, TheSettingsPage)
     const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, sound); });
     ASSERT_TRUE(has(page, sound)) << qPrintable(page);
     // What the first screen of the page holds (the rest lies below the fold).
-    for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
+    for (const char *line : {"heading \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
                              "radio button \"System\" [checked]", "radio button \"Dark\" []",
                              "radio button \"Light\" []", "heading \"Color theme\" []",
                              "radio button \"Fresh\" [checked]", "radio button \"Earth\" []", "heading \"Feedback\" []",
@@ -324,7 +324,7 @@ TEST(AccessibilityBus, TheStatisticsPage)
     const QString page = tamsel.treeWhen([&](const QString &t) { return has(t, questions); });
     ASSERT_TRUE(has(page, questions)) << qPrintable(page);
     // The first screen of the page: the title card and the four numbers.
-    for (const char *line : {"label \"Your Stats\" []", "heading \"Curious Sprout\" []",
+    for (const char *line : {"heading \"Your Stats\" []", "heading \"Curious Sprout\" []",
                              "label \"Curious Sprout  →  Seedling Scholar\" []", "progress bar \"0 / 25 correct to next rank\" []",
                              "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
                              "label \"Best Streak: 0 days\" []"})

@@ -2,7 +2,8 @@
 // alone, in the shipped build that reaches no game server: the tab's
 // headings and buttons, the board's failure with its retry, the forum entry
 // opening the forum; the referrals page's headline, what it says of sign-in and
-// the code field, each found and pressed as a screen reader user does.
+// the code field with its hint and count, each found and pressed as a screen
+// reader user does.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
 #include "support/test_util.h"
@@ -91,6 +92,10 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Three invitations, shared curiosity\" []"))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Have an invitation code?\" []"))) << qPrintable(tree);
     EXPECT_TRUE(shows(tree, QStringLiteral("text \"Invitation code\" [editable"))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Referrals\" []"))) << qPrintable(tree);
+    // The field's hint and count are read with it.
+    EXPECT_EQ(tamsel.description(QStringLiteral("text"), QStringLiteral("Invitation code")),
+              QStringLiteral("Paste the 64-character code. Accepting always needs your confirmation. 0 of 64 characters"));
     // This build offers no account sign-in, and the page says so.
     EXPECT_TRUE(has(tree, QStringLiteral("label \"Referrals are not available on this device.\" []"))) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));

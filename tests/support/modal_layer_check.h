@@ -115,12 +115,13 @@ inline QStringList faults(const Layer &layer)
         return {QStringLiteral("no opener")};
     opener->forceActiveFocus(Qt::TabFocusReason);
     FocusWalk::key(window, Qt::Key_Space);
-    QObject *popup = nullptr;
+    // Guarded: a layer whose page leaves with it goes away.
+    QPointer<QObject> popup;
     if (!spinUntil([&] { return isOpen(popup = layer.popup()); }))
         return {QStringLiteral("Space on the opener opens nothing")};
     if (!spinUntil([&] { return inside(popup, window->activeFocusItem()); }))
         found << QStringLiteral("focus stays on %1 when the layer opens by a key").arg(focusedName());
-    QQuickItem *first = window->activeFocusItem();
+    QPointer<QQuickItem> first = window->activeFocusItem();
     found << round(window, popup, Qt::Key_Tab, Qt::NoModifier);
     found << round(window, popup, Qt::Key_Backtab, Qt::ShiftModifier);
 

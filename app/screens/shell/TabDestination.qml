@@ -22,10 +22,8 @@ TabButton {
     // The streak is read out on the unselected icon.
     Accessible.description: showsBadge && !isSelected ? streakLabel : ""
     Accessible.selected: isSelected
-    // A page tab offers no press action of its own; screen readers switch
-    // tabs through it. Found by name: a handler on Accessible would list
-    // "Press" a second time.
-    function accessiblePressAction() { destination.clicked() }
+    // A page tab offers no press action of its own; screen readers switch tabs through it.
+    Accessible.onPressAction: destination.clicked()
     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) destination.clicked() }
     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) destination.clicked() }
 

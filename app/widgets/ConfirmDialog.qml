@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // A dialog in the middle of the window: its title (the dialog's name and a

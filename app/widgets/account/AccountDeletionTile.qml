@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The deletion controls of a signed-in account: "Finish deletion" while a

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // Tells the player, once, that the saved progress could not be read: where

@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Tamsel
 
-// A modal sheet that rises from the bottom of the window. It is a dialog:
-// named by `title`, focus moves to its first control when it opens, Tab stays
-// inside it, Escape closes it, and focus goes back to what opened it.
-Popup {
+// A modal sheet that rises from the bottom of the window. It is a dialog
+// named by `title`, and modal as every layer is (ModalLayer): focus moves in
+// when it opens, Tab stays inside, Escape or a press outside closes it, and
+// focus goes back to what opened it.
+ModalLayer {
     id: popup
     default property alias content: surface.content
     // The dialog's name for a screen reader.
@@ -18,58 +18,23 @@ Popup {
         Accessible.role: Accessible.Dialog
         Accessible.name: popup.title
     }
-    // What had focus when the sheet opened; it gets it back on close.
-    property Item opener: null
-    // How the opener got its focus: a control reached by Tab shows its ring
-    // again when focus comes back.
-    property int openerReason: Qt.PopupFocusReason
 
-    parent: T.Overlay.overlay
     width: parent ? Math.min(parent.width, TamselTheme.metrics.sheetMaxWidth) : 400
     // Bound, not left to the popup: an open popup keeps the height it opened
     // with when its content grows later (texts that arrive after the request).
     height: implicitHeight
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
-    modal: true
-    dim: true
-    focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    T.Overlay.modal: Rectangle { color: TamselTheme.tms.scrim }
     background: Item {}
     contentItem: popup.sheet
 
-    onAboutToShow: {
-        const window = popup.parent ? popup.parent.Window.window : null
-        popup.opener = window ? window.activeFocusItem : null
-        const control = popup.opener as T.Control
-        popup.openerReason = control ? control.focusReason : Qt.PopupFocusReason
-    }
     onOpened: {
         // The rise leaves y where it ended; a sheet whose text wraps taller
         // after that must still sit on the window's bottom edge.
         popup.y = Qt.binding(() => popup.parent ? popup.parent.height - popup.height : 0)
-        const first = surface.nextItemInFocusChain(true)
-        if (first && popup.contains(first))
-            first.forceActiveFocus(Qt.TabFocusReason)
-        else
-            surface.forceActiveFocus(Qt.PopupFocusReason)
-    }
-    onClosed: {
-        if (popup.opener && popup.opener.visible)
-            popup.opener.forceActiveFocus(popup.openerReason)
-        popup.opener = null
-    }
-
-    // True when `item` stands inside the sheet.
-    function contains(item) {
-        for (let p = item; p; p = p.parent) {
-            if (p === surface)
-                return true
-        }
-        return false
     }
 
     enter: Transition {

@@ -40,7 +40,11 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.focusable: interactive && enabled
     Accessible.focused: activeFocus
-    Accessible.onPressAction: surface.press()
+    // The screen reader's press, found by name: a handler on Accessible
+    // would list "Press" a second time. A surface read as a radio button or
+    // check box (a choice) toggles by pressing too.
+    function accessiblePressAction() { surface.press() }
+    function accessibleToggleAction() { surface.press() }
 
     onActiveFocusChanged: if (!activeFocus) keyHeld = false
     Keys.onPressed: (event) => {

@@ -25,11 +25,15 @@ Rectangle {
             onClicked: bar.backClicked()
         }
         TamselText {
+            objectName: "appBarTitle"
             role: TamselText.Title
             text: bar.title
             color: TamselTheme.tms.text
             anchors.verticalCenter: parent.verticalCenter
             elide: Text.ElideRight
+            // The page's title: a screen reader lists it among the headings.
+            Accessible.role: Accessible.Heading
+            Accessible.ignored: bar.title === ""
         }
     }
     Row {

@@ -40,7 +40,9 @@ Button {
     }
     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) control.activate() }
     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) control.activate() }
-    Accessible.onPressAction: control.activate()
+    // The screen reader's press, found by name: a handler on Accessible
+    // would list "Press" a second time.
+    function accessiblePressAction() { control.activate() }
 
     // The caption is centred in whatever width the button is given.
     contentItem: Item {

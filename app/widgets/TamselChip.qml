@@ -30,7 +30,8 @@ AbstractButton {
     }
     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
-    Accessible.onPressAction: chip.activate()
+    // Found by name: a handler on Accessible would list "Press" a second time.
+    function accessiblePressAction() { chip.activate() }
     leftPadding: TamselTheme.metrics.paddingChipX
     rightPadding: TamselTheme.metrics.paddingChipX
     topPadding: TamselTheme.metrics.paddingChipY

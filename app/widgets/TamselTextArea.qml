@@ -30,7 +30,9 @@ FocusScope {
     property alias counterItem: counter
     readonly property string counterText: counterLimit >= 0 ? area.length + "/" + counterLimit : ""
     readonly property string spokenCount: counterLimit >= 0 ? area.length + " of " + counterLimit + " characters" : ""
+    readonly property string spokenDescription: joined(joined(errorText, hint), spokenCount)
     signal edited(string text)
+    onSpokenDescriptionChanged: area.Accessible.description = spokenDescription
 
     function joined(first, second) {
         return first === "" ? second : second === "" ? first : first + " " + second
@@ -83,7 +85,14 @@ FocusScope {
                     background: null
                     activeFocusOnTab: true
                     Accessible.name: field.label !== "" ? field.label : field.placeholder
-                    Accessible.description: field.joined(field.joined(field.errorText, field.hint), field.spokenCount)
+                    // Set, not bound: Qt's text area writes its placeholder
+                    // text over the description when a screen reader
+                    // connects, and that must not stand.
+                    Accessible.onDescriptionChanged: {
+                        if (Accessible.description !== field.spokenDescription)
+                            Accessible.description = field.spokenDescription
+                    }
+                    Component.onCompleted: Accessible.description = field.spokenDescription
                     // A one-line field takes Enter as nothing, not as a new line.
                     Keys.onReturnPressed: (event) => { event.accepted = field.maximumLines === 1 }
                     Keys.onEnterPressed: (event) => { event.accepted = field.maximumLines === 1 }

@@ -17,6 +17,8 @@ TextField {
     // The count shown against this limit; -1 shows none. The field does not
     // cut what is typed at it (a screen's filter may drop characters first).
     property int counterLimit: -1
+    // Said to a screen reader after the hint, not shown.
+    property string spokenNote
     property string iconName
     property real iconSize: TamselTheme.metrics.iconSize - 4
     property color fill: TamselTheme.tms.surface
@@ -30,6 +32,7 @@ TextField {
     readonly property string counterText: counterLimit >= 0 ? length + "/" + counterLimit : ""
     readonly property string spokenCount: counterLimit >= 0 ? length + " of " + counterLimit + " characters" : ""
     readonly property bool footerShown: errorText !== "" || hint !== "" || counterLimit >= 0
+    readonly property string spokenDescription: joined(joined(joined(errorText, hint), spokenNote), spokenCount)
 
     topInset: label !== "" ? labelText.height + spacing : 0
     bottomInset: footerShown ? footer.height + spacing : 0
@@ -42,7 +45,14 @@ TextField {
     font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
     selectByMouse: true
     Accessible.name: label !== "" ? label : placeholderText
-    Accessible.description: joined(joined(errorText, hint), spokenCount)
+    // Set, not bound: Qt's field writes its placeholder text over the
+    // description when a screen reader connects, and that must not stand.
+    onSpokenDescriptionChanged: Accessible.description = spokenDescription
+    Accessible.onDescriptionChanged: {
+        if (Accessible.description !== spokenDescription)
+            Accessible.description = spokenDescription
+    }
+    Component.onCompleted: Accessible.description = spokenDescription
 
     function joined(first, second) {
         return first === "" ? second : second === "" ? first : first + " " + second

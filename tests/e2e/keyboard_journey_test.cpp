@@ -1,16 +1,20 @@
 // The real app by keyboard alone: past the welcome, a category's length
 // picker opened and closed, the You tab, the statistics page scrolled by
-// keys, and settings changed with Space and Enter; pictured on the way.
+// keys, settings changed with Space and Enter, and the "Delete gameplay
+// data?" dialog holding the keys while the page behind takes none;
+// pictured on the way.
 #include "support/app_harness.h"
 
 #include "composition/app_services.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/tab_controller_service.h"
 #include "support/focus_walk.h"
+#include "support/modal_layer_check.h"
 #include "support/test_util.h"
 #include "theme/theme_provider.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,21 @@ TEST(KeyboardJourney, HomeYouStatisticsAndSettingsByKeys)
     key(window, Qt::Key_Space);
     EXPECT_TRUE(spinUntil([&] { return !feedback->hapticsEnabled(); }));
     app.screenshot(QStringLiteral("keyboard_settings_haptics"));
+
+    // The dialog holds the keys: the mode behind never changes, the page
+    // never leaves, and Escape closes the dialog alone.
+    QSignalSpy themeChanges(theme.get(), &ThemeProvider::choiceChanged);
+    ASSERT_TRUE(tabTo(window, QStringLiteral("settingsDeleteGameplay")));
+    ModalLayerCheck::Layer dialog{
+        window, [&] { return app.find(QStringLiteral("settingsDeleteGameplay")); },
+        [&] { return ModalLayerCheck::findLayer(window, QStringLiteral("deleteGameplayDialog")); },
+        [&] { return app.find(QStringLiteral("settingsMode_System")); },
+        [&] { return int(themeChanges.size()) + (app.find(QStringLiteral("you_settings_page")) ? 0 : 1000); }};
+    const QStringList faults = ModalLayerCheck::faults(dialog);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(theme->mode(), ThemeMode::dark);
+    ASSERT_NE(app.find(QStringLiteral("you_settings_page")), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return focusedName(window) == QStringLiteral("settingsDeleteGameplay"); }));
     ASSERT_TRUE(tabTo(window, QStringLiteral("settingsSupport")));
     QQuickItem *list = app.find(QStringLiteral("settingsList"));
     EXPECT_TRUE(spinUntil([&] { return list->property("contentY").toReal() > 0; }))

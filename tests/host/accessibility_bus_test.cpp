@@ -317,7 +317,7 @@ TEST(AccessibilityBus, TheSettingsPage)
     const QString sound = QStringLiteral("check box \"Sound Effects\" [checked]");
     // What the first screen of the page holds (the rest lies below the fold).
     QList<TreePiece> firstScreen = {onScreen(sound)};
-    for (const char *line : {"label \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
+    for (const char *line : {"heading \"Settings\" []", "push button \"Back\" []", "heading \"Appearance\" []",
                              "radio button \"System\" [checked]", "radio button \"Dark\" []",
                              "radio button \"Light\" []", "heading \"Color theme\" []",
                              "radio button \"Fresh\" [checked]", "radio button \"Earth\" []", "heading \"Feedback\" []",
@@ -351,7 +351,7 @@ TEST(AccessibilityBus, TheStatisticsPage)
     const QString questions = QStringLiteral("label \"Questions: 0\" []");
     // The first screen of the page: the title card and the four numbers.
     QList<TreePiece> firstScreen = {onScreen(questions)};
-    for (const char *line : {"label \"Your Stats\" []", "heading \"Curious Sprout\" []",
+    for (const char *line : {"heading \"Your Stats\" []", "heading \"Curious Sprout\" []",
                              "label \"Curious Sprout  →  Seedling Scholar\" []", "progress bar \"0 / 25 correct to next rank\" []",
                              "label \"Accuracy: --\" []", "label \"Current Streak: 0 days\" []",
                              "label \"Best Streak: 0 days\" []"})

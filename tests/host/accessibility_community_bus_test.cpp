@@ -2,7 +2,8 @@
 // alone, in the shipped build that reaches no game server: the tab's
 // headings and buttons, the board's failure with its retry, the forum entry
 // opening the forum; the referrals page's headline, what it says of sign-in and
-// the code field, each found and pressed as a screen reader user does.
+// the code field with its hint and count, each found and pressed as a screen
+// reader user does.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
 #include "support/test_util.h"
@@ -95,11 +96,15 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
         TreePiece::line(QStringLiteral("heading \"Three invitations, shared curiosity\" []")),
         TreePiece::line(QStringLiteral("heading \"Have an invitation code?\" []")),
         TreePiece::starting(QStringLiteral("text \"Invitation code\" [editable")),
+        TreePiece::line(QStringLiteral("heading \"Referrals\" []")),
         // This build offers no account sign-in, and the page says so.
         TreePiece::line(QStringLiteral("label \"Referrals are not available on this device.\" []")),
     };
     tree = tamsel.treeWithAll(referrals, 15000);
     EXPECT_EQ(missingPieces(tree, referrals), QStringList()) << qPrintable(tree);
+    // The field's hint and count are read with it.
+    EXPECT_EQ(tamsel.description(QStringLiteral("text"), QStringLiteral("Invitation code")),
+              QStringLiteral("Paste the 64-character code. Accepting always needs your confirmation. 0 of 64 characters"));
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
     tree = tamsel.treeWhen([](const QString &t) { return shows(t, QStringLiteral("push button \"Referrals\"")); });
     EXPECT_TRUE(shows(tree, QStringLiteral("push button \"Referrals\""))) << qPrintable(tree);

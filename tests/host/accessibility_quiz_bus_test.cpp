@@ -2,9 +2,9 @@
 // the accessibility bus by actions alone (run under
 // run-with-accessibility-bus.sh): the intro quiz from the welcome screen,
 // every question kind answered by its objects' actions (a ranking reordered
-// by "Move up"/"Move down"), the verdict read from the tree after each
-// answer, the sheet as a named dialog; then quizzes from the home screen
-// until every kind has been played.
+// by "Move up"/"Move down", a slider set through its value), the verdict
+// read from the tree after each answer, the sheet as a named dialog; then
+// quizzes from the home screen until every kind has been played.
 #include "support/accessibility_tree.h"
 
 #include <QRegularExpression>
@@ -116,6 +116,7 @@ struct Player {
     AccessibleTamsel &tamsel;
     QSet<QString> kinds;
     bool rankMoved = false;
+    int sliderSets = 0;
 
     QString waitFor(const std::function<bool(const QString &)> &done) { return tamsel.treeWhen(done); }
 
@@ -171,6 +172,9 @@ struct Player {
             const QString first = rows.first();
             const QString label = first.mid(first.indexOf(QStringLiteral(". ")) + 2);
             EXPECT_EQ(tamsel.actions(QStringLiteral("list item"), first), QStringList{QStringLiteral("Move down")});
+            // The row tells its keyboard way too.
+            EXPECT_TRUE(tamsel.description(QStringLiteral("list item"), first).startsWith(QStringLiteral("Ctrl+Up or Ctrl+Down moves it")))
+                << qPrintable(tamsel.description(QStringLiteral("list item"), first));
             EXPECT_EQ(tamsel.actions(QStringLiteral("list item"), rows[1]),
                       QStringList({QStringLiteral("Move up"), QStringLiteral("Move down")}));
             ASSERT_TRUE(tamsel.act(QStringLiteral("list item"), first, QStringLiteral("Move down")));
@@ -181,12 +185,24 @@ struct Player {
             const QString back = waitFor([&](const QString &t) { return namesOf(t, QStringLiteral("list item")).contains(first); });
             ASSERT_TRUE(namesOf(back, QStringLiteral("list item")).contains(first)) << qPrintable(back);
             rankMoved = true;
+            // A button lists each of its actions once.
+            EXPECT_EQ(tamsel.actions(kButton, QStringLiteral("Reveal answer")),
+                      QStringList({QStringLiteral("Press"), QStringLiteral("SetFocus")}));
             ASSERT_TRUE(tamsel.press(kButton, QStringLiteral("Reveal answer")));
         } else if (kind == QStringLiteral("slider")) {
             const QStringList sliders = namesOf(tree, QStringLiteral("slider"));
             ASSERT_EQ(sliders.size(), 1) << qPrintable(tree);
             EXPECT_TRUE(has(tree, QStringLiteral("push button \"Move the slider first\" []"))) << qPrintable(tree);
-            ASSERT_TRUE(tamsel.act(QStringLiteral("slider"), sliders.first(), QStringLiteral("Increase")));
+            // Set through the value interface, as a screen reader does; every
+            // other slider is moved by "Increase" instead.
+            const QList<double> range = tamsel.value(QStringLiteral("slider"), sliders.first());
+            ASSERT_EQ(range.size(), 3) << qPrintable(sliders.first());
+            if (sliderSets++ % 2 == 0) {
+                const double quarter = range[0] + (range[2] - range[0]) / 4;
+                ASSERT_TRUE(tamsel.setValue(QStringLiteral("slider"), sliders.first(), quarter));
+            } else {
+                ASSERT_TRUE(tamsel.act(QStringLiteral("slider"), sliders.first(), QStringLiteral("Increase")));
+            }
             const QString lock = QStringLiteral("Lock it in →");
             const QString moved = waitFor([&](const QString &t) { return has(t, QStringLiteral("push button \"%1\" []").arg(lock)); });
             ASSERT_TRUE(has(moved, QStringLiteral("push button \"%1\" []").arg(lock))) << qPrintable(moved);

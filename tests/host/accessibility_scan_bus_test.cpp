@@ -1,7 +1,8 @@
 // The scan pages through the accessibility bus alone, opened from the scan
-// entry card: the typed entry offline, and against the loopback services a
-// label photo to its verdict and a fridge photo to its foods and recipes,
-// each step by the actions a screen reader user runs.
+// entry card: the typed entry offline (its field read with its count), and
+// against the loopback services a label photo to its verdict and a fridge
+// photo to its foods and recipes, each step by the actions a screen reader
+// user runs.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
 
@@ -34,6 +35,9 @@ TEST(AccessibilityScanBus, TheTypedEntryOpensTheLabelPageOnItsField)
     };
     tree = tamsel.treeWithAll(label);
     EXPECT_EQ(missingPieces(tree, label), QStringList()) << qPrintable(tree);
+    // The count the field shows is read with it.
+    EXPECT_EQ(tamsel.description(QStringLiteral("text"), QStringLiteral("Paste or type the ingredient list")),
+              QStringLiteral("0 of 8000 characters"));
 }
 
 TEST(AccessibilityScanBus, ALabelAndAFridgePhotoAreReadByActionsAlone)

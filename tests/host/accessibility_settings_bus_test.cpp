@@ -1,6 +1,8 @@
 // The settings page through the accessibility bus alone: a screen reader
 // user changes the switches, the theme mode and the palette with their
-// actions, each once, and finds them so after the program starts again.
+// actions, each once, and finds them so after the program starts again; the
+// "Delete gameplay data?" dialog takes the focus and gives it back; the page
+// titles are headings and the links say where they lead.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
 
@@ -38,6 +40,7 @@ QString openSettings(AccessibleTamsel &tamsel)
         return you;
     const QString row = QStringLiteral("push button \"Account and settings\" []");
     const QString tab = tamsel.treeWhen([&](const QString &t) { return has(t, row); });
+    EXPECT_TRUE(has(tab, QStringLiteral("heading \"You\" []"))) << qPrintable(tab);
     if (!tamsel.press(QStringLiteral("push button"), QStringLiteral("Account and settings")))
         return tab;
     return tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("check box \"Haptics\"")); });
@@ -93,4 +96,43 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
     tree = tamsel.treeWithAll(kept, 15000);
     EXPECT_EQ(missingPieces(tree, kept), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_EQ(count(tree, QStringLiteral("radio button"), QStringLiteral("checked")), 2) << qPrintable(tree);
+}
+
+TEST(AccessibilitySettingsBus, TheDeletionDialogTakesTheFocusAndGivesItBack)
+{
+    AccessibleTamsel tamsel;
+    ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
+    ASSERT_TRUE(tamsel.start());
+    QString tree = openSettings(tamsel);
+    ASSERT_TRUE(has(tree, QStringLiteral("heading \"Settings\" []"))) << qPrintable(tree) << tamsel.output().constData();
+    // Where the links lead.
+    EXPECT_EQ(tamsel.description(QStringLiteral("push button"), QStringLiteral("Privacy Policy")),
+              QStringLiteral("Opens in your browser"));
+    EXPECT_EQ(tamsel.description(QStringLiteral("push button"), QStringLiteral("Contact support")),
+              QStringLiteral("Opens your email app"));
+
+    const QString opener = QStringLiteral("Delete gameplay data");
+    // Each action once.
+    EXPECT_EQ(tamsel.actions(QStringLiteral("push button"), opener),
+              QStringList({QStringLiteral("Press"), QStringLiteral("SetFocus")}));
+    ASSERT_TRUE(tamsel.act(QStringLiteral("push button"), opener, QStringLiteral("SetFocus")));
+    tree = tamsel.treeWhen([&](const QString &t) { return has(t, QStringLiteral("push button \"%1\" [focused]").arg(opener)); });
+    ASSERT_TRUE(has(tree, QStringLiteral("push button \"%1\" [focused]").arg(opener))) << qPrintable(tree);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), opener));
+    const QString cancel = QStringLiteral("push button \"Cancel\" [focused]");
+    tree = tamsel.treeWhen([&](const QString &t) { return has(t, cancel); }, 15000);
+    EXPECT_TRUE(has(tree, QStringLiteral("dialog \"Delete gameplay data?\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Delete gameplay data?\" []"))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, cancel)) << "focus moved into the dialog\n" << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"Delete server data\" []"))) << qPrintable(tree);
+
+    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Cancel")));
+    tree = tamsel.treeWhen([&](const QString &t) {
+        return !t.contains(QStringLiteral("dialog \"Delete gameplay data?\""))
+               && has(t, QStringLiteral("push button \"%1\" [focused]").arg(opener));
+    }, 15000);
+    EXPECT_FALSE(tree.contains(QStringLiteral("dialog \"Delete gameplay data?\""))) << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("push button \"%1\" [focused]").arg(opener))) << "focus came back\n" << qPrintable(tree);
+    EXPECT_TRUE(has(tree, QStringLiteral("heading \"Settings\" []"))) << "the page stays\n" << qPrintable(tree);
 }

@@ -253,6 +253,32 @@ QStringList AccessibleTamsel::actions(const QString &role, const QString &name) 
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString AccessibleTamsel::description(const QString &role, const QString &name) const
+{
+    return read({kAppName, role, name, QStringLiteral("?description")}).value_or(QString()).trimmed();
+}
+
+QList<double> AccessibleTamsel::value(const QString &role, const QString &name) const
+{
+    QList<double> numbers;
+    const QStringList words = read({kAppName, role, name, QStringLiteral("?value")})
+                                  .value_or(QString())
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        bool ok = false;
+        const double number = word.toDouble(&ok);
+        if (!ok)
+            return {};
+        numbers << number;
+    }
+    return numbers.size() == 3 ? numbers : QList<double>();
+}
+
+bool AccessibleTamsel::setValue(const QString &role, const QString &name, double value) const
+{
+    return actOnce({kAppName, role, name, QLatin1Char('=') + QString::number(value, 'g', 17)});
+}
+
 QByteArray AccessibleTamsel::output()
 {
     m_output += m_process.readAll();

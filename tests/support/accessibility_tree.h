@@ -92,6 +92,14 @@ public:
     bool act(const QString &role, const QString &name, const QString &action) const;
     // The names of that object's actions, as a screen reader lists them.
     QStringList actions(const QString &role, const QString &name) const;
+    // What a screen reader reads after that object's name: its description.
+    QString description(const QString &role, const QString &name) const;
+    // That object's minimum, value and maximum through its value interface;
+    // empty when it has none.
+    QList<double> value(const QString &role, const QString &name) const;
+    // Sets that object's value through its value interface (a slider's), as
+    // a screen reader does; true when it was set.
+    bool setValue(const QString &role, const QString &name, double value) const;
     // Writes a line to the program's standard input: a test host's
     // commands to what it plays besides the app. True once written.
     bool tell(const QByteArray &line);

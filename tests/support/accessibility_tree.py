@@ -7,7 +7,12 @@ r"""Prints what a screen reader finds of one application on the AT-SPI bus.
                                               then print nothing
     accessibility_tree.py APP ROLE NAME ACTION
                                               run that object's action of this
-                                              name; "?" prints its action names
+                                              name; "?" prints its action names,
+                                              "?description" its description,
+                                              "?value" its minimum, value and
+                                              maximum,
+                                              "=NUMBER" sets its value through
+                                              the value interface
 
 One line per object, indented two spaces per level:
     role "name" [state state]
@@ -116,6 +121,22 @@ def main(argv):
             return 3
         if len(argv) == 5 and argv[4] == "?":
             print("\n".join(action_names(target)))
+            return 0
+        if len(argv) == 5 and argv[4] == "?description":
+            print(target.description or "")
+            return 0
+        if len(argv) == 5 and argv[4] == "?value":
+            try:
+                value = target.queryValue()
+            except NotImplementedError:
+                return 3
+            print("%r %r %r" % (value.minimumValue, value.currentValue, value.maximumValue))
+            return 0
+        if len(argv) == 5 and argv[4].startswith("="):
+            try:
+                target.queryValue().currentValue = float(argv[4][1:])
+            except NotImplementedError:
+                return 3
             return 0
         wanted = (argv[4].lower(),) if len(argv) == 5 else ("press", "click", "activate", "toggle")
         if not press(target, wanted):

@@ -63,54 +63,71 @@ struct Loaded {
 
 // Each field is one editable text to a screen reader: the label (or the
 // placeholder) names it, and its error, hint and count are its description.
-// Typing moves the count, shown and read alike.
+// Typing moves the count, shown and read alike. So also once a screen
+// reader has connected: Qt's fields then write their placeholder text over
+// the description (done here as Qt does it, on the Accessible object).
 TEST(TamselTextField, AScreenReaderReadsTheLabelHintAndCount)
 {
-    Loaded l;
-    ASSERT_TRUE(l.ok) << l.h.warnings().join('\n').toStdString();
-    struct Case {
-        const char *field;
-        const char *name;
-        const char *description;
-    } cases[] = {
-        {"code", "Invitation code", "Paste the code. 0 of 64 characters"},
-        {"city", "City", ""},
-        {"wrong", "Room code", "That room is closed. Six letters or digits"},
-        {"title", "Discussion title", "Give it a clear title. 0 of 8 characters"},
-        {"list", "Paste the list", "0 of 8000 characters"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.field);
-        QAccessibleInterface *a = accessibleOf(l.h, c.field);
-        ASSERT_NE(a, nullptr);
-        EXPECT_EQ(a->role(), QAccessible::EditableText);
-        EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(c.name));
-        EXPECT_EQ(a->text(QAccessible::Description), QString::fromLatin1(c.description));
-    }
+    for (const bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "a screen reader connected" : "no screen reader");
+        Loaded l;
+        ASSERT_TRUE(l.ok) << l.h.warnings().join('\n').toStdString();
+        if (connected) {
+            for (const char *name : {"code", "city", "wrong", "title", "list"}) {
+                QQuickItem *input = inputOf(l.h, name);
+                QObject *attached = nullptr;
+                for (QObject *child : input->children()) {
+                    if (child->inherits("QQuickAccessibleAttached"))
+                        attached = child;
+                }
+                ASSERT_NE(attached, nullptr) << name;
+                attached->setProperty("description", input->property("placeholderText"));
+            }
+        }
+        struct Case {
+            const char *field;
+            const char *name;
+            const char *description;
+        } cases[] = {
+            {"code", "Invitation code", "Paste the code. 0 of 64 characters"},
+            {"city", "City", ""},
+            {"wrong", "Room code", "That room is closed. Six letters or digits"},
+            {"title", "Discussion title", "Give it a clear title. 0 of 8 characters"},
+            {"list", "Paste the list", "0 of 8000 characters"},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.field);
+            QAccessibleInterface *a = accessibleOf(l.h, c.field);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->role(), QAccessible::EditableText);
+            EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(c.name));
+            EXPECT_EQ(a->text(QAccessible::Description), QString::fromLatin1(c.description));
+        }
 
-    struct Typed {
-        const char *field;
-        const char *text;
-        const char *shown;
-        const char *description;
-    } typed[] = {
-        {"code", "ab12", "4/64", "Paste the code. 4 of 64 characters"},
-        {"list", "tofu", "4/8000", "4 of 8000 characters"},
-    };
-    for (const Typed &t : typed) {
-        SCOPED_TRACE(t.field);
-        // Focus handed to the field as a whole lands where the text goes.
-        auto *field = l.h.find<QQuickItem>(QString::fromLatin1(t.field));
-        field->forceActiveFocus(Qt::TabFocusReason);
-        EXPECT_TRUE(inputOf(l.h, t.field)->hasActiveFocus());
-        type(l.h, QString::fromLatin1(t.text));
-        EXPECT_EQ(field->property("text").toString(), QString::fromLatin1(t.text));
-        auto *counter = field->property("counterItem").value<QQuickItem *>();
-        EXPECT_TRUE(counter->isVisible());
-        EXPECT_EQ(counter->property("text").toString(), QString::fromLatin1(t.shown));
-        EXPECT_EQ(accessibleOf(l.h, t.field)->text(QAccessible::Description), QString::fromLatin1(t.description));
+        struct Typed {
+            const char *field;
+            const char *text;
+            const char *shown;
+            const char *description;
+        } typed[] = {
+            {"code", "ab12", "4/64", "Paste the code. 4 of 64 characters"},
+            {"list", "tofu", "4/8000", "4 of 8000 characters"},
+        };
+        for (const Typed &t : typed) {
+            SCOPED_TRACE(t.field);
+            // Focus handed to the field as a whole lands where the text goes.
+            auto *field = l.h.find<QQuickItem>(QString::fromLatin1(t.field));
+            field->forceActiveFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(inputOf(l.h, t.field)->hasActiveFocus());
+            type(l.h, QString::fromLatin1(t.text));
+            EXPECT_EQ(field->property("text").toString(), QString::fromLatin1(t.text));
+            auto *counter = field->property("counterItem").value<QQuickItem *>();
+            EXPECT_TRUE(counter->isVisible());
+            EXPECT_EQ(counter->property("text").toString(), QString::fromLatin1(t.shown));
+            EXPECT_EQ(accessibleOf(l.h, t.field)->text(QAccessible::Description), QString::fromLatin1(t.description));
+        }
+        EXPECT_TRUE(l.h.warnings().isEmpty()) << l.h.warnings().join('\n').toStdString();
     }
-    EXPECT_TRUE(l.h.warnings().isEmpty()) << l.h.warnings().join('\n').toStdString();
 }
 
 // By keyboard: Tab walks the fields in order and on past the areas (it never

@@ -226,6 +226,7 @@ Rectangle {
                     variant: TamselButton.Outlined
                     iconName: "open_in_new"
                     text: story.linkLabel
+                    Accessible.description: "Opens in your browser"
                     onClicked: story.openSource(story.linkUrl)
                 }
             }

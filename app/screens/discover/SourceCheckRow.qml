@@ -30,7 +30,7 @@ Column {
         variant: TamselButton.Outlined
         iconName: "open_in_new"
         text: "Open source"
-        Accessible.description: row.citation
+        Accessible.description: row.citation + ". Opens in your browser"
         onClicked: row.openRequested(row.url)
     }
 }

@@ -41,6 +41,7 @@ Column {
             implicitHeight: Math.max(48, implicitContentHeight + topPadding + bottomPadding)
             implicitWidth: Math.max(48, implicitContentWidth + leftPadding + rightPadding)
             Accessible.name: "Open HTTPS link: " + modelData
+            Accessible.description: "Opens in your browser"
             ToolTip.visible: hovered || visualFocus
             ToolTip.text: modelData
             onClicked: if (view.link) view.link.openLink(modelData)

@@ -141,7 +141,7 @@ Rectangle {
                 placeholderText: "ABC234"
                 inputMethodHints: Qt.ImhPreferUppercase | Qt.ImhNoPredictiveText | Qt.ImhSensitiveData
                 // Said, not shown: the placeholder shows the form.
-                Accessible.description: "Six letters or digits"
+                spokenNote: "Six letters or digits"
                 // Whatever is typed or pasted keeps only the code's alphabet, cut to six.
                 onTextEdited: {
                     const kept = v.room.filterCode(text)

@@ -39,6 +39,7 @@ Column {
         objectName: "settingsMerch"
         iconName: "storefront"
         title: "Tamsel merch"
+        Accessible.description: "Opens in your browser"
         onActivated: links.open("merch")
     }
     LinkRow {
@@ -46,6 +47,7 @@ Column {
         objectName: "settingsPrivacy"
         iconName: "privacy_tip"
         title: "Privacy Policy"
+        Accessible.description: "Opens in your browser"
         onActivated: links.open("privacy")
     }
     LinkRow {
@@ -53,6 +55,7 @@ Column {
         objectName: "settingsTerms"
         iconName: "gavel"
         title: "Terms of Service"
+        Accessible.description: "Opens in your browser"
         onActivated: links.open("terms")
     }
     LinkRow {
@@ -60,6 +63,7 @@ Column {
         objectName: "settingsSupport"
         iconName: "mail_outline"
         title: "Contact support"
+        Accessible.description: "Opens your email app"
         onActivated: links.open("support")
     }
 }

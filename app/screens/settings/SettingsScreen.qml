@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Tamsel
 
 // The settings page: appearance, feedback, account, server data and about.
@@ -263,6 +262,7 @@ Rectangle {
                     subtitle: "Tell us what you like or what we should improve"
                     trailingIcon: "open_in_new"
                     trailingIconSize: 18
+                    Accessible.description: subtitle + ". Opens your email app"
                     // The ring runs just inside the row's edge.
                     ringGap: -TamselTheme.metrics.focusRingWidth
                     onActivated: settings.openAppFeedback()
@@ -417,80 +417,26 @@ Rectangle {
     }
 
     // "Delete gameplay data?"; only "Delete server data" goes on.
-    Popup {
+    ConfirmDialog {
         id: confirmDelete
         objectName: "deleteGameplayDialog"
-        parent: T.Overlay.overlay
-        readonly property real room: parent ? parent.height - 2 * TamselTheme.metrics.spacingXL : 600
-        width: Math.min(parent ? parent.width - 2 * TamselTheme.metrics.spacingXL : 420, 420)
-        height: Math.min(dialogColumn.implicitHeight + topPadding + bottomPadding, room)
-        x: parent ? (parent.width - width) / 2 : 0
-        y: parent ? (parent.height - height) / 2 : 0
-        modal: true
-        padding: TamselTheme.metrics.spacingXL
-
-        background: Rectangle {
-            radius: TamselTheme.metrics.radiusL
-            color: TamselTheme.tms.surface
-            border.width: 1
-            border.color: TamselTheme.tms.cardBorder
-            Accessible.role: Accessible.Dialog
-            Accessible.name: "Delete gameplay data?"
+        title: "Delete gameplay data?"
+        message: "This removes your challenge answers, question feedback, old leaderboard records, notification registration, and rooms you host from Tamsel’s server.\n\nYour account, your forum profile and posts, and your quiz progress on this device stay."
+        TamselButton {
+            objectName: "deleteGameplayCancel"
+            variant: TamselButton.Text
+            text: "Cancel"
+            Accessible.name: text
+            onClicked: confirmDelete.close()
         }
-
-        Column {
-            id: dialogColumn
-            width: confirmDelete.availableWidth
-            spacing: TamselTheme.metrics.spacingL
-            TamselText {
-                width: parent.width
-                role: TamselText.Title
-                wrapMode: Text.WordWrap
-                text: "Delete gameplay data?"
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-            }
-            Flickable {
-                width: parent.width
-                height: Math.min(confirmText.implicitHeight,
-                                 Math.max(TamselTheme.metrics.buttonHeight,
-                                          confirmDelete.room - confirmDelete.topPadding - confirmDelete.bottomPadding
-                                          - 2 * dialogColumn.spacing - confirmButtons.height - 40))
-                contentWidth: width
-                contentHeight: confirmText.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                TamselText {
-                    id: confirmText
-                    width: dialogColumn.width
-                    wrapMode: Text.WordWrap
-                    color: TamselTheme.tms.textSecondary
-                    text: "This removes your challenge answers, question feedback, old leaderboard records, notification registration, and rooms you host from Tamsel’s server.\n\nYour account, your forum profile and posts, and your quiz progress on this device stay."
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-            Row {
-                id: confirmButtons
-                anchors.right: parent.right
-                spacing: TamselTheme.metrics.spacingS
-                TamselButton {
-                    objectName: "deleteGameplayCancel"
-                    variant: TamselButton.Text
-                    text: "Cancel"
-                    Accessible.name: text
-                    onClicked: confirmDelete.close()
-                }
-                TamselButton {
-                    objectName: "deleteGameplayConfirm"
-                    variant: TamselButton.Text
-                    text: "Delete server data"
-                    Accessible.name: text
-                    onClicked: {
-                        confirmDelete.close()
-                        settings.deleteGameplayData()
-                    }
-                }
+        TamselButton {
+            objectName: "deleteGameplayConfirm"
+            variant: TamselButton.Text
+            text: "Delete server data"
+            Accessible.name: text
+            onClicked: {
+                confirmDelete.close()
+                settings.deleteGameplayData()
             }
         }
     }

@@ -17,8 +17,10 @@ AbstractButton {
     Accessible.description: subtitle
     Accessible.checkable: true
     Accessible.checked: checked
-    Accessible.onPressAction: if (row.enabled) row.toggle()
-    Accessible.onToggleAction: if (row.enabled) row.toggle()
+    // The actions, found by name: handlers on Accessible would list each
+    // action a second time.
+    function accessiblePressAction() { if (row.enabled) row.toggle() }
+    function accessibleToggleAction() { if (row.enabled) row.toggle() }
     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat && row.enabled) row.toggle() }
     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat && row.enabled) row.toggle() }
 

@@ -102,7 +102,9 @@ Rectangle {
                     bottomPadding: topPadding
                     text: "Try a 5-question intro quiz →"
                     focusPolicy: Qt.StrongFocus
-                    Accessible.onPressAction: start.clicked()
+                    // The press action, found by name: a handler on
+                    // Accessible would list "Press" a second time.
+                    function accessiblePressAction() { start.clicked() }
                     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) start.clicked() }
                     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) start.clicked() }
                     contentItem: Text {
@@ -131,7 +133,7 @@ Rectangle {
                     text: "Skip to categories"
                     flat: true
                     focusPolicy: Qt.StrongFocus
-                    Accessible.onPressAction: skip.clicked()
+                    function accessiblePressAction() { skip.clicked() }
                     Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) skip.clicked() }
                     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) skip.clicked() }
                     contentItem: Text {

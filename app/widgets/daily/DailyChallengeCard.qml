@@ -228,6 +228,7 @@ Item {
                                 iconName: "open_in_new"
                                 text: card.compact ? "Source" : "Read the source"
                                 Accessible.name: text
+                                Accessible.description: "Opens in your browser"
                                 onClicked: daily.openSource()
                             }
                         }

@@ -60,6 +60,17 @@ QuestionPane {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
     }
+    TamselText {
+        objectName: "keyboardHint"
+        visible: st.keyboardHint !== ""
+        x: root.inset
+        width: root.width - 2 * root.inset
+        text: st.keyboardHint
+        role: TamselText.Caption
+        color: TamselTheme.tms.textSecondary
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
 
     // The player's order, rows dragged by their handles.
     Column {

@@ -93,7 +93,7 @@ RankRowItem {
     Accessible.role: Accessible.ListItem
     Accessible.name: row.position + ". " + row.label + (row.valueText !== "" ? ", " + row.valueText : "")
                      + (row.isRight ? ", correct" : row.isWrong ? ", wrong" : "")
-    Accessible.description: row.draggable ? "Ctrl+Up or Ctrl+Down moves it" : ""
+    Accessible.description: row.draggable ? "Ctrl+Up or Ctrl+Down moves it, or the Move up and Move down actions" : ""
     Accessible.focusable: row.activeFocusOnTab
     Accessible.focused: row.activeFocus
 }

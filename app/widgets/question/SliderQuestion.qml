@@ -80,21 +80,10 @@ QuestionPane {
             // The arrow keys move it by this much.
             stepSize: st.keyStep
             focusPolicy: Qt.StrongFocus
+            // A drag, an arrow key, or a screen reader's value or action
+            // (see installSliderAccessible): each moves it as the player's.
             onMoved: st.moveTo(slider.value)
             Accessible.name: st.valueText
-            // A screen reader's increase and decrease move it as the arrow keys do.
-            Accessible.onIncreaseAction: {
-                if (!slider.enabled)
-                    return
-                slider.increase()
-                st.moveTo(slider.value)
-            }
-            Accessible.onDecreaseAction: {
-                if (!slider.enabled)
-                    return
-                slider.decrease()
-                st.moveTo(slider.value)
-            }
             background: Rectangle {
                 x: slider.leftPadding
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2

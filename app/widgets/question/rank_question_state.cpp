@@ -3,11 +3,37 @@
 #include "models/quiz/answer_judge.h"
 #include "widgets/question/slider_number.h"
 
+#include <QInputDevice>
+
 #include <algorithm>
 
 RankQuestionState::RankQuestionState(QObject *parent)
     : QuestionStateBase(parent), m_itemRows(this), m_revealRows(this)
 {
+    connect(this, &QuestionStateBase::answeredChanged, this, &RankQuestionState::keyboardHintChanged);
+}
+
+bool RankQuestionState::keyboardAmongDevices()
+{
+    const QList<const QInputDevice *> devices = QInputDevice::devices();
+    return devices.isEmpty() || std::any_of(devices.begin(), devices.end(), [](const QInputDevice *device) {
+               return device->type() == QInputDevice::DeviceType::Keyboard;
+           });
+}
+
+void RankQuestionState::setKeyboardPresent(bool present)
+{
+    if (m_keyboardPresent == present)
+        return;
+    m_keyboardPresent = present;
+    emit keyboardHintChanged();
+}
+
+QString RankQuestionState::keyboardHint() const
+{
+    if (!m_keyboardPresent || answered())
+        return {};
+    return QStringLiteral("Keyboard: Tab to a row, Ctrl+Up or Ctrl+Down moves it");
 }
 
 void RankQuestionState::startQuestion()

@@ -14,6 +14,12 @@ class RankQuestionState : public QuestionStateBase {
     QML_ELEMENT
     Q_PROPERTY(QString rankBy READ rankBy NOTIFY questionChanged)
     Q_PROPERTY(QString hint READ hint NOTIFY answeredChanged)
+    // Whether the player has a keyboard: the rows then also move by keys.
+    // Found from the input devices; a test sets it.
+    Q_PROPERTY(bool keyboardPresent READ keyboardPresent WRITE setKeyboardPresent NOTIFY keyboardHintChanged)
+    // The keyboard way, below the hint while the order can change; empty
+    // without a keyboard or once answered.
+    Q_PROPERTY(QString keyboardHint READ keyboardHint NOTIFY keyboardHintChanged)
     // The player's order (RankPlace, positions from 1).
     Q_PROPERTY(ValueListModelBase *items READ itemsModel CONSTANT)
     // The correct order after the reveal, each marked against the player's (RankReveal).
@@ -29,6 +35,12 @@ public:
 
     QString rankBy() const;
     QString hint() const;
+    bool keyboardPresent() const { return m_keyboardPresent; }
+    void setKeyboardPresent(bool present);
+    QString keyboardHint() const;
+    // A keyboard among the input devices; a platform that lists none is
+    // taken for a desktop, which has one.
+    static bool keyboardAmongDevices();
     ValueListModelBase *itemsModel() { return &m_itemRows; }
     ValueListModelBase *revealRowsModel() { return &m_revealRows; }
     const QList<RankReveal> &revealRows() const { return m_revealRows.items(); }
@@ -53,6 +65,7 @@ public:
 
 signals:
     void orderChanged();
+    void keyboardHintChanged();
 
 protected:
     void startQuestion() override;
@@ -66,6 +79,7 @@ private:
     QList<int> m_key;   // listed indices in the correct order
     QList<int> m_order; // listed indices in the player's order
     QuestionOutcome m_outcome;
+    bool m_keyboardPresent = keyboardAmongDevices();
     ValueListModel<RankPlace> m_itemRows;
     ValueListModel<RankReveal> m_revealRows;
 };

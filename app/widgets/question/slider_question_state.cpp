@@ -1,5 +1,6 @@
 #include "widgets/question/slider_question_state.h"
 
+#include "widgets/question/slider_accessible.h"
 #include "widgets/question/slider_number.h"
 
 #include <algorithm>
@@ -16,7 +17,10 @@ bool isWhole(const QuestionNumber &number)
 }
 } // namespace
 
-SliderQuestionState::SliderQuestionState(QObject *parent) : QuestionStateBase(parent), m_figures(this) {}
+SliderQuestionState::SliderQuestionState(QObject *parent) : QuestionStateBase(parent), m_figures(this)
+{
+    installSliderAccessible();
+}
 
 void SliderQuestionState::refresh()
 {

@@ -1,12 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Tamsel
 
 // Tells the player, once, that the saved progress could not be read: where
 // the unreadable file was kept, or why the file could not be used at all and
 // that this session is not kept. Escape or "OK" closes it.
-Popup {
+ModalLayer {
     id: notice
     objectName: "damagedPreferencesNotice"
     // Where the damaged file was kept; empty: nothing to tell.
@@ -32,18 +30,12 @@ Popup {
 
     Component.onCompleted: follow()
     onClosed: noticeState.dismiss()
-    onOpened: okButton.forceActiveFocus()
 
-    parent: T.Overlay.overlay
     width: Math.min(parent ? parent.width - 2 * TamselTheme.metrics.spacingXL : 420, 420)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
     padding: TamselTheme.metrics.spacingXL
 
-    T.Overlay.modal: Rectangle { color: TamselTheme.tms.scrim }
     background: Rectangle {
         radius: TamselTheme.metrics.radiusL
         color: TamselTheme.tms.surface

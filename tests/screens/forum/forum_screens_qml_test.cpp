@@ -7,6 +7,7 @@
 #include "screens/forum/forum_topic_state.h"
 
 #include "support/forum_world.h"
+#include "support/modal_layer_check.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 
@@ -47,16 +48,26 @@ StackView {
 }
 )";
 
+// The same over the app's page stack, whose Escape leaves the page on top.
+const QByteArray kForumNavigator = R"(
+import QtQuick
+import Tamsel
+NavigatorView {
+    objectName: "pages"
+    initialItem: ForumScreen { objectName: "forumHome"; openProfile: forumProfile }
+}
+)";
+
 } // namespace
 
 class ForumScreensQml : public ForumWorld {
 public:
-    void load(std::shared_ptr<ForumLink> forumLink, bool openProfile = false)
+    void load(std::shared_ptr<ForumLink> forumLink, bool openProfile = false, const QByteArray &pages = kForum)
     {
         // The pages' states take the link from their engine's services.
         harness.services().locator().provide(std::move(forumLink), false);
         harness.engine()->rootContext()->setContextProperty(QStringLiteral("forumProfile"), openProfile);
-        ASSERT_TRUE(harness.loadInline(kForum)) << harness.warnings().join('\n').toStdString();
+        ASSERT_TRUE(harness.loadInline(pages)) << harness.warnings().join('\n').toStdString();
     }
 
     QQuickItem *waitFor(const QString &name)
@@ -293,6 +304,31 @@ TEST_F(ForumScreensQml, AgreeingDuringASendCarriesTheSendOn)
     EXPECT_EQ(sentBodies.first().at("title"), "Lentils");
     ASSERT_TRUE(spinUntil([this] { return depth() == 1; })) << "the editor closed once sent";
     EXPECT_EQ(commands.size(), 1);
+    expectNoWarnings();
+}
+
+// A prompt holds the keys over its page: focus moves in and stays, a
+// control of the page behind gets none, Escape declines and leaves the
+// page where it is, Return works after a click, and focus returns to the
+// button that asked; nothing is sent.
+TEST_F(ForumScreensQml, APromptHoldsTheKeysOverItsPage)
+{
+    signIn();
+    load(link, false, kForumNavigator);
+    ASSERT_TRUE(click(QStringLiteral("forumReadTopic_0")));
+    ASSERT_NE(waitFor(QStringLiteral("forumDeletePost_0")), nullptr);
+    harness.view().requestActivate();
+    QQuickWindow *window = &harness.view();
+    ModalLayerCheck::Layer prompt{
+        window, [&] { return waitFor(QStringLiteral("forumDeletePost_0")); },
+        [&] { return ModalLayerCheck::findLayer(window, QStringLiteral("forumConfirmDialog")); },
+        [&] { return waitFor(QStringLiteral("forumEditPost_0")); },
+        [&] { return int(commands.size()) + (depth() == 2 ? 0 : 1000); },
+        [&](QQuickItem *) { click(QStringLiteral("forumDeletePost_0")); }};
+    const QStringList faults = ModalLayerCheck::faults(prompt);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_EQ(depth(), 2);
+    EXPECT_TRUE(commands.isEmpty()) << commands.join(' ').toStdString();
     expectNoWarnings();
 }
 

@@ -9,11 +9,13 @@
 #include "services/shell/feedback_service.h"
 #include "support/fake_game_server.h"
 #include "support/focus_walk.h"
+#include "support/modal_layer_check.h"
 #include "support/screen_host.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,32 @@ TEST(SettingsScreen, WithoutAGameServerDeletionIsNotOfferedAndSaysWhy)
     EXPECT_EQ(host.find(QStringLiteral("settingsDeleteGameplay")), nullptr);
     EXPECT_EQ(host.find(QStringLiteral("snackBar")), nullptr);
     host.pictures(QStringLiteral("settings_offline"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// "Delete gameplay data?" holds the keys: focus moves in and stays, the
+// theme's segment behind never takes Space, Escape closes the dialog and
+// leaves the page, Return works after a click, and focus returns to the
+// button; nothing is deleted.
+TEST(SettingsScreen, TheDeletionDialogHoldsTheKeys)
+{
+    FakeGameServer server{Clock::system()};
+    SettingsHost host(QSize(480, 900), servedBy(server));
+    ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+    const auto theme = host.harness.services().get<ThemeProvider>();
+    QSignalSpy themeChanges(theme.get(), &ThemeProvider::choiceChanged);
+    ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("settingsDeleteGameplay")));
+    ModalLayerCheck::Layer dialog{
+        window, [&] { return host.find(QStringLiteral("settingsDeleteGameplay")); },
+        [&] { return ModalLayerCheck::findLayer(window, QStringLiteral("deleteGameplayDialog")); },
+        [&] { return host.find(QStringLiteral("settingsMode_Light")); },
+        [&] { return int(themeChanges.size()) + (host.find(QStringLiteral("settingsScreen")) ? 0 : 1000); }};
+    const QStringList faults = ModalLayerCheck::faults(dialog);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    EXPECT_NE(host.find(QStringLiteral("settingsScreen")), nullptr);
+    EXPECT_EQ(host.find(QStringLiteral("snackBar")), nullptr) << "nothing was deleted";
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }
 

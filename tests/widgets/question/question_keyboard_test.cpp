@@ -1,7 +1,9 @@
 // The question views by keyboard and by a screen reader's actions: every
 // kind answered with Tab, Space, Enter and arrows alone; the rank rows moved
-// by Ctrl+Up/Down and by their "Move up"/"Move down" actions; the answered
-// options read with what they were, and out of the Tab chain.
+// by Ctrl+Up/Down and by their "Move up"/"Move down" actions, which the
+// rows and the hint line tell; the slider moved by its actions and by a
+// value set through its value interface; the answered options read with
+// what they were, and out of the Tab chain.
 #include "models/quiz/question.h"
 #include "services/platform/system_appearance.h"
 #include "support/focus_walk.h"
@@ -16,6 +18,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
 #include <QFile>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -230,6 +233,8 @@ TEST(QuestionKeyboard, RankRowsMoveByKeysAndByTheirActions)
         EXPECT_EQ(iface->role(), QAccessible::ListItem);
         EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("%1. %2").arg(e.row + 1).arg(start[e.row]));
         EXPECT_EQ(iface->actionInterface()->actionNames(), e.actions);
+        EXPECT_EQ(iface->text(QAccessible::Description),
+                  QStringLiteral("Ctrl+Up or Ctrl+Down moves it, or the Move up and Move down actions"));
         EXPECT_TRUE(iface->state().focusable);
         // The row stands in the tree where a screen reader walks to it.
         QAccessibleInterface *parent = iface->parent();
@@ -243,8 +248,20 @@ TEST(QuestionKeyboard, RankRowsMoveByKeysAndByTheirActions)
     EXPECT_EQ(st->labels(), QStringList({start[1], start[0], start[3], start[2]}));
     EXPECT_EQ(f.spoken(QStringLiteral("rankRow_0")), QStringLiteral("1. %1").arg(start[1]));
 
-    // "Reveal answer" by its press action; the revealed rows are read with
-    // their verdict and move no more.
+    // With a keyboard, the hint line tells its way; without one, not.
+    QQuickItem *keyboardHint = f.item(QStringLiteral("keyboardHint"));
+    ASSERT_NE(keyboardHint, nullptr);
+    EXPECT_EQ(keyboardHint->property("text").toString(), QStringLiteral("Keyboard: Tab to a row, Ctrl+Up or Ctrl+Down moves it"));
+    st->setKeyboardPresent(false);
+    EXPECT_TRUE(spinUntil([&] { return !keyboardHint->isVisible(); }));
+    st->setKeyboardPresent(true);
+    EXPECT_TRUE(spinUntil([&] { return keyboardHint->isVisible(); }));
+
+    // "Reveal answer" by its press action, which it lists once; the
+    // revealed rows are read with their verdict and move no more, and the
+    // keyboard's hint is gone.
+    EXPECT_EQ(actionsOf(f.item(QStringLiteral("revealButton"))),
+              QStringList({QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()}));
     const int expected = st->correctPositions();
     act(f.item(QStringLiteral("revealButton")), QAccessibleActionInterface::pressAction());
     ASSERT_EQ(f.spy->count(), 1);
@@ -258,6 +275,7 @@ TEST(QuestionKeyboard, RankRowsMoveByKeysAndByTheirActions)
         EXPECT_TRUE(spoken.endsWith(QStringLiteral(", correct")) || spoken.endsWith(QStringLiteral(", wrong")))
             << qPrintable(spoken);
     }
+    EXPECT_TRUE(spinUntil([&] { return !keyboardHint->isVisible(); }));
     EXPECT_NO_QML_WARNINGS(f);
 }
 
@@ -370,5 +388,39 @@ TEST(QuestionKeyboard, SliderMovesByItsIncreaseAndDecreaseActions)
     EXPECT_TRUE(st->touched());
     EXPECT_TRUE(f.item(QStringLiteral("lockInButton"))->isEnabled());
     EXPECT_EQ(iface->text(QAccessible::Name), st->valueText());
+    EXPECT_NO_QML_WARNINGS(f);
+}
+
+// A screen reader that sets the slider's value through its value interface
+// moves it as a drag does: "Lock it in" opens, and that value is the one
+// locked in. Once answered, a value set so changes nothing.
+TEST(QuestionKeyboard, SliderValueSetByAScreenReaderCountsAsMoved)
+{
+    Fixture f("slider");
+    ASSERT_TRUE(f.loaded);
+    auto *st = f.state<SliderQuestionState>(QStringLiteral("sliderState"));
+    QQuickItem *slider = f.item(QStringLiteral("slider"));
+    QQuickItem *lockIn = f.item(QStringLiteral("lockInButton"));
+    ASSERT_TRUE(st && slider && lockIn);
+    ASSERT_FALSE(lockIn->isEnabled());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_TRUE(iface && iface->valueInterface());
+    QAccessibleValueInterface *value = iface->valueInterface();
+    EXPECT_EQ(value->minimumValue().toDouble(), st->minimum());
+    EXPECT_EQ(value->maximumValue().toDouble(), st->maximum());
+    const double quarter = st->minimum() + (st->maximum() - st->minimum()) / 4;
+    value->setCurrentValue(quarter);
+    EXPECT_TRUE(spinUntil([&] { return st->touched(); }));
+    EXPECT_DOUBLE_EQ(st->value(), quarter);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), quarter);
+    EXPECT_TRUE(spinUntil([&] { return lockIn->isEnabled(); }));
+    EXPECT_EQ(iface->text(QAccessible::Name), st->valueText());
+
+    act(lockIn, QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(f.spy->count(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !slider->isEnabled(); }));
+    value->setCurrentValue(st->maximum());
+    EXPECT_DOUBLE_EQ(st->value(), quarter) << "the answer stays";
+    EXPECT_EQ(f.spy->count(), 1);
     EXPECT_NO_QML_WARNINGS(f);
 }

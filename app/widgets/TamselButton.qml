@@ -50,7 +50,7 @@ Button {
             Icon {
                 visible: control.iconName !== ""
                 name: control.iconName
-                size: 18 * TamselTheme.textScale
+                size: 18 * TextScale.scale
                 color: control.labelColor
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -39,7 +39,7 @@ TextField {
     placeholderTextColor: TamselTheme.tms.textTertiary
     color: TamselTheme.tms.text
     font.family: TamselTheme.sansFamily
-    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
+    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TextScale.scale)
     selectByMouse: true
     Accessible.name: label !== "" ? label : placeholderText
     Accessible.description: joined(joined(errorText, hint), spokenCount)

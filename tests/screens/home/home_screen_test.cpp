@@ -122,11 +122,20 @@ TEST(HomeScreen, FirstFrameShowsBlanksAndTheLoadsFollowIt)
         EXPECT_FALSE(after->done());
     EXPECT_TRUE(home->categoryCounts().isEmpty());
     EXPECT_FALSE(card->recentFinished());
+    // The statistics load after the first frame too: the hero card is a
+    // blank 124 high until they are in.
+    QQuickItem *hero = host.harness.root()->findChild<QQuickItem *>(QStringLiteral("home_hero"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->property("loaded").toBool());
+    EXPECT_DOUBLE_EQ(hero->height(), 124);
+    EXPECT_EQ(host.find(QStringLiteral("home_hero_title")), nullptr);
 
     gate->release();
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_recent_text")), nullptr);
     EXPECT_EQ(host.text(QStringLiteral("home_hero_recent_text")), QStringLiteral("3 new this week"));
     ASSERT_TRUE(spinUntil([&] { return !home->categoryCounts().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return hero->property("loaded").toBool(); }));
+    EXPECT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }
 

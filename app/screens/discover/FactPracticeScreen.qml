@@ -202,8 +202,7 @@ Rectangle {
                         } else {
                             practice.next()
                             // The next question starts at the top of the page.
-                            if (list.scrollable)
-                                list.scrollTo(list.originY)
+                            list.scrollTo(list.originY)
                         }
                     }
                 }

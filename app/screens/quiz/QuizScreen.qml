@@ -224,10 +224,10 @@ Rectangle {
                 id: badge
                 objectName: "answerBadge"
                 anchors.centerIn: parent
-                // Once the sheet has opened over it the badge has played out:
-                // it fades, so that the question's own result line (pairs
-                // matched, places right, the slider's readout) can be read
-                // when the sheet is closed.
+                // Once the sheet has been open the badge has played out: it
+                // fades as the sheet closes, so that the question's own result
+                // line (pairs matched, places right, the slider's readout)
+                // can be read.
                 property bool spent: false
                 opacity: spent ? 0 : 1
                 visible: opacity > 0
@@ -294,7 +294,6 @@ Rectangle {
                 question: quiz.question, correct: quiz.isCorrect, nextLabel: quiz.nextLabel, attempt: quiz.attempt,
                 run: quiz.correctStreak, snacks: snacks })
             sheet.visible = true
-            badge.spent = true
             const first = panel.nextItemInFocusChain(true)
             if (first && sheet.holds(first))
                 first.forceActiveFocus(Qt.TabFocusReason)
@@ -306,6 +305,7 @@ Rectangle {
                 return
             sheet.visible = false
             sheetBody.source = ""
+            badge.spent = true
             screen.forceActiveFocus()
             quiz.sheetClosed()
             focusLater.restart()

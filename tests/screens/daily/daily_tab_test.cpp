@@ -173,7 +173,9 @@ TEST(DailyTab, WideCardsUndoTheWideTextScale)
         QQuickItem *scroll = daily.host.find(QStringLiteral("daily_desktop_challenge_scroll"));
         ASSERT_NE(scroll, nullptr);
         EXPECT_TRUE(spinUntil([&] { return qAbs(scaleAt(question) - c.cards) < 1e-9; })) << scaleAt(question);
-        const qreal base = question->property(question->property("wide").toBool() ? "sizeWide" : "sizeNarrow").toReal();
+        // The compact card's multiple-choice heading: the title step.
+        const qreal base = question->property("step").toMap().value(QStringLiteral("size")).toReal();
+        ASSERT_EQ(base, metrics.fontTitle);
         EXPECT_EQ(question->property("font").value<QFont>().pixelSize(), qRound(base * c.cards));
         QQuickItem *heading = daily.host.find(QStringLiteral("dailyHeading"));
         ASSERT_NE(heading, nullptr);

@@ -255,7 +255,7 @@ TEST(DiscoverTab, AFactFeatureOpensTheFactAndItsPractice)
 // question at the top of the page.
 TEST(DiscoverTab, NextQuestionStartsAtTheTopOfThePage)
 {
-    DiscoverHost discover(QSize(480, 520));
+    DiscoverHost discover(QSize(480, 400));
     LearningReleaseFixture release = discover_releases::factsOnly();
     release.addFact(LearningReleaseFixture::fact("iron", 2, {102, 103}));
     discover.content.publishLearning(release);
@@ -272,12 +272,13 @@ TEST(DiscoverTab, NextQuestionStartsAtTheTopOfThePage)
     QQuickItem *list = discover.host.find(QStringLiteral("practiceList"));
     ASSERT_NE(list, nullptr);
     const auto number = [list](const char *name) { return list->property(name).toReal(); };
-    ASSERT_TRUE(spinUntil([&] { return number("contentHeight") > list->height() + 100; }));
+    ASSERT_TRUE(spinUntil([&] { return number("contentHeight") > list->height() + 40; }))
+        << number("contentHeight") << " in " << list->height();
     list->setProperty("contentY", number("originY") + number("contentHeight") - list->height());
-    ASSERT_GT(number("contentY"), number("originY") + 100);
+    ASSERT_GT(number("contentY"), number("originY") + 40);
     ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("practiceNext")));
     ASSERT_TRUE(spinUntil([&] { return discover.host.text(QStringLiteral("practiceProgress")) == QStringLiteral("Question 2 of 2"); }));
-    ASSERT_NE(discover.host.clicks.waitFor(QStringLiteral("practiceQuestion")), nullptr);
+    // (Looked at before any helper scrolls an item into view.)
     EXPECT_TRUE(spinUntil([&] { return qAbs(number("contentY") - number("originY")) < 0.5; }))
         << number("contentY") << " from the top " << number("originY");
     discover.host.pictures(QStringLiteral("discover_practice_next"));

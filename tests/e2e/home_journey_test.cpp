@@ -185,7 +185,6 @@ TEST(HomeJourney, AFreezeThatKeptTheStreakIsToldOnceAtStart)
             ASSERT_TRUE(spinUntil([&] { return freezeCues(app) == 1; }, 15000));
             ASSERT_TRUE(spinUntil([&] { return snacks->message() == c.notice || !snacks->isShowing(); }));
             EXPECT_EQ(snacks->message(), c.notice);
-            app.screenshot(QStringLiteral("journey_home_freeze_notice"));
             // Told, so no later start tells it again.
             const auto stats = app.services()->get<StatsService>();
             ASSERT_TRUE(spinUntil([&] { return !waitForTask(stats->getStreakData()).pendingFreezeToast; }));
@@ -220,11 +219,11 @@ TEST(HomeJourney, ATileAndTheLatestDiscoveriesStartTheirQuizzes)
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(app.click(QStringLiteral("home_category_nutrition")));
+        ASSERT_TRUE(app.click(QStringLiteral("home_category_starter_nutrition")));
         ASSERT_TRUE(app.click(QStringLiteral("home_length_5")));
         ASSERT_NE(app.waitFor(QStringLiteral("quizPlaying")), nullptr);
         ASSERT_TRUE(spinUntil([&] { return provider->state() != nullptr; }));
-        EXPECT_EQ(provider->state()->category(), QStringLiteral("nutrition"));
+        EXPECT_EQ(provider->state()->category(), QStringLiteral("starter_nutrition"));
         EXPECT_EQ(provider->state()->totalQuestions(), 5);
         ASSERT_TRUE(app.click(QStringLiteral("leaveQuiz")));
         ASSERT_TRUE(app.waitUntilGone(QStringLiteral("quizScreen")));

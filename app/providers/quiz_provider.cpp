@@ -104,11 +104,13 @@ void QuizProvider::_publish(std::shared_ptr<QuizState> state, bool loading, std:
 
 QCoro::Task<> QuizProvider::startQuiz(QString key, int count)
 {
-    // Temporaries with destructors are kept out of co_await expressions (g++ 12).
+    // Arguments and temporaries with destructors are kept out of co_await
+    // expressions: g++ 12 destroys them twice there.
     std::function<QCoro::Task<BuildOutcome>()> build = [this, key, count] { return _buildQuiz(key, count); };
     QString failureText = kLoadFailed;
     QString reason = QStringLiteral("startQuiz failed (category=") + key + QLatin1Char(')');
-    co_await _runStart(std::move(build), std::move(failureText), std::move(reason));
+    QCoro::Task<> running = _runStart(std::move(build), std::move(failureText), std::move(reason));
+    co_await std::move(running);
 }
 
 QCoro::Task<> QuizProvider::startFirstQuiz()
@@ -116,7 +118,8 @@ QCoro::Task<> QuizProvider::startFirstQuiz()
     std::function<QCoro::Task<BuildOutcome>()> build = [this] { return _buildFirstQuiz(); };
     QString failureText = kLoadFailed;
     QString reason = QStringLiteral("startFirstQuiz failed");
-    co_await _runStart(std::move(build), std::move(failureText), std::move(reason));
+    QCoro::Task<> running = _runStart(std::move(build), std::move(failureText), std::move(reason));
+    co_await std::move(running);
 }
 
 QCoro::Task<> QuizProvider::startWeakSpotsQuiz()
@@ -124,7 +127,8 @@ QCoro::Task<> QuizProvider::startWeakSpotsQuiz()
     std::function<QCoro::Task<BuildOutcome>()> build = [this] { return _buildWeakSpotsQuiz(); };
     QString failureText = QStringLiteral("Couldn't load your missed questions. Try again.");
     QString reason = QStringLiteral("startWeakSpotsQuiz failed");
-    co_await _runStart(std::move(build), std::move(failureText), std::move(reason));
+    QCoro::Task<> running = _runStart(std::move(build), std::move(failureText), std::move(reason));
+    co_await std::move(running);
 }
 
 QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildQuiz(QString key, int count)
@@ -132,8 +136,12 @@ QCoro::Task<QuizProvider::BuildOutcome> QuizProvider::_buildQuiz(QString key, in
     QPointer<QuizProvider> self(this);
     auto stats = m_stats;
     auto questions = m_questions;
-    const QList<qint64> reviewIds = co_await stats->getReviewEligibleIds(key);
-    QList<QuestionPtr> picked = co_await questions->getQuestions(key, count, reviewIds);
+    // The calls take their arguments by value: made before each co_await,
+    // never inside it, where g++ 12 destroys such arguments twice.
+    QCoro::Task<QList<qint64>> reviewing = stats->getReviewEligibleIds(key);
+    const QList<qint64> reviewIds = co_await std::move(reviewing);
+    QCoro::Task<QList<QuestionPtr>> picking = questions->getQuestions(key, count, reviewIds);
+    QList<QuestionPtr> picked = co_await std::move(picking);
     if (!self)
         co_return BuildOutcome::gone();
     co_return BuildOutcome::built(

@@ -17,8 +17,15 @@ Item {
     property int loops: 1
 
     readonly property string animationSource: animation.length > 0 ? String(TamselTheme.assetUrl(animation)) : ""
+    // The player has played its loops. Once done it draws nothing when it is
+    // painted again (its frame count has run past the last frame, and a theme
+    // change or a new scene graph repaints it): a played animation rests on
+    // the still picture, the same artwork at rest.
+    property bool played: false
+    onAnimationSourceChanged: played = false
     // "animation", "still" or "icon": what is drawn.
     readonly property string shows: animationSource.length > 0 && TamselTheme.animationsEnabled
+                                    && !(played && still.ready)
                                     ? "animation" : still.ready ? "still" : "icon"
 
     implicitWidth: 48
@@ -50,6 +57,7 @@ Item {
             source: award.shows === "animation" ? award.animationSource : ""
             loops: award.loops
             autoPlay: true
+            onFinished: award.played = true
         }
     }
     Icon {

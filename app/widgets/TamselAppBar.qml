@@ -9,7 +9,7 @@ Rectangle {
     default property alias actions: trailing.data
     signal backClicked()
 
-    implicitHeight: TamselTheme.metrics.appBarHeight + (TamselTheme.textScale - 1) * 16
+    implicitHeight: TamselTheme.metrics.appBarHeight + (TextScale.scale - 1) * 16
     color: TamselTheme.tms.background
 
     Row {

@@ -54,7 +54,7 @@ Button {
             Icon {
                 visible: control.iconName !== "" && !control.busy
                 name: control.iconName
-                size: 18 * TamselTheme.textScale
+                size: 18 * TextScale.scale
                 color: control.labelColor
                 anchors.verticalCenter: parent.verticalCenter
             }

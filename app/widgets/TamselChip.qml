@@ -42,7 +42,7 @@ AbstractButton {
         Icon {
             visible: chip.selected || chip.iconName !== ""
             name: chip.selected ? "check" : chip.iconName
-            size: 16 * TamselTheme.textScale
+            size: 16 * TextScale.scale
             color: chip.ink
             anchors.verticalCenter: parent.verticalCenter
         }

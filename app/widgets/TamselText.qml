@@ -25,7 +25,7 @@ Text {
     ][label.role]
 
     font.family: label.step.serif ? TamselTheme.serifFamily : TamselTheme.sansFamily
-    font.pixelSize: Math.round(label.step.size * TamselTheme.textScale)
+    font.pixelSize: Math.round(label.step.size * TextScale.scale)
     font.weight: label.strong ? label.step.strongWeight : label.step.weight
     color: TamselTheme.tms.text
     textFormat: Text.PlainText

@@ -80,7 +80,7 @@ FocusScope {
                     placeholderTextColor: field.placeholderColor
                     color: TamselTheme.tms.text
                     font.family: TamselTheme.sansFamily
-                    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
+                    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TextScale.scale)
                     selectByMouse: true
                     background: null
                     activeFocusOnTab: true

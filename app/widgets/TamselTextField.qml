@@ -42,7 +42,7 @@ TextField {
     placeholderTextColor: TamselTheme.tms.textTertiary
     color: TamselTheme.tms.text
     font.family: TamselTheme.sansFamily
-    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
+    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TextScale.scale)
     selectByMouse: true
     Accessible.name: label !== "" ? label : placeholderText
     // Set, not bound: Qt's field writes its placeholder text over the

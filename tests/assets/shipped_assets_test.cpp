@@ -1,6 +1,7 @@
 // The question bank, its dated additions and the bibliography exactly as they
 // ship in the build's asset folder.
 #include "models/quiz/question.h"
+#include "screens/sources/sources_screen_state.h"
 #include "services/content/question_service.h"
 #include "services/content/refs_service.h"
 #include "support/refs_service_probe.h"
@@ -408,4 +409,28 @@ TEST_F(ShippedAssets, EveryReferencePointsAtTheWorkItself)
         EXPECT_EQ(url.find("/author/"), std::string::npos) << key << " points at an author listing";
         EXPECT_EQ(url.find("/ebooks/author"), std::string::npos) << key;
     }
+}
+
+// The "Sources" page as the shipped bibliography makes it: no publication
+// line says a name twice (an organisation that is its own publisher stands
+// once), and every title starts with a capital letter, unless it starts
+// with a lower-case name particle ("al-").
+TEST_F(ShippedAssets, TheSourcesPageNamesEachPartOnceAndCapitalisesTitles)
+{
+    const OrderedJson references = loadJson(*assets, QStringLiteral("assets/references.json"));
+    const SourcesBibliography bibliography = SourcesBibliography::group(references, QStringLiteral("https://doi.org"));
+    ASSERT_GT(bibliography.total, 50);
+    int entries = 0;
+    for (const SourcesEntryRow &row : bibliography.rows) {
+        if (row.header)
+            continue;
+        ++entries;
+        const QStringList parts = row.subtitle.split(QStringLiteral(" · "));
+        EXPECT_EQ(QSet<QString>(parts.begin(), parts.end()).size(), parts.size())
+            << row.entryId.toStdString() << ": " << row.subtitle.toStdString();
+        ASSERT_FALSE(row.title.isEmpty()) << row.entryId.toStdString();
+        EXPECT_TRUE(row.title.front().isUpper() || row.title.startsWith(QStringLiteral("al-")))
+            << row.entryId.toStdString() << ": " << row.title.toStdString();
+    }
+    EXPECT_EQ(entries, bibliography.total);
 }

@@ -482,3 +482,23 @@ TEST_F(QuizProviderTest, AProviderDestroyedDuringAStartIsLeftAlone)
 }
 
 } // namespace
+
+// A key made at run time, as a tile's key reaches the provider from QML, and
+// let go by its caller while the start runs: the quiz is built for it and
+// the key is released once (a sanitizer build checks).
+TEST_F(QuizProviderTest, AKeyMadeAtRunTimeOutlivesItsCaller)
+{
+    setBank(1, 12);
+    auto p = provider();
+    for (int round = 0; round < 3; ++round) {
+        QString key = QStringLiteral("hist");
+        key += QStringLiteral("ory");
+        QCoro::Task<> starting = p->startQuiz(key, 4);
+        key.clear();
+        waitForTask(std::move(starting));
+        ASSERT_TRUE(p->state());
+        EXPECT_EQ(p->state()->category(), QStringLiteral("history"));
+        EXPECT_EQ(p->state()->totalQuestions(), 4);
+    }
+    EXPECT_TRUE(reports.isEmpty());
+}

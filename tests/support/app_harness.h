@@ -45,6 +45,8 @@ public:
     // The host's channels, where a test stands in for a plug-in (the URL
     // launcher, the file dialog).
     ChannelRegistry &channels() { return *m_channels; }
+    // Every sound the app asked the audio plug-in to play.
+    const RecordingAudioChannel &audio() const { return m_audio; }
 
     // The visible item with this objectName, or null.
     QQuickItem *find(const QString &objectName) const;

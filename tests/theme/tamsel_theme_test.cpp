@@ -32,6 +32,17 @@ TEST(TextScale, Rule)
     }
 }
 
+// Where the wide-window enlargement is undone: the scale around divided by
+// 1.3, kept within 0.8..2.5.
+TEST(TextScale, UndoneWithinItsRange)
+{
+    struct Case {
+        double ambient, expected;
+    } cases[] = {{1.3, 1.0}, {0.9, 0.8}, {3.9, 2.5}, {2.6, 2.0}};
+    for (const Case &c : cases)
+        EXPECT_NEAR(scopedTextScale(c.ambient, 1.3), c.expected, 1e-9) << c.ambient;
+}
+
 TEST(TamselTheme, FollowsTheProviderAndTheDesktopInSystemMode)
 {
     auto provider = std::make_shared<ThemeProvider>(PreferencesStore::inMemory());

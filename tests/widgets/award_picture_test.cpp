@@ -7,6 +7,7 @@
 #include "support/test_util.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -82,5 +83,50 @@ TEST(AwardPicture, ANotReachedMilestoneIsAFlatSilhouette)
     award->setProperty("tint", QColor::fromRgba(0xFF4A5568));
     ASSERT_TRUE(spinUntil([&] { return h.grab().pixelColor(inside) != coloured; }));
     EXPECT_EQ(h.grab().pixelColor(inside), QColor::fromRgba(0xFF4A5568));
+    EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
+}
+
+namespace {
+
+// Pixels of `image` unlike its top-left corner (the background).
+int inkIn(const QImage &image)
+{
+    const QColor background = image.pixelColor(0, 0);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) != background ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// A played animation rests on its still picture: painted again later (a
+// theme change, a new scene graph) the artwork is still there. The player
+// itself paints nothing once past its last frame.
+TEST(AwardPicture, APlayedAnimationRestsOnItsStillPicture)
+{
+    QmlHarness h(QSize(96, 96));
+    h.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
+    h.services().get<SystemAppearance>()->setAnimationsEnabled(true);
+    ASSERT_TRUE(h.loadInline(kPicture)) << h.warnings().join('\n').toStdString();
+    QQuickItem *award = h.find<QQuickItem>(QStringLiteral("award"));
+    award->setProperty("art", QStringLiteral("assets/award_badges/curious_sprout.svg"));
+    award->setProperty("animation", QStringLiteral("assets/award_badges/curious_sprout.json"));
+    EXPECT_EQ(award->property("shows").toString(), QStringLiteral("animation"));
+    // Two seconds of animation, then the still.
+    ASSERT_TRUE(spinUntil([&] { return award->property("played").toBool(); }, 15000));
+    EXPECT_EQ(award->property("shows").toString(), QStringLiteral("still"));
+    QQuickItem *still = findVisibleItem(h.root(), QStringLiteral("awardStill"));
+    ASSERT_NE(still, nullptr);
+    QMetaObject::invokeMethod(still, "update");
+    ASSERT_TRUE(spinUntil([&] { return inkIn(h.grab()) > 96 * 96 / 8; })) << inkIn(h.grab());
+    h.services().get<SystemAppearance>()->setPrefersDark(true);
+    EXPECT_TRUE(spinUntil([&] { return inkIn(h.grab()) > 96 * 96 / 8; })) << inkIn(h.grab());
+    // Another animation plays from its start.
+    award->setProperty("animation", QStringLiteral("assets/award_badges/bean_counter.json"));
+    award->setProperty("art", QStringLiteral("assets/award_badges/bean_counter.svg"));
+    EXPECT_EQ(award->property("shows").toString(), QStringLiteral("animation"));
     EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
 }

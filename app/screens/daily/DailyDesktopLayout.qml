@@ -20,6 +20,10 @@ Item {
     ScrollPage {
         id: scroll
         objectName: "daily_desktop_challenge_scroll"
+        // The day's cards keep the size they have in the narrow column: the
+        // 1.3 by which the app enlarges text on wide windows is undone here
+        // (the sidebar keeps it).
+        TextScale.divisor: 1.3
         anchors.left: sidebarBox.right
         anchors.right: parent.right
         height: parent.height

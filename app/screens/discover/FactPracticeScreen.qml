@@ -197,10 +197,13 @@ Rectangle {
                     visible: practice.answered
                     text: practice.last ? "Back to fact" : "Next question"
                     onClicked: {
-                        if (practice.last)
+                        if (practice.last) {
                             practice.back()
-                        else
+                        } else {
                             practice.next()
+                            // The next question starts at the top of the page.
+                            list.scrollTo(list.originY)
+                        }
                     }
                 }
             }

@@ -3,8 +3,7 @@ import Tamsel
 
 // The player's title, streak and progress to the next title, and what the
 // synced bundle brought this week; a tap opens the statistics tab. A blank
-// of the card's own height until the statistics are loaded, so nothing below
-// it moves when they arrive.
+// 124 high until the statistics are loaded.
 Pressable {
     id: hero
     property homeHero info
@@ -16,7 +15,7 @@ Pressable {
     readonly property bool monthStreak: streak >= 30
     readonly property real inset: wide ? TamselTheme.metrics.spacingXL : TamselTheme.metrics.spacingL
 
-    implicitHeight: content.implicitHeight + 2 * inset
+    implicitHeight: loaded ? content.implicitHeight + 2 * inset : 124
     radius: TamselTheme.metrics.radiusCard
     // A blank until loaded: nothing to press or read yet.
     interactive: loaded

@@ -23,16 +23,23 @@ Rectangle {
         onWeakSpotsReady: screen.openQuiz("weakSpots")
         onWeakSpotsFailed: function(text) { snacks.show(text, "", 4000) }
         onRefreshFinished: function(ok) { sprout.refreshing = false }
+        onFreezeNotice: function(text) { snacks.show(text, "", 4000) }
     }
     QuizStarter {
         id: starter
         onQuizPrepared: screen.openQuiz("quiz")
     }
-    SnackBarQueue { id: snacks }
+    SnackBarQueue {
+        id: snacks
+        objectName: "homeSnacks"
+    }
     // The bank-wide counts and the rest fill in after the first frame.
     AfterFirstFrame {
         gate: home.firstFrame
-        onReady: home.startLoads()
+        onReady: {
+            home.startLoads()
+            home.maybeShowFreezeToast()
+        }
     }
 
     Component.onCompleted: {
@@ -45,11 +52,6 @@ Rectangle {
         }
         if (screen.sized)
             screen.showLayout()
-        Qt.callLater(function() {
-            const text = home.takeFreezeToast()
-            if (text.length > 0)
-                snacks.show(text, "", 4000)
-        })
     }
 
     function openQuiz(kind) {

@@ -97,9 +97,33 @@ void HomeScreenState::afterWeakSpots()
     m_loads->startAfterWeakSpots();
 }
 
-QString HomeScreenState::takeFreezeToast()
+void HomeScreenState::maybeShowFreezeToast()
 {
-    return m_freezeNotice->take();
+    if (m_freezeLooked)
+        return;
+    m_freezeLooked = true;
+    QPointer<HomeScreenState> self(this);
+    startGuarded("freeze notice", [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_maybeShowFreezeToast();
+    });
+}
+
+QCoro::Task<> HomeScreenState::_maybeShowFreezeToast()
+{
+    QPointer<HomeScreenState> self(this);
+    QPointer<StatsProvider> stats(deps().stats);
+    // Joins the provider's start-up load: the freeze it may use is only
+    // known once that load is in.
+    if (stats && !stats->isLoaded()) {
+        QCoro::Task<> loading = stats->initialize();
+        co_await std::move(loading);
+    }
+    if (!self || !stats)
+        co_return;
+    const QString text = m_freezeNotice->take();
+    if (!text.isEmpty())
+        emit freezeNotice(text);
 }
 
 void HomeScreenState::startWeakSpots()

@@ -89,8 +89,10 @@ public:
     Q_INVOKABLE void afterQuiz();
     // After the weak-spots review: the count, then the scores.
     Q_INVOKABLE void afterWeakSpots();
-    // Plays the freeze cue and returns the notice text once; empty when none.
-    Q_INVOKABLE QString takeFreezeToast();
+    // Once after the first frame: when the statistics (whose start-up load
+    // may have used a freeze) are in, plays the freeze cue and says
+    // `freezeNotice` with its text, if a freeze is pending.
+    Q_INVOKABLE void maybeShowFreezeToast();
     // The weak-spots review: `weakSpotsReady` to open the quiz, or
     // `weakSpotsFailed` with the provider's error text.
     Q_INVOKABLE void startWeakSpots();
@@ -109,11 +111,13 @@ signals:
     void heroChanged();
     void weakSpotsReady();
     void weakSpotsFailed(const QString &text);
+    void freezeNotice(const QString &text);
 
 private:
     friend class HomeScreenProbe; // tests run the loads one at a time
 
     void _showScores();
+    QCoro::Task<> _maybeShowFreezeToast();
 
     ValueListModel<ScoreRow> m_scoreRows;
     ValueListModel<ScoreRow> m_latestScoreRows;
@@ -127,4 +131,5 @@ private:
     std::unique_ptr<HomeRefresh> m_refresh;
     std::unique_ptr<WeakSpotsStart> m_weakSpots;
     std::optional<FreezeNotice> m_freezeNotice;
+    bool m_freezeLooked = false;
 };

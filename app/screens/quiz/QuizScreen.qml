@@ -33,11 +33,14 @@ Rectangle {
 
     function syncBadge() {
         const shows = quiz.answered && quiz.page === QuizScreenState.Playing
-        if (shows && badge.status === Loader.Null)
+        if (shows && badge.status === Loader.Null) {
+            badge.spent = false
             badge.setSource("../../widgets/question/AnswerFeedback.qml",
                             { correct: quiz.isCorrect, availableWidth: body.width })
-        else if (!shows && badge.status !== Loader.Null)
+        } else if (!shows && badge.status !== Loader.Null) {
             badge.source = ""
+            badge.spent = false
+        }
     }
 
     // Where focus belongs when nothing inside the page holds it: the way back
@@ -221,6 +224,17 @@ Rectangle {
                 id: badge
                 objectName: "answerBadge"
                 anchors.centerIn: parent
+                // Once the sheet has been open the badge has played out: it
+                // fades as the sheet closes, so that the question's own result
+                // line (pairs matched, places right, the slider's readout)
+                // can be read.
+                property bool spent: false
+                opacity: spent ? 0 : 1
+                visible: opacity > 0
+                Behavior on opacity {
+                    enabled: TamselTheme.animationsEnabled
+                    NumberAnimation { duration: 200 * TamselTheme.durationScale; easing.type: Easing.OutCubic }
+                }
             }
             // The run this answer has just made: the count rises only after
             // the verdict reaches the page, so it is followed, not copied.
@@ -291,6 +305,7 @@ Rectangle {
                 return
             sheet.visible = false
             sheetBody.source = ""
+            badge.spent = true
             screen.forceActiveFocus()
             quiz.sheetClosed()
             focusLater.restart()

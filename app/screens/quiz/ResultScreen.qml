@@ -164,7 +164,7 @@ Item {
                 objectName: "citationRow"
                 width: parent.width
                 question: result.question
-                compact: result.shortWide
+                compact: !result.wide
                 onOpened: resultState.citationOpened()
             }
 

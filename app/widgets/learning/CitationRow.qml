@@ -87,7 +87,10 @@ Item {
         objectName: "citationPlainSource"
         visible: chips.count === 0 && rowState.plainSource !== ""
         width: parent.width
-        role: row.compact ? TamselText.Caption : TamselText.Body
+        role: TamselText.Body
+        // The small body size when compact.
+        font.pixelSize: Math.round((row.compact ? TamselTheme.metrics.fontSmall : TamselTheme.metrics.fontBody)
+                                   * plain.TextScale.scale)
         font.italic: true
         wrapMode: Text.WordWrap
         color: TamselTheme.tms.textSecondary

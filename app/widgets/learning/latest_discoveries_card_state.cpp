@@ -65,10 +65,7 @@ QCoro::Task<> LatestDiscoveriesCardState::_play()
 {
     QPointer<LatestDiscoveriesCardState> self(this);
     QPointer<QuizProvider> provider(deps().quizProvider);
-    // A key of static text: the provider's start, built by g++ 12, lets go
-    // of its key once too often, which static text survives.
-    static const QString key = QStringLiteral("latest_discoveries");
-    QCoro::Task<> starting = provider->startQuiz(key, kQuizLength);
+    QCoro::Task<> starting = provider->startQuiz(QStringLiteral("latest_discoveries"), kQuizLength);
     co_await std::move(starting);
     if (!self)
         co_return;

@@ -117,7 +117,7 @@ Item {
             anchors.centerIn: parent
             text: badge.combo + " in a row"
             font.bold: true
-            font.pixelSize: Math.round(TamselTheme.metrics.fontBodyPlus * TamselTheme.textScale)
+            font.pixelSize: Math.round(TamselTheme.metrics.fontBodyPlus * TextScale.scale)
             color: TamselTheme.tms.background
         }
     }

@@ -34,7 +34,7 @@ QuestionPane {
         text: st.questionText
         inset: root.inset
         role: root.compact ? TamselText.Title : TamselText.Headline
-        font.pixelSize: Math.round(title.step.size * TamselTheme.textScale)
+        font.pixelSize: Math.round(title.step.size * TextScale.scale)
         opacity: 0
         Component.onCompleted: titleIn.start()
         ParallelAnimation {

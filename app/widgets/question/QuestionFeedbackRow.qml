@@ -43,7 +43,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: row.compact ? Math.min(implicitWidth, row.width - 2 * 56) : implicitWidth
                 text: row.compact ? "Good question?" : "Was this question good?"
-                font.pixelSize: Math.round((row.compact ? TamselTheme.metrics.fontSmall : TamselTheme.metrics.fontCaption) * TamselTheme.textScale)
+                font.pixelSize: Math.round((row.compact ? TamselTheme.metrics.fontSmall : TamselTheme.metrics.fontCaption) * TextScale.scale)
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 color: TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 200)

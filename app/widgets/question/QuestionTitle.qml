@@ -9,7 +9,7 @@ TamselText {
     property real sizeNarrow: 19
     role: TamselText.Title
     strong: true
-    font.pixelSize: Math.round((wide ? sizeWide : sizeNarrow) * TamselTheme.textScale)
+    font.pixelSize: Math.round((wide ? sizeWide : sizeNarrow) * TextScale.scale)
     color: TamselTheme.tms.text
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap

@@ -7,7 +7,7 @@ TamselText {
     property int kind: 0
     role: TamselText.Body
     font.bold: true
-    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TamselTheme.textScale)
+    font.pixelSize: Math.round(TamselTheme.metrics.fontBody * TextScale.scale)
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
     color: kind === 0 ? TamselTheme.tms.accent : kind === 1 ? TamselTheme.tms.verdictWrongInk : TamselTheme.tms.textSecondary

@@ -46,7 +46,7 @@ QuestionPane {
         x: root.inset
         width: root.width - 2 * root.inset
         text: st.valueText
-        font.pixelSize: Math.round((root.wide ? TamselTheme.metrics.fontHeroLarge : TamselTheme.metrics.fontHero) * TamselTheme.textScale)
+        font.pixelSize: Math.round((root.wide ? TamselTheme.metrics.fontHeroLarge : TamselTheme.metrics.fontHero) * TextScale.scale)
         font.bold: true
         color: TamselTheme.tms.accent
         horizontalAlignment: Text.AlignHCenter

@@ -17,7 +17,7 @@ Column {
         objectName: "verdictText"
         width: readout.width
         text: readout.viewState.verdictText
-        font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontTitle : readout.wide ? TamselTheme.metrics.fontHeadline : TamselTheme.metrics.fontTitlePlus) * TamselTheme.textScale)
+        font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontTitle : readout.wide ? TamselTheme.metrics.fontHeadline : TamselTheme.metrics.fontTitlePlus) * TextScale.scale)
         font.bold: true
         color: readout.viewState.within ? TamselTheme.tms.accent : TamselTheme.tms.amberInk
         horizontalAlignment: Text.AlignHCenter
@@ -46,7 +46,7 @@ Column {
                     objectName: figure.name
                     width: parent.width
                     text: figure.value
-                    font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontHeadlineSmall : readout.wide ? TamselTheme.metrics.fontNumeralSmall : TamselTheme.metrics.fontHeadlineMedium) * TamselTheme.textScale)
+                    font.pixelSize: Math.round((readout.tight ? TamselTheme.metrics.fontHeadlineSmall : readout.wide ? TamselTheme.metrics.fontNumeralSmall : TamselTheme.metrics.fontHeadlineMedium) * TextScale.scale)
                     font.bold: true
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 10

@@ -11,7 +11,12 @@
 #include "support/discover_releases.h"
 #include "support/focus_walk.h"
 #include "support/screen_host.h"
+#include "theme/tamsel_theme.h"
+#include "theme/text_scale_scope.h"
+#include "theme/theme_metrics.h"
 
+#include <QFont>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
 
@@ -148,6 +153,49 @@ TEST(DailyTab, WideFrom720WithTheStreakInTheSidebar)
             EXPECT_NEAR(cardBox.left(), challengeBox.left(), 0.5) << "the banner lines up with the cards";
             EXPECT_NEAR(cardBox.right(), challengeBox.right(), 0.5) << "the banner lines up with the cards";
         }
+        EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
+    }
+}
+
+// Wide, the day's cards keep the text size of the narrow column: the
+// app's scale (1.3 times the desktop's on wide windows) divided by 1.3,
+// within 0.8..2.5; the sidebar's heading keeps the app's scale.
+TEST(DailyTab, WideCardsUndoTheWideTextScale)
+{
+    const ThemeMetrics metrics;
+    const struct {
+        qreal desktop;
+        qreal app;
+        qreal cards;
+    } cases[] = {{1.0, 1.3, 1.0}, {0.9 / 1.3, 0.9, 0.8}, {2.0, 2.5, 2.5 / 1.3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.desktop);
+        DailyHost daily(QSize(1280, 800));
+        ASSERT_TRUE(daily.open()) << daily.host.warnings().toStdString();
+        auto *theme = qmlEngine(daily.host.harness.root())
+                          ->singletonInstance<TamselTheme *>(qmlTypeId("Tamsel", 1, 0, "TamselTheme"));
+        ASSERT_NE(theme, nullptr);
+        theme->setPlatformTextScale(c.desktop);
+        EXPECT_NEAR(theme->textScale(), c.app, 1e-9);
+        QQuickItem *question = daily.host.clicks.waitFor(QStringLiteral("questionText"));
+        ASSERT_NE(question, nullptr);
+        const auto scaleAt = [](QQuickItem *item) {
+            auto *scope = qobject_cast<TextScaleScope *>(qmlAttachedPropertiesObject<TextScaleScope>(item, false));
+            return scope ? scope->scale() : -1.0;
+        };
+        QQuickItem *scroll = daily.host.find(QStringLiteral("daily_desktop_challenge_scroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return qAbs(scaleAt(question) - c.cards) < 1e-9; })) << scaleAt(question);
+        // The compact card's multiple-choice heading: the title step.
+        const qreal base = question->property("step").toMap().value(QStringLiteral("size")).toReal();
+        ASSERT_EQ(base, metrics.fontTitle);
+        EXPECT_EQ(question->property("font").value<QFont>().pixelSize(), qRound(base * c.cards));
+        QQuickItem *heading = daily.host.find(QStringLiteral("dailyHeading"));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_NEAR(scaleAt(heading), c.app, 1e-9);
+        EXPECT_EQ(heading->property("font").value<QFont>().pixelSize(), qRound(metrics.fontHeadline * c.app));
+        if (c.desktop == 1.0)
+            daily.host.pictures(QStringLiteral("daily_tab_wide_text_scale"));
         EXPECT_TRUE(daily.host.harness.warnings().isEmpty()) << daily.host.warnings().toStdString();
     }
 }

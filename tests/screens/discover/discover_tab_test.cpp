@@ -259,6 +259,40 @@ TEST(DiscoverTab, AFactFeatureOpensTheFactAndItsPractice)
     EXPECT_TRUE(discover.host.harness.warnings().isEmpty()) << discover.host.warnings().toStdString();
 }
 
+// "Next question" on a page scrolled down to its button starts the next
+// question at the top of the page.
+TEST(DiscoverTab, NextQuestionStartsAtTheTopOfThePage)
+{
+    DiscoverHost discover(QSize(480, 400));
+    LearningReleaseFixture release = discover_releases::factsOnly();
+    release.addFact(LearningReleaseFixture::fact("iron", 2, {102, 103}));
+    discover.content.publishLearning(release);
+    ASSERT_TRUE(discover.open()) << discover.host.warnings().toStdString();
+    ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("factCard_iron")));
+    ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("factPractice")));
+    ASSERT_NE(discover.host.clicks.waitFor(QStringLiteral("practiceQuestion")), nullptr);
+    auto *practice = discover.host.harness.root()->findChild<FactPracticeScreenState *>(QStringLiteral("practiceState"));
+    ASSERT_NE(practice, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return practice->view() == QStringLiteral("playing"); }));
+    ASSERT_TRUE(discover.host.clicks.answer(*practice->question().get(), true));
+    ASSERT_NE(discover.host.clicks.waitFor(QStringLiteral("practiceNext")), nullptr);
+
+    QQuickItem *list = discover.host.find(QStringLiteral("practiceList"));
+    ASSERT_NE(list, nullptr);
+    const auto number = [list](const char *name) { return list->property(name).toReal(); };
+    ASSERT_TRUE(spinUntil([&] { return number("contentHeight") > list->height() + 40; }))
+        << number("contentHeight") << " in " << list->height();
+    list->setProperty("contentY", number("originY") + number("contentHeight") - list->height());
+    ASSERT_GT(number("contentY"), number("originY") + 40);
+    ASSERT_TRUE(discover.host.clicks.click(QStringLiteral("practiceNext")));
+    ASSERT_TRUE(spinUntil([&] { return discover.host.text(QStringLiteral("practiceProgress")) == QStringLiteral("Question 2 of 2"); }));
+    // (Looked at before any helper scrolls an item into view.)
+    EXPECT_TRUE(spinUntil([&] { return qAbs(number("contentY") - number("originY")) < 0.5; }))
+        << number("contentY") << " from the top " << number("originY");
+    discover.host.pictures(QStringLiteral("discover_practice_next"));
+    EXPECT_TRUE(discover.host.harness.warnings().isEmpty()) << discover.host.warnings().toStdString();
+}
+
 TEST(DiscoverTab, AReleaseWithoutStoriesListsFactPages)
 {
     DiscoverHost discover(QSize(480, 800));

@@ -8,7 +8,9 @@
 #include "screens/quick/survival_state.h"
 #include "providers/quiz_provider.h"
 #include "services/storage/preferences_store.h"
+#include "services/platform/system_appearance.h"
 #include "support/question_fixtures.h"
+#include "support/quick_items.h"
 #include "support/fixed_day_clock.h"
 #include "support/focus_walk.h"
 #include "support/quick_run_probe.h"
@@ -122,11 +124,20 @@ TEST(HomeScreen, FirstFrameShowsBlanksAndTheLoadsFollowIt)
         EXPECT_FALSE(after->done());
     EXPECT_TRUE(home->categoryCounts().isEmpty());
     EXPECT_FALSE(card->recentFinished());
+    // The statistics load after the first frame too: the hero card is a
+    // blank 124 high until they are in.
+    QQuickItem *hero = host.harness.root()->findChild<QQuickItem *>(QStringLiteral("home_hero"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->property("loaded").toBool());
+    EXPECT_DOUBLE_EQ(hero->height(), 124);
+    EXPECT_EQ(host.find(QStringLiteral("home_hero_title")), nullptr);
 
     gate->release();
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_hero_recent_text")), nullptr);
     EXPECT_EQ(host.text(QStringLiteral("home_hero_recent_text")), QStringLiteral("3 new this week"));
     ASSERT_TRUE(spinUntil([&] { return !home->categoryCounts().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return hero->property("loaded").toBool(); }));
+    EXPECT_NE(host.clicks.waitFor(QStringLiteral("home_hero_title")), nullptr);
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }
 
@@ -358,5 +369,42 @@ TEST(HomeScreen, DashboardMoreCategoriesByKeyboard)
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_category_nutrition")));
     ASSERT_TRUE(FocusWalk::tabTo(window, QStringLiteral("home_settings")));
     EXPECT_TRUE(FocusWalk::drawsRing(window, window->activeFocusItem()));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+// The hero card's title artwork once its animation has played: painted
+// again (as a theme change or a new scene graph does), the award's circle
+// still holds the artwork, not an empty disc.
+TEST(HomeScreen, TheHeroArtworkStaysPaintedAfterItsAnimation)
+{
+    HomeHost host(QSize(1280, 720));
+    host.harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
+    host.harness.services().get<SystemAppearance>()->setAnimationsEnabled(true);
+    ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+    QQuickItem *award = host.clicks.waitFor(QStringLiteral("home_hero_award"));
+    ASSERT_NE(award, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return award->property("played").toBool(); }, 15000));
+    // Whatever is drawn now is painted again.
+    const bool animated = award->property("shows").toString() == QStringLiteral("animation");
+    QQuickItem *drawn = findVisibleItem(award, animated ? QStringLiteral("awardAnimation") : QStringLiteral("awardStill"));
+    ASSERT_NE(drawn, nullptr);
+    QMetaObject::invokeMethod(drawn, "update");
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        host.harness.services().get<SystemAppearance>()->setPrefersDark(dark);
+        const QRect box = award->mapRectToScene(award->boundingRect()).toAlignedRect();
+        // Ink: pixels unlike the circle behind the artwork at its corner.
+        const auto ink = [&] {
+            const QImage image = host.harness.grab().copy(box);
+            const QColor circle = image.pixelColor(image.width() / 2, 1);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) != circle ? 1 : 0;
+            }
+            return count;
+        };
+        EXPECT_TRUE(spinUntil([&] { return ink() > box.width() * box.height() / 8; })) << ink();
+    }
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
 }

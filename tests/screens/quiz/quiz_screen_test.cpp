@@ -10,7 +10,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QHash>
 #include <QQuickItem>
+#include <QSet>
 
 #include <functional>
 
@@ -93,6 +95,65 @@ TEST(QuizScreen, EveryKindIsPlayedByMouseAndPictured)
     }
     EXPECT_EQ(pictured.size(), 6);
     EXPECT_TRUE(rightShown && wrongShown);
+}
+
+// The verdict badge plays over the answered question until the sheet opens;
+// closed again, the sheet leaves the question's own result readable (the
+// pairs matched, the places right, the slider's readout): the badge has
+// faded. Each kind's answered state is pictured with the sheet closed.
+TEST(QuizScreen, TheResultLineReadsOnceTheSheetIsClosed)
+{
+    // mcq, binary, rank, slider, two truths; then match.
+    const QList<QList<qint64>> quizzes = {{9, 11, 21, 2, 12}, {82, 9, 11, 21, 2}};
+    // What each kind shows of its result under the badge.
+    const QHash<QString, QString> resultLines = {
+        {QStringLiteral("rank"), QStringLiteral("callout")},
+        {QStringLiteral("match"), QStringLiteral("callout")},
+        {QStringLiteral("slider"), QStringLiteral("verdictText")},
+        {QStringLiteral("binary"), QStringLiteral("resultCard")},
+    };
+    QSet<QString> pictured;
+    for (const QList<qint64> &ids : quizzes) {
+        QuizHost host(ids);
+        ASSERT_TRUE(host.loadPages()) << host.harness.warnings().join('\n').toStdString();
+        waitForTask(host.provider()->startFirstQuiz());
+        ASSERT_TRUE(host.openQuiz());
+        QQuickWindow *window = &host.harness.view();
+        window->requestActivate();
+        ASSERT_NE(host.clicks.waitFor(QStringLiteral("quizPlaying")), nullptr);
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(spinUntil([&] { return host.provider()->state() && host.provider()->state()->currentIndex() == i; }));
+            const QuestionPtr question = host.provider()->state()->currentQuestion();
+            const QString kind = question->typeName();
+            ASSERT_TRUE(host.clicks.answer(*question, i % 2 == 0));
+            QQuickItem *badge = host.harness.root()->findChild<QQuickItem *>(QStringLiteral("answerBadge"));
+            ASSERT_NE(badge, nullptr);
+            ASSERT_NE(host.clicks.waitFor(QStringLiteral("result-next-button")), nullptr);
+            if (!pictured.contains(kind)) {
+                pictured.insert(kind);
+                FocusWalk::key(window, Qt::Key_Escape);
+                ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("resultSheetPanel")) == nullptr; }));
+                ASSERT_NE(host.clicks.waitFor(QStringLiteral("tapToContinue")), nullptr);
+                ASSERT_TRUE(spinUntil([&] { return !badge->isVisible() && badge->opacity() == 0; }))
+                    << kind.toStdString() << ": the badge still covers the question";
+                EXPECT_EQ(host.find(QStringLiteral("answerFeedback")), nullptr);
+                if (resultLines.contains(kind))
+                    EXPECT_NE(host.find(resultLines.value(kind)), nullptr) << kind.toStdString();
+                host.pictures(QStringLiteral("quiz_%1_answered_sheet_closed").arg(kind));
+                ASSERT_TRUE(host.clicks.click(QStringLiteral("tapToContinue")));
+                ASSERT_NE(host.clicks.waitFor(QStringLiteral("result-next-button")), nullptr);
+            }
+            ASSERT_TRUE(host.clicks.click(QStringLiteral("result-next-button")));
+            // The next answer gets a badge of its own, in full view.
+            if (i < 4) {
+                ASSERT_TRUE(spinUntil([&] { return host.provider()->state()->currentIndex() == i + 1; }));
+                EXPECT_TRUE(spinUntil([&] { return badge->opacity() == 1; }));
+            }
+        }
+        EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+    }
+    EXPECT_EQ(pictured.size(), 6);
 }
 
 // A quiz with nothing in it offers the way back, never a bare spinner.

@@ -165,3 +165,33 @@ TEST(EvidenceViews, WithoutAReleaseTheFactLinkTakesNoSpaceAndABookIsAPlainLine)
     sheet.host.pictures(QStringLiteral("result_plain_source"));
     EXPECT_TRUE(sheet.host.harness.warnings().isEmpty()) << sheet.host.warnings().toStdString();
 }
+
+// The citation row is compact unless the sheet's layout is wide (above 600
+// wide and 720 high); compact, the plain source line is in the small body
+// size, else in the body size, each scaled as the window's text is.
+TEST(EvidenceViews, ThePlainSourceLineIsSmallUnlessTheLayoutIsWide)
+{
+    const ThemeMetrics metrics;
+    const struct {
+        QSize size;
+        bool compact;
+        qreal textScale;
+    } cases[] = {
+        {QSize(480, 900), true, 1.0},
+        {QSize(1280, 700), true, 1.3},
+        {QSize(1280, 900), false, 1.3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        SheetHost sheet(c.size);
+        sheet.content.setReply(QStringLiteral("tamsel_content_manifest"), RpcReply::error(13, QStringLiteral("down")));
+        ASSERT_TRUE(sheet.show(makeQuestion(424242, {{"data_source", "The Vegan Cookbook"}})))
+            << sheet.host.warnings().toStdString();
+        QQuickItem *plain = sheet.host.clicks.waitFor(QStringLiteral("citationPlainSource"));
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(sheet.host.find(QStringLiteral("citationRow"))->property("compact").toBool(), c.compact);
+        const qreal size = c.compact ? metrics.fontSmall : metrics.fontBody;
+        EXPECT_EQ(plain->property("font").value<QFont>().pixelSize(), qRound(size * c.textScale));
+        EXPECT_TRUE(sheet.host.harness.warnings().isEmpty()) << sheet.host.warnings().toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 #include "support/focus_walk.h"
 #include "support/qml_harness.h"
+#include "support/shown_text.h"
 #include "support/test_util.h"
 
 #include <QAccessible>
@@ -8,8 +9,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace {
 // One button with a tooltip, one named for screen readers alone, one busy
@@ -26,18 +25,6 @@ const QByteArray kButtons = "import QtQuick\nimport Tamsel\n"
 QAccessibleInterface *accessibleOf(QmlHarness &h, const char *name)
 {
     return QAccessible::queryAccessibleInterface(h.find(QString::fromLatin1(name)));
-}
-
-// True when a visible text item at or below `item` reads `text` (a
-// tooltip stands in the window's overlay, not below its button).
-bool shownText(QQuickItem *item, const QString &text)
-{
-    if (!item->isVisible())
-        return false;
-    if (item->inherits("QQuickText") && item->property("text").toString() == text)
-        return true;
-    const QList<QQuickItem *> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return shownText(child, text); });
 }
 
 int clicks(QmlHarness &h, const char *name)

@@ -6,13 +6,12 @@
 #include "support/screen_host.h"
 
 #include "support/scan_photo_world.h"
+#include "support/shown_text.h"
 
 #include <QAccessible>
 #include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QTest>
-
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -195,18 +194,6 @@ TEST(LabelScanScreen, EscapeLeavesThePage)
     ASSERT_TRUE(host.waitFor(QStringLiteral("label-scan-text")));
     host.key(Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] { return host.find(QStringLiteral("labelScanScreen")) == nullptr; }));
-}
-
-// True when a visible text item at or below `item` reads `text` (a tooltip
-// stands in the window's overlay, not below what it explains).
-bool shownText(QQuickItem *item, const QString &text)
-{
-    if (!item->isVisible())
-        return false;
-    if (item->inherits("QQuickText") && item->property("text").toString() == text)
-        return true;
-    const QList<QQuickItem *> children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [&](QQuickItem *child) { return shownText(child, text); });
 }
 
 TEST(FridgeScanScreen, TheNotVeganMarkSaysWhyOnHoverAndOnKeyboardFocus)

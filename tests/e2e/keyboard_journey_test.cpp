@@ -8,6 +8,8 @@
 #include "composition/app_services.h"
 #include "services/shell/feedback_service.h"
 #include "services/shell/tab_controller_service.h"
+#include "support/fake_game_server.h"
+#include "support/fixed_day_clock.h"
 #include "support/focus_walk.h"
 #include "support/modal_layer_check.h"
 #include "support/test_util.h"
@@ -24,7 +26,16 @@ using FocusWalk::tabTo;
 
 TEST(KeyboardJourney, HomeYouStatisticsAndSettingsByKeys)
 {
+    // A game server, so that settings offer the gameplay-data deletion.
+    const auto clock = std::make_shared<FixedDayClock>();
+    FakeGameServer server{clock};
     AppHarness app({}, QSize(1280, 720));
+    app.configure([&](AppServices::RootOptions &options) {
+        options.clock = clock;
+        options.session.endpoint = server.endpoint();
+        options.session.serverKey = server.serverKey();
+        options.session.allowPlainLoopback = true;
+    });
     ASSERT_TRUE(app.start()) << app.warnings().join('\n').toStdString();
     app.view().requestActivate();
     QQuickWindow *window = &app.view();

@@ -1,6 +1,6 @@
 // The Community tab and the referrals page through the accessibility bus
 // alone, in the shipped build that reaches no game server: the tab's
-// headings and buttons, the board's failure with its retry, the forum entry
+// headings and buttons, the board saying it needs a game server, the forum entry
 // opening the forum; the referrals page's headline, what it says of sign-in and
 // the code field with its hint and count, each found and pressed as a screen
 // reader user does.
@@ -31,54 +31,28 @@ bool shows(const QString &tree, const QString &start)
     return false;
 }
 
-// How many board loads failed, by the lines the program wrote.
-int failedBoardLoads(const QByteArray &output)
-{
-    int count = 0;
-    for (const QByteArray &line : output.split('\n')) {
-        if (line.contains("Events load failed") || line.contains("Community board load failed"))
-            ++count;
-    }
-    return count;
-}
-
 } // namespace
 
 TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone)
 {
     AccessibleTamsel tamsel;
     ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
-    // Each load of the board that fails leaves a line in the program's output.
-    qputenv("QT_LOGGING_RULES", "tamsel.community.debug=true;tamsel.ui.debug=true");
-    const bool started = tamsel.start();
-    qunsetenv("QT_LOGGING_RULES");
-    ASSERT_TRUE(started);
-    const auto failedLoads = [&] { return failedBoardLoads(tamsel.output()); };
+    ASSERT_TRUE(tamsel.start());
     QString tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("page tab \"Community\"")); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("Community"))) << qPrintable(tree);
 
-    // Offline, the board cannot load: it says so and offers a retry.
-    const QList<TreePiece> offline = {
+    // This build has no game server: the board says it needs one and offers
+    // no retry that could never work.
+    const QList<TreePiece> serverless = {
         TreePiece::line(QStringLiteral("heading \"Community\" []")),
         TreePiece::line(QStringLiteral("heading \"Got a minute?\" []")),
         TreePiece::starting(QStringLiteral("push button \"Open today’s Daily\"")),
         TreePiece::starting(QStringLiteral("push button \"Community forum\"")),
-        TreePiece::starting(QStringLiteral("push button \"Retry\"")),
-        TreePiece::line(QStringLiteral("heading \"Not right now\" []")),
+        TreePiece::line(QStringLiteral("heading \"Not available here\" []")),
     };
-    tree = tamsel.treeWithAll(offline);
-    EXPECT_EQ(missingPieces(tree, offline), QStringList()) << qPrintable(tree) << tamsel.output().constData();
-    // "Retry" loads the board again; it fails again and says so again.
-    ASSERT_TRUE(pollUntil([&] { return failedLoads() >= 1; }, 15000, 100)) << tamsel.output().constData();
-    const int failedBefore = failedLoads();
-    ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Retry")));
-    EXPECT_TRUE(pollUntil([&] { return failedLoads() > failedBefore; }, 15000, 100)) << tamsel.output().constData();
-    const QList<TreePiece> again = {
-        TreePiece::line(QStringLiteral("heading \"Not right now\" []")),
-        TreePiece::starting(QStringLiteral("push button \"Retry\"")),
-    };
-    tree = tamsel.treeWithAll(again);
-    EXPECT_EQ(missingPieces(tree, again), QStringList()) << qPrintable(tree);
+    tree = tamsel.treeWithAll(serverless);
+    EXPECT_EQ(missingPieces(tree, serverless), QStringList()) << qPrintable(tree) << tamsel.output().constData();
+    EXPECT_FALSE(has(tree, QStringLiteral("push button \"Retry\" []"))) << qPrintable(tree);
 
     // The forum entry opens the forum, and back returns.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Community forum")));

@@ -6,6 +6,7 @@
 // the actions a screen reader user runs.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
+#include "utils/unit_spacing.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,8 @@ const QHash<QString, QString> &rightOptions()
                 const QJsonArray options = question.value(QStringLiteral("options")).toArray();
                 if (options.isEmpty())
                     continue;
-                out.insert(question.value(QStringLiteral("question")).toString(),
+                // As the room shows it: a number kept with its unit.
+                out.insert(keepNumbersWithUnits(question.value(QStringLiteral("question")).toString()),
                            options.at(question.value(QStringLiteral("correct_index")).toInt()).toString());
             }
         }

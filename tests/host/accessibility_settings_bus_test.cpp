@@ -100,9 +100,11 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
 
 TEST(AccessibilitySettingsBus, TheDeletionDialogTakesTheFocusAndGivesItBack)
 {
+    // With a game server, as the deletion is offered only with one.
     AccessibleTamsel tamsel;
+    tamsel.setProgram(QStringLiteral("tests/fixed_day_host"));
     ASSERT_TRUE(tamsel.seedPreferences({{QStringLiteral("onboarding_complete"), true}}));
-    ASSERT_TRUE(tamsel.start());
+    ASSERT_TRUE(tamsel.start({QStringLiteral("--game-server")}));
     QString tree = openSettings(tamsel);
     ASSERT_TRUE(has(tree, QStringLiteral("heading \"Settings\" []"))) << qPrintable(tree) << tamsel.output().constData();
     // Where the links lead.

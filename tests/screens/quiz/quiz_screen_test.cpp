@@ -7,6 +7,7 @@
 #include "widgets/question/question_feedback_row_state.h"
 #include "support/focus_walk.h"
 #include "support/screen_host.h"
+#include "utils/unit_spacing.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -287,7 +288,8 @@ TEST(QuizScreen, KeyboardThroughAnswersAndTheSheet)
         ASSERT_TRUE(spinUntil([&] {
             QQuickItem *focused = window->activeFocusItem();
             return focused && focused->objectName() == QStringLiteral("questionText")
-                   && focused->property("text").toString() == host.provider()->state()->currentQuestion()->question;
+                   && focused->property("text").toString()
+                          == keepNumbersWithUnits(host.provider()->state()->currentQuestion()->question);
         })) << FocusWalk::focusedName(window).toStdString();
         QAccessibleInterface *heading = accessible(window->activeFocusItem());
         EXPECT_EQ(heading->role(), QAccessible::Heading);

@@ -6,6 +6,7 @@
 #include "screens/forum/forum_screen_state.h"
 #include "screens/forum/forum_topic_state.h"
 
+#include "support/forum_day_sections.h"
 #include "support/forum_world.h"
 
 #include <QSignalSpy>
@@ -25,20 +26,6 @@ QStringList titlesOf(const ValueListModel<ForumTopicRow> &rows)
 ForumJson bodyOf(const ForumEditorRequest &request)
 {
     return ForumJson::parse(request.body.toStdString());
-}
-
-// The day's sections with category 7 as the daily discussions and 9 as
-// nutrition.
-DailyForumSections daySections()
-{
-    const auto parsed = DailyForumSections::tryParse(OrderedJson::parse(R"({"state":"available","schema_version":1,
-        "app_id":"tamsel","scope_sha256":"0000000000000000000000000000000000000000000000000000000000000000",
-        "sections":[{"key":"daily_discussions","name":"Today","category_id":7},
-                    {"key":"recipes","name":"R","category_id":11},
-                    {"key":"eating_out_reviews","name":"E","category_id":12},
-                    {"key":"nutrition_health","name":"N","category_id":9}]})"));
-    EXPECT_TRUE(parsed.has_value());
-    return *parsed;
 }
 
 } // namespace
@@ -183,12 +170,12 @@ TEST_F(ForumScreensTest, TheDaysSectionsNameTheirCategoriesWhetherGivenOrFetched
                 ++fetches;
                 if (!answers)
                     throw std::runtime_error("no daily answer");
-                return []() -> QCoro::Task<std::optional<DailyForumSections>> { co_return daySections(); }();
+                return []() -> QCoro::Task<std::optional<DailyForumSections>> { co_return forumDaySections(); }();
             }});
         ForumScreenState home;
         home.setDeps({.link = &fetching});
         if (c.given)
-            home.setSections(daySections());
+            home.setSections(forumDaySections());
         home.start();
         ASSERT_TRUE(spinUntil([&home, &c] {
             return home.categoryShown() && !home.readerBusy() && home.categoryRows().count() == 2

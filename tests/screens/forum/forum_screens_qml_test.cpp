@@ -6,6 +6,7 @@
 #include "screens/forum/forum_screen_state.h"
 #include "screens/forum/forum_topic_state.h"
 
+#include "support/forum_day_sections.h"
 #include "support/forum_world.h"
 #include "support/modal_layer_check.h"
 #include "support/qml_harness.h"
@@ -128,13 +129,7 @@ public:
 // of its own; without them it fetches (here in vain) and names them by page.
 TEST_F(ForumScreensQml, SectionsHandedToThePageNameItsCategoriesWithoutAFetch)
 {
-    const auto parsed = DailyForumSections::tryParse(OrderedJson::parse(R"({"state":"available","schema_version":1,
-        "app_id":"tamsel","scope_sha256":"0000000000000000000000000000000000000000000000000000000000000000",
-        "sections":[{"key":"daily_discussions","name":"Today","category_id":7},
-                    {"key":"recipes","name":"R","category_id":11},
-                    {"key":"eating_out_reviews","name":"E","category_id":12},
-                    {"key":"nutrition_health","name":"N","category_id":9}]})"));
-    ASSERT_TRUE(parsed.has_value());
+    const DailyForumSections daySections = forumDaySections();
     for (const bool given : {true, false}) {
         SCOPED_TRACE(given);
         QmlHarness page(QSize(900, 900));
@@ -148,7 +143,7 @@ TEST_F(ForumScreensQml, SectionsHandedToThePageNameItsCategoriesWithoutAFetch)
         page.services().locator().provide(fetching, false);
         ForumDaySections sections;
         if (given)
-            sections.sections = *parsed;
+            sections.sections = daySections;
         page.engine()->rootContext()->setContextProperty(QStringLiteral("daySections"), QVariant::fromValue(sections));
         ASSERT_TRUE(page.loadInline(kForumWithSections)) << page.warnings().join('\n').toStdString();
         auto *home = page.root()->findChild<ForumScreenState *>(QStringLiteral("forumHomeState"));

@@ -7,6 +7,7 @@
 #include "title_bar_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -91,5 +92,9 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
             exitCode = QCoreApplication::exec() == 0 ? 0 : 1;
         }
     }
+    // Work that waited on the closed pages resumes from the loop to end
+    // itself; the loop has stopped, so let it here.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return exitCode;
 }

@@ -12,7 +12,9 @@
 #include "theme/tamsel_palette.h"
 #include "theme/theme_provider.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QQmlEngine>
 #include <QTest>
 
@@ -90,6 +92,10 @@ void AppHarness::stop()
 {
     m_view.reset();
     m_engine.reset();
+    // Work that waited on the pages resumes from the loop to end itself;
+    // the loop is not run again, so let it now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 AppServices *AppHarness::services() const

@@ -44,7 +44,7 @@ QCoro::Task<> HomeRefresh::_run()
     // Both run at once; the refresh ends when both have. The clock is held
     // here: the minimum's timer lives on it.
     const std::shared_ptr<Clock> clock = m_clock;
-    QCoro::Task<> minimum = clock->delay(kMinimum);
+    QCoro::Task<> minimum = clock->delay(kMinimum, this);
     std::exception_ptr failure;
     try {
         QCoro::Task<> steps = m_steps();

@@ -169,7 +169,9 @@ QCoro::Task<> QuickRunState::_pauseThenGoOn(int run, bool right)
     QPointer<QuickRunState> self(this);
     std::shared_ptr<Clock> clock = m_clock;
     if (clock) {
-        QCoro::Task<> pausing = clock->delay(pauseAfter(right));
+        // Tied to this state: a run closed mid-pause ends its wait instead of
+        // leaving the frame suspended.
+        QCoro::Task<> pausing = clock->delay(pauseAfter(right), this);
         co_await std::move(pausing);
     }
     if (!self || run != m_run || over())

@@ -500,7 +500,7 @@ QCoro::Task<> NakamaRelayedTransport::_reconnect()
         if (ended())
             co_return;
         auto clock = _clock;
-        co_await clock->delay(_reconnectBackoff * attempt);
+        co_await clock->delay(_reconnectBackoff * attempt, this);
         if (ended())
             co_return;
         if (_clock->nowUtc() > room.expiresAt)

@@ -1,12 +1,14 @@
-// Time from process start to the first interactive page, and resident memory
-// right then, for `tamsel` with the real application library (the welcome
-// screen on a first run, the main scaffold with the home page on a later
-// one), set against two floors: a bare Qt Quick window's first frame, and the
-// same window with Qt Quick Controls and one label. Each start of tamsel gets
-// a throw-away HOME. The programs start in turns, round after round, so a
-// busy machine slows all of them alike; medians are printed. Offscreen with
-// software rendering, and under X11 when Xvfb is at hand (a server of its
-// own, or the one in DISPLAY).
+// Time from exec to the first interactive page, and the peak resident memory
+// (VmHWM) by then, for `tamsel` with the real application library (the
+// welcome screen on a first run, the tabs with the Play page on a later one),
+// set against two floors: a bare Qt Quick window with one rectangle, and the
+// same window that also loads Qt Quick Controls (one label). Each program
+// reports its own markers on stderr: "first frame rendered" for all, and
+// "first page ready" for tamsel; the clock stops when every marker it waits
+// for has been read. Each start of tamsel gets a throw-away HOME. The programs
+// start in turns, round after round, so a busy machine slows all of them
+// alike; medians are printed. Offscreen with the software renderer, and under
+// X11 when Xvfb is at hand (a server of its own, or the one in DISPLAY).
 #include "bench_support.h"
 
 #include <QCoreApplication>
@@ -24,20 +26,21 @@
 
 namespace {
 
-constexpr int kRounds = 11;
+constexpr int kRounds = 9;
 
 struct Startup {
     double milliseconds;
     double residentMiB;
 };
 
-std::optional<double> residentMiB(qint64 pid)
+// The peak, not the current figure: what start-up needed at its most.
+std::optional<double> peakResidentMiB(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
+        if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return std::nullopt;
@@ -45,16 +48,19 @@ std::optional<double> residentMiB(qint64 pid)
 
 enum class Run { floor, floorControls, first, later };
 
+// The program's bounds over the Controls window, time and memory (0: none).
 struct Subject {
     const char *name;
     Run run;
+    double timeBound;
+    double memoryBound;
 };
 
 const Subject kSubjects[] = {
-    {"bare window (floor)", Run::floor},
-    {"bare window + Controls + label", Run::floorControls},
-    {"tamsel first run, welcome", Run::first},
-    {"tamsel later run, home", Run::later},
+    {"bare window (floor)", Run::floor, 0, 0},
+    {"bare window + Controls + label", Run::floorControls, 0, 0},
+    {"tamsel first run, welcome", Run::first, 1.5, 1.5},
+    {"tamsel later run, tabs (Play)", Run::later, 2.0, 1.5},
 };
 
 // A HOME of its own; for a later run, one where onboarding is complete.
@@ -106,7 +112,7 @@ std::optional<Startup> startOnce(const Platform &platform, Run run)
         err += process.readAllStandardError();
         if (err.contains("first frame rendered") && (ready.isEmpty() || err.contains(ready))) {
             const double ms = timer.nsecsElapsed() / 1e6;
-            if (const auto rss = residentMiB(process.processId()))
+            if (const auto rss = peakResidentMiB(process.processId()))
                 result = Startup{ms, *rss};
             break;
         }
@@ -141,7 +147,7 @@ void measure(const Platform &platform)
         }
     }
     std::printf("\n== %s: medians of %d rounds, started in turns\n", qPrintable(platform.name), kRounds);
-    std::printf("%-34s %9s %9s %10s %10s\n", "", "time ms", "RSS MiB", "x floor", "x floor+C");
+    std::printf("%-34s %9s %9s %10s %10s\n", "", "time ms", "peak MiB", "x floor", "x floor+C");
     const double floorTime = median(times[0]), floorRss = median(memory[0]);
     const double controlsTime = median(times[1]), controlsRss = median(memory[1]);
     for (size_t i = 0; i < count; ++i) {
@@ -160,8 +166,12 @@ void measure(const Platform &platform)
             continue;
         std::printf("RATIO %s, %s, over the floor: time %.3f, memory %.3f\n", kSubjects[i].name,
                     qPrintable(platform.name), median(times[i]) / floorTime, median(memory[i]) / floorRss);
-        std::printf("RATIO %s, %s, over the floor with Controls: time %.3f, memory %.3f\n", kSubjects[i].name,
-                    qPrintable(platform.name), median(times[i]) / controlsTime, median(memory[i]) / controlsRss);
+        const double timeRatio = median(times[i]) / controlsTime, memoryRatio = median(memory[i]) / controlsRss;
+        const Subject &subject = kSubjects[i];
+        std::printf("RATIO %s, %s, over the floor with Controls: time %.3f, memory %.3f (bounds %.1f, %.1f: %s)\n",
+                    subject.name, qPrintable(platform.name), timeRatio, memoryRatio, subject.timeBound,
+                    subject.memoryBound,
+                    timeRatio <= subject.timeBound && memoryRatio <= subject.memoryBound ? "within" : "over");
     }
     std::fflush(stdout);
 }

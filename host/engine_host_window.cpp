@@ -32,7 +32,11 @@ bool EngineHostWindow::HandleCreated()
     // calls find their handlers.
     if (!m_viewController->start())
         return false;
-    m_viewController->setNextFrameCallback([] { qCDebug(lcHost) << "first frame rendered"; });
+    m_viewController->setNextFrameCallback([after = m_afterFirstFrame] {
+        qCDebug(lcHost) << "first frame rendered";
+        if (after)
+            after();
+    });
     // Qt Quick renders only into a window that is on screen, so the window is
     // shown as soon as the view's scene is complete; its first expose renders
     // the first frame.

@@ -4,6 +4,7 @@
 #include "view_controller.h"
 #include "win32_window.h"
 
+#include <functional>
 #include <memory>
 
 // The main window: it owns the engine's view controller, whose view is its
@@ -14,6 +15,8 @@ public:
     ~EngineHostWindow() override;
 
     ViewController *viewController() const { return m_viewController.get(); }
+    // Runs once the first frame is out; set before Open().
+    void SetAfterFirstFrame(std::function<void()> work) { m_afterFirstFrame = std::move(work); }
 
 protected:
     bool HandleMessage(QEvent *event) override;
@@ -23,4 +26,5 @@ protected:
 private:
     EngineProject m_project;
     std::unique_ptr<ViewController> m_viewController;
+    std::function<void()> m_afterFirstFrame;
 };

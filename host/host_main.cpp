@@ -73,7 +73,6 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
     QCoreApplication::setApplicationName(QStringLiteral("tamsel"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSEL_VERSION_TEXT));
     QGuiApplication::setDesktopFileName(QStringLiteral(TAMSEL_DESKTOP_ID));
-    QGuiApplication::setWindowIcon(windowIcon());
     // The main window's quit-when-closed rule decides when the loop ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     ColorSchemeWatcher colorScheme;
@@ -85,6 +84,9 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
     int exitCode = 1;
     {
         EngineHostWindow window(project, colorScheme);
+        // The icon is read after the first frame: reading any image first
+        // looks through every image-format plug-in.
+        window.SetAfterFirstFrame([] { QGuiApplication::setWindowIcon(windowIcon()); });
         if (window.Open(QStringLiteral("Tamsel"), QPoint(10, 10), QSize(1280, 720))) {
             window.SetQuitWhenClosed(true);
             // A signal closes the window as a person would, on the loop.

@@ -46,6 +46,8 @@ Item {
             anchors.centerIn: parent
             source: TamselTheme.assetUrl("assets/branding/tamsel.svg")
             opacity: BrandCurves.imageOpacity(launch.t)
+            // Not painted while it cannot be seen (its first 40%).
+            visible: opacity > 0
             Accessible.ignored: true
         }
     }

@@ -15,7 +15,7 @@ Pressable {
     readonly property bool monthStreak: streak >= 30
     readonly property real inset: wide ? TamselTheme.metrics.spacingXL : TamselTheme.metrics.spacingL
 
-    implicitHeight: loaded ? content.implicitHeight + 2 * inset : 124
+    implicitHeight: loaded && face.status === Loader.Ready ? face.implicitHeight : 124
     radius: TamselTheme.metrics.radiusCard
     // A blank until loaded: nothing to press or read yet.
     interactive: loaded
@@ -42,205 +42,20 @@ Pressable {
         gate: card.firstFrame
         onReady: card.start()
     }
-    Component.onCompleted: {
-        if (hero.loaded)
-            appear.start()
-    }
-    onLoadedChanged: if (hero.loaded && !appear.running && face.opacity === 0) appear.start()
+    Component.onCompleted: hero.makeFace()
+    onLoadedChanged: hero.makeFace()
 
-    // Everything drawn, so the whole card fades and slides in when first shown.
-    Item {
+    // The face is made when the statistics first arrive, and kept; loaded by
+    // address, so that its artwork and animation player are not read with
+    // the card.
+    function makeFace() {
+        if (hero.loaded && face.status === Loader.Null)
+            face.setSource(Qt.resolvedUrl("HomeHeroFace.qml"), { hero: hero, card: card })
+    }
+    Loader {
         id: face
         visible: hero.loaded
         width: hero.width
         height: hero.height
-        opacity: 0
-        transform: Translate { id: slide; y: hero.height * 0.06 }
-
-        Rectangle {
-            anchors.fill: parent
-            radius: TamselTheme.metrics.radiusCard
-            color: TamselTheme.withAlpha(TamselTheme.tms.card, 220)
-            border.width: 1
-            border.color: TamselTheme.withAlpha(TamselTheme.tms.accent, 60)
-            clip: true
-            // The vine along the left edge and, mirrored, along the right.
-            TintedSvg {
-                objectName: "home_hero_vine_left"
-                x: 2
-                y: 1
-                height: parent.height - 2
-                width: height / 6
-                source: TamselTheme.assetUrl("assets/decorative/vine.svg")
-                color: TamselTheme.withAlpha(TamselTheme.tms.accent, 70)
-            }
-            TintedSvg {
-                id: rightVine
-                objectName: "home_hero_vine_right"
-                x: parent.width - width - 2
-                y: 1
-                height: parent.height - 2
-                width: height / 6
-                source: TamselTheme.assetUrl("assets/decorative/vine.svg")
-                color: TamselTheme.withAlpha(TamselTheme.tms.accent, 70)
-                transform: Scale { xScale: -1; origin.x: rightVine.width / 2 }
-            }
-        }
-        Column {
-            id: content
-            x: hero.inset
-            y: hero.inset
-            width: hero.width - 2 * hero.inset
-            spacing: 0
-            Row {
-                width: parent.width
-                spacing: TamselTheme.metrics.spacingM
-                Rectangle {
-                    id: award
-                    width: hero.wide ? 72 : 56
-                    height: width
-                    radius: width / 2
-                    color: TamselTheme.withAlpha(TamselTheme.tms.accent, 30)
-                    AwardPicture {
-                        objectName: "home_hero_award"
-                        anchors.centerIn: parent
-                        width: award.width * 0.8
-                        height: width
-                        art: hero.loaded ? hero.info.art : ""
-                        animation: hero.loaded ? hero.info.animation : ""
-                        fallbackColor: TamselTheme.tms.accent
-                    }
-                }
-                Column {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - award.width - 24 - 2 * parent.spacing
-                    TamselText {
-                        Accessible.ignored: true
-                        objectName: "home_hero_title"
-                        width: parent.width
-                        role: TamselText.Title
-                        strong: true
-                        text: hero.loaded ? hero.info.title : ""
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                    }
-                    Row {
-                        spacing: TamselTheme.metrics.spacingXSPlus
-                        AwardPicture {
-                            objectName: "home_hero_fire"
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: hero.monthStreak ? 26 : hero.streak >= 7 ? 22 : 18
-                            height: width
-                            // A streak flickers a few times and rests; no streak is a faint still flame.
-                            animation: hero.streak >= 1 ? "assets/award_badges/streak_fire.json" : ""
-                            art: "assets/award_badges/streak_fire.svg"
-                            loops: 3
-                            tint: hero.streak >= 1 ? TamselTheme.withAlpha(TamselTheme.tms.text, 0)
-                                                   : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100)
-                            fallbackIcon: "local_fire_department"
-                            fallbackColor: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
-                                                            : TamselTheme.readableTint(TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 100), TamselTheme.tms.card)
-                        }
-                        TamselText {
-                            Accessible.ignored: true
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: hero.loaded ? hero.info.streakLabel : ""
-                            font.pixelSize: hero.monthStreak ? TamselTheme.metrics.fontBody : TamselTheme.metrics.fontCaption
-                            font.weight: hero.streak >= 7 ? Font.ExtraBold : Font.DemiBold
-                            color: hero.streak >= 1 ? TamselTheme.inkFor(TamselTheme.tms.streak, TamselTheme.tms.card)
-                                                    : TamselTheme.tms.textSecondary
-                        }
-                        AwardPicture {
-                            objectName: "home_hero_freeze"
-                            visible: hero.loaded && hero.info.freezes > 0
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 14
-                            height: 14
-                            art: "assets/award_badges/streak_freeze.svg"
-                            fallbackIcon: "ac_unit"
-                            fallbackColor: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card)
-                        }
-                        TamselText {
-                            Accessible.ignored: true
-                            visible: hero.loaded && hero.info.freezes > 0
-                            anchors.verticalCenter: parent.verticalCenter
-                            role: TamselText.Caption
-                            text: hero.loaded ? String(hero.info.freezes) : ""
-                            color: TamselTheme.inkFor(TamselTheme.tms.infoText, TamselTheme.tms.card)
-                        }
-                    }
-                }
-                Icon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron_right"
-                    color: TamselTheme.tms.textSecondary
-                }
-            }
-            Item { width: 1; height: 14 }
-            // The track keeps the text-emphasis hue, faded far enough that the
-            // accent fill stands out from it in every palette.
-            Rectangle {
-                objectName: "home_hero_progress_track"
-                width: parent.width
-                height: 6
-                radius: TamselTheme.metrics.radiusXS
-                color: TamselTheme.over(TamselTheme.withAlpha(TamselTheme.tms.textEmphasis, 50), TamselTheme.tms.card)
-                Rectangle {
-                    objectName: "home_hero_progress_fill"
-                    width: parent.width * (hero.loaded ? hero.info.progress : 0)
-                    height: parent.height
-                    radius: TamselTheme.metrics.radiusXS
-                    color: TamselTheme.tms.accent
-                }
-            }
-            Item { width: 1; height: 6 }
-            Item {
-                width: parent.width
-                height: next.implicitHeight
-                TamselText {
-                    id: next
-                    Accessible.ignored: true
-                    role: TamselText.Caption
-                    text: hero.loaded ? hero.info.nextText : ""
-                    color: TamselTheme.tms.textSecondary
-                }
-                TamselText {
-                    Accessible.ignored: true
-                    anchors.right: parent.right
-                    role: TamselText.Caption
-                    text: hero.loaded ? hero.info.countText : ""
-                    color: TamselTheme.tms.textSecondary
-                }
-            }
-            Row {
-                objectName: "home_hero_recent"
-                visible: card.recentText.length > 0
-                topPadding: TamselTheme.metrics.spacingXSPlus
-                spacing: TamselTheme.metrics.spacingXSPlus
-                TintedSvg {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 16
-                    height: 16
-                    source: TamselTheme.assetUrl("assets/award_badges/curious_sprout.svg")
-                    color: TamselTheme.tms.accent
-                }
-                TamselText {
-                    Accessible.ignored: true
-                    objectName: "home_hero_recent_text"
-                    anchors.verticalCenter: parent.verticalCenter
-                    role: TamselText.Caption
-                    strong: true
-                    text: card.recentText
-                    color: TamselTheme.tms.accent
-                }
-            }
-        }
-    }
-    ParallelAnimation {
-        id: appear
-        NumberAnimation { target: face; property: "opacity"; from: 0; to: 1
-            duration: TamselTheme.animationsEnabled ? 350 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
-        NumberAnimation { target: slide; property: "y"; to: 0
-            duration: TamselTheme.animationsEnabled ? 450 * TamselTheme.durationScale : 0; easing.type: Easing.OutCubic }
     }
 }

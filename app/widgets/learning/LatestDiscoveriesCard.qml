@@ -18,7 +18,10 @@ Item {
         onQuizReady: card.quizReady()
         onFailed: (text) => { if (card.snacks) card.snacks.show(text, "", 4000) }
     }
-    Component.onCompleted: discoveries.start()
+    AfterFirstFrame {
+        gate: discoveries.firstFrame
+        onReady: discoveries.start()
+    }
 
     Rectangle {
         id: panel

@@ -7,7 +7,9 @@
 
 LatestDiscoveriesCardDeps LatestDiscoveriesCardState::resolveDeps(ServiceLocator &services)
 {
-    return {.learning = services.get<LearningLink>().get(), .quizProvider = services.get<QuizProvider>().get()};
+    return {.learning = services.get<LearningLink>().get(),
+            .quizProvider = services.get<QuizProvider>().get(),
+            .firstFrame = services.get<FirstFrameGate>().get()};
 }
 
 QString LatestDiscoveriesCardState::countLine() const

@@ -2,6 +2,7 @@
 
 #include "links/learning_link.h"
 #include "providers/quiz_provider.h"
+#include "services/shell/first_frame_gate.h"
 #include "utils/engine_services.h"
 
 #include <QCoro/QCoroTask>
@@ -16,11 +17,12 @@
 struct LatestDiscoveriesCardDeps {
     QPointer<LearningLink> learning;
     QPointer<QuizProvider> quizProvider;
+    QPointer<FirstFrameGate> firstFrame;
 };
 
 // The newest questions of the bank and a short quiz of them. The bank is
-// asked once, when the card is first shown; the card takes no space until
-// it names at least one question.
+// asked once, when the card is first shown and the window's first frame is
+// out; the card takes no space until it names at least one question.
 class LatestDiscoveriesCardState : public QObject,
                                    public ResolvedFromEngine<LatestDiscoveriesCardState, LatestDiscoveriesCardDeps> {
     Q_OBJECT
@@ -30,6 +32,8 @@ class LatestDiscoveriesCardState : public QObject,
     Q_PROPERTY(QString countLine READ countLine NOTIFY collectionChanged)
     Q_PROPERTY(QString playLabel READ playLabel NOTIFY collectionChanged)
     Q_PROPERTY(bool opening READ opening NOTIFY openingChanged)
+    // Asking reads the whole bank: the card asks after the first frame.
+    Q_PROPERTY(FirstFrameGate *firstFrame READ firstFrame CONSTANT)
 public:
     static constexpr int kQuizLength = 5;
     static constexpr const char *kOpenFailed = "Could not open these questions. Try again.";
@@ -43,6 +47,7 @@ public:
     QString countLine() const;
     QString playLabel() const { return discoveriesPlayLabel(m_count); }
     bool opening() const { return m_opening; }
+    FirstFrameGate *firstFrame() const { return deps().firstFrame; }
 
     // "Play 1 discovery", "Play 3 discoveries", at most five.
     static QString discoveriesPlayLabel(qint64 count);

@@ -15,7 +15,7 @@ Pressable {
     readonly property bool monthStreak: streak >= 30
     readonly property real inset: wide ? TamselTheme.metrics.spacingXL : TamselTheme.metrics.spacingL
 
-    implicitHeight: loaded && face.status === Loader.Ready ? face.implicitHeight : 124
+    implicitHeight: loaded && face.item ? (face.item as Item).implicitHeight : 124
     radius: TamselTheme.metrics.radiusCard
     // A blank until loaded: nothing to press or read yet.
     interactive: loaded

@@ -96,10 +96,8 @@ Rectangle {
     function startQuiz(key) {
         if (starter.busy)
             return
-        if (!screen.picker)
-            screen.picker = pickerComponent.createObject(screen) as BottomSheet
-        screen.pickerKey = key
-        screen.picker.open()
+        picker.quizKey = key
+        picker.open()
     }
     function startQuickfire() { screen.openPage("../quick/QuickfireScreen.qml") }
     function startSurvival() { screen.openPage("../quick/SurvivalScreen.qml") }
@@ -112,40 +110,36 @@ Rectangle {
         home.refresh()
     }
 
-    // The quiz-length picker, made when first asked for.
-    property BottomSheet picker: null
-    property string pickerKey: ""
-    Component {
-        id: pickerComponent
-        BottomSheet {
-            id: lengthSheet
-            objectName: "home_length_picker"
-            title: "How many questions?"
-            sheet.color: TamselTheme.tms.background
-            Column {
-                width: parent ? parent.width : 0
-                spacing: TamselTheme.metrics.spacingS
-                TamselText {
-                    width: parent.width
-                    role: TamselText.Title
-                    strong: true
-                    text: "How many questions?"
-                    horizontalAlignment: Text.AlignHCenter
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Repeater {
-                    model: home.lengthChoices
-                    delegate: HomeLengthButton {}
-                    // A delegate sees only its row; the picker starts the quiz.
-                    onItemAdded: function(index, item) {
-                        const button = item as HomeLengthButton
-                        button.clicked.connect(() => {
-                            const key = screen.pickerKey
-                            lengthSheet.close()
-                            starter.start(key, button.length)
-                        })
-                    }
+    // The quiz-length picker.
+    BottomSheet {
+        id: picker
+        objectName: "home_length_picker"
+        title: "How many questions?"
+        sheet.color: TamselTheme.tms.background
+        property string quizKey: ""
+        Column {
+            width: parent ? parent.width : 0
+            spacing: TamselTheme.metrics.spacingS
+            TamselText {
+                width: parent.width
+                role: TamselText.Title
+                strong: true
+                text: "How many questions?"
+                horizontalAlignment: Text.AlignHCenter
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Repeater {
+                model: home.lengthChoices
+                delegate: HomeLengthButton {}
+                // A delegate sees only its row; the picker starts the quiz.
+                onItemAdded: function(index, item) {
+                    const button = item as HomeLengthButton
+                    button.clicked.connect(() => {
+                        const key = picker.quizKey
+                        picker.close()
+                        starter.start(key, button.length)
+                    })
                 }
             }
         }

@@ -11,6 +11,10 @@ Pressable {
     id: row
 
     property string iconName
+    // A drawn icon ("assets/icons/<name>.svg") in place of the glyph, for an
+    // icon in the form the glyph font lacks.
+    property string drawnIcon
+    readonly property bool hasIcon: iconName !== "" || drawnIcon !== ""
     property color iconColor: TamselTheme.tms.text
     property real iconSize: TamselTheme.metrics.iconSize
     property string title
@@ -58,15 +62,30 @@ Pressable {
         implicitWidth: leading.width + texts.natural + ending.width + 2 * row.spacing
         height: Math.max(texts.height, leading.height, ending.height, row.minimumContentHeight)
 
-        Icon {
+        Item {
             id: leading
-            visible: row.iconName !== ""
-            width: row.iconName !== "" ? implicitWidth : 0
+            visible: row.hasIcon
+            width: !row.hasIcon ? 0 : row.drawnIcon !== "" ? drawn.width : glyph.implicitWidth
+            height: row.drawnIcon !== "" ? drawn.height : glyph.implicitHeight
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            name: row.iconName
-            size: row.iconSize
-            color: row.iconColor
+            Icon {
+                id: glyph
+                visible: row.drawnIcon === ""
+                anchors.centerIn: parent
+                name: row.drawnIcon === "" ? row.iconName : ""
+                size: row.iconSize
+                color: row.iconColor
+            }
+            DrawnIcon {
+                id: drawn
+                objectName: "rowIcon"
+                visible: row.drawnIcon !== ""
+                anchors.centerIn: parent
+                name: row.drawnIcon
+                size: row.iconSize
+                color: row.iconColor
+            }
         }
         Column {
             id: texts
@@ -74,7 +93,7 @@ Pressable {
             readonly property real natural: Math.max(titleText.implicitWidth,
                                                      row.subtitle !== "" ? subtitleText.implicitWidth : 0,
                                                      row.note !== "" ? noteText.implicitWidth : 0)
-            x: row.iconName !== "" ? leading.width + row.spacing : 0
+            x: row.hasIcon ? leading.width + row.spacing : 0
             width: row.trailingInline ? Math.min(natural, room) : room
             anchors.verticalCenter: parent.verticalCenter
             TamselText {

@@ -7,6 +7,8 @@
 #include "services/storage/asset_store.h"
 #include "utils/completion.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -484,21 +486,74 @@ TEST_F(QuizProviderTest, AProviderDestroyedDuringAStartIsLeftAlone)
 } // namespace
 
 // A key made at run time, as a tile's key reaches the provider from QML, and
-// let go by its caller while the start runs: the quiz is built for it and
-// the key is released once (a sanitizer build checks).
-TEST_F(QuizProviderTest, AKeyMadeAtRunTimeOutlivesItsCaller)
+// let go by its caller while the start runs. The key is what the round reads
+// and stores on disk: its questions and review question come from the files
+// of its category only, and its score and category record are written under
+// it. Once the provider and its services are gone, the caller's copy is the
+// key's only holder again: a start that released the key once too often
+// leaves that copy freed (a sanitizer build names the read) or miscounted.
+TEST_F(QuizProviderTest, AKeyMadeAtRunTimeIsReadAndStoredThenReleasedOnce)
 {
-    setBank(1, 12);
-    auto p = provider();
-    for (int round = 0; round < 3; ++round) {
-        QString key = QStringLiteral("hist");
-        key += QStringLiteral("ory");
-        QCoro::Task<> starting = p->startQuiz(key, 4);
-        key.clear();
-        waitForTask(std::move(starting));
-        ASSERT_TRUE(p->state());
-        EXPECT_EQ(p->state()->category(), QStringLiteral("history"));
-        EXPECT_EQ(p->state()->totalQuestions(), 4);
+    QTemporaryDir dir;
+    ordered_json bank = ordered_json::array();
+    for (qint64 id = 1; id <= 24; ++id)
+        bank.push_back(questionJson(id, { { "category", id <= 12 ? "history" : "people" } }));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("assets")));
+    QFile bankFile(dir.filePath(QStringLiteral("assets/questions.json")));
+    ASSERT_TRUE(bankFile.open(QIODevice::WriteOnly) && bankFile.write(jsonBytes(bank)) > 0);
+    bankFile.close();
+    const QString prefsPath = dir.filePath(QStringLiteral("prefs.json"));
+    assets = std::make_shared<AssetStore>(dir.path());
+    store = PreferencesStore::openFile(prefsPath);
+    questions = std::make_shared<QuestionService>(assets, store, clock, std::make_shared<SeededRandom>(3));
+    scores = std::make_shared<ScoreService>(store, clock);
+    stats = std::make_shared<StatsService>(store, clock);
+    waitForTask(stats->recordMissedQuestions(
+        { { 3, QStringLiteral("history"), false }, { 15, QStringLiteral("people"), false } }));
+    clock->advance(hours(30));
+
+    QString held;
+    {
+        auto p = provider();
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(round);
+            QString key = QStringLiteral("hist");
+            key += QStringLiteral("ory");
+            if (held.isNull())
+                held = key;
+            else
+                key = held;
+            QCoro::Task<> starting = p->startQuiz(key, 4);
+            key.clear();
+            waitForTask(std::move(starting));
+            ASSERT_TRUE(p->state());
+            EXPECT_EQ(p->state()->category(), QStringLiteral("history"));
+            ASSERT_EQ(p->state()->totalQuestions(), 4);
+            for (const QuestionPtr &q : p->state()->questions())
+                EXPECT_EQ(q->category, QStringLiteral("history")) << q->id;
+            // The review question of its category, answered right in the first round.
+            EXPECT_EQ(p->state()->reviewQuestionIds(), round == 1 ? QSet<qint64> { 3 } : QSet<qint64> {});
+            for (int i = 0; i < 4; ++i)
+                answer(*p, true);
+            waitForTask(p->saveScore());
+
+            auto onDisk = PreferencesStore::openFile(prefsPath);
+            const QList<ScoreRecord> stored = waitForTask(ScoreService(onDisk, clock).getScores());
+            ASSERT_EQ(stored.size(), round);
+            for (const ScoreRecord &r : stored)
+                EXPECT_EQ(r.category, QStringLiteral("history"));
+            const CategoryStats categories = waitForTask(StatsService(onDisk, clock).getCategoryStats());
+            EXPECT_EQ(categories.record(QStringLiteral("history")), (CategoryRecord { 4 * round, 4 * round }));
+            EXPECT_EQ(categories.record(QStringLiteral("people")), CategoryRecord {});
+        }
+        p->reset();
     }
+    questions.reset();
+    scores.reset();
+    stats.reset();
+    store.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(held.isDetached());
+    EXPECT_EQ(held, QStringLiteral("history"));
     EXPECT_TRUE(reports.isEmpty());
 }

@@ -82,9 +82,10 @@ QColor over(const QColor &ink, qreal alpha, const QColor &under)
     return QColor(mix(ink.red(), under.red()), mix(ink.green(), under.green()), mix(ink.blue(), under.blue()));
 }
 
-void readText(Scan &scan, QQuickItem *item)
+// A text, or a drawn icon (its name standing for the text), read against its backdrop.
+void readText(Scan &scan, QQuickItem *item, bool drawnIcon = false)
 {
-    const QString text = item->property("text").toString();
+    const QString text = item->property(drawnIcon ? "name" : "text").toString();
     if (text.trimmed().isEmpty() || !item->isEnabled() || scan.decorative.contains(item->objectName()))
         return;
     const qreal opacity = effectiveOpacity(item);
@@ -102,7 +103,7 @@ void readText(Scan &scan, QQuickItem *item)
     const QColor ink = over(colour, colour.alphaF() * opacity, under);
     const QFont font = item->property("font").value<QFont>();
     const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
-    const bool icon = font.family() == QLatin1String(AppTheme::kIconFamily);
+    const bool icon = drawnIcon || font.family() == QLatin1String(AppTheme::kIconFamily);
     const bool large = px >= 24 || (px >= 18.66 && font.weight() >= QFont::Bold);
     const double bound = icon || large ? 3.0 : kReadableContrast;
     const double ratio = contrastRatio(ink, under);
@@ -120,12 +121,20 @@ bool isText(const QQuickItem *item)
     return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
+// The app's drawn icons stand where glyph icons would and are held to the same bound.
+bool isDrawnIcon(const QQuickItem *item)
+{
+    return item->inherits("TintedSvg") && QByteArray(item->metaObject()->className()).startsWith("DrawnIcon");
+}
+
 void walk(Scan &scan, QQuickItem *item)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
     if (isText(item))
         readText(scan, item);
+    else if (isDrawnIcon(item))
+        readText(scan, item, true);
     for (QQuickItem *child : item->childItems())
         walk(scan, child);
 }

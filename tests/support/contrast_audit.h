@@ -11,7 +11,7 @@ class ThemeProvider;
 // Reads every text a person can see in a picture of the window the way a
 // contrast checker would: the text's colour (with its opacity) against the
 // colour most of its painted box shows. Small text needs 4.5:1, large text
-// (24 px, or 18.66 px bold) and icon glyphs 3:1. Disabled controls and the
+// (24 px, or 18.66 px bold) and icons (glyphs and drawn ones) 3:1. Disabled controls and the
 // listed objectNames (decorative text) are left out; while a modal sheet
 // dims the page, only the sheet's text is read.
 // Each failure is one line naming the text, its ratio and both colours.

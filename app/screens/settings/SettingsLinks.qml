@@ -10,7 +10,8 @@ Column {
     signal openSources()
     spacing: TamselTheme.metrics.spacingXS
 
-    // A link of accent colour: its icon, its label and, right after it, where it leads.
+    // A link of accent colour: its outlined icon, its label and, right after it,
+    // where it leads.
     component LinkRow: TamselListRow {
         titleColor: TamselTheme.tms.accent
         iconSize: 18
@@ -29,7 +30,7 @@ Column {
     LinkRow {
         width: links.width
         objectName: "settingsSources"
-        iconName: "menu_book"
+        drawnIcon: "menu_book_outlined"
         title: "View all sources"
         trailingIcon: "chevron_right"
         onActivated: links.openSources()
@@ -37,7 +38,7 @@ Column {
     LinkRow {
         width: links.width
         objectName: "settingsMerch"
-        iconName: "storefront"
+        drawnIcon: "storefront_outlined"
         title: "Tamsel merch"
         Accessible.description: "Opens in your browser"
         onActivated: links.open("merch")
@@ -45,7 +46,7 @@ Column {
     LinkRow {
         width: links.width
         objectName: "settingsPrivacy"
-        iconName: "privacy_tip"
+        drawnIcon: "privacy_tip_outlined"
         title: "Privacy Policy"
         Accessible.description: "Opens in your browser"
         onActivated: links.open("privacy")
@@ -53,7 +54,7 @@ Column {
     LinkRow {
         width: links.width
         objectName: "settingsTerms"
-        iconName: "gavel"
+        drawnIcon: "gavel_outlined"
         title: "Terms of Service"
         Accessible.description: "Opens in your browser"
         onActivated: links.open("terms")
@@ -61,7 +62,7 @@ Column {
     LinkRow {
         width: links.width
         objectName: "settingsSupport"
-        iconName: "mail_outline"
+        drawnIcon: "mail_outline"
         title: "Contact support"
         Accessible.description: "Opens your email app"
         onActivated: links.open("support")

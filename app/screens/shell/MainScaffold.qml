@@ -99,7 +99,8 @@ Rectangle {
                 width: scaffold.destinationWidth
                 height: bar.height
                 label: "Play"
-                iconName: "home"
+                outlinedIcon: "home_outlined"
+                filledIcon: "home"
                 isSelected: scaffold.selected === 0
                 showsBadge: scaffoldState.badgeVisible
                 badgeHighlighted: scaffoldState.badgeHighlighted
@@ -112,7 +113,8 @@ Rectangle {
                 width: scaffold.destinationWidth
                 height: bar.height
                 label: "Discover"
-                iconName: "explore"
+                outlinedIcon: "explore_outlined"
+                filledIcon: "explore"
                 isSelected: scaffold.selected === 1
                 onClicked: scaffoldState.chooseDestination(1)
             }
@@ -121,7 +123,8 @@ Rectangle {
                 width: scaffold.destinationWidth
                 height: bar.height
                 label: "Community"
-                iconName: "group"
+                outlinedIcon: "group_outlined"
+                filledIcon: "group"
                 isSelected: scaffold.selected === 2
                 onClicked: scaffoldState.chooseDestination(2)
             }
@@ -130,7 +133,8 @@ Rectangle {
                 width: scaffold.destinationWidth
                 height: bar.height
                 label: "You"
-                iconName: "person"
+                outlinedIcon: "person_outlined"
+                filledIcon: "person"
                 isSelected: scaffold.selected === 3
                 onClicked: scaffoldState.chooseDestination(3)
             }
@@ -141,7 +145,8 @@ Rectangle {
                 width: scaffold.destinationWidth
                 height: bar.height
                 label: "Together"
-                iconName: "groups"
+                outlinedIcon: "groups_outlined"
+                filledIcon: "groups"
                 isSelected: scaffold.selected === 4
                 onClicked: scaffoldState.chooseDestination(4)
             }

@@ -3,11 +3,13 @@ import QtQuick.Controls.Basic
 import Tamsel
 
 // One destination of the main scaffold's tab bar, with the streak badge
-// when it carries one.
+// when it carries one. Its icon is filled while selected, outlined otherwise.
 TabButton {
     id: destination
     property string label
-    property string iconName
+    // Names of the two forms of its drawn icon.
+    property string outlinedIcon
+    property string filledIcon
     property bool isSelected: false
     property bool showsBadge: false
     property bool badgeHighlighted: false
@@ -37,9 +39,10 @@ TabButton {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 8
         color: destination.isSelected ? TamselTheme.tms.accentSoft : "transparent"
-        Icon {
+        DrawnIcon {
+            objectName: "destinationIcon"
             anchors.centerIn: parent
-            name: destination.iconName
+            name: destination.isSelected ? destination.filledIcon : destination.outlinedIcon
             size: 22
             color: destination.isSelected ? TamselTheme.readableOn(pill.color, TamselTheme.tms.textStrong, TamselTheme.tms.background)
                                           : TamselTheme.tms.textSecondary

@@ -1,7 +1,8 @@
 // The settings page offscreen over the composed services: pictured whole in
 // "current" light and "earth" dark; the mode segments, palette chips and
-// switches change what the app uses and what it stores; the links reach the
-// URL launcher or say where to go; "View all sources" opens its page; a
+// switches change what the app uses and what it stores; the links show their
+// outlined icons and reach the URL launcher or say where to go; "View all
+// sources" opens its page; a
 // gameplay-data deletion the server refuses says it failed, and a build
 // without a game server offers none and says why.
 #include "channel_names.h"
@@ -11,9 +12,11 @@
 #include "support/focus_walk.h"
 #include "support/modal_layer_check.h"
 #include "support/screen_host.h"
+#include "theme/tamsel_colors.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -144,6 +147,34 @@ TEST(SettingsScreen, LinksOpenOutsideOrSayWhereToGo)
     ASSERT_TRUE(spinUntil([&] {
         return host.find(QStringLiteral("sourcesScreen")) && !host.harness.root()->property("busy").toBool();
     }));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+// Each link shows the outlined form of its icon, drawn in the accent colour,
+// and is still read by its label.
+TEST(SettingsScreen, LinksShowTheirOutlinedIconsInAccent)
+{
+    SettingsHost host(QSize(480, 1900));
+    ASSERT_TRUE(host.open()) << host.warnings().toStdString();
+    const QColor accent = TamselColors::forPalette(TamselPalette::current, Brightness::light).accent();
+    for (const auto &[row, icon, label] :
+         {std::tuple{"settingsSources", "menu_book_outlined", "View all sources"},
+          std::tuple{"settingsMerch", "storefront_outlined", "Tamsel merch"},
+          std::tuple{"settingsPrivacy", "privacy_tip_outlined", "Privacy Policy"},
+          std::tuple{"settingsTerms", "gavel_outlined", "Terms of Service"},
+          std::tuple{"settingsSupport", "mail_outline", "Contact support"}}) {
+        QQuickItem *link = host.clicks.waitFor(QString::fromLatin1(row));
+        ASSERT_NE(link, nullptr) << row;
+        QQuickItem *shown = findVisibleItem(link, QStringLiteral("rowIcon"));
+        ASSERT_NE(shown, nullptr) << row;
+        EXPECT_EQ(QFileInfo(shown->property("source").toUrl().toLocalFile()).fileName(), QString::fromLatin1(icon) + ".svg");
+        EXPECT_TRUE(shown->property("ready").toBool()) << icon << " does not read as an SVG";
+        EXPECT_EQ(shown->property("color").value<QColor>(), accent) << row;
+        EXPECT_EQ(shown->width(), 18) << row;
+        QAccessibleInterface *a11y = QAccessible::queryAccessibleInterface(link);
+        ASSERT_NE(a11y, nullptr) << row;
+        EXPECT_EQ(a11y->text(QAccessible::Name), QString::fromLatin1(label));
+    }
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }
 

@@ -99,6 +99,15 @@ TEST(PageWidths, EachPageIsPicturedNarrowWideAndFullHd)
         ASSERT_NE(app.waitFor(QStringLiteral("home_category_all")), nullptr);
         shoot("play");
         EXPECT_EQ(cutTexts(app.find(QStringLiteral("homeScreen"))), QStringList());
+        if (size.width() >= 720) {
+            // The other categories, unfolded: their labels too read whole.
+            ASSERT_TRUE(app.click(QStringLiteral("home_category_expansion")));
+            ASSERT_NE(app.waitFor(QStringLiteral("home_desktop_extra_category_grid")), nullptr);
+            shoot("play_more");
+            EXPECT_EQ(cutTexts(app.find(QStringLiteral("homeScreen"))), QStringList());
+            ASSERT_TRUE(app.click(QStringLiteral("home_category_expansion")));
+            ASSERT_TRUE(app.waitUntilGone(QStringLiteral("home_desktop_extra_category_grid")));
+        }
 
         ASSERT_TRUE(app.click(QStringLiteral("home_daily_preview")));
         ASSERT_NE(app.waitFor(QStringLiteral("dailyTab")), nullptr);

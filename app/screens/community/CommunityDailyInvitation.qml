@@ -43,6 +43,8 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
+        // The button stands a little apart from the line it answers.
+        Item { width: 1; height: TamselTheme.metrics.spacingS }
         TamselButton {
             objectName: "communityOpenDaily"
             iconName: "bolt"

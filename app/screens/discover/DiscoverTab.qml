@@ -107,12 +107,13 @@ Rectangle {
                     width: parent.width
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
-                    text: "Discover couldn't load. Check your connection and try again."
+                    text: discover.failedText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 TamselButton {
                     objectName: "discoverRetry"
+                    visible: discover.offersRetry
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Try again"
                     onClicked: discover.reload()

@@ -1,5 +1,6 @@
 #include "screens/discover/discover_tab_state.h"
 
+#include "services/content/content_sync_service.h"
 #include "services/learning/published_learning_service.h"
 #include "utils/clock.h"
 #include "utils/guarded_start.h"
@@ -27,6 +28,19 @@ QString DiscoverTabState::view() const
 bool DiscoverTabState::offline() const
 {
     return !m_loading && m_release && m_release->facts().isOffline();
+}
+
+bool DiscoverTabState::offersRetry() const
+{
+    // Only a build known to have no game server gives up; any other failure may pass.
+    const LearningLink *link = deps().learning;
+    const ContentSyncService *sync = link ? link->parts().contentSync.get() : nullptr;
+    return !sync || sync->serverConfigured();
+}
+
+QString DiscoverTabState::failedText() const
+{
+    return QString::fromUtf8(offersRetry() ? kFailedText : kServerlessText);
 }
 
 QString DiscoverTabState::releaseVersion() const

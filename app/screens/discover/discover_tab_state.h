@@ -29,6 +29,10 @@ class DiscoverTabState : public QObject, public ResolvedFromEngine<DiscoverTabSt
     // "loading", "failed", "stories" or "facts".
     Q_PROPERTY(QString view READ view NOTIFY releaseChanged)
     Q_PROPERTY(bool offline READ offline NOTIFY releaseChanged)
+    // What the failure says, and whether "Try again" is offered: a build
+    // with no game server can never load, so it says that instead.
+    Q_PROPERTY(QString failedText READ failedText CONSTANT)
+    Q_PROPERTY(bool offersRetry READ offersRetry CONSTANT)
     // The version the listed pages open at; empty while none is loaded.
     Q_PROPERTY(QString releaseVersion READ releaseVersion NOTIFY releaseChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
@@ -43,6 +47,9 @@ class DiscoverTabState : public QObject, public ResolvedFromEngine<DiscoverTabSt
 public:
     static constexpr const char *kLoadingLabel = "Loading published Discover collection";
     static constexpr const char *kFailedText = "Discover couldn't load. Check your connection and try again.";
+    static constexpr const char *kServerlessText
+        = "Discover’s stories and fact pages come from the game server, and this version of Tamsel isn’t connected to one. "
+          "Every quiz still works offline.";
     static constexpr const char *kUnavailable = "Published learning is unavailable.";
     static constexpr const char *kNoStories = DiscoverListing::kNoStories;
     static constexpr const char *kNoMatch = DiscoverListing::kNoMatch;
@@ -59,6 +66,8 @@ public:
 
     QString view() const;
     bool offline() const;
+    bool offersRetry() const;
+    QString failedText() const;
     QString releaseVersion() const;
     QString query() const { return m_query; }
     void setQuery(const QString &query);

@@ -9,13 +9,15 @@ Item {
     signal weakSpotsRequested()
     readonly property bool hasSecond: pair.home.weakSpotCount >= 1
     readonly property bool sideBySide: hasSecond && width >= 308
-    implicitHeight: sideBySide || !hasSecond ? shopping.implicitHeight
-                                             : shopping.implicitHeight + 12 + weak.implicitHeight
+    // Side by side the two are as high as the taller one.
+    readonly property real rowHeight: Math.max(shopping.implicitHeight, weak.implicitHeight)
+    implicitHeight: !hasSecond ? shopping.implicitHeight
+                               : sideBySide ? rowHeight : shopping.implicitHeight + 12 + weak.implicitHeight
     HomeModeTile {
         id: shopping
         objectName: "home_shopping_trainer"
         width: pair.sideBySide ? (pair.width - 12) / 2 : pair.width
-        height: implicitHeight
+        height: pair.sideBySide ? pair.rowHeight : implicitHeight
         iconName: "shopping_basket"
         title: "Shopping Trainer"
         subtitle: "Spot hidden animal ingredients"
@@ -28,7 +30,7 @@ Item {
         x: pair.sideBySide ? shopping.width + 12 : 0
         y: pair.sideBySide ? 0 : shopping.height + 12
         width: shopping.width
-        height: implicitHeight
+        height: pair.sideBySide ? pair.rowHeight : implicitHeight
         iconName: "refresh"
         title: "Weak Spots"
         subtitle: "Retry what you got wrong"

@@ -11,7 +11,8 @@ Pressable {
     property bool highlighted: false
     signal tapped()
 
-    implicitHeight: 112
+    // Grows when the small line wraps, so it is never cut.
+    implicitHeight: Math.max(112, body.implicitHeight + 2 * TamselTheme.metrics.spacingM)
     radius: TamselTheme.metrics.radiusTile
     color: tile.down ? TamselTheme.withAlpha(TamselTheme.tms.accent, 40) : TamselTheme.tms.surface
     border.width: 1
@@ -21,6 +22,7 @@ Pressable {
     onActivated: tile.tapped()
 
     Column {
+        id: body
         anchors.fill: parent
         anchors.margins: TamselTheme.metrics.spacingM
         spacing: TamselTheme.metrics.spacingXS
@@ -43,7 +45,7 @@ Pressable {
             role: TamselText.Caption
             text: tile.subtitle
             color: TamselTheme.tms.textSecondary
-            elide: Text.ElideRight
+            wrapMode: Text.WordWrap
         }
     }
     Rectangle {
@@ -58,6 +60,7 @@ Pressable {
         color: tile.highlighted ? TamselTheme.tms.highlight : TamselTheme.tms.accent
         TamselText {
             id: badgeText
+            objectName: tile.objectName + "_badge"
             anchors.centerIn: parent
             role: TamselText.Caption
             strong: true

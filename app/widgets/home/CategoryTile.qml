@@ -36,7 +36,8 @@ Pressable {
         }
         TamselText {
             width: parent.width
-            role: tile.compact ? TamselText.Label : TamselText.Subtitle
+            // A compact tile as roomy as a full one reads at the full one's size.
+            role: !tile.compact || tile.width >= 320 ? TamselText.Subtitle : TamselText.Label
             text: tile.label
             font.weight: Font.DemiBold
             color: TamselTheme.tms.text

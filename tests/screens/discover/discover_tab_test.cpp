@@ -139,6 +139,24 @@ TEST(DiscoverTab, FailureOffersTryAgain)
     EXPECT_TRUE(discover.host.harness.warnings().isEmpty()) << discover.host.warnings().toStdString();
 }
 
+// A build with no game server can never load the collection: it says so,
+// and offers no "Try again" that could only fail.
+TEST(DiscoverTab, WithoutAGameServerItSaysWhyAndOffersNoRetry)
+{
+    ScreenHost host(QSize(480, 800));
+    ASSERT_TRUE(host.loadPages() && host.openPage(kTabFile, QStringLiteral("discoverTab"))) << host.warnings().toStdString();
+    auto *state = host.harness.root()->findChild<DiscoverTabState *>(QStringLiteral("discoverState"));
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return state->view() == QStringLiteral("failed"); }, 10000));
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("discoverFailedText")), nullptr);
+    EXPECT_EQ(host.text(QStringLiteral("discoverFailedText")),
+              QStringLiteral("Discover’s stories and fact pages come from the game server, and this version of Tamsel "
+                             "isn’t connected to one. Every quiz still works offline."));
+    EXPECT_EQ(host.find(QStringLiteral("discoverRetry")), nullptr);
+    host.pictures(QStringLiteral("discover_serverless"));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
 TEST(DiscoverTab, StoriesAreSearchedByTypingAndFilteredByChips)
 {
     DiscoverHost discover(QSize(480, 900));

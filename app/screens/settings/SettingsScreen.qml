@@ -142,15 +142,9 @@ Rectangle {
                                 color: segment.selected ? TamselTheme.tms.track : TamselTheme.tms.card
                                 border.width: segment.selected ? 2 : 1
                                 border.color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.track
-                                Rectangle {
-                                    objectName: "focusRing"
+                                FocusRing {
                                     visible: segment.visualFocus
-                                    anchors.fill: parent
-                                    anchors.margins: -TamselTheme.metrics.focusRingWidth
-                                    radius: parent.radius + TamselTheme.metrics.focusRingWidth
-                                    color: "transparent"
-                                    border.width: TamselTheme.metrics.focusRingWidth
-                                    border.color: TamselTheme.tms.focusRing
+                                    innerRadius: parent.radius
                                 }
                             }
                             contentItem: Row {

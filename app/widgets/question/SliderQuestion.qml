@@ -99,6 +99,7 @@ QuestionPane {
                 }
             }
             handle: Rectangle {
+                objectName: "sliderHandle"
                 x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
                 implicitWidth: 24
@@ -107,16 +108,9 @@ QuestionPane {
                 color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
                 border.color: TamselTheme.tms.surface
                 border.width: 2
-                Rectangle {
-                    objectName: "focusRing"
+                FocusRing {
                     visible: slider.visualFocus
-                    anchors.fill: parent
-                    // A small gap clear of the knob's own edge.
-                    anchors.margins: -(TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS)
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: TamselTheme.metrics.focusRingWidth
-                    border.color: TamselTheme.tms.focusRing
+                    innerRadius: parent.radius
                 }
             }
         }

@@ -22,7 +22,7 @@ Popup {
     property Item lastInside: null
     // What this layer disabled, to enable again when it closes; what was
     // disabled already stays so.
-    property list<Item> covered
+    property var covered: []
 
     parent: T.Overlay.overlay
     modal: true

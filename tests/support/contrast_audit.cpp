@@ -190,13 +190,14 @@ void readPart(Scan &scan, QQuickItem *item)
     const QColor fillSeen = over(fill, fill.alphaF() * opacity, around);
     double best = contrastRatio(fillSeen, around);
     QColor shown = fillSeen;
-    QObject *border = item->property("border").value<QObject *>();
-    if (border && border->property("width").toReal() >= 1) {
-        const QColor line = border->property("color").value<QColor>();
-        const QColor lineSeen = over(line, line.alphaF() * opacity, around);
-        if (contrastRatio(lineSeen, around) > best) {
-            best = contrastRatio(lineSeen, around);
-            shown = lineSeen;
+    // The outline, as painted: the pixel just inside the part's left edge at
+    // half its height (a Rectangle's border reads as set even when unset).
+    const QPoint edge(box.left() + std::max(1, int(std::lround(scan.dpr))), box.center().y());
+    if (scan.picture.rect().contains(edge)) {
+        const QColor line = QColor::fromRgb(scan.picture.pixel(edge));
+        if (contrastRatio(line, around) > best) {
+            best = contrastRatio(line, around);
+            shown = line;
         }
     }
     if (best + 1e-9 < kPartContrast)

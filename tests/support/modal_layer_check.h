@@ -110,6 +110,8 @@ inline QStringList round(QQuickWindow *window, QObject *popup, Qt::Key key, Qt::
 inline QStringList unreachable(QQuickItem *behind, const std::function<int()> &reactions)
 {
     QStringList found;
+    // As a screen reader connecting does: controls make their interfaces.
+    QAccessible::setActive(true);
     QAccessibleInterface *iface = behind ? QAccessible::queryAccessibleInterface(behind) : nullptr;
     if (!iface)
         return {QStringLiteral("%1 behind the layer has no accessible interface").arg(nameOf(behind))};

@@ -83,6 +83,22 @@ QColor over(const QColor &ink, qreal alpha, const QColor &under)
     return QColor(mix(ink.red(), under.red()), mix(ink.green(), under.green()), mix(ink.blue(), under.blue()));
 }
 
+// The topmost disabled item at or above `item`: what was disabled.
+QQuickItem *disabledRoot(QQuickItem *item)
+{
+    QQuickItem *root = item;
+    for (QQuickItem *p = item; p && !p->isEnabled(); p = p->parentItem())
+        root = p;
+    return root;
+}
+
+// A control, or the kit's pressable surface (its press area is "tapArea").
+bool isControl(const QQuickItem *item)
+{
+    return item->inherits("QQuickControl")
+        || item->findChild<QQuickItem *>(QStringLiteral("tapArea"), Qt::FindDirectChildrenOnly);
+}
+
 void readText(Scan &scan, QQuickItem *item)
 {
     const QString text = item->property("text").toString();
@@ -91,9 +107,10 @@ void readText(Scan &scan, QQuickItem *item)
     const qreal opacity = effectiveOpacity(item);
     if (opacity <= 0.01)
         return;
-    // A disabled control drawn faded is inactive; one drawn at full
-    // strength still tells the player something ("Move the slider first").
-    if (!item->isEnabled() && opacity < 0.99)
+    // A disabled control drawn at full strength still tells the player
+    // something ("Move the slider first"); one drawn faded is inactive, and
+    // so is a part of the page disabled as a whole (under a sheet).
+    if (!item->isEnabled() && (opacity < 0.99 || !isControl(disabledRoot(item))))
         return;
     const QRect box = (shownBox(item).toAlignedRect().adjusted(0, 0, -1, -1) & QRect(QPoint(), scan.picture.size() / scan.dpr))
                           .translated(0, 0);
@@ -132,14 +149,26 @@ QRect pixelBox(const Scan &scan, const QRectF &sceneBox)
     return scaled.toAlignedRect() & scan.picture.rect();
 }
 
-// The colour most pixels of the band between `outer` and `inner` show.
-QColor bandColour(const QImage &picture, const QRect &outer, const QRect &inner)
+// The pixels wholly inside a box given in picture pixels.
+QRect innerPixels(const QRectF &box)
+{
+    return QRect(QPoint(int(std::ceil(box.left())), int(std::ceil(box.top()))),
+                 QPoint(int(std::floor(box.right())) - 1, int(std::floor(box.bottom())) - 1));
+}
+
+// The colour most pixels of the band between `outer` and `inner` show,
+// leaving out the corners (`corner` pixels square), where a rounded line
+// bends into the band.
+QColor bandColour(const QImage &picture, const QRect &outer, const QRect &inner, int corner = 0)
 {
     QHash<QRgb, int> counts;
     const QRect within = outer & picture.rect();
+    corner = std::min(corner, std::min(outer.width(), outer.height()) / 2 - 2);
     for (int y = within.top(); y <= within.bottom(); ++y) {
         for (int x = within.left(); x <= within.right(); ++x) {
-            if (!inner.contains(x, y))
+            const bool inCorner = (x < outer.left() + corner || x > outer.right() - corner)
+                && (y < outer.top() + corner || y > outer.bottom() - corner);
+            if (!inner.contains(x, y) && !inCorner)
                 ++counts[picture.pixel(x, y) | 0xff000000u];
         }
     }
@@ -221,14 +250,16 @@ void readRing(Scan &scan, QQuickItem *ring, QQuickItem *root)
     const QString name = nameAbove(ring->parentItem()) + QStringLiteral(" ring");
     const int band = std::max(1, int(std::lround(2 * scan.dpr)));
     const QRect outer = pixelBox(scan, outerScene);
-    const QRect inner = pixelBox(scan, innerScene);
-    if (outer.width() < 4 || outer.height() < 4)
+    const QRect inner = innerPixels(QRectF(innerScene.topLeft() * scan.dpr, innerScene.size() * scan.dpr))
+                        & scan.picture.rect();
+    if (outer.width() < 4 || outer.height() < 4 || inner.width() < 4 || inner.height() < 4)
         return;
     const QColor line = border->property("color").value<QColor>();
-    const QColor outside = bandColour(scan.picture, outer.adjusted(-band, -band, band, band), outer);
+    const int radius = int(std::ceil(ring->property("radius").toReal() * scan.dpr));
+    const QColor outside = bandColour(scan.picture, outer.adjusted(-band, -band, band, band), outer, radius + band);
     // The pixel rows right at the line's inner edge.
     const int edge = std::max(1, int(std::lround(scan.dpr)));
-    const QColor inside = bandColour(scan.picture, inner, inner.adjusted(edge, edge, -edge, -edge));
+    const QColor inside = bandColour(scan.picture, inner, inner.adjusted(edge, edge, -edge, -edge), radius);
     const auto check = [&](const QColor &under, const QString &what) {
         if (!under.isValid())
             return;

@@ -159,23 +159,32 @@ TEST(ContrastAudit, SwitchPartsStandOutByFillOrOutline)
 }
 
 // Words on a disabled control drawn at full strength are read; a control
-// drawn faded is inactive and left out.
-TEST(ContrastAudit, DisabledWordsAreReadUnlessFaded)
+// drawn faded is inactive and left out, and so is a part of the page
+// disabled as a whole (as under a sheet).
+TEST(ContrastAudit, DisabledWordsAreReadUnlessFadedOrSetAside)
 {
+    const QByteArray words = "Text { objectName: \"hint\"; anchors.centerIn: parent; color: \"#A4A5A6\"; "
+                             "text: \"Move the slider first\" }";
     struct Case {
-        const char *look;
+        const char *name;
+        QByteArray item;
         bool fails;
-    } cases[] = {{"opacity: 1", true}, {"opacity: 0.45", false}};
+    } cases[] = {
+        {"disabled button", "AbstractButton { enabled: false; width: 220; height: 44\n"
+                            "  background: Rectangle { color: \"#E5E0D0\" }\n  contentItem: Item { " + words + " } }", true},
+        {"faded disabled button", "AbstractButton { enabled: false; opacity: 0.45; width: 220; height: 44\n"
+                                  "  background: Rectangle { color: \"#E5E0D0\" }\n  contentItem: Item { " + words + " } }",
+         false},
+        {"disabled section", "Item { enabled: false; width: 220; height: 44\n"
+                             "  Rectangle { anchors.fill: parent; color: \"#E5E0D0\"; " + words + " } }", false},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.look);
+        SCOPED_TRACE(c.name);
         QmlHarness harness(QSize(300, 120));
-        ASSERT_TRUE(harness.loadInline(QByteArray("import QtQuick\nimport Tamsel\n"
-                                                  "Rectangle { color: \"#FFFFFF\"\n"
-                                                  "  Rectangle { enabled: false; x: 20; y: 20; width: 220; height: 44; "
-                                                  "color: \"#E5E0D0\"; ")
-                                       + c.look
-                                       + "\n    Text { objectName: \"hint\"; anchors.centerIn: parent; "
-                                         "color: \"#A4A5A6\"; text: \"Move the slider first\" } } }\n"));
+        ASSERT_TRUE(harness.loadInline("import QtQuick\nimport QtQuick.Controls.Basic\nimport Tamsel\n"
+                                       "Rectangle { color: \"#FFFFFF\"\n  Item { x: 20; y: 20; width: 220; height: 44\n    "
+                                       + c.item + " } }\n"))
+            << harness.warnings().join('\n').toStdString();
         const QStringList failures = unreadableTexts(harness.root(), harness.grab());
         EXPECT_EQ(failures.size(), c.fails ? 1 : 0) << failures.join('\n').toStdString();
     }

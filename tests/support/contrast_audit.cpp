@@ -99,6 +99,14 @@ bool isControl(const QQuickItem *item)
         || item->findChild<QQuickItem *>(QStringLiteral("tapArea"), Qt::FindDirectChildrenOnly);
 }
 
+// A disabled control drawn at full strength still tells the player
+// something ("Move the slider first"); one drawn faded is inactive, and so
+// is a part of the page disabled as a whole (under a sheet).
+bool setAside(QQuickItem *item, qreal opacity)
+{
+    return !item->isEnabled() && (opacity < 0.99 || !isControl(disabledRoot(item)));
+}
+
 void readText(Scan &scan, QQuickItem *item)
 {
     const QString text = item->property("text").toString();
@@ -107,10 +115,7 @@ void readText(Scan &scan, QQuickItem *item)
     const qreal opacity = effectiveOpacity(item);
     if (opacity <= 0.01)
         return;
-    // A disabled control drawn at full strength still tells the player
-    // something ("Move the slider first"); one drawn faded is inactive, and
-    // so is a part of the page disabled as a whole (under a sheet).
-    if (!item->isEnabled() && (opacity < 0.99 || !isControl(disabledRoot(item))))
+    if (setAside(item, opacity))
         return;
     const QRect box = (shownBox(item).toAlignedRect().adjusted(0, 0, -1, -1) & QRect(QPoint(), scan.picture.size() / scan.dpr))
                           .translated(0, 0);
@@ -291,7 +296,8 @@ void readRing(Scan &scan, QQuickItem *ring, QQuickItem *root)
     const std::function<void(QQuickItem *)> texts = [&](QQuickItem *item) {
         if (!item->isVisible() || item->opacity() <= 0)
             return;
-        if (isText(item) && !item->property("text").toString().trimmed().isEmpty()) {
+        if (isText(item) && !item->property("text").toString().trimmed().isEmpty()
+            && !setAside(item, effectiveOpacity(item))) {
             const QRectF box = shownBox(item);
             if (box.intersects(outerScene) && !innerScene.contains(box))
                 scan.failures << QStringLiteral("%1 touches the text \"%2\"")

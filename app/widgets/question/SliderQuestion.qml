@@ -91,8 +91,11 @@ QuestionPane {
                 height: 6
                 radius: TamselTheme.metrics.radiusTrack
                 color: TamselTheme.tms.track
+                // The filled part stops short of the knob by the focus
+                // ring's reach, so the ring never crosses the accent.
                 Rectangle {
-                    width: slider.visualPosition * parent.width
+                    width: Math.max(0, slider.handle.x - slider.leftPadding - TamselTheme.metrics.focusRingWidth
+                                       - TamselTheme.metrics.spacingXXS)
                     height: parent.height
                     radius: TamselTheme.metrics.radiusTrack
                     color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 90)

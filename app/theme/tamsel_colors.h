@@ -98,7 +98,9 @@ public:
     QColor buttonOutline() const;
     // Transparent on light sets, whose cards are raised by a shade instead.
     QColor cardBorder() const;
-    QColor focusRing() const { return text(); }
+    // The strongest text: it stays 3:1 clear of both a filled button and
+    // the page in every set, where the main text falls short on some fills.
+    QColor focusRing() const { return textStrong(); }
 
     // Right and wrong items: their fills, the red of a wrong answer (and its
     // light shade for text on a red tint), the ink on either fill.

@@ -13,8 +13,11 @@ Rectangle {
     property bool interactive: true
     readonly property bool down: tap.pressed || keyHeld
     readonly property bool hovered: tap.containsMouse
-    // The ring stands this far outside the surface's edge.
-    property real ringGap: TamselTheme.metrics.focusRingWidth
+    // The clear space between the surface's edge and its ring; a negative
+    // gap draws the ring inside, where the room outside is clipped.
+    property real ringGap: TamselTheme.metrics.spacingXXS
+    // A page that turns dark for a moment (a verdict) lights its ring.
+    property color ringColor: TamselTheme.tms.focusRing
     property bool keyHeld: false
 
     signal activated()
@@ -75,15 +78,10 @@ Rectangle {
         onClicked: surface.press()
     }
 
-    Rectangle {
-        objectName: "focusRing"
+    FocusRing {
         visible: surface.activeFocus
-        anchors.fill: parent
-        anchors.margins: -surface.ringGap
-        z: 1000
-        radius: surface.radius > 0 ? surface.radius + surface.ringGap : 0
-        color: "transparent"
-        border.width: TamselTheme.metrics.focusRingWidth
-        border.color: TamselTheme.tms.focusRing
+        gap: surface.ringGap
+        innerRadius: surface.radius
+        border.color: surface.ringColor
     }
 }

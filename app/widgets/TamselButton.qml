@@ -12,7 +12,10 @@ Button {
     property int variant: TamselButton.Filled
     property string iconName: ""
     readonly property bool solid: variant === TamselButton.Filled || variant === TamselButton.Elevated
-    readonly property color foreground: solid ? TamselTheme.tms.buttonText : TamselTheme.tms.buttonInk
+    // A disabled button often says what to do first ("Move the slider
+    // first"): it turns quiet, not faint, and its words stay readable.
+    readonly property color foreground: !enabled ? TamselTheme.tms.textSecondary
+                                      : solid ? TamselTheme.tms.buttonText : TamselTheme.tms.buttonInk
     // The caption's colour and weight where a choice stands out among equals.
     property color labelColor: foreground
     property bool strong: false
@@ -27,7 +30,6 @@ Button {
                                                   : TamselTheme.metrics.paddingButtonY
     bottomPadding: topPadding
     focusPolicy: Qt.StrongFocus
-    opacity: enabled ? 1 : 0.45
 
     // What a click does; Enter and Return press as Space does, and so does
     // the screen reader's press action.
@@ -55,7 +57,7 @@ Button {
                 visible: control.iconName !== "" && !control.busy
                 name: control.iconName
                 size: 18 * TextScale.scale
-                color: control.labelColor
+                color: control.enabled ? control.labelColor : control.foreground
                 anchors.verticalCenter: parent.verticalCenter
             }
             // Made only while busy: most buttons never are.
@@ -76,7 +78,7 @@ Button {
                 role: TamselText.Label
                 strong: control.strong
                 text: control.text
-                color: control.labelColor
+                color: control.enabled ? control.labelColor : control.foreground
                 anchors.verticalCenter: parent.verticalCenter
             }
         }
@@ -97,14 +99,21 @@ Button {
         Rectangle {
             anchors.fill: parent
             radius: TamselTheme.metrics.radiusL
-            color: control.solid ? (control.down ? Qt.darker(TamselTheme.tms.buttonFill, 1.12)
+            color: !control.enabled ? (control.solid ? TamselTheme.tms.track : "transparent")
+                 : control.solid ? (control.down ? Qt.darker(TamselTheme.tms.buttonFill, 1.12)
                                                  : control.hovered ? Qt.lighter(TamselTheme.tms.buttonFill, 1.08)
                                                                    : TamselTheme.tms.buttonFill)
                                  : control.down || control.hovered ? TamselTheme.withAlpha(control.foreground, 24)
                                                                    : "transparent"
-            border.width: control.visualFocus ? TamselTheme.metrics.focusRingWidth
-                                              : control.variant === TamselButton.Outlined ? 1 : 0
-            border.color: control.visualFocus ? TamselTheme.tms.focusRing : TamselTheme.tms.buttonOutline
+            border.width: control.variant === TamselButton.Outlined ? 1 : 0
+            border.color: control.enabled ? TamselTheme.tms.buttonOutline
+                                          : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, 120)
+        }
+        // Outside the button with a gap of the page between: it reads
+        // against the page and never lies on the fill.
+        FocusRing {
+            visible: control.visualFocus
+            innerRadius: TamselTheme.metrics.radiusL
         }
     }
 }

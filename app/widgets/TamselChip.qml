@@ -32,6 +32,8 @@ AbstractButton {
     Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) chip.activate() }
     // Found by name: a handler on Accessible would list "Press" a second time.
     function accessiblePressAction() { chip.activate() }
+    // Qt's own toggle would change a disabled chip (one under a dialog).
+    function accessibleToggleAction() { chip.activate() }
     leftPadding: TamselTheme.metrics.paddingChipX
     rightPadding: TamselTheme.metrics.paddingChipX
     topPadding: TamselTheme.metrics.paddingChipY

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -82,14 +83,40 @@ QColor over(const QColor &ink, qreal alpha, const QColor &under)
     return QColor(mix(ink.red(), under.red()), mix(ink.green(), under.green()), mix(ink.blue(), under.blue()));
 }
 
+// The topmost disabled item at or above `item`: what was disabled.
+QQuickItem *disabledRoot(QQuickItem *item)
+{
+    QQuickItem *root = item;
+    for (QQuickItem *p = item; p && !p->isEnabled(); p = p->parentItem())
+        root = p;
+    return root;
+}
+
+// A control, or the kit's pressable surface (its press area is "tapArea").
+bool isControl(const QQuickItem *item)
+{
+    return item->inherits("QQuickControl")
+        || item->findChild<QQuickItem *>(QStringLiteral("tapArea"), Qt::FindDirectChildrenOnly);
+}
+
+// A disabled control drawn at full strength still tells the player
+// something ("Move the slider first"); one drawn faded is inactive, and so
+// is a part of the page disabled as a whole (under a sheet).
+bool setAside(QQuickItem *item, qreal opacity)
+{
+    return !item->isEnabled() && (opacity < 0.99 || !isControl(disabledRoot(item)));
+}
+
 // A text, or a drawn icon (its name standing for the text), read against its backdrop.
 void readText(Scan &scan, QQuickItem *item, bool drawnIcon = false)
 {
     const QString text = item->property(drawnIcon ? "name" : "text").toString();
-    if (text.trimmed().isEmpty() || !item->isEnabled() || scan.decorative.contains(item->objectName()))
+    if (text.trimmed().isEmpty() || scan.decorative.contains(item->objectName()))
         return;
     const qreal opacity = effectiveOpacity(item);
     if (opacity <= 0.01)
+        return;
+    if (setAside(item, opacity))
         return;
     const QRect box = (shownBox(item).toAlignedRect().adjusted(0, 0, -1, -1) & QRect(QPoint(), scan.picture.size() / scan.dpr))
                           .translated(0, 0);
@@ -127,7 +154,169 @@ bool isDrawnIcon(const QQuickItem *item)
     return item->inherits("TintedSvg") && QByteArray(item->metaObject()->className()).startsWith("DrawnIcon");
 }
 
-void walk(Scan &scan, QQuickItem *item)
+// The item's box in picture pixels, cut to the picture.
+QRect pixelBox(const Scan &scan, const QRectF &sceneBox)
+{
+    const QRectF scaled(sceneBox.topLeft() * scan.dpr, sceneBox.size() * scan.dpr);
+    return scaled.toAlignedRect() & scan.picture.rect();
+}
+
+// The pixels wholly inside a box given in picture pixels.
+QRect innerPixels(const QRectF &box)
+{
+    return QRect(QPoint(int(std::ceil(box.left())), int(std::ceil(box.top()))),
+                 QPoint(int(std::floor(box.right())) - 1, int(std::floor(box.bottom())) - 1));
+}
+
+// The colour most pixels of the band between `outer` and `inner` show,
+// leaving out the corners (`corner` pixels square), where a rounded line
+// bends into the band.
+QColor bandColour(const QImage &picture, const QRect &outer, const QRect &inner, int corner = 0)
+{
+    QHash<QRgb, int> counts;
+    const QRect within = outer & picture.rect();
+    corner = std::min(corner, std::min(outer.width(), outer.height()) / 2 - 2);
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            const bool inCorner = (x < outer.left() + corner || x > outer.right() - corner)
+                && (y < outer.top() + corner || y > outer.bottom() - corner);
+            if (!inner.contains(x, y) && !inCorner)
+                ++counts[picture.pixel(x, y) | 0xff000000u];
+        }
+    }
+    if (counts.isEmpty())
+        return {};
+    return QColor::fromRgb(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
+                                            [](const auto &a, const auto &b) { return a.second < b.second; })
+                               ->first);
+}
+
+QString nameAbove(const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem()) {
+        if (!p->objectName().isEmpty() && p->objectName() != QLatin1String("focusRing"))
+            return p->objectName();
+    }
+    return QString::fromLatin1(item->metaObject()->className());
+}
+
+QString ratioLine(double ratio, double bound, const QColor &ink, const QColor &under)
+{
+    return QStringLiteral("%1:1 < %2:1 (%3 on %4)")
+        .arg(QString::number(ratio, 'f', 2), QString::number(bound), ink.name(), under.name());
+}
+
+constexpr double kPartContrast = 3.0;
+// The least clear space between a ring and the control it stands round.
+constexpr qreal kRingGap = 2.0;
+
+// The parts that show a control and its state, by objectName: each must
+// stand 3:1 clear of what lies around it, by its fill or its outline.
+const QStringList kStateParts = {QStringLiteral("switchTrack"), QStringLiteral("switchKnob"),
+                                 QStringLiteral("sliderHandle")};
+
+void readPart(Scan &scan, QQuickItem *item)
+{
+    const qreal opacity = effectiveOpacity(item);
+    if (!item->isEnabled() || opacity <= 0.01)
+        return;
+    const QRect box = pixelBox(scan, shownBox(item));
+    if (box.width() < 2 || box.height() < 2)
+        return;
+    const int band = std::max(1, int(std::lround(2 * scan.dpr)));
+    const QColor around = bandColour(scan.picture, box.adjusted(-band, -band, band, band), box);
+    if (!around.isValid())
+        return;
+    const QColor fill = item->property("color").value<QColor>();
+    const QColor fillSeen = over(fill, fill.alphaF() * opacity, around);
+    double best = contrastRatio(fillSeen, around);
+    QColor shown = fillSeen;
+    // The outline, as painted: the pixel just inside the part's left edge at
+    // half its height (a Rectangle's border reads as set even when unset).
+    const QPoint edge(box.left() + std::max(1, int(std::lround(scan.dpr))), box.center().y());
+    if (scan.picture.rect().contains(edge)) {
+        const QColor line = QColor::fromRgb(scan.picture.pixel(edge));
+        if (contrastRatio(line, around) > best) {
+            best = contrastRatio(line, around);
+            shown = line;
+        }
+    }
+    if (best + 1e-9 < kPartContrast)
+        scan.failures << QStringLiteral("%1 %2: ").arg(nameAbove(item->parentItem()), item->objectName())
+                             + ratioLine(best, kPartContrast, shown, around);
+}
+
+// A focus ring reads 3:1 against what lies on either side of its line, and
+// against its control's own colour unless it stands clear of the control;
+// standing outside, it keeps 2 pixels of clear space from the control, and
+// it never crosses a text.
+void readRing(Scan &scan, QQuickItem *ring, QQuickItem *root)
+{
+    const qreal opacity = effectiveOpacity(ring);
+    QObject *border = ring->property("border").value<QObject *>();
+    if (opacity <= 0.01 || !border)
+        return;
+    const qreal width = border->property("width").toReal();
+    const QRectF outerScene = ring->mapRectToScene(ring->boundingRect());
+    const QRectF innerScene = outerScene.adjusted(width, width, -width, -width);
+    const QString name = nameAbove(ring->parentItem()) + QStringLiteral(" ring");
+    const int band = std::max(1, int(std::lround(2 * scan.dpr)));
+    const QRect outer = pixelBox(scan, outerScene);
+    const QRect inner = innerPixels(QRectF(innerScene.topLeft() * scan.dpr, innerScene.size() * scan.dpr))
+                        & scan.picture.rect();
+    if (outer.width() < 4 || outer.height() < 4 || inner.width() < 4 || inner.height() < 4)
+        return;
+    const QColor line = border->property("color").value<QColor>();
+    const int radius = int(std::ceil(ring->property("radius").toReal() * scan.dpr));
+    const QColor outside = bandColour(scan.picture, outer.adjusted(-band, -band, band, band), outer, radius + band);
+    // The pixel rows right at the line's inner edge.
+    const int edge = std::max(1, int(std::lround(scan.dpr)));
+    const QColor inside = bandColour(scan.picture, inner, inner.adjusted(edge, edge, -edge, -edge), radius);
+    const auto check = [&](const QColor &under, const QString &what) {
+        if (!under.isValid())
+            return;
+        const QColor ink = over(line, line.alphaF() * opacity, under);
+        const double ratio = contrastRatio(ink, under);
+        if (ratio + 1e-9 < kPartContrast)
+            scan.failures << QStringLiteral("%1 against %2: ").arg(name, what) + ratioLine(ratio, kPartContrast, ink, under);
+    };
+    check(outside, QStringLiteral("the page"));
+    check(inside, QStringLiteral("what it rings"));
+
+    QQuickItem *control = ring->parentItem();
+    if (control) {
+        const QRectF controlScene = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+        const qreal gap = std::min({controlScene.left() - innerScene.left(), controlScene.top() - innerScene.top(),
+                                    innerScene.right() - controlScene.right(),
+                                    innerScene.bottom() - controlScene.bottom()});
+        if (gap >= 0 && gap + 1e-6 < kRingGap)
+            scan.failures << QStringLiteral("%1 stands %2 px from its control, less than %3 px")
+                                 .arg(name, QString::number(gap), QString::number(kRingGap));
+        if (gap < kRingGap) {
+            const QRect controlBox = pixelBox(scan, controlScene);
+            const QColor own = controlBox.isEmpty() ? QColor() : backdrop(scan.picture, controlBox, line.rgb());
+            check(own, QStringLiteral("its control"));
+        }
+    }
+
+    // Any text the ring's line crosses.
+    const std::function<void(QQuickItem *)> texts = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0)
+            return;
+        if (isText(item) && !item->property("text").toString().trimmed().isEmpty()
+            && !setAside(item, effectiveOpacity(item))) {
+            const QRectF box = shownBox(item);
+            if (box.intersects(outerScene) && !innerScene.contains(box))
+                scan.failures << QStringLiteral("%1 touches the text \"%2\"")
+                                     .arg(name, item->property("text").toString().left(40));
+        }
+        for (QQuickItem *child : item->childItems())
+            texts(child);
+    };
+    texts(root);
+}
+
+void walk(Scan &scan, QQuickItem *item, QQuickItem *top)
 {
     if (!item->isVisible() || item->opacity() <= 0)
         return;
@@ -135,8 +324,12 @@ void walk(Scan &scan, QQuickItem *item)
         readText(scan, item);
     else if (isDrawnIcon(item))
         readText(scan, item, true);
+    else if (item->objectName() == QLatin1String("focusRing"))
+        readRing(scan, item, top);
+    else if (kStateParts.contains(item->objectName()))
+        readPart(scan, item);
     for (QQuickItem *child : item->childItems())
-        walk(scan, child);
+        walk(scan, child, top);
 }
 
 // A popup's dimmer shows: its items are what can be read.
@@ -200,11 +393,9 @@ QStringList unreadableTexts(QQuickItem *root, const QImage &picture, const QStri
     const qreal dpr = root->window() ? root->window()->effectiveDevicePixelRatio() : 1.0;
     Scan scan{picture, decorative, dpr, {}};
     QQuickItem *top = modalLayer(root);
-    if (!top) {
-        walk(scan, root->window() ? root->window()->contentItem() : root);
-    } else {
-        walk(scan, top);
-    }
+    if (!top)
+        top = root->window() ? root->window()->contentItem() : root;
+    walk(scan, top, top);
     return scan.failures;
 }
 

@@ -3,6 +3,7 @@
 #include "utils/clock.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 // Real time that starts at a fixed instant (noon UTC on 15 January 2026 by
 // default, local time a fixed offset from it): "today" is a known day no
@@ -20,6 +21,22 @@ public:
     QDateTime nowUtc() const override { return m_start.addMSecs(monotonicMs()); }
     QDateTime nowLocal() const override { return nowUtc().toOffsetFromUtc(m_offset); }
     qint64 monotonicMs() const override { return (m_heldAt >= 0 ? m_heldAt : m_elapsed.elapsed()) - m_skipped; }
+
+    // A wait does not end while time stands still: a page pausing on a
+    // verdict shows it until release().
+    QCoro::Task<> delay(std::chrono::milliseconds duration) override
+    {
+        co_await Clock::delay(duration);
+        while (m_heldAt >= 0)
+            co_await Clock::delay(kHeldStep);
+    }
+    QCoro::Task<> delay(std::chrono::milliseconds duration, const QObject *context) override
+    {
+        const QPointer<QObject> owner(const_cast<QObject *>(context));
+        co_await Clock::delay(duration, context);
+        while (m_heldAt >= 0 && (!context || owner))
+            co_await Clock::delay(kHeldStep, context);
+    }
 
     // Time stands still until release(): a page that counts down then holds
     // still for its picture, and goes on where it stopped.
@@ -41,6 +58,7 @@ public:
     QString todayUtcText() const { return nowUtc().date().toString(Qt::ISODate); }
 
 private:
+    static constexpr std::chrono::milliseconds kHeldStep{10};
     QDateTime m_start;
     int m_offset;
     QElapsedTimer m_elapsed;

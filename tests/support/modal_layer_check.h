@@ -4,7 +4,8 @@
 // moves in when it opens (by a key or by a click), Tab and Shift+Tab stay
 // inside, focus that a control behind takes comes back, Escape closes the
 // layer and nothing below it, Return works at once after a click opened it,
-// and focus returns to the control that opened it.
+// and focus returns to the control that opened it. A screen reader's
+// actions on the control behind do nothing.
 //
 //   ModalLayerCheck::Layer layer{window, [&] { return find("opener"); },
 //                                [&] { return find("dialog"); }, ...};
@@ -14,6 +15,8 @@
 #include "support/focus_walk.h"
 #include "support/test_util.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -101,6 +104,29 @@ inline QStringList round(QQuickWindow *window, QObject *popup, Qt::Key key, Qt::
     return found;
 }
 
+// What a screen reader can still do to `behind` while a layer covers it:
+// each of its actions must leave `reactions` as it was. (Qt 6.4 reports no
+// disabled state to it, so only what the actions do can be checked.)
+inline QStringList unreachable(QQuickItem *behind, const std::function<int()> &reactions)
+{
+    QStringList found;
+    // As a screen reader connecting does: controls make their interfaces.
+    QAccessible::setActive(true);
+    QAccessibleInterface *iface = behind ? QAccessible::queryAccessibleInterface(behind) : nullptr;
+    if (!iface)
+        return {QStringLiteral("%1 behind the layer has no accessible interface").arg(nameOf(behind))};
+    if (QAccessibleActionInterface *actions = iface->actionInterface()) {
+        for (const QString &action : actions->actionNames()) {
+            const int before = reactions();
+            actions->doAction(action);
+            QCoreApplication::processEvents();
+            if (reactions() != before)
+                found << QStringLiteral("the %1 action of %2 behind the layer acted").arg(action, nameOf(behind));
+        }
+    }
+    return found;
+}
+
 // What the layer does wrong; empty when it is modal throughout.
 inline QStringList faults(const Layer &layer)
 {
@@ -132,6 +158,7 @@ inline QStringList faults(const Layer &layer)
         behind->forceActiveFocus(Qt::OtherFocusReason);
         if (!spinUntil([&] { return inside(popup, window->activeFocusItem()); }))
             found << QStringLiteral("%1 behind the layer keeps the focus it took").arg(nameOf(behind));
+        found << unreachable(behind, layer.behindReactions);
     }
 
     // Escape closes the layer alone, and focus goes back with its ring.

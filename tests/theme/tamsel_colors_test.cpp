@@ -105,7 +105,7 @@ TEST(TamselColors, KitRolesFollowTheSlotsAndTheBrightness)
         EXPECT_EQ(mid.isDark(), step.dark) << step.t;
         EXPECT_EQ(mid.cardBorder().alpha(), step.dark ? 90 : 0) << step.t;
         EXPECT_EQ(mid.buttonInk(), step.dark ? mid.accent() : inkFor(mid.primary(), mid.card())) << step.t;
-        EXPECT_EQ(mid.focusRing(), mid.text()) << step.t;
+        EXPECT_EQ(mid.focusRing(), mid.textStrong()) << step.t;
     }
 
     // Same slots, other brightness: another set, whose roles differ.

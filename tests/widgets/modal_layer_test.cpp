@@ -9,6 +9,7 @@
 #include "support/test_util.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -87,13 +88,15 @@ TEST(ModalLayer, EveryKindHoldsTheKeysAndGivesFocusBack)
 }
 
 // Two layers, one over the other: Escape closes the top one, then the one
-// below, and only then does the page hear it.
+// below, and only then does the page hear it. While the top one is open, a
+// screen reader's actions reach neither the layer below nor the page.
 TEST(ModalLayer, EscapeClosesTheTopLayerOnly)
 {
     QmlHarness harness(QSize(800, 600));
     ASSERT_TRUE(harness.loadInline(pageWith(
         "ConfirmDialog { id: layer; objectName: \"layer\"; title: \"First\"\n"
-        "  TamselButton { objectName: \"more\"; text: \"More\"; onClicked: top.open() } }\n"
+        "  TamselButton { objectName: \"more\"; text: \"More\"; onClicked: top.open() }\n"
+        "  TamselButton { objectName: \"count\"; text: \"Count\"; onClicked: pages.reactions++ } }\n"
         "BottomSheet { id: top; objectName: \"top\"; title: \"Second\"\n"
         "  TamselButton { objectName: \"done\"; text: \"Done\"; onClicked: top.close() } }\n")))
         << harness.warnings().join('\n').toStdString();
@@ -111,6 +114,12 @@ TEST(ModalLayer, EscapeClosesTheTopLayerOnly)
     ASSERT_TRUE(spinUntil([&] { return ModalLayerCheck::isOpen(first) && FocusWalk::focusedName(window) == "more"; }));
     FocusWalk::key(window, Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return ModalLayerCheck::isOpen(second) && FocusWalk::focusedName(window) == "done"; }));
+    // The layer beneath is as far out of a screen reader's reach as the page.
+    const auto reactions = [&] { return pages->property("reactions").toInt(); };
+    for (const char *behind : {"count", "behind"}) {
+        const QStringList reached = ModalLayerCheck::unreachable(find(behind), reactions);
+        EXPECT_TRUE(reached.isEmpty()) << reached.join('\n').toStdString();
+    }
 
     FocusWalk::key(window, Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return ModalLayerCheck::isClosed(second); }));
@@ -122,7 +131,12 @@ TEST(ModalLayer, EscapeClosesTheTopLayerOnly)
     EXPECT_EQ(pages->property("reactions").toInt(), 0);
     EXPECT_EQ(pages->property("depth").toInt(), 2);
 
-    // With no layer left, Escape is the page's again.
+    // With no layer left, the page's controls answer a screen reader again
+    // and Escape is the page's.
+    QAccessibleInterface *behind = QAccessible::queryAccessibleInterface(find("behind"));
+    ASSERT_TRUE(behind && behind->actionInterface());
+    behind->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pages->property("reactions").toInt(), 1);
     FocusWalk::key(window, Qt::Key_Escape);
     EXPECT_TRUE(spinUntil([&] { return pages->property("depth").toInt() == 1; }));
     EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();

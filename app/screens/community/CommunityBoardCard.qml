@@ -192,6 +192,8 @@ Item {
                         border.color: selected ? TamselTheme.tms.accent
                                     : TamselTheme.withAlpha(TamselTheme.tms.textSecondary, percent >= 0 ? 40 : 80)
                         clip: true
+                        // It clips its own bar: the ring runs inside the edge.
+                        ringGap: -TamselTheme.metrics.focusRingWidth
                         Accessible.role: Accessible.RadioButton
                         Accessible.checkable: true
                         Accessible.checked: selected

@@ -12,7 +12,7 @@ Item {
     required property SnackBarQueue snacks
     Component.onCompleted: board.screen.layoutFlick = boardFlick
     // The columns clip: their content keeps this room so a focus ring shows whole.
-    readonly property real ringRoom: 2 * TamselTheme.metrics.focusRingWidth
+    readonly property real ringRoom: TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS
 
     // A delegate sees only its row; the board sizes it and routes its tap.
     function routeTile(item: Item) {

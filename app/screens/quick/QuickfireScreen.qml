@@ -8,6 +8,10 @@ Rectangle {
     objectName: "quickfireScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
     color: run.locked ? (run.lastVerdict ? TamselTheme.tms.verdictRightFill : TamselTheme.tms.verdictWrongFill) : TamselTheme.tms.background
+    // While an answer is locked the page wears its verdict's fixed dark
+    // fill: what stands on the page turns light with it.
+    readonly property color ink: run.locked ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
+    readonly property color ringInk: run.locked ? TamselTheme.tms.onVerdict : TamselTheme.tms.focusRing
     Accessible.role: Accessible.Pane
     Accessible.name: "Quick-fire"
 
@@ -64,6 +68,8 @@ Rectangle {
         color: TamselTheme.withAlpha(tone, positive ? 50 : 40)
         border.width: 2
         border.color: tone
+        // The page's ink: light while the page shows a verdict.
+        property color ink: TamselTheme.tms.text
         Accessible.name: text
         onActivated: option.tapped()
         TamselText {
@@ -76,7 +82,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.WordWrap
-            color: TamselTheme.tms.text
+            color: option.ink
         }
     }
     component ResultsRow: Item {
@@ -139,6 +145,8 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
+                iconColor: page.ink
+                ringColor: page.ringInk
                 tip: "Leave this run"
                 // No hover fill: the run's top row stays still.
                 color: "transparent"
@@ -149,6 +157,7 @@ Rectangle {
                 anchors.centerIn: parent
                 role: page.wide ? TamselText.Headline : TamselText.Title
                 strong: true
+                color: page.ink
                 text: "Score: " + run.score
             }
             Countdown {
@@ -169,6 +178,7 @@ Rectangle {
             anchors.margins: TamselTheme.metrics.spacingL
             role: page.wide ? TamselText.Headline : TamselText.Title
             strong: true
+            color: page.ink
             text: run.hasQuestion ? run.questionText : "No questions available right now."
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -201,6 +211,8 @@ Rectangle {
                     required text
                     required positive
                     objectName: "quickfire_option_" + index
+                    ink: page.ink
+                    ringColor: page.ringInk
                     width: (buttons.width - buttons.spacing * (run.options.count - 1)) / run.options.count
                     height: buttons.height
                     onTapped: run.answer(run.index, optionButton.index)

@@ -8,6 +8,10 @@ Rectangle {
     objectName: "survivalScreen"
     readonly property bool wide: (Window.window ? Window.window.width : width) > 600
     color: run.locked ? (run.lastVerdict ? TamselTheme.tms.verdictRightFill : TamselTheme.tms.verdictWrongFill) : TamselTheme.tms.background
+    // While an answer is locked the page wears its verdict's fixed dark
+    // fill: what stands on the page turns light with it.
+    readonly property color ink: run.locked ? TamselTheme.tms.onVerdict : TamselTheme.tms.text
+    readonly property color ringInk: run.locked ? TamselTheme.tms.onVerdict : TamselTheme.tms.focusRing
     Accessible.role: Accessible.Pane
     Accessible.name: "Survival"
 
@@ -121,6 +125,8 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: "close"
+                iconColor: page.ink
+                ringColor: page.ringInk
                 tip: "Leave this run"
                 // No hover fill: the run's top row stays still.
                 color: "transparent"
@@ -131,6 +137,7 @@ Rectangle {
                 anchors.centerIn: parent
                 role: page.wide ? TamselText.Headline : TamselText.Title
                 strong: true
+                color: page.ink
                 text: "Run: " + run.run
             }
             TamselText {
@@ -140,6 +147,7 @@ Rectangle {
                 role: page.wide ? TamselText.Title : TamselText.Subtitle
                 // Nothing at all, for a screen reader too, until there is a best.
                 visible: run.best >= 1
+                color: page.ink
                 text: run.best >= 1 ? "Best " + run.best : ""
             }
         }
@@ -152,6 +160,7 @@ Rectangle {
             anchors.margins: TamselTheme.metrics.spacingL
             role: page.wide ? TamselText.Headline : TamselText.Title
             strong: true
+            color: page.ink
             text: run.questionText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -174,6 +183,7 @@ Rectangle {
                     required text
                     required positive
                     objectName: "survival_option_" + index
+                    ringColor: page.ringInk
                     width: (buttons.width - buttons.spacing * (run.options.count - 1)) / run.options.count
                     onTapped: run.answer(run.index, optionButton.index)
                 }

@@ -127,6 +127,10 @@ Rectangle {
                             padding: 0
                             Accessible.name: segment.label
                             Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) segment.checked = true }
+                            // Found by name: Qt's own press and toggle would check it
+                            // even while a dialog covers (and disables) the page.
+                            function accessiblePressAction() { if (segment.enabled && !segment.checked) segment.checked = true }
+                            function accessibleToggleAction() { if (segment.enabled && !segment.checked) segment.checked = true }
                             Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) segment.checked = true }
                             // Applied whatever checked it (a click, a key, a screen
                             // reader), then bound again to the provider's mode so
@@ -142,15 +146,9 @@ Rectangle {
                                 color: segment.selected ? TamselTheme.tms.track : TamselTheme.tms.card
                                 border.width: segment.selected ? 2 : 1
                                 border.color: segment.selected ? TamselTheme.tms.accent : TamselTheme.tms.track
-                                Rectangle {
-                                    objectName: "focusRing"
+                                FocusRing {
                                     visible: segment.visualFocus
-                                    anchors.fill: parent
-                                    anchors.margins: -TamselTheme.metrics.focusRingWidth
-                                    radius: parent.radius + TamselTheme.metrics.focusRingWidth
-                                    color: "transparent"
-                                    border.width: TamselTheme.metrics.focusRingWidth
-                                    border.color: TamselTheme.tms.focusRing
+                                    innerRadius: parent.radius
                                 }
                             }
                             contentItem: Row {
@@ -208,6 +206,10 @@ Rectangle {
                             bottomPadding: TamselTheme.metrics.paddingChipY
                             Accessible.name: label
                             Keys.onReturnPressed: (event) => { if (!event.isAutoRepeat) paletteChip.checked = true }
+                            // Found by name: Qt's own press and toggle would check it
+                            // even while a dialog covers (and disables) the page.
+                            function accessiblePressAction() { if (paletteChip.enabled && !paletteChip.checked) paletteChip.checked = true }
+                            function accessibleToggleAction() { if (paletteChip.enabled && !paletteChip.checked) paletteChip.checked = true }
                             Keys.onEnterPressed: (event) => { if (!event.isAutoRepeat) paletteChip.checked = true }
                             // Choosing always selects: the chip never clears itself.
                             // Applied whatever checked it, then bound again.

@@ -49,36 +49,35 @@ AbstractButton {
             Accessible.ignored: true
         }
     }
+    // Off, the track is outlined and the knob filled in the secondary text
+    // colour, so both stand out from the page as much as the accent does on.
     Rectangle {
         id: track
+        objectName: "switchTrack"
         width: 44
         height: 24
         radius: height / 2
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         color: row.checked ? TamselTheme.tms.accent : TamselTheme.tms.track
+        border.width: row.checked ? 0 : 2
+        border.color: TamselTheme.tms.textSecondary
         Rectangle {
-            width: 18
-            height: 18
-            radius: height / 2
-            y: 3
-            x: row.checked ? track.width - width - 3 : 3
-            // The knob stands out from the accent track it sits on.
-            color: row.checked ? TamselTheme.tms.card : TamselTheme.tms.surface
-            border.width: row.checked ? 0 : 1
-            border.color: TamselTheme.tms.textTertiary
+            objectName: "switchKnob"
+            readonly property real size: row.checked ? 18 : 14
+            width: size
+            height: size
+            radius: size / 2
+            y: (track.height - size) / 2
+            x: row.checked ? track.width - size - 3 : 5
+            // The knob stands out from the track it sits on.
+            color: row.checked ? TamselTheme.tms.card : TamselTheme.tms.textSecondary
         }
     }
 
-    Rectangle {
-        objectName: "focusRing"
+    // Clear of the row's edge, where its texts begin.
+    FocusRing {
         visible: row.visualFocus
-        anchors.fill: parent
-        anchors.margins: -TamselTheme.metrics.focusRingWidth
-        z: 1000
-        radius: TamselTheme.metrics.radiusM
-        color: "transparent"
-        border.width: TamselTheme.metrics.focusRingWidth
-        border.color: TamselTheme.tms.focusRing
+        innerRadius: TamselTheme.metrics.radiusM
     }
 }

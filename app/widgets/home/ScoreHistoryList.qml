@@ -30,17 +30,23 @@ Column {
             spacing: TamselTheme.metrics.spacingM
             Accessible.role: Accessible.ListItem
             Accessible.name: row.percentText + ", " + row.title + ", " + row.timeAgo
+            // A high score wears the primary button's fill and label, which
+            // read on each other in every set; a dark ink walked toward white
+            // would end in grey on either fill.
             Rectangle {
+                objectName: "scoreBadge"
                 width: 44
                 height: 44
                 radius: width / 2
-                color: row.high ? TamselTheme.tms.primary : TamselTheme.tms.dangerDeep
+                color: row.high ? TamselTheme.tms.buttonFill : TamselTheme.tms.dangerDeep
                 TamselText {
                     anchors.centerIn: parent
                     text: row.percentText
                     font.pixelSize: TamselTheme.metrics.fontSmall
                     font.bold: true
-                    color: TamselTheme.inkFor(TamselTheme.tms.text, parent.color)
+                    color: row.high ? TamselTheme.tms.buttonText
+                                    : TamselTheme.readableOn(TamselTheme.tms.dangerDeep, TamselTheme.tms.background,
+                                                             TamselTheme.tms.textStrong)
                 }
             }
             TamselText {

@@ -78,15 +78,9 @@ RankRowItem {
             }
         }
 
-        Rectangle {
-            objectName: "focusRing"
+        FocusRing {
             visible: row.activeFocus
-            anchors.fill: parent
-            anchors.margins: -TamselTheme.metrics.focusRingWidth
-            radius: body.radius + TamselTheme.metrics.focusRingWidth
-            color: "transparent"
-            border.width: TamselTheme.metrics.focusRingWidth
-            border.color: TamselTheme.tms.focusRing
+            innerRadius: body.radius
         }
     }
 

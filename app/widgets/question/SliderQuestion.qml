@@ -91,14 +91,18 @@ QuestionPane {
                 height: 6
                 radius: TamselTheme.metrics.radiusTrack
                 color: TamselTheme.tms.track
+                // The filled part stops short of the knob by the focus
+                // ring's reach, so the ring never crosses the accent.
                 Rectangle {
-                    width: slider.visualPosition * parent.width
+                    width: Math.max(0, slider.handle.x - slider.leftPadding - TamselTheme.metrics.focusRingWidth
+                                       - TamselTheme.metrics.spacingXXS)
                     height: parent.height
                     radius: TamselTheme.metrics.radiusTrack
                     color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 90)
                 }
             }
             handle: Rectangle {
+                objectName: "sliderHandle"
                 x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
                 y: slider.topPadding + slider.availableHeight / 2 - height / 2
                 implicitWidth: 24
@@ -107,16 +111,9 @@ QuestionPane {
                 color: slider.enabled ? TamselTheme.tms.accent : TamselTheme.withAlpha(TamselTheme.tms.accent, 120)
                 border.color: TamselTheme.tms.surface
                 border.width: 2
-                Rectangle {
-                    objectName: "focusRing"
+                FocusRing {
                     visible: slider.visualFocus
-                    anchors.fill: parent
-                    // A small gap clear of the knob's own edge.
-                    anchors.margins: -(TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS)
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: TamselTheme.metrics.focusRingWidth
-                    border.color: TamselTheme.tms.focusRing
+                    innerRadius: parent.radius
                 }
             }
         }

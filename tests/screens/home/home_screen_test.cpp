@@ -7,6 +7,7 @@
 #include "screens/quick/quickfire_state.h"
 #include "screens/quick/survival_state.h"
 #include "providers/quiz_provider.h"
+#include "services/progress/score_service.h"
 #include "services/storage/preferences_store.h"
 #include "services/platform/system_appearance.h"
 #include "support/question_fixtures.h"
@@ -207,6 +208,38 @@ TEST(HomeScreen, DashboardFromTheDesktopSize)
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("home_category_nutrition")), nullptr);
     host.pictures(QStringLiteral("home_dashboard_expanded"));
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+}
+
+// The newest score's badge on the dashboard, low and high: its percentage
+// reads on the badge's fill in every theme.
+TEST(HomeScreen, TheScoreBadgeReadsInEveryTheme)
+{
+    struct Case {
+        int score;
+        const char *text;
+    } cases[] = {{3, "60%"}, {4, "80%"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ScoreRecord record;
+        record.category = QStringLiteral("nutrition");
+        record.score = c.score;
+        record.total = 5;
+        record.playedAt = fixedDay()->nowLocal().addSecs(-3600);
+        HomeHost host(QSize(1280, 720), QStringLiteral("/nonexistent/tamsel-cache"), [&](PreferencesStore &preferences) {
+            preferences.setStringList(QString::fromLatin1(ScoreService::kKey),
+                                      {QString::fromStdString(compactJson(record.toJson()))});
+        });
+        ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
+        QQuickItem *badge = host.clicks.waitFor(QStringLiteral("scoreBadge"));
+        ASSERT_NE(badge, nullptr);
+        QQuickItem *label = badge->childItems().value(0);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->property("text").toString(), QString::fromLatin1(c.text));
+        const QRectF shown = badge->mapRectToScene(badge->boundingRect());
+        EXPECT_TRUE(QRectF(QPointF(), host.harness.view().size()).contains(shown)) << "the badge is in sight";
+        host.pictures(QStringLiteral("home_score_badge_%1").arg(c.score));
+        EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.harness.warnings().join('\n').toStdString();
+    }
 }
 
 TEST(HomeScreen, QuickfireFromItsTileToTheResults)

@@ -1,8 +1,11 @@
 // The quick modes by keyboard and screen reader: options reached by Tab and
 // pressed by Space and Enter (or their press action), the verdict of each
 // answer read as an alert in a plain word, and the way out reached by Tab.
+// Seen in every theme with an option's focus ring showing, before an answer
+// and while the page wears a verdict's fill.
 #include "screens/quick/quickfire_state.h"
 #include "screens/quick/survival_state.h"
+#include "support/fixed_day_clock.h"
 #include "support/focus_walk.h"
 #include "support/quick_run_probe.h"
 #include "support/screen_host.h"
@@ -110,5 +113,79 @@ TEST(QuickScreens, SurvivalByKeysWithTheVerdictInWords)
     ASSERT_TRUE(tabTo(window, QStringLiteral("survival_done")));
     key(window, Qt::Key_Space);
     ASSERT_TRUE(spinUntil([&] { return host.find(QStringLiteral("survivalScreen")) == nullptr; }));
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+namespace {
+// A host whose clock the test holds: the countdown and the verdict's pause
+// stand still for the pictures.
+struct HeldHost : ScreenHost {
+    std::shared_ptr<FixedDayClock> clock;
+    explicit HeldHost(const std::shared_ptr<FixedDayClock> &heldClock)
+        : ScreenHost(QSize(800, 600), [&](AppServices::RootOptions &options) { options.clock = heldClock; }),
+          clock(heldClock)
+    {
+    }
+};
+} // namespace
+
+TEST(QuickScreens, QuickfireReadsInEveryThemeWithItsVerdicts)
+{
+    HeldHost host(std::make_shared<FixedDayClock>());
+    ASSERT_TRUE(host.loadPages());
+    ASSERT_TRUE(host.openPage(QStringLiteral("screens/quick/QuickfireScreen.qml"), QStringLiteral("quickfireScreen")));
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quickfire_option_0")), nullptr);
+    auto *state = host.find(QStringLiteral("quickfireScreen"))->findChild<QuickfireState *>();
+    ASSERT_NE(state, nullptr);
+    host.clock->hold();
+    ASSERT_TRUE(tabTo(window, QStringLiteral("quickfire_option_0")));
+    host.pictures(QStringLiteral("quickfire_option_focused"));
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        const int correct = int(state->questions().at(state->index())->correctIndex);
+        const QString option = QStringLiteral("quickfire_option_%1").arg(right ? correct : 1 - correct);
+        ASSERT_TRUE(tabTo(window, option));
+        key(window, Qt::Key_Space);
+        ASSERT_TRUE(state->locked());
+        host.pictures(right ? QStringLiteral("quickfire_verdict_right") : QStringLiteral("quickfire_verdict_wrong"));
+        EXPECT_TRUE(state->locked()) << "the verdict stayed for its pictures";
+        host.clock->release();
+        ASSERT_TRUE(spinUntil([&] { return !state->locked(); }));
+        host.clock->hold();
+    }
+    host.clock->release();
+    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+TEST(QuickScreens, SurvivalReadsInEveryThemeWithItsVerdicts)
+{
+    HeldHost host(std::make_shared<FixedDayClock>());
+    ASSERT_TRUE(host.loadPages());
+    ASSERT_TRUE(host.openPage(QStringLiteral("screens/quick/SurvivalScreen.qml"), QStringLiteral("survivalScreen")));
+    QQuickWindow *window = &host.harness.view();
+    window->requestActivate();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("survival_option_0")), nullptr);
+    auto *state = host.find(QStringLiteral("survivalScreen"))->findChild<SurvivalState *>();
+    ASSERT_NE(state, nullptr);
+    host.clock->hold();
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        const int correct = int(state->questions().at(state->index())->correctIndex);
+        // The negative option too: the quiet fill beside the verdict's dark one.
+        const QString option = QStringLiteral("survival_option_%1").arg(right ? correct : 1 - correct);
+        ASSERT_TRUE(tabTo(window, option));
+        host.pictures(QStringLiteral("survival_option_focused_%1").arg(right ? 1 : 0));
+        key(window, Qt::Key_Enter);
+        ASSERT_TRUE(state->locked());
+        host.pictures(right ? QStringLiteral("survival_verdict_right") : QStringLiteral("survival_verdict_wrong"));
+        EXPECT_TRUE(state->locked()) << "the verdict stayed for its pictures";
+        host.clock->release();
+        ASSERT_TRUE(spinUntil([&] { return !state->locked(); }));
+        host.clock->hold();
+    }
+    host.clock->release();
+    ASSERT_NE(host.clicks.waitFor(QStringLiteral("survival_results")), nullptr);
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }

@@ -55,9 +55,6 @@ public:
     std::unique_ptr<AppHarness> app(QSize size)
     {
         auto harness = std::make_unique<AppHarness>(std::shared_ptr<QTemporaryDir>{}, size);
-        // Animations at their length: with none, a room view swapped in is
-        // activated before it shows and its first control misses the focus.
-        harness->setAnimationDurationFactor(1);
         harness->configure([this](AppServices::RootOptions &options) {
             options.session.endpoint = server.endpoint();
             options.session.serverKey = server.serverKey();

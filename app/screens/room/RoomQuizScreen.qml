@@ -88,7 +88,16 @@ Rectangle {
             else
                 view.forceActiveFocus(Qt.OtherFocusReason)
         }
-        StackView.onActivated: takeFocus()
+        // The keyboard goes to the view once it is current and shown. A
+        // change of no length activates it inside the replace, before the
+        // stack shows it and gives it the focus, so the focus is placed
+        // after that.
+        StackView.onActivated: focusLater.restart()
+        Timer {
+            id: focusLater
+            interval: 0
+            onTriggered: if (view.StackView.status === StackView.Active) view.takeFocus()
+        }
         Column {
             id: column
             x: (view.width - width) / 2

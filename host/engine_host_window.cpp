@@ -32,6 +32,8 @@ bool EngineHostWindow::HandleCreated()
     // calls find their handlers.
     if (!m_viewController->start())
         return false;
+    if (m_appStarted)
+        m_appStarted(*m_viewController->engine()->qmlEngine());
     m_viewController->setNextFrameCallback([] { qCDebug(lcHost) << "first frame rendered"; });
     // Qt Quick renders only into a window that is on screen, so the window is
     // shown as soon as the view's scene is complete; its first expose renders

@@ -4,7 +4,10 @@
 #include "view_controller.h"
 #include "win32_window.h"
 
+#include <functional>
 #include <memory>
+
+class QQmlEngine;
 
 // The main window: it owns the engine's view controller, whose view is its
 // content, and offers every window event to the engine first.
@@ -14,6 +17,9 @@ public:
     ~EngineHostWindow() override;
 
     ViewController *viewController() const { return m_viewController.get(); }
+    // Called once the application has started, before its first frame (set
+    // before `Open`): where a test program adjusts the app it runs.
+    void SetAppStarted(std::function<void(QQmlEngine &)> started) { m_appStarted = std::move(started); }
 
 protected:
     bool HandleMessage(QEvent *event) override;
@@ -23,4 +29,5 @@ protected:
 private:
     EngineProject m_project;
     std::unique_ptr<ViewController> m_viewController;
+    std::function<void(QQmlEngine &)> m_appStarted;
 };

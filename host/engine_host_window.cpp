@@ -32,6 +32,8 @@ bool EngineHostWindow::HandleCreated()
     // calls find their handlers.
     if (!m_viewController->start())
         return false;
+    if (m_appStarted)
+        m_appStarted(*m_viewController->engine()->qmlEngine());
     m_viewController->setNextFrameCallback([after = m_afterFirstFrame] {
         qCDebug(lcHost) << "first frame rendered";
         if (after)

@@ -59,7 +59,7 @@ QIcon windowIcon()
 
 } // namespace
 
-int RunHost(int argc, char **argv, const ProgramLayout &layout)
+int RunHost(int argc, char **argv, const ProgramLayout &layout, const std::function<void(QQmlEngine &)> &appStarted)
 {
     // A program started from a terminal already writes to it, and Qt needs no
     // apartment set-up: the console and COM steps have nothing to do here.
@@ -87,6 +87,7 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout)
         // The icon is read after the first frame: reading any image first
         // looks through every image-format plug-in.
         window.SetAfterFirstFrame([] { QGuiApplication::setWindowIcon(windowIcon()); });
+        window.SetAppStarted(appStarted);
         if (window.Open(QStringLiteral("Tamsel"), QPoint(10, 10), QSize(1280, 720))) {
             window.SetQuitWhenClosed(true);
             // A signal closes the window as a person would, on the loop.

@@ -44,6 +44,12 @@ void typeText(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// The keyboard lands on that control (a view takes it once it shows).
+bool focusLandsOn(QQuickWindow *window, const QString &name)
+{
+    return spinUntil([&] { return focusedName(window) == name; });
+}
+
 QString textOf(QQuickItem *item)
 {
     return item ? item->property("text").toString() : QString();
@@ -55,9 +61,6 @@ public:
     std::unique_ptr<AppHarness> app(QSize size)
     {
         auto harness = std::make_unique<AppHarness>(std::shared_ptr<QTemporaryDir>{}, size);
-        // Animations at their length: with none, a room view swapped in is
-        // activated before it shows and its first control misses the focus.
-        harness->setAnimationDurationFactor(1);
         harness->configure([this](AppServices::RootOptions &options) {
             options.session.endpoint = server.endpoint();
             options.session.serverKey = server.serverKey();
@@ -181,7 +184,7 @@ TEST_F(RoomJourney, AHostByMouseAndAGuestByKeyboardPlayARoomToItsEnd)
     EXPECT_EQ(textOf(guest->find(QStringLiteral("room_unavailable_text"))),
               QStringLiteral("Enter a valid 6-character room code."));
     pictures(*guest, QStringLiteral("room_unavailable_480"));
-    EXPECT_EQ(focusedName(window), QStringLiteral("room_back_to_entry"));
+    EXPECT_TRUE(focusLandsOn(window, QStringLiteral("room_back_to_entry"))) << focusedName(window).toStdString();
     key(window, Qt::Key_Space);
     ASSERT_TRUE(showsView(*guest, QStringLiteral("room-entry")));
     EXPECT_EQ(textOf(guest->find(QStringLiteral("room_code_field"))), QStringLiteral("ab"));
@@ -197,7 +200,7 @@ TEST_F(RoomJourney, AHostByMouseAndAGuestByKeyboardPlayARoomToItsEnd)
     EXPECT_EQ(textOf(guest->find(QStringLiteral("room_status_line"))), QStringLiteral("Waiting for the host to start…"));
     EXPECT_EQ(guest->find(QStringLiteral("room_code_panel")), nullptr);
     EXPECT_EQ(guest->find(QStringLiteral("room_start")), nullptr);
-    EXPECT_EQ(focusedName(window), QStringLiteral("room_leave"));
+    EXPECT_TRUE(focusLandsOn(window, QStringLiteral("room_leave"))) << focusedName(window).toStdString();
     pictures(*guest, QStringLiteral("room_lobby_guest_480"));
 
     // The host starts once the guest is in. The guest's connection drops for
@@ -210,7 +213,7 @@ TEST_F(RoomJourney, AHostByMouseAndAGuestByKeyboardPlayARoomToItsEnd)
     ASSERT_TRUE(spinUntil([&] { return hostCounts == QStringList{"1 of 4 in room", "2 of 4 in room"}; }))
         << hostCounts.join(", ").toStdString();
     EXPECT_TRUE(showsView(*guest, QStringLiteral("room-lobby")));
-    EXPECT_EQ(focusedName(window), QStringLiteral("room_leave"));
+    EXPECT_TRUE(focusLandsOn(window, QStringLiteral("room_leave"))) << focusedName(window).toStdString();
     EXPECT_EQ(textOf(host->find(QStringLiteral("room_status_line"))),
               QStringLiteral("Everyone ready? Start when you are."));
     pictures(*host, QStringLiteral("room_lobby_host_ready_1280"));
@@ -282,7 +285,7 @@ TEST_F(RoomJourney, AHostByMouseAndAGuestByKeyboardPlayARoomToItsEnd)
     // "Done" by keys leaves the room for the entry; the back button by Escape
     // returns to the play page.
     activate(*guest);
-    EXPECT_EQ(focusedName(window), QStringLiteral("room_done"));
+    EXPECT_TRUE(focusLandsOn(window, QStringLiteral("room_done"))) << focusedName(window).toStdString();
     key(window, Qt::Key_Return);
     ASSERT_TRUE(showsView(*guest, QStringLiteral("room-entry")));
     key(window, Qt::Key_Escape);

@@ -63,6 +63,8 @@ const QString kCover = QStringLiteral("    image \"Tamsel\" []");
 TEST(AccessibilityBus, FrameNamedTamselShowsTheLaunchCoverAloneThenThePage)
 {
     AccessibleTamsel tamsel;
+    // The program as it ships: its launch cover is animated.
+    tamsel.setProgram(QStringLiteral("tamsel"));
     ASSERT_TRUE(tamsel.start());
     const QString tree = tamsel.treeWithAll({onScreen(QStringLiteral("heading \"Tamsel\" []")),
                                              onScreen(QStringLiteral("image \"Tamsel\" []"))});

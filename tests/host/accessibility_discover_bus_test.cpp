@@ -72,8 +72,15 @@ TEST(AccessibilityDiscoverBus, TheSavedCollectionIsReadFilteredAndOpenedByAction
     // Every story again, then the fact behind the feature.
     tree = tamsel.treeWhen([](const QString &t) { return t.contains(QStringLiteral("\"All\"")); });
     ASSERT_TRUE(tamsel.press(QStringLiteral("check box"), QStringLiteral("All"))) << qPrintable(tree);
+    // The fact lies below the fold.
     const QString feature = QStringLiteral("push button \"Sourced fact: About b12\"");
-    tree = tamsel.treeWhen([&](const QString &t) { return hasShowing(t, feature); });
+    const QList<TreePiece> everything = {
+        TreePiece::line(QStringLiteral("check box \"All\" [checked]")),
+        TreePiece::showing(market),
+        TreePiece::starting(feature + QStringLiteral(" [")),
+    };
+    tree = tamsel.treeWithAll(everything);
+    EXPECT_EQ(missingPieces(tree, everything), QStringList()) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Sourced fact: About b12"))) << qPrintable(tree);
     const QList<TreePiece> fact = {
         TreePiece::showing(QStringLiteral("heading \"About b12\"")),

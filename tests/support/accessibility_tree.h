@@ -65,9 +65,11 @@ public:
     // before start): keys with booleans, texts or text lists.
     bool seedPreferences(const QJsonObject &values);
     // Starts the program from the build folder with accessibility on, in a
-    // throw-away HOME; true once it runs.
+    // throw-away HOME; true once it runs. By default the program is the
+    // real one with its animations ending at once (tests/instant_tamsel).
     bool start(const QStringList &arguments = {});
-    // Another program of the build folder to start instead (a test host).
+    // Another program of the build folder to start instead: a test host, or
+    // "tamsel" itself, animated as it ships.
     void setProgram(const QString &relativePath) { m_program = relativePath; }
     // Ends the program as the desktop closing it would; `start` then runs it
     // again in the same HOME, with what it stored. True once it has ended.
@@ -112,7 +114,7 @@ private:
 
     std::unique_ptr<AccessibilityReader> m_reader;
     QTemporaryDir m_home;
-    QString m_program = QStringLiteral("tamsel");
+    QString m_program = QStringLiteral("tests/instant_tamsel");
     QProcess m_process;
     QByteArray m_output;
     mutable QStringList m_readings;

@@ -88,7 +88,25 @@ Rectangle {
             else
                 view.forceActiveFocus(Qt.OtherFocusReason)
         }
-        StackView.onActivated: takeFocus()
+        // Focus already on a control of this view: placed there since.
+        function focusInside() {
+            const focused = view.Window.activeFocusItem
+            for (let p = focused; p; p = p.parent) {
+                if (p === view)
+                    return focused !== view
+            }
+            return false
+        }
+        // The keyboard goes to the view once it is current and shown. A
+        // change of no length activates it inside the replace, before the
+        // stack shows it and gives it the focus, so the focus is placed
+        // after that, unless it has gone to one of the view's controls.
+        StackView.onActivated: focusLater.restart()
+        Timer {
+            id: focusLater
+            interval: 0
+            onTriggered: if (view.StackView.status === StackView.Active && !view.focusInside()) view.takeFocus()
+        }
         Column {
             id: column
             x: (view.width - width) / 2

@@ -2,7 +2,6 @@
 
 #include "utils/secure_bytes.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstring>
 
 namespace {
@@ -59,6 +59,30 @@ protected:
 
 private:
     const QByteArray m_body;
+};
+
+// Resumes the exchange when its reply finishes, once. A reply can say so
+// twice: Qt 6.4 starts a request that has a body from the event loop, and
+// one aborted before that start is started all the same and finishes again,
+// long after its exchange is over.
+class FinishedOnce {
+public:
+    explicit FinishedOnce(QNetworkReply *reply) : m_reply(reply) {}
+
+    bool await_ready() const noexcept { return !m_reply || m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> exchange)
+    {
+        m_connection = QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this, exchange] {
+            QObject::disconnect(m_connection);
+            // The exchange may end here and take this awaiter with it.
+            exchange.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    QMetaObject::Connection m_connection;
 };
 
 bool isIdempotent(const QByteArray &method)
@@ -245,8 +269,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
         });
     }
 
-    if (!reply->isFinished())
-        co_await reply.data();
+    co_await FinishedOnce(reply.data());
     deadline.stop();
     if (abort)
         QObject::disconnect(abortConnection);

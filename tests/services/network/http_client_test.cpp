@@ -331,6 +331,40 @@ TEST(HttpClient, SettlingTheLoopAtShutdownFreesTheManagerOfAClientDroppedMidExch
     EXPECT_TRUE(outcome.isDone());
 }
 
+// A request with a body starts from the event loop. One aborted before that
+// ends at once; Qt 6.4 then starts it all the same, and its reply says it
+// finished a second time, when the exchange is long over and must not be
+// resumed again.
+TEST(HttpClient, AnExchangeAbortedBeforeItsRequestStartedEndsOnce)
+{
+    LoopbackHttpServer proxy([](const RecordedRequest &) { return LoopbackHttpServer::json(200, R"({"payload":""})"); });
+    HttpClient client;
+    client.manager()->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    HttpRequest vote = get(QUrl(QStringLiteral("http://proxied.invalid/v2/rpc/vote")));
+    vote.method = "POST";
+    vote.body = R"("{\"option\":2}")";
+    auto abort = std::make_shared<HttpAbort>();
+    Completion<HttpResponse> outcome;
+    completeFrom(client.send(vote, {}, abort), outcome);
+    const auto replies = client.manager()->findChildren<QNetworkReply *>();
+    ASSERT_EQ(replies.size(), 1);
+    int finishes = 0;
+    QObject::connect(replies.front(), &QNetworkReply::finished, [&finishes] { ++finishes; });
+
+    abort->abort();
+    ASSERT_TRUE(outcome.isDone()) << "an abort ends the exchange at once";
+    try {
+        outcome.get();
+        ADD_FAILURE() << "the exchange went on";
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::Aborted);
+    }
+    // The reply outlives its exchange until the loop deletes it; here it
+    // lives on to finish again.
+    ASSERT_TRUE(spinUntil([&] { return finishes == 2; })) << finishes;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(HttpClient, ARequestThatChangesSomethingIsNeverResentByTheNetworkStack)
 {
     // The server reads the request whole and closes its kept-alive connection

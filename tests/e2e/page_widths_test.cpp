@@ -57,16 +57,12 @@ QStringList cutTexts(QQuickItem *root)
     return cut;
 }
 
-// The weak-spot count's white number on its gold badge is still too faint in
-// "current" light; it is left out of the reading check until its colours change.
-const QStringList kKnownFaint{QStringLiteral("home_weak_spots_badge")};
-
 bool pictures(AppHarness &app, const QString &name)
 {
     bool saved = true;
     for (const auto &[palette, dark] : {std::pair{"current", false}, std::pair{"earth", true}}) {
         app.setTheme(QString::fromLatin1(palette), dark);
-        saved = app.screenshot(QStringLiteral("%1_%2_%3").arg(name, palette, dark ? "dark" : "light"), kKnownFaint)
+        saved = app.screenshot(QStringLiteral("%1_%2_%3").arg(name, palette, dark ? "dark" : "light"))
                 && saved;
     }
     return saved;

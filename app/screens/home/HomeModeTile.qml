@@ -65,7 +65,8 @@ Pressable {
             role: TamselText.Caption
             strong: true
             text: tile.badge
-            color: TamselTheme.inkFor(TamselTheme.tms.background, badgeBox.color)
+            // Whichever of the two inks reads better on the badge's fill.
+            color: TamselTheme.readableOn(badgeBox.color, TamselTheme.tms.textStrong, TamselTheme.tms.background)
         }
     }
 }

@@ -76,6 +76,17 @@ public:
     }
     // The page (with its state) goes with the test's host, before the controller.
     void TearDown() override { controller.reset(); }
+    // The window made active, and the refresh the page runs when the
+    // application comes back to the front finished: until then its actions
+    // are locked and a click goes nowhere.
+    bool activate(ScreenHost &host)
+    {
+        host.harness.view().requestActivate();
+        return spinUntil([&] {
+            return host.harness.view().isActive() && QGuiApplication::applicationState() == Qt::ApplicationActive
+                   && !controller->busy();
+        });
+    }
     bool waitIdle()
     {
         return spinUntil([&] { return !controller->busy(); });
@@ -107,8 +118,7 @@ TEST_F(ReferralsScreenTest, InvitationsAreCreatedCopiedAndReplacedByMouse)
 
     // Replace asks first; Cancel keeps the code. The dialog takes focus, its
     // first button first.
-    host.harness.view().requestActivate();
-    ASSERT_TRUE(spinUntil([&] { return host.harness.view().isActive(); }));
+    ASSERT_TRUE(activate(host));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralSlotChange_1")));
     QQuickItem *cancel = host.clicks.waitFor(QStringLiteral("referralsPromptCancel"));
     ASSERT_NE(cancel, nullptr);
@@ -140,8 +150,7 @@ TEST_F(ReferralsScreenTest, TheAcceptedInvitationsQuizIsPlayedThroughTheQuestion
     open(host);
     EXPECT_EQ(host.text(QStringLiteral("referralsReceivedStatus")),
               QStringLiteral("Your invitation is accepted. Complete the five-question quiz to continue."));
-    host.harness.view().requestActivate();
-    ASSERT_TRUE(spinUntil([&] { return host.harness.view().isActive(); }));
+    ASSERT_TRUE(activate(host));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralsStartQuiz")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsQuestionView_4")), nullptr);
     ASSERT_TRUE(waitIdle());
@@ -203,8 +212,7 @@ TEST_F(ReferralsScreenTest, TheCodeFieldFiltersAndTheAcceptDialogClosesByEscape)
     EXPECT_EQ(a->role(), QAccessible::EditableText);
     EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Invitation code"));
 
-    host.harness.view().requestActivate();
-    ASSERT_TRUE(spinUntil([&] { return host.harness.view().isActive(); }));
+    ASSERT_TRUE(activate(host));
     field->forceActiveFocus();
     QGuiApplication::clipboard()->setText(QStringLiteral("  ") + code.left(10).toUpper() + QStringLiteral("-xyz ")
                                           + code.mid(10));

@@ -257,8 +257,9 @@ Rectangle {
                 objectName: "tapToContinue"
                 anchors.fill: parent
                 visible: quiz.showsTapToContinue
-                // The ring runs just inside the page's edge.
-                ringGap: -TamselTheme.metrics.focusRingWidth
+                // The ring runs inside the page's edge, clear of the progress
+                // bar above it, so the page shows on both of its sides.
+                ringGap: -(TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS)
                 Accessible.name: "Tap to continue"
                 onActivated: quiz.showExplanation()
                 TamselText {

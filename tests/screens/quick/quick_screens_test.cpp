@@ -129,63 +129,59 @@ struct HeldHost : ScreenHost {
 };
 } // namespace
 
-TEST(QuickScreens, QuickfireReadsInEveryThemeWithItsVerdicts)
+namespace {
+
+// One quick mode pictured with a focused option and with each verdict held on
+// screen by the test's clock; every picture passes the audit in every theme.
+struct QuickCase {
+    QString mode; // "quickfire" or "survival": the page's objectName prefix
+    QString file;
+    Qt::Key confirm;
+    QString lastly; // what shows once the wrong answer's pause has ended, if anything
+};
+
+void readsInEveryThemeWithItsVerdicts(const QuickCase &c)
 {
     HeldHost host(std::make_shared<FixedDayClock>());
     ASSERT_TRUE(host.loadPages());
-    ASSERT_TRUE(host.openPage(QStringLiteral("screens/quick/QuickfireScreen.qml"), QStringLiteral("quickfireScreen")));
+    ASSERT_TRUE(host.openPage(c.file, c.mode + QStringLiteral("Screen")));
     QQuickWindow *window = &host.harness.view();
     window->requestActivate();
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("quickfire_option_0")), nullptr);
-    auto *state = host.find(QStringLiteral("quickfireScreen"))->findChild<QuickfireState *>();
+    ASSERT_NE(host.clicks.waitFor(c.mode + QStringLiteral("_option_0")), nullptr);
+    auto *state = host.find(c.mode + QStringLiteral("Screen"))->findChild<QuickRunState *>();
     ASSERT_NE(state, nullptr);
     host.clock->hold();
-    ASSERT_TRUE(tabTo(window, QStringLiteral("quickfire_option_0")));
-    host.pictures(QStringLiteral("quickfire_option_focused"));
     for (bool right : {true, false}) {
         SCOPED_TRACE(right);
         const int correct = int(state->questions().at(state->index())->correctIndex);
-        const QString option = QStringLiteral("quickfire_option_%1").arg(right ? correct : 1 - correct);
+        // The other option too: the quiet fill beside the verdict's dark one.
+        const QString option = QStringLiteral("%1_option_%2").arg(c.mode).arg(right ? correct : 1 - correct);
         ASSERT_TRUE(tabTo(window, option));
-        key(window, Qt::Key_Space);
+        host.pictures(QStringLiteral("%1_option_focused_%2").arg(c.mode).arg(right ? 1 : 0));
+        key(window, c.confirm);
         ASSERT_TRUE(state->locked());
-        host.pictures(right ? QStringLiteral("quickfire_verdict_right") : QStringLiteral("quickfire_verdict_wrong"));
+        host.pictures(QStringLiteral("%1_verdict_%2").arg(c.mode, right ? QStringLiteral("right") : QStringLiteral("wrong")));
         EXPECT_TRUE(state->locked()) << "the verdict stayed for its pictures";
         host.clock->release();
         ASSERT_TRUE(spinUntil([&] { return !state->locked(); }));
         host.clock->hold();
     }
     host.clock->release();
+    if (!c.lastly.isEmpty())
+        ASSERT_NE(host.clicks.waitFor(c.lastly), nullptr);
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+}
+
+} // namespace
+
+TEST(QuickScreens, QuickfireReadsInEveryThemeWithItsVerdicts)
+{
+    readsInEveryThemeWithItsVerdicts(
+        {QStringLiteral("quickfire"), QStringLiteral("screens/quick/QuickfireScreen.qml"), Qt::Key_Space, {}});
 }
 
 TEST(QuickScreens, SurvivalReadsInEveryThemeWithItsVerdicts)
 {
-    HeldHost host(std::make_shared<FixedDayClock>());
-    ASSERT_TRUE(host.loadPages());
-    ASSERT_TRUE(host.openPage(QStringLiteral("screens/quick/SurvivalScreen.qml"), QStringLiteral("survivalScreen")));
-    QQuickWindow *window = &host.harness.view();
-    window->requestActivate();
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("survival_option_0")), nullptr);
-    auto *state = host.find(QStringLiteral("survivalScreen"))->findChild<SurvivalState *>();
-    ASSERT_NE(state, nullptr);
-    host.clock->hold();
-    for (bool right : {true, false}) {
-        SCOPED_TRACE(right);
-        const int correct = int(state->questions().at(state->index())->correctIndex);
-        // The negative option too: the quiet fill beside the verdict's dark one.
-        const QString option = QStringLiteral("survival_option_%1").arg(right ? correct : 1 - correct);
-        ASSERT_TRUE(tabTo(window, option));
-        host.pictures(QStringLiteral("survival_option_focused_%1").arg(right ? 1 : 0));
-        key(window, Qt::Key_Enter);
-        ASSERT_TRUE(state->locked());
-        host.pictures(right ? QStringLiteral("survival_verdict_right") : QStringLiteral("survival_verdict_wrong"));
-        EXPECT_TRUE(state->locked()) << "the verdict stayed for its pictures";
-        host.clock->release();
-        ASSERT_TRUE(spinUntil([&] { return !state->locked(); }));
-        host.clock->hold();
-    }
-    host.clock->release();
-    ASSERT_NE(host.clicks.waitFor(QStringLiteral("survival_results")), nullptr);
-    EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
+    readsInEveryThemeWithItsVerdicts({QStringLiteral("survival"), QStringLiteral("screens/quick/SurvivalScreen.qml"),
+                                      Qt::Key_Enter, QStringLiteral("survival_results")});
 }

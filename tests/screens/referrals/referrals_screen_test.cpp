@@ -59,6 +59,7 @@ public:
             signIn();
         provideReferrals(host, controller.get());
         openPage(host);
+        ASSERT_TRUE(activate(host));
         if (signedIn) {
             ASSERT_TRUE(spinUntil([&] {
                 if (!controller->busy() && !controller->snapshot())

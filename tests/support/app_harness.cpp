@@ -6,6 +6,7 @@
 #include "composition/app_services.h"
 #include "services/platform/system_appearance.h"
 #include "services/storage/asset_store.h"
+#include "support/animation_watch.h"
 #include "support/contrast_audit.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
@@ -159,7 +160,7 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
     // Taken once two looks agree: a theme change animates its colours.
     QImage image;
     QImage previous;
-    const bool still = pollUntil(
+    const bool still = lookUntil(
         [&] {
             previous = std::exchange(image, m_view->grabWindow());
             return !image.isNull() && image == previous;

@@ -1,5 +1,6 @@
 #include "support/contrast_audit.h"
 
+#include "support/animation_watch.h"
 #include "support/test_util.h"
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
@@ -369,7 +370,7 @@ QImage still(const std::function<QImage()> &grab)
 {
     QImage image;
     QImage previous;
-    const bool held = pollUntil(
+    const bool held = lookUntil(
         [&] {
             previous = std::exchange(image, grab());
             return !image.isNull() && image == previous;

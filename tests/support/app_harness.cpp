@@ -172,7 +172,8 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    return still && !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // For a person to look at: the quickest compression does (quality 80 is zlib level 1).
+    return still && !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);
 }
 
 bool AppHarness::readableInEveryTheme(const QString &name, const QStringList &decorative)

@@ -47,12 +47,18 @@ protected:
 
 private:
     // Installed once, on first use, and kept for the life of the process;
-    // null when Qt already had a driver of another kind.
+    // null when Qt already had a driver of another kind (or, while the
+    // first use probes, to a use from within it).
     static AnimationWatch *instance()
     {
-        static AnimationWatch *const watch = [] {
-            auto *driver = new AnimationWatch;
-            driver->install();
+        static AnimationWatch *const driver = [] {
+            auto *made = new AnimationWatch;
+            made->install();
+            return made;
+        }();
+        static int ours = -1;
+        if (ours < 0) {
+            ours = 0;
             // Only an installed driver is started: run a probe animation and see.
             QVariantAnimation probe;
             probe.setDuration(60000);
@@ -63,20 +69,19 @@ private:
             waited.start();
             while (!driver->isRunning() && waited.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            const bool installed = driver->isRunning();
+            ours = driver->isRunning() ? 1 : 0;
             probe.stop();
-            return installed ? driver : nullptr;
-        }();
-        return watch;
+        }
+        return ours == 1 ? driver : nullptr;
     }
 
     QBasicTimer m_tick;
 };
 
-// Takes looks until `done` holds, `timeoutMs` passes or, for a look that
-// compares with the one before, the picture holds: between two looks the
-// event loop runs once when no animation is on its way, and for
-// `intervalMs` while one is (so that it moves on between the looks).
+// Looks at `done` until it holds or `timeoutMs` passes, as pollUntil does,
+// for a look that compares a picture with the one before; between two looks
+// the event loop runs once while no animation is on its way, and for
+// `intervalMs` while one is, so that it moves on between the looks.
 inline bool lookUntil(const std::function<bool()> &done, int timeoutMs, int intervalMs)
 {
     QElapsedTimer timer;

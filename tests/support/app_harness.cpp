@@ -6,6 +6,7 @@
 #include "composition/app_services.h"
 #include "services/platform/system_appearance.h"
 #include "services/storage/asset_store.h"
+#include "support/animation_watch.h"
 #include "support/contrast_audit.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
@@ -159,7 +160,7 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
     // Taken once two looks agree: a theme change animates its colours.
     QImage image;
     QImage previous;
-    const bool still = pollUntil(
+    const bool still = lookUntil(
         [&] {
             previous = std::exchange(image, m_view->grabWindow());
             return !image.isNull() && image == previous;
@@ -171,7 +172,8 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    return still && !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    // For a person to look at: the quickest compression does (quality 80 is zlib level 1).
+    return still && !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);
 }
 
 bool AppHarness::readableInEveryTheme(const QString &name, const QStringList &decorative)

@@ -1,5 +1,6 @@
 #include "support/contrast_audit.h"
 
+#include "support/animation_watch.h"
 #include "support/test_util.h"
 #include "theme/app_theme.h"
 #include "theme/contrast.h"
@@ -14,6 +15,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cmath>
 #include <tuple>
@@ -369,7 +371,7 @@ QImage still(const std::function<QImage()> &grab)
 {
     QImage image;
     QImage previous;
-    const bool held = pollUntil(
+    const bool held = lookUntil(
         [&] {
             previous = std::exchange(image, grab());
             return !image.isNull() && image == previous;
@@ -411,11 +413,17 @@ QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, 
     if (shown)
         shown->setTransitionMs(0);
     QStringList failures;
+    // Each switch restyles the whole view: the modes go light-dark, then
+    // dark-light, so that each combination after the first changes one thing.
+    bool darkFirst = false;
     for (TamselPalette each :
          {TamselPalette::classic, TamselPalette::current, TamselPalette::ocean, TamselPalette::earth}) {
-        for (ThemeMode eachMode : {ThemeMode::light, ThemeMode::dark}) {
+        if (theme.palette() != each)
             theme.setPalette(each);
-            theme.setMode(eachMode);
+        for (ThemeMode eachMode : darkFirst ? std::array{ThemeMode::dark, ThemeMode::light}
+                                            : std::array{ThemeMode::light, ThemeMode::dark}) {
+            if (theme.mode() != eachMode)
+                theme.setMode(eachMode);
             QStringList lines = shown ? unreadableTexts(root, grab(), decorative)
                                       : unreadableWhenStill(root, grab, decorative);
             // Something of the view's own (a colour behaviour) may still be on
@@ -426,9 +434,12 @@ QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, 
             for (const QString &line : std::as_const(lines))
                 failures << where + line;
         }
+        darkFirst = !darkFirst;
     }
-    theme.setPalette(palette);
-    theme.setMode(mode);
+    if (theme.palette() != palette)
+        theme.setPalette(palette);
+    if (theme.mode() != mode)
+        theme.setMode(mode);
     if (shown) {
         grab();
         shown->setTransitionMs(transitionMs);

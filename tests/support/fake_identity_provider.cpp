@@ -17,6 +17,7 @@
 #include <cjose/jwk.h>
 #include <cjose/jws.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -34,7 +35,19 @@ QByteArray b64(const QByteArray &data)
     return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-// The provider's keys, made once per test process.
+// The provider's keys, fixed: making three RSA keys took a second or more
+// of every test process that signs in.
+const char kRsaJwk[] = R"({"kty":"RSA","e":"AQAB","n":"w2Il73oo29aI36AGkPSnwQdZuPndzKWF32Dqdyxbdz1liHChUy5gXhs74KTMlBTPivoY48TdhGjsqaGtgj1-rt08daGM5DtO9qzxFBTHqXvHsAy_3mkrOVbRGeyktziJlVzYerBKjB8GqiT0tszUaVlV1CwsZwKsjCnfTFz1CC6TYFjxJRC9kTlI3g0qKp8lxP-sHge7BgKSn-YAU6A7LxaSAv2lAeRRhIqP8zYc5FK-1-HVQFCCGl-29MvREGxbHzTl3j4eRtaDRz3fsi52sgcnmonk5womc9Rh5nfMmY2u0QvnFK9FHRWdGJ3JLX67Zr6I01U6fL1IuaeNRCApWQ","d":"I0pvmrVgevDhsS7I8NbYFCQdPy2Ws_ez2hi50QPIk52Z4M6jPRCT5Hub0aRCtX6azDoHU-DDuD5xfORQoEU2RCR-3qpq9fCGf0TWmK92LvVGKNTstSIe5hD53OpjCBsksr9d9K8yD-Qswn_BWeFefpbdy2CdNpADlZ-cj0D9G1hphsK7Tt1CFXvbkZWLO1QAValeBHEkWm_B-HYaJjTt9oAaJG5i5hfd1HuSddjLHTcx9RMDBTcZtqif8HDXlkxNq2M3M5Md19jcU1Wr0TjEEcOym4SoncNwLzrYaklPlIysCPReGInBE0PjHqhf4IC_GlnzzsxoeG7JW_wf6aoU5w","p":"4mJ1pmJ_TUibI_RiOvuvVaA4CgWv8gC4svWoFNwxPiPlkM3SAzKSd-zNRyMoZdaomwNnl2CMJHfxvcm1JNgnOjvrZ2_Lv6l36sDUf2QMqsaPH3hQXfqXRsXjoV3FFm8w8JutLUItXCtx_gTfMlzenIIlsOub-k85F7YHP8H2fjs","q":"3PF4Bk-iYkPAzIymqshQwn54Vj7P_O7AbjLPRx9ZL4KLgdmw6DmjnsiYVlo6hn3YAV-nTD1iW3-rQoMZ33A66-6W2Uxjsq_z67_L-j4jPT2I08hnyFVuj3mgRGAL-f_A08GYqU1LG1JaLmzjRDHaqRUJ27_MCbzAepzvQFp9WXs","dp":"Nsgiti-xpI8EU9AIkUNka3EI_ovfxs0b5NqDYQDjvajMHZ1gy7tKLFEWX7eHSBWI2XIaeEw5vX109zs_ZXoVDAeB8JbiFDA7P4iII4efdRf1fGUN9Z_1SYALlHnvfn1Lt33Ei2YvOdWdkR22sSY-DFuGKWjqZskTBMTcvjX-ow8","dq":"X4_pdAFZoNrhNxfWtqNxms4MynDckO_LN16unHqInq3-HSnFBIx5oqHskdzw117y4JU4zRb3xc-QiXIe7K-kLIvDnzUVIiJMhDkuxou9vi0xUzio-tNIwLHAihJo27as9moT15Zg1-5kpxPdsI9Hnj5FR1DLtaJ4NhBOwyzgbqU","qi":"pDhUwIGUtNLntrN0HLjK0o_BGm6YoE1m33tor2g0ZD_FtMGWyMIKR1uuY1hGsUwtOxo44MyklX11le1S-fKj91d9Vcig3e2m4MKuaVXs17YAqgfyI1dLBURVWW6qDJGWvfpvxCkPxW1zM_UXX8aLs5mXdmeU8IoFkpzJt4urCDI"})";
+const char kPsJwk[] = R"({"kty":"RSA","e":"AQAB","n":"yNErdd19illLCDGRmFi7PTBt4B62U4KKZbhUTQEBTGJdRJkrFwV6PG9cBu0-4L8zuuwBWGdoZf2c5A6a_2hKqT3BxgZutRAi2-TYCaGgkjUIEZbjnKsgRKLUK8_U8wQv6Fov2yg_FXvBVxoup_iBsZQaaRwZJdXU8C7e4Wx1_dBYHWUsc5oo_pLamvcmSY81QuXgjFJvt4HzMXImDLEqNgzejkYrXEHQuVtYQP6cOaVdaAt3JjgHhPikezGZXbT1YM0CeM-FW7wGyYzi6FriYrT_R9WJrQLL-uZPc5fuebrG_Ax8bvO8f76HFCouRZfkTIwwM32MvHb-1KlUDs_68w","d":"Hq5-omJ11NZxtU3Ffe5IpT-p-e0XVEkEligEkUNPDHmW4G06fSj0FRm6iMBks_fiknOOfRBHjhWii-GDYvRvO85YtcWz0mwlt00OiOIt40jA89cG7Z_jrTjni84ULhD8tNZaq3RJtyGSV5mDeVxpjFUhd9-4I-S4xP2URgLJQD74c4lT4bpTyq2NIb0SST67hugr9voDRO3BpXhZHF_EcCwkpYbFUCVyAv9-iMv2BfmNlZwsjZ8gJExrvjzVGYP-RZGB1Cet1hriDdEHDZRiZnezHVEQWobHzU-PHY8BfNEPnQhlTzK5i42NhU6mlPwCPbDQQ_0cOjX-dDtAFDsEkQ","p":"6u54DxBFTFXfOuUkFMdPsvC3i_U1rZRbmK0w0k-LUk38Bg7Kc3yDxbO_7A32At4xxRmYBs4cYnH9-EL0hP4mF5dQpCPjcYUJrStyuagg28OzzXEe8kf7j8EONQ8eUL-vZa_APEP2yUrw5a-gWyOryMotRYK70benbLGeXRFAUJs","q":"2tOBUIuyMWMZo97G-YThiA6kK8GhZHZRXiQs6PQellRM9TE9AdCwkLmIds1Xhztm0qVIJm-WJCfaVGgVuUUeojpKwkFZwlZb0_zgSASK62v_FVTUXAoB1Q_NnB1_phDoAp817BBLpq2G6TASLNR9tFRZZTysjkTMfF-x21CgCIk","dp":"aWxDofbaMgwi1Un4K_7Yq-LLatnJkbAOfm_Rhb6-NVvbaVh_zt0kQLaNvD7zk4vj55-5kewx3pdqsVpSYc-uhk2XmWClcs6Rbg0eOWPSAuxKJjnJ-k0E_RhT6Ml1ACVUbxwz9pdFCkU_3sI2Ak_6iWr4b8XfxJdWYTc_amIQa1s","dq":"bI9baxsy1v-EG-EMs4Mx5C7nUXHpYI62RU8LHLLnbcr6tvWrf3gJ8HKq-c1bbBKTK1OmHLNlOCCxVwigJl7dGLx0lDSZlCkFu4CLwA7I4IyeavW_uL2aNRp29clIp5lhkNNti-R1s4YJFSytB6KPjmP-SZQ1QwtsqxNKiDRSgIk","qi":"kBzHadHH1p47jo5fB_VNs895vCWapi4ZJn6L9zBeLDVYZ0VPgIdhOmXufcZU_7n06D5W2l0r-e003m31vd4G5DMnoj1NDWdH5gJcEFkJEzdqo3oTWR8-TgXMBxtbM5QgaYBKk7FDS8wa2ouV4_awo3NtE4FukmMK4nNF2fcA5Bc"})";
+const char kStrangerJwk[] = R"({"kty":"RSA","e":"AQAB","n":"wmqwnn-BF_qGhlfjgI1Xy42eCJaHhwhtEkv5uTu1x2n97icJidLAK1zfag2SuHyZRlsd5wMfIl7oQoFQmlIH-ewaq8ZE0aa_Y62GDbdjpSKS3bogB3d_HNgRwrEvIUpHo9kA09CvInKfPSII2PncdFp3yqoFOjfRxmhHAx9Qun5dqwlr5SM5q992Em-brSzQ93yD-sswXdaPeH1LyW2eKhdvC89X4d3M4o8U8e0h3T464X4lLlKq8TR-1E8ktK1NBNQftlWaeZASQCQi7EyKetj5JrgsNjG26Lab4Xt0k01hLt1d4mVnXFC1GhNvABacLsv4l0sgunxlmZBA6Ssn5Q","d":"ArF_hWPu-fyl7kiw6ugVCjRJzG9-F1Q5-JnWBDzWxu60Y8nQKMPjQXvdpNE6fLT4haA_sOKFmlBgx4Jq8gcGu8MLgouHtV9_QXEBuAEX-mLD0JpiamAQ137fI3NDcSK04oj1fo8NTLz0RktJU-za4uoZmenoPSHRVZOTv5q936Ytfz9Cd6RwMs26bO-Jo1kr6Wm65r2uM9s-5GridmbcPq1lyMUyjiL98VG5AS4fw06NaeYn0L0S-ZjP6h9mGIHI91SfjFGQsMf_48xw5aY0_uEbYm9JCnvrePay0CpCOlHYRVajhd0d8TueWE5RJLawGoj7omvQ0zLRrmkY2nyDGQ","p":"5N3ZjckTe7WfdnQ7PEARx22ARnxYch2S3sRGI-ZNfKruS6Oh-O5GbXxbc3i-KsGQpCUpWB_8g5kFU1-3Gy3Emow6pxhybPEXvR5ZAZFnJjC0viaXdIVtKDQtXd5qx8TyALBIPCvgPBp6OU-Nds_CBcs20hDHPE2q4iGXvlFvwUk","q":"2XdHrhv-fj2DfOGgvmLkHzPyPF_O_CG7npC0MZrN_a04wEvSTHWKPSuZulxQ-0NYm8EU5i5AziAEEq85fn-KgVRpkkq5F5VK9WQ-ZgLq2WXc0bLYYIjbgLXZyE6QdWDFFoVsExLY948gOAAA_ZukUT6w_l9iGssMPjSGu87Szb0","dp":"a-li6-SUaC8x-hNB3t3CxEqQQivdNClXl-vpuoGbpZ2e8FE-TPZkhLkvEZor6FMOVSckgGXMlWwwQ6iM2KbS3aAjA6iWQ2HGNKi7hO6_ORWcE1B09z72Qg-gGHOH25u0E7kKxjxV5WECokUtSYkaTcsMlS3OE1P3r9nxB460Z-k","dq":"Y5zj1Lk2BhWfWWDxBMS_whtFZqpsYcoB60xVfjNvEDh8unkAx80_mW2TaW5IGhBrUk1LiXS-cqzvsK9bIrrBcyR7h2t7BXZ5c5aLjqbfdN3YHKZTv0RxZ6_lJn_2ZA4DuaE8NDB5-kwxcfVufr0As8aHxL1kbul7njLpVLYUkfE","qi":"sABb_Rt_e2lZgYPGb3P6Dy6bJgNaxMNhF8c1DjzZXaRK8jXMG-TMUVA1YaAAeNKhsOTdNPq-RymJr467kMEKcmf_SWYZHsVJORp41r5bMqjAzARWtE6ausnfZRjiJgy3vmxeH4x7dJviVG6mMn7UOsbh4xHUP0vwwy4ycXafdg"})";
+const char kEcJwk[] = R"({"kty":"EC","crv":"P-256","x":"cscQZz30wm-fECfM0ubUmAxm3o0Nl-uJO79xsOu9tnc","y":"QqTJqcmDhkDMuFO6II3s_IsHSDRNzpHrMT3c_kT9D3M","d":"P2--OO0Bck7ZxTw97lL_hYNZlfxvFNqIcQ5mQATEuNg"})";
+
+cjose_jwk_t *importJwk(const char *json)
+{
+    return cjose_jwk_import(json, std::strlen(json), nullptr);
+}
+
+// The provider's keys, read once per test process.
 struct Keys {
     cjose_jwk_t *rsa = nullptr;      // kid "rsa-1", RS256
     cjose_jwk_t *ec = nullptr;       // kid "ec-1", ES256
@@ -45,13 +58,12 @@ struct Keys {
     {
         static Keys keys = [] {
             Keys k;
-            static const uint8_t exponent[] = {0x01, 0x00, 0x01};
-            k.rsa = cjose_jwk_create_RSA_random(2048, exponent, sizeof exponent, nullptr);
-            k.ps = cjose_jwk_create_RSA_random(2048, exponent, sizeof exponent, nullptr);
-            k.stranger = cjose_jwk_create_RSA_random(2048, exponent, sizeof exponent, nullptr);
-            k.ec = cjose_jwk_create_EC_random(CJOSE_JWK_EC_P_256, nullptr);
+            k.rsa = importJwk(kRsaJwk);
+            k.ps = importJwk(kPsJwk);
+            k.stranger = importJwk(kStrangerJwk);
+            k.ec = importJwk(kEcJwk);
             if (!k.rsa || !k.ps || !k.stranger || !k.ec)
-                throw std::runtime_error("fake provider: key generation failed");
+                throw std::runtime_error("fake provider: key import failed");
             return k;
         }();
         return keys;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/animation_watch.h"
 #include "support/test_util.h"
 
 #include <QCoreApplication>
@@ -154,12 +155,13 @@ inline QImage around(QQuickWindow *window, QQuickItem *item)
 // gone, before the page can hand it back) and focused again. A look counts
 // once the page holds still around the item (its focused picture is the
 // look before's: what fades in has done so) and the focused pictures agree
-// (nothing but focus told the plain one apart). Focus goes back to the item
-// (by Tab reason) afterwards.
+// (nothing but focus told the plain one apart). Between looks the event
+// loop runs once, or 50 ms while an animation is on its way. Focus goes back
+// to the item (by Tab reason) afterwards.
 inline bool drawsRing(QQuickWindow *window, QQuickItem *item, int timeoutMs = 20000)
 {
     QImage last;
-    const bool ring = pollUntil(
+    const bool ring = lookUntil(
         [&] {
             if (!item->hasActiveFocus())
                 item->forceActiveFocus(Qt::TabFocusReason);

@@ -25,6 +25,9 @@
 
 namespace {
 
+// PNG quality 80: deflate level 1.
+constexpr int kPictureQuality = 80;
+
 const char *const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
 
 // Visible all the way up and not cut to nothing.
@@ -157,7 +160,9 @@ void AppHarness::setTheme(const QString &palette, bool dark)
 
 bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
 {
-    // Taken once two looks agree: a theme change animates its colours.
+    // Taken once two looks agree: a theme change animates its colours. Two
+    // frames apart tell a moving picture from a still one; animations end at
+    // once here, so the first pair nearly always agrees.
     QImage image;
     QImage previous;
     const bool still = lookUntil(
@@ -165,15 +170,16 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
             previous = std::exchange(image, m_view->grabWindow());
             return !image.isNull() && image == previous;
         },
-        20000, 120);
+        20000, 35);
     EXPECT_TRUE(still) << name.toStdString() << ": the picture never held still";
     const QStringList unreadable = unreadableTexts(m_view->contentItem(), image, decorative);
     EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    // For a person to look at: the quickest compression does (quality 80 is zlib level 1).
-    return still && !image.isNull() && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", 80);
+    // A faster deflate level than the default, for a file a few percent larger.
+    return still && !image.isNull()
+        && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", kPictureQuality);
 }
 
 bool AppHarness::readableInEveryTheme(const QString &name, const QStringList &decorative)

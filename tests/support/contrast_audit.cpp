@@ -60,14 +60,30 @@ QColor backdrop(const QImage &picture, const QRect &box, QRgb ink)
 {
     QHash<QRgb, int> all;
     QHash<QRgb, int> others;
+    // Counted a run of one colour at a time: a box is mostly one fill, and
+    // a whole page's box looked up pixel by pixel takes a quarter second.
+    QRgb run = 0;
+    int length = 0;
+    const auto count = [&] {
+        if (length == 0)
+            return;
+        all[run] += length;
+        if (!sameColour(run, ink))
+            others[run] += length;
+    };
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
             const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
-            ++all[pixel];
-            if (!sameColour(pixel, ink))
-                ++others[pixel];
+            if (length > 0 && pixel == run) {
+                ++length;
+                continue;
+            }
+            count();
+            run = pixel;
+            length = 1;
         }
     }
+    count();
     const auto most = [](const QHash<QRgb, int> &counts) {
         return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
                                 [](const auto &a, const auto &b) { return a.second < b.second; })
@@ -180,9 +196,14 @@ QColor bandColour(const QImage &picture, const QRect &outer, const QRect &inner,
     corner = std::min(corner, std::min(outer.width(), outer.height()) / 2 - 2);
     for (int y = within.top(); y <= within.bottom(); ++y) {
         for (int x = within.left(); x <= within.right(); ++x) {
+            // Across what the band surrounds in one step.
+            if (inner.contains(x, y)) {
+                x = inner.right();
+                continue;
+            }
             const bool inCorner = (x < outer.left() + corner || x > outer.right() - corner)
                 && (y < outer.top() + corner || y > outer.bottom() - corner);
-            if (!inner.contains(x, y) && !inCorner)
+            if (!inCorner)
                 ++counts[picture.pixel(x, y) | 0xff000000u];
         }
     }

@@ -423,7 +423,8 @@ QStringList unreadableTexts(QQuickItem *root, const QImage &picture, const QStri
 }
 
 QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, const std::function<QImage()> &grab,
-                                        const QStringList &decorative)
+                                        const QStringList &decorative,
+                                        const std::function<void(TamselPalette, ThemeMode)> &seen)
 {
     const TamselPalette palette = theme.palette();
     const ThemeMode mode = theme.mode();
@@ -445,6 +446,8 @@ QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, 
                                             : std::array{ThemeMode::light, ThemeMode::dark}) {
             if (theme.mode() != eachMode)
                 theme.setMode(eachMode);
+            if (seen)
+                seen(each, eachMode);
             QStringList lines = shown ? unreadableTexts(root, grab(), decorative)
                                       : unreadableWhenStill(root, grab, decorative);
             // Something of the view's own (a colour behaviour) may still be on

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "theme/tamsel_palette.h"
+#include "theme/theme_provider.h"
+
 #include <QImage>
 #include <QQuickItem>
 #include <QStringList>
@@ -28,6 +31,9 @@ QStringList unreadableTexts(QQuickItem *root, const QImage &picture, const QStri
 // The same in each of the eight palette and mode combinations; the lines
 // name the combination. The view's theme switches without its transition,
 // so each combination takes one grab (a text that fails is read again once
-// two grabs agree). Leaves the palette and mode as they were.
+// two grabs agree). `shown`, when given, is called in each combination
+// before it is read (a picture of it saved on the way). Leaves the palette
+// and mode as they were.
 QStringList unreadableTextsInEveryTheme(ThemeProvider &theme, QQuickItem *root, const std::function<QImage()> &grab,
-                                        const QStringList &decorative = {});
+                                        const QStringList &decorative = {},
+                                        const std::function<void(TamselPalette, ThemeMode)> &shown = {});

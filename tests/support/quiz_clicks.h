@@ -35,13 +35,25 @@ public:
     QQuickItem *waitFor(const QString &name, int timeoutMs = 10000)
     {
         QQuickItem *item = nullptr;
-        spinUntil([&] {
+        const auto ready = [&] {
             item = m_find(name);
             return item && item->isEnabled() && item->width() > 0 && item->opacity() > 0.99;
+        };
+        // Scrolling runs the event loop, and what runs may change the item
+        // (a load that starts disables a button): it is looked at again
+        // after the scroll, with nothing between that look and a click.
+        bool scrolled = false;
+        spinUntil([&] {
+            if (!ready())
+                return false;
+            scrollIntoView(item);
+            scrolled = true;
+            return ready();
         }, timeoutMs);
         if (!item || !item->isEnabled())
             return nullptr;
-        scrollIntoView(item);
+        if (!scrolled)
+            scrollIntoView(item);
         return item;
     }
 

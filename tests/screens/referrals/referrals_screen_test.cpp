@@ -58,13 +58,21 @@ public:
         if (signedIn)
             signIn();
         provideReferrals(host, controller.get());
+        const int preparedBefore = account->refreshCount;
         openPage(host);
         ASSERT_TRUE(activate(host));
         if (signedIn) {
+            // The sign-in's own load may have filled the page already; the
+            // page starts its first load a turn of the event loop after it
+            // opens (preparing the account, then loading), and that load
+            // locks every action while it runs: a click before it ends goes
+            // nowhere. Preparing the account is the load's first step, and
+            // the load itself starts right after it.
             ASSERT_TRUE(spinUntil([&] {
                 if (!controller->busy() && !controller->snapshot())
                     startGuarded("test refresh", [this] { return controller->refresh(); });
-                return controller->snapshot().has_value() && !controller->busy();
+                return account->refreshCount > preparedBefore && controller->snapshot().has_value()
+                       && !controller->busy();
             })) << controller->error().value_or(QStringLiteral("<no error>")).toStdString();
         }
     }
@@ -77,9 +85,8 @@ public:
     }
     // The page (with its state) goes with the test's host, before the controller.
     void TearDown() override { controller.reset(); }
-    // The window made active, and the refresh the page runs when the
-    // application comes back to the front finished: until then its actions
-    // are locked and a click goes nowhere.
+    // The window made active (keys and focus go to it) and the controller
+    // idle: while it works the page's actions are locked.
     bool activate(ScreenHost &host)
     {
         host.harness.view().requestActivate();
@@ -151,7 +158,6 @@ TEST_F(ReferralsScreenTest, TheAcceptedInvitationsQuizIsPlayedThroughTheQuestion
     open(host);
     EXPECT_EQ(host.text(QStringLiteral("referralsReceivedStatus")),
               QStringLiteral("Your invitation is accepted. Complete the five-question quiz to continue."));
-    ASSERT_TRUE(activate(host));
     ASSERT_TRUE(host.clicks.click(QStringLiteral("referralsStartQuiz")));
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("referralsQuestionView_4")), nullptr);
     ASSERT_TRUE(waitIdle());

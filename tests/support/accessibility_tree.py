@@ -51,6 +51,9 @@ VALUE = "org.a11y.atspi.Value"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 NULL_PATH = "/org/a11y/atspi/null"
 CALL_MS = 10000
+# An action is answered once the program has run it: on a loaded machine
+# that may take long, and a press taken for lost would be pressed again.
+ACTION_MS = 20000
 
 
 class Failed(Exception):
@@ -71,7 +74,7 @@ class Bus:
         self.context = GLib.MainContext.default()
         self.pending = 0
 
-    def send(self, node, interface, method, args, reply, done):
+    def send(self, node, interface, method, args, reply, done, timeout=CALL_MS):
         """Sends one call; done(value) gets the unpacked reply, or a Failed."""
         self.pending += 1
 
@@ -84,15 +87,15 @@ class Bus:
             done(value)
 
         self.conn.call(node[0], node[1], interface, method, args, GLib.VariantType(reply),
-                       Gio.DBusCallFlags.NONE, CALL_MS, None, finished)
+                       Gio.DBusCallFlags.NONE, timeout, None, finished)
 
     def settle(self):
         while self.pending:
             self.context.iteration(True)
 
-    def call(self, node, interface, method, args=None, reply="()"):
+    def call(self, node, interface, method, args=None, reply="()", timeout=CALL_MS):
         box = []
-        self.send(node, interface, method, args, reply, box.append)
+        self.send(node, interface, method, args, reply, box.append, timeout)
         self.settle()
         if isinstance(box[0], Failed):
             raise box[0]
@@ -223,7 +226,7 @@ def press(bus, node, wanted=("press", "click", "activate", "toggle")):
         return False
     for i, name in enumerate(names):
         if name.lower() in wanted:
-            return bus.call(node.ref, ACTION, "DoAction", GLib.Variant("(i)", (i,)), "(b)")[0]
+            return bus.call(node.ref, ACTION, "DoAction", GLib.Variant("(i)", (i,)), "(b)", ACTION_MS)[0]
     return False
 
 

@@ -23,7 +23,7 @@ const QString kAppName = QStringLiteral("tamsel");
 } // namespace
 
 // The reader, started once and kept for every request of the test (Python
-// with pyatspi takes longer to start than most readings take).
+// with its GObject bindings takes longer to start than most readings take).
 class AccessibilityReader {
 public:
     ~AccessibilityReader() { end(); }

@@ -57,10 +57,10 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
     // The forum entry opens the forum, and back returns.
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Community forum")));
     const QString closed = QStringLiteral("heading \"The community forum opens soon.\" []");
-    tree = tamsel.treeWhen([&](const QString &t) { return has(t, closed); }, 15000);
+    tree = tamsel.treeWhen([&](const QString &t) { return has(t, closed); });
     EXPECT_TRUE(has(tree, closed)) << qPrintable(tree);
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Back")));
-    tree = tamsel.treeWhen([&](const QString &t) { return !has(t, closed); }, 15000);
+    tree = tamsel.treeWhen([&](const QString &t) { return !has(t, closed); });
 
     // The referrals page from the You tab.
     ASSERT_TRUE(tamsel.press(QStringLiteral("page tab"), QStringLiteral("You")));
@@ -74,7 +74,7 @@ TEST(AccessibilityCommunityBus, TheCommunityTabAndTheReferralsPageByActionsAlone
         // This build offers no account sign-in, and the page says so.
         TreePiece::line(QStringLiteral("label \"Referrals are not available on this device.\" []")),
     };
-    tree = tamsel.treeWithAll(referrals, 15000);
+    tree = tamsel.treeWithAll(referrals);
     EXPECT_EQ(missingPieces(tree, referrals), QStringList()) << qPrintable(tree);
     // The field's hint and count are read with it.
     EXPECT_EQ(tamsel.description(QStringLiteral("text"), QStringLiteral("Invitation code")),

@@ -35,7 +35,7 @@ TEST(AccessibilityForumBus, TheClosedForumIsReadAndLeftByActionsAlone)
         TreePiece::line(QStringLiteral("label \"Ask questions, swap ideas, and share discoveries.\" []")),
         TreePiece::text(QStringLiteral("\"Forum\"")),
     };
-    tree = tamsel.treeWithAll(closed, 15000);
+    tree = tamsel.treeWithAll(closed);
     EXPECT_EQ(missingPieces(tree, closed), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     // Nothing to browse or write: no discussion is offered.
     EXPECT_FALSE(tree.contains(QStringLiteral("Read discussion"))) << qPrintable(tree);
@@ -45,8 +45,7 @@ TEST(AccessibilityForumBus, TheClosedForumIsReadAndLeftByActionsAlone)
     tree = tamsel.treeWhen(
         [&](const QString &t) {
             return !has(t, heading) && has(t, QStringLiteral("push button \"Forum profile\" []"));
-        },
-        15000);
+        });
     EXPECT_FALSE(has(tree, heading)) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("push button \"Forum profile\" []"))) << qPrintable(tree);
 }

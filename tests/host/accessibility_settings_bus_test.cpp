@@ -58,7 +58,7 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
         TreePiece::line(QStringLiteral("check box \"Haptics\" [checked]")),
         TreePiece::line(QStringLiteral("check box \"Sound Effects\" [checked]")),
     };
-    QString tree = tamsel.treeWithAll(first, 15000);
+    QString tree = tamsel.treeWithAll(first);
     ASSERT_EQ(missingPieces(tree, first), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_EQ(count(tree, QStringLiteral("radio button"), QStringLiteral("checked")), 2) << qPrintable(tree);
 
@@ -68,7 +68,7 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
         TreePiece::line(QStringLiteral("check box \"Haptics\" []")),
         TreePiece::line(QStringLiteral("check box \"Sound Effects\" [checked]")),
     };
-    tree = tamsel.treeWithAll(switched, 15000);
+    tree = tamsel.treeWithAll(switched);
     EXPECT_EQ(missingPieces(tree, switched), QStringList()) << qPrintable(tree);
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("radio button"), QStringLiteral("Dark")));
@@ -77,8 +77,7 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
         [](const QString &t) {
             return has(t, QStringLiteral("radio button \"Dark\" [checked]"))
                 && has(t, QStringLiteral("radio button \"Earth\" [checked]"));
-        },
-        15000);
+        });
     EXPECT_TRUE(has(tree, QStringLiteral("radio button \"Dark\" [checked]"))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("radio button \"Earth\" [checked]"))) << qPrintable(tree);
     // One mode and one palette: nothing else stays checked.
@@ -93,7 +92,7 @@ TEST(AccessibilitySettingsBus, SwitchesModeAndPaletteByActionsAloneAndAfterARest
         TreePiece::line(QStringLiteral("radio button \"Dark\" [checked]")),
         TreePiece::line(QStringLiteral("radio button \"Earth\" [checked]")),
     };
-    tree = tamsel.treeWithAll(kept, 15000);
+    tree = tamsel.treeWithAll(kept);
     EXPECT_EQ(missingPieces(tree, kept), QStringList()) << qPrintable(tree) << tamsel.output().constData();
     EXPECT_EQ(count(tree, QStringLiteral("radio button"), QStringLiteral("checked")), 2) << qPrintable(tree);
 }
@@ -123,7 +122,7 @@ TEST(AccessibilitySettingsBus, TheDeletionDialogTakesTheFocusAndGivesItBack)
 
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), opener));
     const QString cancel = QStringLiteral("push button \"Cancel\" [focused]");
-    tree = tamsel.treeWhen([&](const QString &t) { return has(t, cancel); }, 15000);
+    tree = tamsel.treeWhen([&](const QString &t) { return has(t, cancel); });
     EXPECT_TRUE(has(tree, QStringLiteral("dialog \"Delete gameplay data?\" []"))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Delete gameplay data?\" []"))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, cancel)) << "focus moved into the dialog\n" << qPrintable(tree);
@@ -133,7 +132,7 @@ TEST(AccessibilitySettingsBus, TheDeletionDialogTakesTheFocusAndGivesItBack)
     tree = tamsel.treeWhen([&](const QString &t) {
         return !t.contains(QStringLiteral("dialog \"Delete gameplay data?\""))
                && has(t, QStringLiteral("push button \"%1\" [focused]").arg(opener));
-    }, 15000);
+    });
     EXPECT_FALSE(tree.contains(QStringLiteral("dialog \"Delete gameplay data?\""))) << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("push button \"%1\" [focused]").arg(opener))) << "focus came back\n" << qPrintable(tree);
     EXPECT_TRUE(has(tree, QStringLiteral("heading \"Settings\" []"))) << "the page stays\n" << qPrintable(tree);

@@ -23,7 +23,7 @@ const QString kAppName = QStringLiteral("tamsel");
 } // namespace
 
 // The reader, started once and kept for every request of the test (Python
-// with pyatspi takes longer to start than most readings take).
+// with its GObject bindings takes longer to start than most readings take).
 class AccessibilityReader {
 public:
     ~AccessibilityReader() { end(); }
@@ -94,7 +94,7 @@ std::optional<QString> AccessibleTamsel::read(const QStringList &arguments) cons
 bool AccessibleTamsel::actOnce(const QStringList &arguments) const
 {
     bool done = false;
-    pollUntil([&] { return done = read(arguments).has_value(); }, 10000, 200);
+    pollUntil([&] { return done = read(arguments).has_value(); }, 10000, 50);
     return done;
 }
 
@@ -140,7 +140,13 @@ bool AccessibleTamsel::start(const QStringList &arguments)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral(".cache")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    // The shipped program draws as it ships; the test builds draw with Qt
+    // Quick's software renderer, which puts the same objects on the bus as
+    // OpenGL on Xvfb's emulated GPU does and starts in half the time.
+    if (m_program == QLatin1String("tamsel"))
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    else
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     // No desktop here tells Qt that a screen reader runs; this does.
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     m_process.setProcessEnvironment(env);
@@ -166,7 +172,7 @@ QString AccessibleTamsel::treeWhen(const std::function<bool(const QString &)> &d
                 m_readings.append(last);
             return done(last);
         },
-        timeoutMs, 100);
+        timeoutMs, 50);
     return last;
 }
 

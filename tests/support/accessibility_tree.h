@@ -69,7 +69,8 @@ public:
     // real one with its animations ending at once (tests/instant_tamsel).
     bool start(const QStringList &arguments = {});
     // Another program of the build folder to start instead: a test host, or
-    // "tamsel" itself, animated as it ships.
+    // "tamsel" itself, animated and drawn as it ships (the others draw with
+    // Qt Quick's software renderer).
     void setProgram(const QString &relativePath) { m_program = relativePath; }
     // Ends the program as the desktop closing it would; `start` then runs it
     // again in the same HOME, with what it stored. True once it has ended.

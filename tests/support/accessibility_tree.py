@@ -29,34 +29,152 @@ import io
 import json
 import sys
 
-import pyatspi
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 
 SHOWN_STATES = {
-    pyatspi.STATE_ACTIVE: "active",
-    pyatspi.STATE_CHECKED: "checked",
-    pyatspi.STATE_IS_DEFAULT: "default",
-    pyatspi.STATE_EDITABLE: "editable",
-    pyatspi.STATE_EXPANDED: "expanded",
-    pyatspi.STATE_FOCUSED: "focused",
-    pyatspi.STATE_PRESSED: "pressed",
-    pyatspi.STATE_SELECTED: "selected",
+    Atspi.StateType.ACTIVE: "active",
+    Atspi.StateType.CHECKED: "checked",
+    Atspi.StateType.IS_DEFAULT: "default",
+    Atspi.StateType.EDITABLE: "editable",
+    Atspi.StateType.EXPANDED: "expanded",
+    Atspi.StateType.FOCUSED: "focused",
+    Atspi.StateType.PRESSED: "pressed",
+    Atspi.StateType.SELECTED: "selected",
 }
 
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+ACTION = "org.a11y.atspi.Action"
+VALUE = "org.a11y.atspi.Value"
+PROPERTIES = "org.freedesktop.DBus.Properties"
+NULL_PATH = "/org/a11y/atspi/null"
+CALL_MS = 10000
+# An action is answered once the program has run it: on a loaded machine
+# that may take long, and a press taken for lost would be pressed again.
+ACTION_MS = 20000
 
-def find_app(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
-            return app
+
+class Failed(Exception):
+    pass
+
+
+# The accessibility bus spoken to directly: every question about the objects
+# of a tree is sent at once and the answers gathered, instead of one round
+# trip per question (a walk of a few hundred objects costs half as long).
+class Bus:
+    def __init__(self):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, CALL_MS, None).unpack()[0]
+        self.conn = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        self.context = GLib.MainContext.default()
+        self.pending = 0
+
+    def send(self, node, interface, method, args, reply, done, timeout=CALL_MS):
+        """Sends one call; done(value) gets the unpacked reply, or a Failed."""
+        self.pending += 1
+
+        def finished(conn, result):
+            self.pending -= 1
+            try:
+                value = conn.call_finish(result).unpack()
+            except GLib.Error as error:
+                value = Failed(error.message)
+            done(value)
+
+        self.conn.call(node[0], node[1], interface, method, args, GLib.VariantType(reply),
+                       Gio.DBusCallFlags.NONE, timeout, None, finished)
+
+    def settle(self):
+        while self.pending:
+            self.context.iteration(True)
+
+    def call(self, node, interface, method, args=None, reply="()", timeout=CALL_MS):
+        box = []
+        self.send(node, interface, method, args, reply, box.append, timeout)
+        self.settle()
+        if isinstance(box[0], Failed):
+            raise box[0]
+        return box[0]
+
+    def prop(self, node, interface, name):
+        return self.call(node, PROPERTIES, "Get", GLib.Variant("(ss)", (interface, name)), "(v)")[0]
+
+
+class Node:
+    def __init__(self, ref):
+        self.ref = ref
+        self.role = None
+        self.name = None
+        self.states = 0
+        self.children = []
+
+
+def walk(bus, root):
+    """Every object under root (root included), with its role, name, states
+    and children; raises Failed when one went away mid-walk."""
+    errors = []
+    top = Node(root)
+
+    def visit(node):
+        def keep(field, convert):
+            def done(value):
+                if isinstance(value, Failed):
+                    errors.append(value)
+                else:
+                    setattr(node, field, convert(value))
+            return done
+
+        def children(value):
+            if isinstance(value, Failed):
+                errors.append(value)
+                return
+            node.children = [Node(tuple(ref)) for ref in value[0] if ref[1] != NULL_PATH]
+            for child in node.children:
+                visit(child)
+
+        bus.send(node.ref, ACCESSIBLE, "GetRole", None, "(u)", keep("role", lambda v: v[0]))
+        bus.send(node.ref, ACCESSIBLE, "GetState", None, "(au)",
+                 keep("states", lambda v: sum(word << (32 * i) for i, word in enumerate(v[0]))))
+        bus.send(node.ref, PROPERTIES, "Get", GLib.Variant("(ss)", (ACCESSIBLE, "Name")), "(v)",
+                 keep("name", lambda v: v[0]))
+        bus.send(node.ref, ACCESSIBLE, "GetChildren", None, "(a(so))", children)
+
+    visit(top)
+    bus.settle()
+    if errors:
+        raise errors[0]
+    return top
+
+
+def has_state(node, state):
+    return bool(node.states >> int(state) & 1)
+
+
+def role_name(node):
+    return Atspi.role_get_name(Atspi.Role(node.role)) if node.role is not None else ""
+
+
+def find_app(bus, name):
+    registry = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+    for ref in bus.call(registry, ACCESSIBLE, "GetChildren", None, "(a(so))")[0]:
+        app = tuple(ref)
+        try:
+            if bus.prop(app, ACCESSIBLE, "Name") == name:
+                return app
+        except Failed:
+            continue
     return None
 
 
 def states(node):
-    present = node.getState()
-    names = [text for state, text in SHOWN_STATES.items() if present.contains(state)]
+    names = [text for state, text in SHOWN_STATES.items() if has_state(node, state)]
     # A screen reader skips what is not on screen; say so instead of hiding it.
-    if not present.contains(pyatspi.STATE_SHOWING):
+    if not has_state(node, Atspi.StateType.SHOWING):
         names.append("hidden")
     return sorted(names)
 
@@ -67,21 +185,17 @@ def quoted(name):
 
 
 def lines(node, depth, out):
-    out.append('%s%s "%s" [%s]' % ("  " * depth, node.getRoleName(), quoted(node.name),
-                                  " ".join(states(node))))
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            lines(child, depth + 1, out)
+    out.append('%s%s "%s" [%s]' % ("  " * depth, role_name(node), quoted(node.name), " ".join(states(node))))
+    for child in node.children:
+        lines(child, depth + 1, out)
 
 
 def find(node, role, name, showing_only=False):
-    if node.getRoleName() == role and (node.name or "") == name and (
-            not showing_only or node.getState().contains(pyatspi.STATE_SHOWING)):
+    if role_name(node) == role and (node.name or "") == name and (
+            not showing_only or has_state(node, Atspi.StateType.SHOWING)):
         return node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        found = find(child, role, name, showing_only) if child is not None else None
+    for child in node.children:
+        found = find(child, role, name, showing_only)
         if found is not None:
             return found
     return None
@@ -92,70 +206,76 @@ def find_for_person(app, role, name):
     return find(app, role, name, True) or find(app, role, name)
 
 
-def press(node, wanted=("press", "click", "activate", "toggle")):
+def action_names(bus, node):
+    count = bus.prop(node.ref, ACTION, "NActions")
+    names = [None] * count
+    for i in range(count):
+        bus.send(node.ref, ACTION, "GetName", GLib.Variant("(i)", (i,)), "(s)",
+                 lambda value, i=i: names.__setitem__(i, value))
+    bus.settle()
+    for value in names:
+        if isinstance(value, Failed):
+            raise value
+    return [value[0] for value in names]
+
+
+def press(bus, node, wanted=("press", "click", "activate", "toggle")):
     try:
-        action = node.queryAction()
-    except NotImplementedError:
+        names = action_names(bus, node)
+    except Failed:  # no actions
         return False
-    for i in range(action.nActions):
-        if action.getName(i).lower() in wanted:
-            return action.doAction(i)
+    for i, name in enumerate(names):
+        if name.lower() in wanted:
+            return bus.call(node.ref, ACTION, "DoAction", GLib.Variant("(i)", (i,)), "(b)", ACTION_MS)[0]
     return False
 
 
-def action_names(node):
-    try:
-        action = node.queryAction()
-    except NotImplementedError:
-        return []
-    return [action.getName(i) for i in range(action.nActions)]
-
-
-def main(argv):
-    app = find_app(argv[1])
-    if app is None:
+def main(argv, bus=None):
+    bus = bus or Bus()
+    ref = find_app(bus, argv[1])
+    if ref is None:
         return 2
+    app = walk(bus, ref)
     if len(argv) in (4, 5):
         target = find_for_person(app, argv[2], argv[3])
         if target is None:
             return 3
         if len(argv) == 5 and argv[4] == "?":
-            print("\n".join(action_names(target)))
+            try:
+                print("\n".join(action_names(bus, target)))
+            except Failed:
+                pass
             return 0
         if len(argv) == 5 and argv[4] == "?description":
-            print(target.description or "")
+            print(bus.prop(target.ref, ACCESSIBLE, "Description") or "")
             return 0
         if len(argv) == 5 and argv[4] == "?value":
             try:
-                value = target.queryValue()
-            except NotImplementedError:
+                numbers = [bus.prop(target.ref, VALUE, name) for name in ("MinimumValue", "CurrentValue", "MaximumValue")]
+            except Failed:  # no value interface
                 return 3
-            print("%r %r %r" % (value.minimumValue, value.currentValue, value.maximumValue))
+            print("%r %r %r" % tuple(numbers))
             return 0
         if len(argv) == 5 and argv[4].startswith("="):
             try:
-                target.queryValue().currentValue = float(argv[4][1:])
-            except NotImplementedError:
+                bus.call(target.ref, PROPERTIES, "Set",
+                         GLib.Variant("(ssv)", (VALUE, "CurrentValue", GLib.Variant("d", float(argv[4][1:])))))
+            except Failed:  # no value interface
                 return 3
             return 0
         wanted = (argv[4].lower(),) if len(argv) == 5 else ("press", "click", "activate", "toggle")
-        if not press(target, wanted):
+        if not press(bus, target, wanted):
             return 3
         return 0
     out = []
-    for i in range(app.childCount):
-        child = app.getChildAtIndex(i)
-        if child is not None:
-            lines(child, 0, out)
+    for child in app.children:
+        lines(child, 0, out)
     print("\n".join(out))
     return 0
 
 
 def serve():
-    from gi.repository import GLib
-
-    desktop = pyatspi.Registry.getDesktop(0)
-    events = GLib.MainContext.default()
+    bus = None
     requests = sys.stdin.buffer
     answers = sys.stdout.buffer
     while True:
@@ -168,11 +288,9 @@ def serve():
         real = sys.stdout
         sys.stdout = out
         try:
-            # Nothing read before counts: the program changes between requests.
-            while events.pending():
-                events.iteration(False)
-            desktop.clearCache()
-            status = main([sys.argv[0]] + json.loads(line))
+            # Each request reads afresh: nothing is kept between requests.
+            bus = bus or Bus()
+            status = main([sys.argv[0]] + json.loads(line), bus)
         except Exception as error:  # an object gone mid-walk, say
             print("accessibility_tree: %s" % error, file=sys.stderr)
             status = 1

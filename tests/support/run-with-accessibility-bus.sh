@@ -3,8 +3,16 @@
 # X server (Xvfb), a private session bus and, on it, the accessibility
 # (AT-SPI) bus, with a throw-away HOME; bounded in time (240 seconds, or
 # TAMSEL_BUS_TIMEOUT).
+# The X server offers no OpenGL (GLX): the test builds draw with Qt Quick's
+# software renderer, and GLX on Xvfb's emulated GPU takes about a second to
+# start. A test that runs the program as it ships, drawing with OpenGL, sets
+# TAMSEL_BUS_OPENGL=1.
 set -e
-exec timeout -k 10 "${TAMSEL_BUS_TIMEOUT:-240}" xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" \
+glx="-extension GLX"
+if [ "${TAMSEL_BUS_OPENGL:-0}" = 1 ]; then
+    glx=""
+fi
+exec timeout -k 10 "${TAMSEL_BUS_TIMEOUT:-240}" xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp $glx" \
     dbus-run-session -- sh -c '
     set -e
     export HOME="$(mktemp -d)"

@@ -44,7 +44,12 @@ public:
         }
         EXPECT_TRUE(spinUntil([&] {
             return std::all_of(players.begin() + qsizetype(m_first), players.end(),
-                               [&](const auto &p) { return p->transport->memberCount() == guests + 1; });
+                               [&](const auto &p) {
+                                   // The count changes at once; its event comes a turn later.
+                                   const auto members = p->template eventsOf<QuizRoomMembersEvent>();
+                                   return p->transport->memberCount() == guests + 1 && !members.isEmpty()
+                                       && members.last().memberCount == guests + 1;
+                               });
         }));
         return room;
     }
@@ -100,7 +105,11 @@ TEST_F(RelayedTransportTest, HostAndGuestMeetInARoomAndExchangeMessages)
     const QuizRoomMembership membership = waitForTask(joining.transport->join(typed));
     EXPECT_EQ(membership.descriptor.roomCode, created.roomCode);
     EXPECT_EQ(membership.memberCount, 2) << "the host and this guest";
-    ASSERT_TRUE(spinUntil([&] { return hosting.transport->memberCount() == 2 && joining.transport->memberCount() == 2; }));
+    // The count changes at once; its event comes one turn of the event loop later.
+    ASSERT_TRUE(spinUntil([&] {
+        return hosting.transport->memberCount() == 2 && joining.transport->memberCount() == 2
+            && hosting.eventsOf<QuizRoomMembersEvent>().last().memberCount == 2;
+    }));
     EXPECT_EQ(hosting.eventsOf<QuizRoomMembersEvent>().last().joined, 1);
     ASSERT_FALSE(late.isEmpty()) << "what comes later reaches it";
     EXPECT_EQ(late.last().as<QuizRoomMembersEvent>()->memberCount, 2);

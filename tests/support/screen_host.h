@@ -93,20 +93,16 @@ struct ScreenHost {
         QDir().mkpath(dir);
         return dir;
     }
-    // <name>_earth_dark.png and <name>_current_light.png, taken on the way
-    // through the eight themes in which every text is read; left in
-    // "current" light. A picture is saved once two grabs a frame apart
-    // agree; one that never holds still (a spinner turns) is saved as it
-    // last stood, after a short wait: it checks nothing.
+    // <name>_earth_dark.png and <name>_current_light.png, then every text read
+    // in all eight themes; left in "current" light.
     void pictures(const QString &name)
     {
         const auto theme = harness.services().get<ThemeProvider>();
-        const auto save = [&](TamselPalette palette, ThemeMode mode) {
-            const char *suffix = palette == TamselPalette::earth && mode == ThemeMode::dark        ? "earth_dark"
-                                 : palette == TamselPalette::current && mode == ThemeMode::light ? "current_light"
-                                                                                                   : nullptr;
-            if (!suffix)
-                return;
+        for (const auto &[palette, mode, suffix] :
+             {std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"},
+              std::tuple{TamselPalette::current, ThemeMode::light, "current_light"}}) {
+            theme->setPalette(palette);
+            theme->setMode(mode);
             QImage image;
             QImage previous;
             pollUntil(
@@ -114,14 +110,11 @@ struct ScreenHost {
                     previous = std::exchange(image, harness.grab());
                     return !image.isNull() && image == previous;
                 },
-                1000, 20);
+                5000, 120);
             EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
-        };
-        // The audit comes back to the theme it started in.
-        theme->setPalette(TamselPalette::current);
-        theme->setMode(ThemeMode::light);
-        const QStringList unreadable = unreadableTextsInEveryTheme(
-            *theme, harness.root(), [this] { return harness.grab(); }, decorativeTexts, save);
+        }
+        const QStringList unreadable
+            = unreadableTextsInEveryTheme(*theme, harness.root(), [this] { return harness.grab(); }, decorativeTexts);
         EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     }
 };

@@ -35,7 +35,8 @@ struct RoomPlayer {
         if (!transportOptions.clock)
             transportOptions.clock = clock;
         transport = std::make_shared<NakamaRelayedTransport>(session, std::move(transportOptions));
-        QObject::connect(transport.get(), &QuizRoomTransport::roomEvent,
+        // The page under test may keep the transport after this player goes.
+        QObject::connect(transport.get(), &QuizRoomTransport::roomEvent, &receiver,
                          [this](const QuizRoomEvent &event) { events.append(event); });
     }
 
@@ -74,4 +75,5 @@ struct RoomPlayer {
     std::shared_ptr<NakamaService> session;
     std::shared_ptr<NakamaRelayedTransport> transport;
     QList<QuizRoomEvent> events;
+    QObject receiver; // last: goes first, and its connection with it
 };

@@ -19,14 +19,6 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 20000)
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (done())
-            return true;
-        // Nothing left to run: sleep until the next event, 5 ms at most,
-        // instead of keeping a core busy that the program under test needs.
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(5);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -55,11 +55,11 @@ TEST_F(CommunityBoardLoaderTest, AnAnswerIsCurrentUntilANewerLoadOrADropOvertake
     EXPECT_FALSE(loader->running());
     EXPECT_EQ(idle.size(), 1);
 
-    // The first of two loads never hears back before the second.
+    // The first of two loads hears back only after the second.
     server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
         ++boardCalls;
         answerBoard(kTwo);
-        return RpcReply::stalled();
+        return RpcReply::held(RpcReply::ok(kOne));
     });
     const int before = boardCalls;
     auto first = loader->load();
@@ -69,11 +69,19 @@ TEST_F(CommunityBoardLoaderTest, AnAnswerIsCurrentUntilANewerLoadOrADropOvertake
     EXPECT_TRUE(second.current);
     EXPECT_EQ(firstId(second), QStringLiteral("C"));
     EXPECT_TRUE(loader->running()) << "the first is still under way";
-    EXPECT_FALSE(waitForTask(std::move(first)).current);
+    server.http().releaseHeld();
+    EXPECT_FALSE(waitForTask(std::move(first)).current) << "its answer came, but late";
     EXPECT_FALSE(loader->running());
 
+    server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
+        ++boardCalls;
+        return RpcReply::held(RpcReply::ok(kTwo));
+    });
+    const int beforeDrop = boardCalls;
     auto dropped = loader->load();
     loader->invalidate();
+    ASSERT_TRUE(spinUntil([&] { return boardCalls == beforeDrop + 1; }));
+    server.http().releaseHeld();
     EXPECT_FALSE(waitForTask(std::move(dropped)).current);
 }
 
@@ -123,12 +131,13 @@ TEST_F(CommunityBoardLoaderTest, AnotherUserDropsTheLoadUnderWay)
     loader->followUser();
     server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
         ++boardCalls;
-        return RpcReply::stalled();
+        return RpcReply::held(RpcReply::ok(kTwo));
     });
     const int before = boardCalls;
     auto underWay = loader->load();
     ASSERT_TRUE(spinUntil([&] { return boardCalls == before + 1; }));
     waitForTask(service->signOut());
     EXPECT_GE(users.size(), 1);
+    server.http().releaseHeld();
     EXPECT_FALSE(waitForTask(std::move(underWay)).current);
 }

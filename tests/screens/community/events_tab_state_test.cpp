@@ -107,17 +107,18 @@ TEST_F(EventsTabStateTest, HiddenPollsAndPartnersStayWhileHiddenAnnouncementsGo)
 TEST_F(EventsTabStateTest, OnlyTheLatestOfTwoLoadsIsApplied)
 {
     open();
-    // The first reload's answer never comes; the second's does.
+    // The first reload fails, but only after the second has answered.
     server.setRpc(QStringLiteral("tamsel_events_current"), [this](const FakeGameServer::RpcCall &) {
         ++boardCalls;
         answerBoard(QStringLiteral(R"({"events":[{"kind":"milestone","event_id":"M","payload":{"title":"1000"}}]})"));
-        return RpcReply::stalled();
+        return RpcReply::held(RpcReply::error(14, QStringLiteral("unavailable")));
     });
     const int before = boardCalls;
     auto first = state->load();
     ASSERT_TRUE(spinUntil([&] { return boardCalls == before + 1; })) << boardCalls;
     waitForTask(state->load());
     EXPECT_EQ(order(), QStringList{"M"});
+    server.http().releaseHeld();
     waitForTask(std::move(first));
     EXPECT_EQ(order(), QStringList{"M"}) << "the older load's failure is dropped";
     EXPECT_FALSE(state->degraded());

@@ -741,11 +741,17 @@ TEST_F(ContentSyncTest, QuestionFeedbackIsConfirmedOnlyByAClearAnswerInTime)
         { "failure", RpcReply::error(13, QStringLiteral("internal")), QuestionFeedbackResult::unconfirmed },
         { "no answer in time", RpcReply::stalled(), QuestionFeedbackResult::unconfirmed },
     };
+    // The stalled request ends by the transport's own limit, kept short here;
+    // the feedback's deadline still passes long before it.
+    const auto shortSession = std::make_shared<NakamaService>(
+        deviceIds, loopbackSessionOptions(server, preferences, channels, clock, std::chrono::seconds(2)));
+    const auto shortSync = std::make_unique<ContentSyncService>(shortSession, syncOptions());
     DebugLines debug;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         content.setReply(kFeedback, c.reply);
-        EXPECT_EQ(waitForTask(sync->submitQuestionFeedback(42, -1)), c.result);
+        ContentSyncService &service = c.reply.stall ? *shortSync : *sync;
+        EXPECT_EQ(waitForTask(service.submitQuestionFeedback(42, -1)), c.result);
     }
     EXPECT_EQ(content.payloads(kFeedback).first(), Json({ { "question_id", 42 }, { "verdict", -1 } }));
     // The request past its limit runs on to its own end (here its transport time-out).

@@ -172,20 +172,20 @@ inline void walk(AppHarness &app, const Page &page, QQuickItem *root)
         scopes << shared;
     }
     EXPECT_TRUE(FocusWalk::settle(root)) << s(page.name);
-    // What loads after the page (a source chip, say) joins a later round.
+    // What loads after the page (a source chip, or the retry of a load that
+    // failed between the two walks) joins a later round.
     Round round;
     QStringList found;
+    QString back;
     spinUntil([&] {
         round = tabRound(window);
         found = faults(round, root, scopes, page);
-        return found.isEmpty();
-    }, 10000);
+        back = found.isEmpty() && round.closed ? backwards(window, round) : QString();
+        return found.isEmpty() && back.isEmpty();
+    }, 30000);
     for (const QString &fault : found)
         ADD_FAILURE() << s(page.name) << ": " << s(fault);
-    if (round.closed) {
-        const QString back = backwards(window, round);
-        EXPECT_TRUE(back.isEmpty()) << s(page.name) << ": " << s(back);
-    }
+    EXPECT_TRUE(back.isEmpty()) << s(page.name) << ": " << s(back);
     for (const QPointer<QQuickItem> &item : round.items) {
         if (item && (item == root || root->isAncestorOf(item))) {
             EXPECT_TRUE(FocusWalk::drawsRing(window, item))

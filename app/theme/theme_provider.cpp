@@ -68,6 +68,9 @@ void ThemeProvider::setPalette(int palette)
 
 void ThemeProvider::setMode(ThemeMode mode)
 {
+    // The same choice again would restyle every page and write for nothing.
+    if (m_loaded && mode == m_mode)
+        return;
     m_mode = mode;
     emit choiceChanged();
     store(kModeKey, themeModeName(mode));
@@ -75,6 +78,8 @@ void ThemeProvider::setMode(ThemeMode mode)
 
 void ThemeProvider::setPalette(TamselPalette palette)
 {
+    if (m_loaded && palette == m_palette)
+        return;
     m_palette = palette;
     emit choiceChanged();
     store(kPaletteKey, paletteStoredName(palette));

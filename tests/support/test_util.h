@@ -19,6 +19,17 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 20000)
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done())
+            return true;
+        // Sleeps until the next event (2 ms at most) rather than keep a core
+        // busy that the program under test needs, then runs everything that
+        // event set off before `done` is looked at again.
+        QTimer wake;
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.setSingleShot(true);
+        wake.start(2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
 }

@@ -67,6 +67,24 @@ TEST(ThemeProvider, SettersNotifyAndStoreTheNames)
     EXPECT_EQ(reloaded.palette(), TamselPalette::earth);
 }
 
+TEST(ThemeProvider, TheChoiceAlreadyShownIsNeitherAnnouncedNorStoredAgain)
+{
+    auto prefs = PreferencesStore::inMemory();
+    ThemeProvider provider(prefs);
+    provider.load();
+    provider.setMode(ThemeMode::dark);
+    provider.setPalette(TamselPalette::earth);
+    // Written behind the provider's back: a second write would put "dark" back.
+    prefs->setString(QStringLiteral("theme_mode"), QStringLiteral("light"));
+    prefs->setString(QStringLiteral("theme_palette"), QStringLiteral("ocean"));
+    QSignalSpy choice(&provider, &ThemeProvider::choiceChanged);
+    provider.setMode(static_cast<int>(ThemeMode::dark));
+    provider.setPalette(static_cast<int>(TamselPalette::earth));
+    EXPECT_EQ(choice.count(), 0);
+    EXPECT_EQ(prefs->getString(QStringLiteral("theme_mode")), QStringLiteral("light"));
+    EXPECT_EQ(prefs->getString(QStringLiteral("theme_palette")), QStringLiteral("ocean"));
+}
+
 TEST(ThemeProvider, AFailedStoreKeepsTheChoiceForTheRun)
 {
     auto prefs = PreferencesStore::inMemory();

@@ -121,6 +121,9 @@ TEST_F(FactPracticeTest, OneQuestionAndBackBeforeAnyAnswer)
     ASSERT_EQ(state->view(), QStringLiteral("playing"));
     EXPECT_TRUE(state->last());
     const auto attempt = state->journey()->attempt();
+    // A question is marked shown a turn after the page is ready; one never
+    // shown is not abandoned.
+    ASSERT_TRUE(spinUntil([&] { return attempt->wasShown(); }));
     QSignalSpy close(state.get(), &FactPracticeScreenState::closeRequested);
     state->back();
     EXPECT_EQ(close.count(), 1);

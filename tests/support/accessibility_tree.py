@@ -73,21 +73,32 @@ class Bus:
             None, None)
         self.context = GLib.MainContext.default()
         self.pending = 0
+        # Each application found, by name: found again only once it is gone.
+        self.apps = {}
+        # The tree printed last, by application name, until an action.
+        self.reading = None
+        self.types = {}
 
-    def send(self, node, interface, method, args, reply, done, timeout=CALL_MS):
-        """Sends one call; done(value) gets the unpacked reply, or a Failed."""
+    def send(self, node, interface, method, args, reply, done, timeout=CALL_MS, read=GLib.Variant.unpack):
+        """Sends one call; done(value) gets the reply as read(reply) takes it
+        (unpacked unless told), or a Failed."""
         self.pending += 1
+        # A walk sends some hundred calls per reading: the reply types are
+        # made once and the answer goes to one method, not a new closure.
+        kind = self.types.get(reply)
+        if kind is None:
+            kind = self.types[reply] = GLib.VariantType(reply)
+        self.conn.call(node[0], node[1], interface, method, args, kind, Gio.DBusCallFlags.NONE, timeout, None,
+                       self.finished, (read, done))
 
-        def finished(conn, result):
-            self.pending -= 1
-            try:
-                value = conn.call_finish(result).unpack()
-            except GLib.Error as error:
-                value = Failed(error.message)
-            done(value)
-
-        self.conn.call(node[0], node[1], interface, method, args, GLib.VariantType(reply),
-                       Gio.DBusCallFlags.NONE, timeout, None, finished)
+    def finished(self, conn, result, reader):
+        self.pending -= 1
+        read, done = reader
+        try:
+            value = read(conn.call_finish(result))
+        except GLib.Error as error:
+            value = Failed(error.message)
+        done(value)
 
     def settle(self):
         while self.pending:
@@ -114,6 +125,34 @@ class Node:
         self.children = []
 
 
+NAME_ARGS = GLib.Variant("(ss)", (ACCESSIBLE, "Name"))
+
+
+def uint_of(reply):
+    return reply.get_child_value(0).get_uint32()
+
+
+def text_of(reply):
+    return reply.get_child_value(0).get_variant().get_string()
+
+
+def ask(bus, node, errors):
+    """Sends the questions for node's role, states and name; a failed one
+    goes to errors once the answers are in."""
+    def keep(field, convert):
+        def done(value):
+            if isinstance(value, Failed):
+                errors.append(value)
+            else:
+                setattr(node, field, convert(value))
+        return done
+
+    bus.send(node.ref, ACCESSIBLE, "GetRole", None, "(u)", keep("role", int), read=uint_of)
+    bus.send(node.ref, ACCESSIBLE, "GetState", None, "(au)",
+             keep("states", lambda v: sum(word << (32 * i) for i, word in enumerate(v[0]))))
+    bus.send(node.ref, PROPERTIES, "Get", NAME_ARGS, "(v)", keep("name", str), read=text_of)
+
+
 def walk(bus, root):
     """Every object under root (root included), with its role, name, states
     and children; raises Failed when one went away mid-walk."""
@@ -121,14 +160,6 @@ def walk(bus, root):
     top = Node(root)
 
     def visit(node):
-        def keep(field, convert):
-            def done(value):
-                if isinstance(value, Failed):
-                    errors.append(value)
-                else:
-                    setattr(node, field, convert(value))
-            return done
-
         def children(value):
             if isinstance(value, Failed):
                 errors.append(value)
@@ -137,11 +168,7 @@ def walk(bus, root):
             for child in node.children:
                 visit(child)
 
-        bus.send(node.ref, ACCESSIBLE, "GetRole", None, "(u)", keep("role", lambda v: v[0]))
-        bus.send(node.ref, ACCESSIBLE, "GetState", None, "(au)",
-                 keep("states", lambda v: sum(word << (32 * i) for i, word in enumerate(v[0]))))
-        bus.send(node.ref, PROPERTIES, "Get", GLib.Variant("(ss)", (ACCESSIBLE, "Name")), "(v)",
-                 keep("name", lambda v: v[0]))
+        ask(bus, node, errors)
         bus.send(node.ref, ACCESSIBLE, "GetChildren", None, "(a(so))", children)
 
     visit(top)
@@ -230,16 +257,57 @@ def press(bus, node, wanted=("press", "click", "activate", "toggle")):
     return False
 
 
+def app_tree(bus, name):
+    """The tree of application name as it is now; None when it is not on the bus."""
+    ref = bus.apps.get(name)
+    if ref is not None:
+        try:
+            app = walk(bus, ref)
+            if app.name == name:
+                return app
+        except Failed:  # the program ended: another may run under the name
+            pass
+    ref = find_app(bus, name)
+    if ref is None:
+        return None
+    bus.apps[name] = ref
+    return walk(bus, ref)
+
+
+def still_there(bus, app_name, role, name):
+    """The first object on screen with this role and name in the last tree
+    printed of this application, when it still has them and is on screen;
+    else None."""
+    if bus.reading is None or bus.reading[0] != app_name:
+        return None
+    found = find(bus.reading[1], role, name, True)
+    if found is None:
+        return None
+    now = Node(found.ref)
+    errors = []
+    ask(bus, now, errors)
+    bus.settle()
+    if errors or now.role != found.role or now.name != found.name or not has_state(now, Atspi.StateType.SHOWING):
+        return None
+    return now
+
+
 def main(argv, bus=None):
     bus = bus or Bus()
-    ref = find_app(bus, argv[1])
-    if ref is None:
-        return 2
-    app = walk(bus, ref)
     if len(argv) in (4, 5):
-        target = find_for_person(app, argv[2], argv[3])
+        # An object of the tree printed last is asked about or acted on
+        # without a walk of the whole tree, once it shows it is still there;
+        # an action spends that tree.
+        target = still_there(bus, argv[1], argv[2], argv[3])
         if target is None:
-            return 3
+            app = app_tree(bus, argv[1])
+            if app is None:
+                return 2
+            target = find_for_person(app, argv[2], argv[3])
+            if target is None:
+                return 3
+        if len(argv) == 4 or argv[4] not in ("?", "?description", "?value"):
+            bus.reading = None
         if len(argv) == 5 and argv[4] == "?":
             try:
                 print("\n".join(action_names(bus, target)))
@@ -267,6 +335,11 @@ def main(argv, bus=None):
         if not press(bus, target, wanted):
             return 3
         return 0
+    bus.reading = None
+    app = app_tree(bus, argv[1])
+    if app is None:
+        return 2
+    bus.reading = (argv[1], app)
     out = []
     for child in app.children:
         lines(child, 0, out)
@@ -288,7 +361,8 @@ def serve():
         real = sys.stdout
         sys.stdout = out
         try:
-            # Each request reads afresh: nothing is kept between requests.
+            # Each request reads the bus afresh; only where the program is and
+            # the tree printed last are kept (see still_there).
             bus = bus or Bus()
             status = main([sys.argv[0]] + json.loads(line), bus)
         except Exception as error:  # an object gone mid-walk, say

@@ -12,7 +12,9 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 namespace photo_fixtures {
 
@@ -194,21 +196,32 @@ inline QByteArray jpegHeaderOnly(quint16 width, quint16 height)
 }
 
 // A 4,000 x 3,000 picture with what makes photos hard to compress: smooth
-// light, texture at several scales and sensor noise.
+// light, texture at several scales and sensor noise. Written for an
+// unoptimised build: a row's noise is drawn at once, each draw mapped to
+// -6..6 as QRandomGenerator::bounded(13) maps it, and a table clamps.
 inline QImage photographic(int width = 4000, int height = 3000, quint32 seed = 7)
 {
     QImage image(width, height, QImage::Format_RGB32);
     QRandomGenerator random(seed);
+    std::array<uchar, 1024> clamped{};
+    for (int i = 0; i < int(clamped.size()); ++i)
+        clamped[size_t(i)] = uchar(qBound(0, i - 256, 255));
+    const uchar *clamp = clamped.data() + 256;
+    std::vector<quint32> draws(static_cast<size_t>(width));
+    std::vector<int> across(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        across[size_t(x)] = (120 * x) / width;
     for (int y = 0; y < height; ++y) {
+        random.fillRange(draws.data(), qsizetype(draws.size()));
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int down = (50 * y) / height;
+        const int band = y / 5;
         for (int x = 0; x < width; ++x) {
-            const int light = 60 + (120 * x) / width + (50 * y) / height;
-            const int texture = ((x / 3) ^ (y / 5)) % 23 + ((x * y / 97) % 17);
-            const int noise = int(random.bounded(13u)) - 6;
-            const int r = qBound(0, light + texture + noise, 255);
-            const int g = qBound(0, light - texture / 2 + noise + 10, 255);
-            const int b = qBound(0, light / 2 + texture + noise, 255);
-            line[x] = qRgb(r, g, b);
+            const int light = 60 + across[size_t(x)] + down;
+            const int texture = ((x / 3) ^ band) % 23 + ((x * y / 97) % 17);
+            const int noise = int((quint64(draws[size_t(x)]) * 13) >> 32) - 6;
+            line[x] = 0xff000000u | (uint(clamp[light + texture + noise]) << 16)
+                      | (uint(clamp[light - texture / 2 + noise + 10]) << 8) | uint(clamp[light / 2 + texture + noise]);
         }
     }
     return image;

@@ -94,7 +94,10 @@ struct ScreenHost {
         return dir;
     }
     // <name>_earth_dark.png and <name>_current_light.png, then every text read
-    // in all eight themes; left in "current" light.
+    // in all eight themes; left in "current" light. The theme switches at once
+    // here (no duration), so a picture is saved once two grabs a frame apart
+    // agree; one that never holds still (a spinner turns) is saved as it last
+    // stood, after a second at most: it checks nothing.
     void pictures(const QString &name)
     {
         const auto theme = harness.services().get<ThemeProvider>();
@@ -110,7 +113,7 @@ struct ScreenHost {
                     previous = std::exchange(image, harness.grab());
                     return !image.isNull() && image == previous;
                 },
-                5000, 120);
+                1000, 20);
             EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
         }
         const QStringList unreadable

@@ -13,6 +13,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Threads of Qt's network managers, by the name Qt gives them.
@@ -32,6 +36,13 @@ int networkThreads()
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // A screen test grabs its window dozens of times, megabytes each time.
+    // Kept in the heap once freed, those blocks serve the next grab, instead
+    // of fresh pages mapped, faulted in and unmapped for every one.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");

@@ -15,9 +15,9 @@ namespace {
 
 class ReferralQuizTest : public ReferralsPageFixture {
 public:
-    void open(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    void open()
     {
-        loadSignedIn(limit);
+        loadSignedIn();
         quiz = std::make_unique<ReferralQuiz>(controller.get(), nullptr);
     }
     void TearDown() override
@@ -132,8 +132,10 @@ TEST_F(ReferralQuizTest, AnExpiredAttemptShowsAtTheNextTickAndStopsTheTimer)
 TEST_F(ReferralQuizTest, AnUnconfirmedChangeLocksTheQuiz)
 {
     mine().received = FakeReferralRpcs::Received{};
-    open(kShortLimit);
-    rpcs.queue(RpcReply::stalled());
+    open();
+    // The server fails the invite: whether it was made is unknown, so the
+    // controller keeps it.
+    rpcs.queue(RpcReply::error(13, QStringLiteral("referral store down")));
     waitForTask(controller->invite(controller->snapshot()->slotList()[0]));
     ASSERT_TRUE(controller->awaitingConfirmation());
 
@@ -142,8 +144,10 @@ TEST_F(ReferralQuizTest, AnUnconfirmedChangeLocksTheQuiz)
     const int calls = rpcs.calls();
     quiz->start();
     quiz->submit();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rpcs.calls(), calls);
+    // A request sent after them must arrive; once it has, it is the only one
+    // since, so neither sent anything.
+    rpcs.queueJson(Json::object());
+    waitForTask(service->rpc(QString::fromLatin1(FakeReferralRpcs::kId)));
+    EXPECT_EQ(rpcs.calls(), calls + 1) << rpcs.actions().mid(calls).join(',').toStdString();
     EXPECT_FALSE(quiz->hasAttempt());
-    drainStalledRequests();
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 // The referrals page's parts over the real referral controller and
@@ -26,14 +25,11 @@ public:
     void TearDown() override { controller.reset(); }
 
     // The controller the parts work with (it owns the fixture's transport: one per test).
-    void useController(std::chrono::milliseconds limit = std::chrono::seconds(30))
-    {
-        controller = makeController(limit);
-    }
+    void useController() { controller = makeController(); }
     // Signed in and the programme loaded, as the page loads it when it opens.
-    void loadSignedIn(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    void loadSignedIn()
     {
-        useController(limit);
+        useController();
         signIn();
         waitForTask(controller->initialize());
         ASSERT_TRUE(spinUntil([&] { return controller->snapshot().has_value() && !controller->busy(); }));

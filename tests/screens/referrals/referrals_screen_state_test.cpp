@@ -35,9 +35,9 @@ public:
         state->setDeps({.referrals = referrals, .link = link.get(), .lifecycle = &lifecycle, .feedback = nullptr});
     }
     // Signed in, the page open and the state loaded.
-    void openSignedIn(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    void openSignedIn()
     {
-        useController(limit);
+        useController();
         signIn();
         makeState(controller.get());
         state->start();
@@ -120,9 +120,10 @@ TEST_F(ReferralsScreenStateTest, ACodeTypedBeforeSigningInIsStillThereAfter)
 
 TEST_F(ReferralsScreenStateTest, AnUnconfirmedChangeLocksEverythingButCopyAndShare)
 {
-    // The invite's answer never comes; the controller gives up and keeps it.
-    openSignedIn(kShortLimit);
-    rpcs.queue(RpcReply::stalled());
+    // The server fails the invite: whether it was made is unknown, so the
+    // controller keeps it.
+    openSignedIn();
+    rpcs.queue(RpcReply::error(13, QStringLiteral("referral store down")));
     waitForTask(controller->invite(controller->snapshot()->slotList()[0]));
     ASSERT_TRUE(controller->awaitingConfirmation());
 
@@ -154,8 +155,8 @@ TEST_F(ReferralsScreenStateTest, AnUnconfirmedChangeLocksEverythingButCopyAndSha
               QStringLiteral("Invitation code copied. Share it with someone creating a new Tamsel account."));
     // A request sent after the locked actions must arrive; once it has, it
     // is the only one since, so none of them sent anything.
-    drainStalledRequests();
-    ASSERT_TRUE(spinUntil([&] { return rpcs.calls() > calls; }));
+    rpcs.queueJson(Json::object());
+    waitForTask(service->rpc(QString::fromLatin1(FakeReferralRpcs::kId)));
     EXPECT_EQ(rpcs.calls(), calls + 1) << rpcs.actions().mid(calls).join(',').toStdString();
 }
 

@@ -61,7 +61,7 @@ public:
         controller.reset();
     }
 
-    // For the tests whose answers stall: the controller gives up first.
+    // For the tests whose answers are held back: the controller gives up first.
     void useShortLimit()
     {
         spy.reset();
@@ -86,13 +86,13 @@ public:
 
     // The next answer of the server, whatever it is asked.
     void scriptNext(const Json &answer) { rpcs.queueJson(answer); }
-    // The next answer after `count` more calls never comes.
-    void stallCall(int afterCalls)
+    // The answer after `afterCalls` more calls is held back.
+    void holdCall(int afterCalls)
     {
         const int at = rpcs.calls() + afterCalls;
         rpcs.onCall = [this, at](const Json &) {
             if (rpcs.calls() == at + 1)
-                rpcs.queue(RpcReply::stalled());
+                rpcs.queue(heldAnswer());
         };
     }
 
@@ -175,7 +175,7 @@ TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsS
     load();
     const ReferralSlot first = controller->snapshot()->slotList()[0];
     const ReferralSlot second = controller->snapshot()->slotList()[1];
-    rpcs.queue(RpcReply::stalled());
+    rpcs.queue(heldAnswer());
     waitForTask(controller->invite(first));
     EXPECT_EQ(errorOf(*controller), kChangeFailed);
     const QString invite = rpcs.payloads().last();
@@ -203,14 +203,14 @@ TEST_F(ReferralControllerTest, AnUnconfirmedChangeBlocksOthersAndOnlyItsRetryIsS
 
     waitForTask(controller->retry());
     EXPECT_EQ(rpcs.actions().last(), QStringLiteral("state")) << "with nothing pending a retry loads";
-    drainStalledRequests();
+    releaseHeldAnswers();
 }
 
 TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
 {
     useShortLimit();
     load();
-    rpcs.queue(RpcReply::stalled());
+    rpcs.queue(heldAnswer());
     waitForTask(controller->refresh());
     EXPECT_EQ(errorOf(*controller), kReadFailed);
     EXPECT_TRUE(controller->snapshot().has_value()) << "the old state stays";
@@ -218,14 +218,14 @@ TEST_F(ReferralControllerTest, ATimeOutGivesTheReadOrTheChangeText)
     EXPECT_FALSE(controller->busy());
 
     // Confirmed, but the follow-up read never comes back.
-    stallCall(1);
+    holdCall(1);
     waitForTask(controller->consent(true));
     EXPECT_EQ(rpcs.actions().mid(rpcs.calls() - 2), (QStringList{"consent", "state"}));
     EXPECT_EQ(errorOf(*controller), kChangeFailed);
     EXPECT_EQ(pendingText(*controller), "<none>") << "the server confirmed it";
     EXPECT_FALSE(controller->busy());
     rpcs.onCall = {};
-    drainStalledRequests();
+    releaseHeldAnswers();
 }
 
 // The change was confirmed; only the state read after it is refused. Its
@@ -571,7 +571,7 @@ TEST_F(ReferralControllerTest, RefusesEveryMalformedAnswerWhole)
         rpcs.edit = {};
         spy.reset();
         controller.reset();
-        transport = std::make_shared<NativeReferralTransport>(account, nakama);
+        transport = makeTransport();
         controller = makeController();
         load();
         if (std::string(c.action) == "quiz_submit") {

@@ -11,6 +11,10 @@ Item {
     required property HomeScreenState home
     required property SnackBarQueue snacks
     Component.onCompleted: board.screen.layoutFlick = boardFlick
+    AfterFirstFrame {
+        id: belowFold
+        gate: board.home.firstFrame
+    }
     // The columns clip: their content keeps this room so a focus ring shows whole.
     readonly property real ringRoom: TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS
 
@@ -167,19 +171,27 @@ Item {
                             }
                         }
                     }
-                    Item { width: 1; height: 12 }
-                    LatestDiscoveriesCard {
-                        objectName: "home_latest_discoveries_slot"
+                    // Below the fold: made in the turn after the first frame.
+                    Loader {
                         width: parent.width
-                        snacks: board.snacks
-                        onQuizReady: board.screen.openQuiz("quiz")
-                    }
-                    Item { width: 1; height: 12 }
-                    HomeSectionTitle { role: TamselText.Subtitle; text: "Latest score" }
-                    ScoreHistoryList {
-                        objectName: "home_latest_score"
-                        width: parent.width
-                        rows: board.home.latestScoreRows
+                        active: belowFold.done
+                        sourceComponent: Column {
+                            spacing: 0
+                            Item { width: 1; height: 12 }
+                            LatestDiscoveriesCard {
+                                objectName: "home_latest_discoveries_slot"
+                                width: parent.width
+                                snacks: board.snacks
+                                onQuizReady: board.screen.openQuiz("quiz")
+                            }
+                            Item { width: 1; height: 12 }
+                            HomeSectionTitle { role: TamselText.Subtitle; text: "Latest score" }
+                            ScoreHistoryList {
+                                objectName: "home_latest_score"
+                                width: parent.width
+                                rows: board.home.latestScoreRows
+                            }
+                        }
                     }
                 }
             }

@@ -11,6 +11,8 @@ Item {
     required property HomeScreenState home
     required property SnackBarQueue snacks
     Component.onCompleted: board.screen.layoutFlick = boardFlick
+    // The tiles below the header (they fade in anyway) and what lies below
+    // the fold are made in the turn after the first frame.
     AfterFirstFrame {
         id: belowFold
         gate: board.home.firstFrame
@@ -88,11 +90,14 @@ Item {
                         label: "Survival"
                         onTapped: board.screen.startSurvival()
                     }
-                    HomeModePair {
+                    Loader {
                         width: parent.width
-                        home: board.home
-                        onShoppingRequested: board.screen.startQuiz("shopping_trainer")
-                        onWeakSpotsRequested: board.home.startWeakSpots()
+                        active: belowFold.done
+                        sourceComponent: HomeModePair {
+                            home: board.home
+                            onShoppingRequested: board.screen.startQuiz("shopping_trainer")
+                            onWeakSpotsRequested: board.home.startWeakSpots()
+                        }
                     }
                 }
             }
@@ -115,68 +120,67 @@ Item {
                     spacing: 0
                     HomeSectionTitle { text: "Choose a quiz" }
                     Item { width: 1; height: 8 }
-                    Grid {
-                        id: mainGrid
-                        objectName: "home_desktop_category_grid"
-                        width: parent.width
-                        columns: rightColumn.columns
-                        spacing: TamselTheme.metrics.spacingS
-                        Repeater {
-                            model: board.home.leadCategories
-                            delegate: HomeCategoryTile { compact: true }
-                            onItemAdded: function(index, item) {
-                                board.sizeTile(item, mainGrid)
-                                board.routeTile(item)
-                            }
-                        }
-                    }
-                    Pressable {
-                        id: moreToggle
-                        objectName: "home_category_expansion"
-                        property bool expanded: false
-                        readonly property string text: "More quiz categories"
-                        width: parent.width
-                        implicitHeight: moreRow.implicitHeight + 2 * TamselTheme.metrics.spacingM
-                        radius: TamselTheme.metrics.radiusM
-                        ringGap: -TamselTheme.metrics.focusRingWidth
-                        Accessible.name: text
-                        // Qt has no expanded state to report: the description says it.
-                        Accessible.description: expanded ? "expanded" : "collapsed"
-                        Row {
-                            id: moreRow
-                            x: TamselTheme.metrics.spacingM
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: TamselTheme.metrics.spacingS
-                            TamselText { strong: true; text: moreToggle.text; Accessible.ignored: true }
-                            Icon {
-                                name: moreToggle.expanded ? "expand_less" : "expand_more"
-                                color: TamselTheme.tms.text
-                            }
-                        }
-                        onActivated: expanded = !expanded
-                    }
-                    Grid {
-                        id: extraGrid
-                        objectName: "home_desktop_extra_category_grid"
-                        visible: moreToggle.expanded
-                        width: parent.width
-                        columns: rightColumn.columns
-                        spacing: TamselTheme.metrics.spacingS
-                        Repeater {
-                            model: moreToggle.expanded ? board.home.moreCategories : null
-                            delegate: HomeCategoryTile { compact: true }
-                            onItemAdded: function(index, item) {
-                                board.sizeTile(item, extraGrid)
-                                board.routeTile(item)
-                            }
-                        }
-                    }
-                    // Below the fold: made in the turn after the first frame.
                     Loader {
                         width: parent.width
                         active: belowFold.done
                         sourceComponent: Column {
                             spacing: 0
+                            Grid {
+                                id: mainGrid
+                                objectName: "home_desktop_category_grid"
+                                width: parent.width
+                                columns: rightColumn.columns
+                                spacing: TamselTheme.metrics.spacingS
+                                Repeater {
+                                    model: board.home.leadCategories
+                                    delegate: HomeCategoryTile { compact: true }
+                                    onItemAdded: function(index, item) {
+                                        board.sizeTile(item, mainGrid)
+                                        board.routeTile(item)
+                                    }
+                                }
+                            }
+                            Pressable {
+                                id: moreToggle
+                                objectName: "home_category_expansion"
+                                property bool expanded: false
+                                readonly property string text: "More quiz categories"
+                                width: parent.width
+                                implicitHeight: moreRow.implicitHeight + 2 * TamselTheme.metrics.spacingM
+                                radius: TamselTheme.metrics.radiusM
+                                ringGap: -TamselTheme.metrics.focusRingWidth
+                                Accessible.name: text
+                                // Qt has no expanded state to report: the description says it.
+                                Accessible.description: expanded ? "expanded" : "collapsed"
+                                Row {
+                                    id: moreRow
+                                    x: TamselTheme.metrics.spacingM
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: TamselTheme.metrics.spacingS
+                                    TamselText { strong: true; text: moreToggle.text; Accessible.ignored: true }
+                                    Icon {
+                                        name: moreToggle.expanded ? "expand_less" : "expand_more"
+                                        color: TamselTheme.tms.text
+                                    }
+                                }
+                                onActivated: expanded = !expanded
+                            }
+                            Grid {
+                                id: extraGrid
+                                objectName: "home_desktop_extra_category_grid"
+                                visible: moreToggle.expanded
+                                width: parent.width
+                                columns: rightColumn.columns
+                                spacing: TamselTheme.metrics.spacingS
+                                Repeater {
+                                    model: moreToggle.expanded ? board.home.moreCategories : null
+                                    delegate: HomeCategoryTile { compact: true }
+                                    onItemAdded: function(index, item) {
+                                        board.sizeTile(item, extraGrid)
+                                        board.routeTile(item)
+                                    }
+                                }
+                            }
                             Item { width: 1; height: 12 }
                             LatestDiscoveriesCard {
                                 objectName: "home_latest_discoveries_slot"

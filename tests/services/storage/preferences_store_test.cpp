@@ -292,11 +292,17 @@ TEST(PreferencesStoreBatch, AHeldBatchWaitsForItsStoreOrTheNextWrite)
         EXPECT_EQ(reopened->getString(QStringLiteral("player")), QStringLiteral("kept"));
     }
     {
-        // Never stored (a crash): the file keeps what was there.
+        // Reloading stores them first; so does the store's end (a quit).
         auto store = PreferencesStore::openFile(path);
         store->batchHeld([&] { store->setString(QStringLiteral("mark"), QStringLiteral("3")); });
+        EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("2"));
+        store->reload();
+        EXPECT_FALSE(store->holdsWrites());
+        EXPECT_EQ(store->getString(QStringLiteral("mark")), QStringLiteral("3"));
+        store->batchHeld([&] { store->setString(QStringLiteral("mark"), QStringLiteral("4")); });
+        EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("3"));
     }
-    EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("2"));
+    EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("4"));
 
     auto memory = PreferencesStore::inMemory();
     memory->setString(QStringLiteral("mark"), QStringLiteral("old"));

@@ -223,8 +223,13 @@ PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
 
 PreferencesStore::~PreferencesStore()
 {
-    // A normal quit keeps what was held.
-    storeHeld();
+    // A normal quit keeps what was held; no one is told any more.
+    blockSignals(true);
+    try {
+        storeHeld();
+    } catch (...) {
+        qCDebug(lcStorage) << "preferences: held writes could not be stored at the end";
+    }
 }
 
 std::shared_ptr<PreferencesStore> PreferencesStore::openFile(const QString &path)

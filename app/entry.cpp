@@ -17,6 +17,7 @@
 #include "utils/random_source.h"
 
 #include <QCoroQml>
+#include <QCoreApplication>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QCoro/QCoroTask>
@@ -103,9 +104,10 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
     const std::shared_ptr<RandomSource> random = RandomSource::secure();
 
     std::shared_ptr<AnalyticsService> analytics;
-    // The marks these steps leave go to the file in one write, not one each.
+    // The marks these steps leave go to the file in one write, after the
+    // first frame (or with any write before it), not one each before it.
     runGuarded("start-up step preference writes", [&] {
-        preferences->batch([&] {
+        preferences->batchHeld([&] {
             awaitGuarded("start-up step analytics", [&]() -> QCoro::Task<> {
                 // The options bound first: g++ 12 destroys a temporary inside co_await twice.
                 AnalyticsService::Options options{.preferences = preferences, .clock = clock, .random = random};
@@ -147,19 +149,22 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
         // The pages' own deferred loads wait for the same moment.
         services->firstFrame()->hold();
         auto queued = std::make_shared<bool>(false);
-        auto queue = [services, queued] {
+        auto queue = [services, queued, preferences] {
             if (*queued)
                 return;
             *queued = true;
             // Behind whatever else waits on that frame, the host's report of it included.
-            QTimer::singleShot(0, services, [services] {
+            QTimer::singleShot(0, services, [services, preferences] {
                 services->firstFrame()->release();
                 services->queueStartupTasks();
+                preferences->storeHeld();
             });
         };
         QObject::connect(context->view, &QQuickWindow::frameSwapped, services, queue,
                          static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         QTimer::singleShot(kStartupTasksLatest, services, queue);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, services,
+                         [preferences] { preferences->storeHeld(); });
     } catch (const std::exception &error) {
         qCWarning(lcShell).noquote() << "app: the services could not be made:" << error.what();
         return 1;

@@ -8,6 +8,7 @@
 #include "support/test_util.h"
 #include "widgets/navigator.h"
 
+#include <QFile>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,23 @@ TEST(FirstRun, AfterOnboardingASecondStartOpensOnTheMainScaffold)
     EXPECT_EQ(second.find(QStringLiteral("welcomeScreen")), nullptr);
     EXPECT_EQ(second.services()->get<PreferencesStore>()->getBool(QStringLiteral("onboarding_complete")), true);
     EXPECT_NO_QML_WARNINGS(second);
+}
+
+// The install's analytics marks wait for the first frame, then reach the
+// file without any write of the player's.
+TEST(FirstRun, TheStartsMarksReachTheFileAfterItsFirstFrame)
+{
+    AppHarness app;
+    ASSERT_TRUE(app.start());
+    ASSERT_NE(app.waitFor(QStringLiteral("welcomeScreen")), nullptr);
+    const auto preferences = app.services()->get<PreferencesStore>();
+    ASSERT_FALSE(preferences->path().isEmpty());
+    EXPECT_TRUE(spinUntil([&] {
+        QFile file(preferences->path());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("analytics_first_open_at_v1");
+    }));
+    EXPECT_FALSE(preferences->holdsWrites());
+    EXPECT_NO_QML_WARNINGS(app);
 }
 
 // The intro quiz opens on the quiz page over the welcome screen; onboarding

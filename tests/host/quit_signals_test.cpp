@@ -58,7 +58,7 @@ TEST_P(HostQuitSignalTest, EndsThroughTheEventLoopWithExitCodeZeroAndTheFileWhol
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamsel.host.debug=true"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tamsel.host.debug=true\ntamsel.shell.debug=true"));
     QProcess tamsel;
     tamsel.setProcessEnvironment(env);
     tamsel.setProcessChannelMode(QProcess::MergedChannels);
@@ -71,14 +71,15 @@ TEST_P(HostQuitSignalTest, EndsThroughTheEventLoopWithExitCodeZeroAndTheFileWhol
         output += tamsel.readAll();
     };
     if (c.moment == Moment::startingUp) {
-        // The start-up's first write has landed: the signals are caught by then.
+        // The first page is made but not yet drawn; the signals are caught
+        // by then, and the start's marks wait for its first frame.
         ASSERT_TRUE(spinUntil(
             [&] {
                 readOutput();
-                return fileBytes(preferences).contains("analytics_first_open_at_v1")
-                    || tamsel.state() != QProcess::Running;
+                return output.contains("first page ready") || tamsel.state() != QProcess::Running;
             },
-            60000));
+            60000))
+            << output.constData();
     } else {
         ASSERT_TRUE(spinUntil(
             [&] {

@@ -11,19 +11,18 @@ Item {
     required property HomeScreenState home
     required property SnackBarQueue snacks
     Component.onCompleted: board.screen.layoutFlick = boardFlick
+    // The tiles below the header (they fade in anyway) and what lies below
+    // the fold are made in the turn after the first frame.
+    AfterFirstFrame {
+        gate: board.home.firstFrame
+        onReady: {
+            pairLoader.setSource(Qt.resolvedUrl("HomeModePair.qml"), { home: board.home })
+            choicesLoader.setSource(Qt.resolvedUrl("HomeQuizChoices.qml"),
+                                    { screen: board.screen, home: board.home, snacks: board.snacks })
+        }
+    }
     // The columns clip: their content keeps this room so a focus ring shows whole.
     readonly property real ringRoom: TamselTheme.metrics.focusRingWidth + TamselTheme.metrics.spacingXXS
-
-    // A delegate sees only its row; the board sizes it and routes its tap.
-    function routeTile(item: Item) {
-        const tile = item as HomeCategoryTile
-        const key = tile.key
-        tile.tapped.connect(() => board.screen.startQuiz(key))
-    }
-    function sizeTile(item: Item, grid: Grid) {
-        item.width = Qt.binding(() => (grid.width - 8 * (rightColumn.columns - 1)) / rightColumn.columns)
-        item.height = Qt.binding(() => rightColumn.tileHeight)
-    }
 
     Flickable {
         id: boardFlick
@@ -84,11 +83,14 @@ Item {
                         label: "Survival"
                         onTapped: board.screen.startSurvival()
                     }
-                    HomeModePair {
+                    Loader {
+                        id: pairLoader
                         width: parent.width
-                        home: board.home
-                        onShoppingRequested: board.screen.startQuiz("shopping_trainer")
-                        onWeakSpotsRequested: board.home.startWeakSpots()
+                        onLoaded: {
+                            const pair = item as HomeModePair
+                            pair.shoppingRequested.connect(() => board.screen.startQuiz("shopping_trainer"))
+                            pair.weakSpotsRequested.connect(() => board.home.startWeakSpots())
+                        }
                     }
                 }
             }
@@ -111,75 +113,14 @@ Item {
                     spacing: 0
                     HomeSectionTitle { text: "Choose a quiz" }
                     Item { width: 1; height: 8 }
-                    Grid {
-                        id: mainGrid
-                        objectName: "home_desktop_category_grid"
+                    Loader {
+                        id: choicesLoader
                         width: parent.width
-                        columns: rightColumn.columns
-                        spacing: TamselTheme.metrics.spacingS
-                        Repeater {
-                            model: board.home.leadCategories
-                            delegate: HomeCategoryTile { compact: true }
-                            onItemAdded: function(index, item) {
-                                board.sizeTile(item, mainGrid)
-                                board.routeTile(item)
-                            }
+                        onLoaded: {
+                            const choices = item as HomeQuizChoices
+                            choices.columns = Qt.binding(() => rightColumn.columns)
+                            choices.tileHeight = Qt.binding(() => rightColumn.tileHeight)
                         }
-                    }
-                    Pressable {
-                        id: moreToggle
-                        objectName: "home_category_expansion"
-                        property bool expanded: false
-                        readonly property string text: "More quiz categories"
-                        width: parent.width
-                        implicitHeight: moreRow.implicitHeight + 2 * TamselTheme.metrics.spacingM
-                        radius: TamselTheme.metrics.radiusM
-                        ringGap: -TamselTheme.metrics.focusRingWidth
-                        Accessible.name: text
-                        // Qt has no expanded state to report: the description says it.
-                        Accessible.description: expanded ? "expanded" : "collapsed"
-                        Row {
-                            id: moreRow
-                            x: TamselTheme.metrics.spacingM
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: TamselTheme.metrics.spacingS
-                            TamselText { strong: true; text: moreToggle.text; Accessible.ignored: true }
-                            Icon {
-                                name: moreToggle.expanded ? "expand_less" : "expand_more"
-                                color: TamselTheme.tms.text
-                            }
-                        }
-                        onActivated: expanded = !expanded
-                    }
-                    Grid {
-                        id: extraGrid
-                        objectName: "home_desktop_extra_category_grid"
-                        visible: moreToggle.expanded
-                        width: parent.width
-                        columns: rightColumn.columns
-                        spacing: TamselTheme.metrics.spacingS
-                        Repeater {
-                            model: moreToggle.expanded ? board.home.moreCategories : null
-                            delegate: HomeCategoryTile { compact: true }
-                            onItemAdded: function(index, item) {
-                                board.sizeTile(item, extraGrid)
-                                board.routeTile(item)
-                            }
-                        }
-                    }
-                    Item { width: 1; height: 12 }
-                    LatestDiscoveriesCard {
-                        objectName: "home_latest_discoveries_slot"
-                        width: parent.width
-                        snacks: board.snacks
-                        onQuizReady: board.screen.openQuiz("quiz")
-                    }
-                    Item { width: 1; height: 12 }
-                    HomeSectionTitle { role: TamselText.Subtitle; text: "Latest score" }
-                    ScoreHistoryList {
-                        objectName: "home_latest_score"
-                        width: parent.width
-                        rows: board.home.latestScoreRows
                     }
                 }
             }

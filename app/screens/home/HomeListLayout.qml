@@ -9,6 +9,11 @@ Item {
     required property HomeScreenState home
     required property SnackBarQueue snacks
     Component.onCompleted: layout.screen.layoutFlick = listFlick
+    AfterFirstFrame {
+        gate: layout.home.firstFrame
+        onReady: choicesLoader.setSource(Qt.resolvedUrl("HomeListChoices.qml"),
+                                         { screen: layout.screen, home: layout.home })
+    }
 
     ScrollPage {
         id: listFlick
@@ -70,32 +75,11 @@ Item {
                 onShoppingRequested: layout.screen.startQuiz("shopping_trainer")
                 onWeakSpotsRequested: layout.home.startWeakSpots()
             }
-            HomeSectionTitle { text: "Choose a quiz" }
-            Grid {
-                id: listGrid
-                objectName: "home_category_grid"
+            // The tiles (they fade in anyway) and the scores below them are
+            // made in the turn after the first frame.
+            Loader {
+                id: choicesLoader
                 width: parent.width
-                columns: 2
-                spacing: TamselTheme.metrics.spacingSPlus
-                Repeater {
-                    model: layout.home.categories
-                    delegate: HomeCategoryTile {
-                        width: (parent ? parent.width - 10 : 0) / 2
-                        height: width / 1.2
-                    }
-                    // A delegate sees only its row; the layout routes its tap.
-                    onItemAdded: function(index, item) {
-                        const tile = item as HomeCategoryTile
-                        const key = tile.key
-                        tile.tapped.connect(() => layout.screen.startQuiz(key))
-                    }
-                }
-            }
-            HomeSectionTitle { text: "Recent Scores" }
-            ScoreHistoryList {
-                objectName: "home_score_history"
-                width: parent.width
-                rows: layout.home.scoreRows
             }
             Item { width: 1; height: 64 }
         }

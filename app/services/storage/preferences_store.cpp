@@ -221,6 +221,17 @@ struct Unreadable {
 
 PreferencesStore::PreferencesStore(QString path) : m_path(std::move(path)) {}
 
+PreferencesStore::~PreferencesStore()
+{
+    // A normal quit keeps what was held; no one is told any more.
+    blockSignals(true);
+    try {
+        storeHeld();
+    } catch (...) {
+        qCDebug(lcStorage) << "preferences: held writes could not be stored at the end";
+    }
+}
+
 std::shared_ptr<PreferencesStore> PreferencesStore::openFile(const QString &path)
 {
     std::shared_ptr<PreferencesStore> store(new PreferencesStore(path));
@@ -391,25 +402,42 @@ void PreferencesStore::batch(const std::function<void()> &body)
     m_frames.pop_back();
 
     if (!m_frames.empty()) {
-        // Joins the enclosing batch, which keeps the oldest value of each key.
-        Frame &outer = m_frames.back();
-        for (const QString &key : std::as_const(frame.order)) {
-            if (!outer.before.contains(key)) {
-                outer.before.insert(key, frame.before.value(key));
-                outer.order.append(key);
-            }
-        }
-        for (auto &notice : frame.notices)
-            outer.notices.push_back(std::move(notice));
+        join(m_frames.back(), std::move(frame));
         return;
     }
 
+    // Held writes go with this one; should it fail, they stay held.
+    Frame written;
+    if (m_held)
+        written = *m_held;
+    const bool carriesHeld = m_held.has_value();
+    join(written, Frame(frame));
     try {
-        store(frame);
+        store(written);
     } catch (...) {
         rollBack(frame);
         throw;
     }
+    if (carriesHeld)
+        m_held.reset();
+    announce(written);
+}
+
+// The outer batch keeps the oldest value of each key.
+void PreferencesStore::join(Frame &outer, Frame &&inner)
+{
+    for (const QString &key : std::as_const(inner.order)) {
+        if (!outer.before.contains(key)) {
+            outer.before.insert(key, inner.before.value(key));
+            outer.order.append(key);
+        }
+    }
+    for (auto &notice : inner.notices)
+        outer.notices.push_back(std::move(notice));
+}
+
+void PreferencesStore::announce(const Frame &frame)
+{
     for (const QString &key : std::as_const(frame.order)) {
         // Removing a key that was never there changed nothing.
         if (frame.before.value(key) || find(key))
@@ -419,6 +447,44 @@ void PreferencesStore::batch(const std::function<void()> &body)
         if (context)
             notify();
     }
+}
+
+void PreferencesStore::batchHeld(const std::function<void()> &body)
+{
+    if (!m_frames.empty()) {
+        batch(body);
+        return;
+    }
+    m_frames.emplace_back();
+    try {
+        body();
+    } catch (...) {
+        const Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        rollBack(frame);
+        throw;
+    }
+    Frame frame = std::move(m_frames.back());
+    m_frames.pop_back();
+    if (!m_held)
+        m_held.emplace();
+    join(*m_held, std::move(frame));
+}
+
+void PreferencesStore::storeHeld()
+{
+    if (!m_held || !m_frames.empty())
+        return;
+    const Frame held = std::move(*m_held);
+    m_held.reset();
+    try {
+        store(held);
+    } catch (const PreferencesError &e) {
+        rollBack(held);
+        qCDebug(lcStorage).noquote() << "preferences: held writes could not be stored:" << e.userMessage();
+        return;
+    }
+    announce(held);
 }
 
 void PreferencesStore::whenStored(QObject *context, std::function<void()> notify)
@@ -621,6 +687,8 @@ void PreferencesStore::reload()
     if (m_path.isEmpty())
         return;
     Q_ASSERT(m_frames.empty());
+    // What waits to be written goes first, so the file read next holds it.
+    storeHeld();
     try {
         std::optional<QHash<QString, QVariant>> values = readFile();
         m_values = values ? std::move(*values) : QHash<QString, QVariant>();

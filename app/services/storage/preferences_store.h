@@ -40,6 +40,7 @@ public:
     // memory only, and says why in unopened().
     static std::shared_ptr<PreferencesStore> openFile(const QString &path);
     static std::shared_ptr<PreferencesStore> inMemory();
+    ~PreferencesStore() override;
 
     // The app's file, in its data folder.
     static QString defaultPath();
@@ -65,6 +66,18 @@ public:
     // batch's keys get back their values from before it and the error is
     // thrown on; `changed` fires for each key only once the batch is stored.
     void batch(const std::function<void()> &body);
+    // A batch whose write waits for storeHeld(): reads see its values at
+    // once, and any write before then stores them with its own, as do
+    // reload() and the store's end. Only for values whose loss in a crash
+    // before then costs nothing (the marks a start leaves), so that a start
+    // writes no file before its first frame. Inside a batch it joins that
+    // batch; `changed` fires for its keys once they are stored.
+    void batchHeld(const std::function<void()> &body);
+    // Stores what batchHeld() left waiting (nothing inside a batch). A
+    // failure prints one debug line and gives those keys back their values
+    // from before.
+    void storeHeld();
+    bool holdsWrites() const { return m_held.has_value(); }
 
     // Runs `notify` once the writes made so far are stored: at once outside a
     // batch, after the outermost batch is stored inside one, never when that
@@ -131,6 +144,8 @@ private:
     void apply(const QString &key, const std::optional<QVariant> &value);
     void write(const QString &key, std::optional<QVariant> value);
     void rollBack(const Frame &frame);
+    static void join(Frame &outer, Frame &&inner);
+    void announce(const Frame &frame);
     void store(const Frame &frame);
     void writeOwnFile(const QString &key, const std::optional<QVariant> &value) const;
     std::optional<QVariant> readOwnFile(const QString &key) const;
@@ -150,6 +165,7 @@ private:
     mutable QHash<QString, QVariant> m_ownValues;    // own-file values read so far
     mutable QSet<QString> m_unread;                  // own-file keys not read yet
     std::vector<Frame> m_frames;                     // open batches, innermost last
+    std::optional<Frame> m_held;                     // stored batches not written yet
     bool m_failReads = false;
     bool m_failWrites = false;
 };

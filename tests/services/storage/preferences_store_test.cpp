@@ -258,6 +258,65 @@ TEST(PreferencesStoreBatch, AnInnerBatchJoinsTheOuterOne)
     EXPECT_TRUE(memory->keys().isEmpty());
 }
 
+// A held batch is read at once but reaches the file only when stored, or
+// with the next write; a failed store gives its keys back their old values.
+TEST(PreferencesStoreBatch, AHeldBatchWaitsForItsStoreOrTheNextWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prefs.json"));
+    {
+        auto store = PreferencesStore::openFile(path);
+        store->setString(QStringLiteral("player"), QStringLiteral("kept"));
+        const QByteArray before = fileBytes(path);
+        QStringList changed;
+        QObject::connect(store.get(), &PreferencesStore::changed, [&](const QString &key) { changed << key; });
+        store->batchHeld([&] { store->setString(QStringLiteral("mark"), QStringLiteral("1")); });
+        EXPECT_EQ(store->getString(QStringLiteral("mark")), QStringLiteral("1"));
+        EXPECT_TRUE(store->holdsWrites());
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_TRUE(changed.isEmpty());
+        store->storeHeld();
+        EXPECT_FALSE(store->holdsWrites());
+        EXPECT_EQ(changed, QStringList({QStringLiteral("mark")}));
+        EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("1"));
+    }
+    {
+        // A write of the player's own in between stores both at once.
+        auto store = PreferencesStore::openFile(path);
+        store->batchHeld([&] { store->setString(QStringLiteral("mark"), QStringLiteral("2")); });
+        store->setInt(QStringLiteral("score"), 7);
+        EXPECT_FALSE(store->holdsWrites());
+        auto reopened = PreferencesStore::openFile(path);
+        EXPECT_EQ(reopened->getString(QStringLiteral("mark")), QStringLiteral("2"));
+        EXPECT_EQ(reopened->getInt(QStringLiteral("score")), 7);
+        EXPECT_EQ(reopened->getString(QStringLiteral("player")), QStringLiteral("kept"));
+    }
+    {
+        // Reloading stores them first; so does the store's end (a quit).
+        auto store = PreferencesStore::openFile(path);
+        store->batchHeld([&] { store->setString(QStringLiteral("mark"), QStringLiteral("3")); });
+        EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("2"));
+        store->reload();
+        EXPECT_FALSE(store->holdsWrites());
+        EXPECT_EQ(store->getString(QStringLiteral("mark")), QStringLiteral("3"));
+        store->batchHeld([&] { store->setString(QStringLiteral("mark"), QStringLiteral("4")); });
+        EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("3"));
+    }
+    EXPECT_EQ(PreferencesStore::openFile(path)->getString(QStringLiteral("mark")), QStringLiteral("4"));
+
+    auto memory = PreferencesStore::inMemory();
+    memory->setString(QStringLiteral("mark"), QStringLiteral("old"));
+    memory->batchHeld([&] { memory->setString(QStringLiteral("mark"), QStringLiteral("new")); });
+    memory->setFailWrites(true);
+    EXPECT_THROW(memory->setInt(QStringLiteral("score"), 1), PreferencesError);
+    EXPECT_TRUE(memory->holdsWrites()); // the failed write leaves them held
+    EXPECT_EQ(memory->getString(QStringLiteral("mark")), QStringLiteral("new"));
+    memory->storeHeld();
+    EXPECT_FALSE(memory->holdsWrites());
+    EXPECT_EQ(memory->getString(QStringLiteral("mark")), QStringLiteral("old"));
+    EXPECT_FALSE(memory->contains(QStringLiteral("score")));
+}
+
 TEST(PreferencesStoreOwnFiles, ALargeValueLivesInItsOwnFile)
 {
     QTemporaryDir dir;

@@ -139,7 +139,7 @@ Rectangle {
                 visible: boardState.loading
                 width: parent.width
                 height: Math.max(160, list.height - column.y - y)
-                BusyIndicator {
+                TamselBusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
                     Accessible.role: Accessible.ProgressBar

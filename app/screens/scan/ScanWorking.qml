@@ -11,7 +11,7 @@ Column {
     spacing: TamselTheme.metrics.spacingL
     topPadding: TamselTheme.metrics.spacingXXL
 
-    BusyIndicator {
+    TamselBusyIndicator {
         objectName: "scanSpinner"
         anchors.horizontalCenter: parent.horizontalCenter
         running: working.visible

@@ -23,7 +23,7 @@ Column {
         enabled: !actions.sharing
         Accessible.name: text
         onClicked: actions.shareRequested()
-        BusyIndicator {
+        TamselBusyIndicator {
             visible: actions.sharing
             running: visible
             width: 20; height: 20

@@ -126,7 +126,7 @@ Item {
                         size: 15
                         color: TamselTheme.tms.buttonInk
                     }
-                    BusyIndicator {
+                    TamselBusyIndicator {
                         anchors.centerIn: parent
                         visible: rowState.openingDetails
                         running: visible

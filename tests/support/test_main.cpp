@@ -13,6 +13,10 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Threads of Qt's network managers, by the name Qt gives them.
@@ -32,6 +36,15 @@ int networkThreads()
 
 int main(int argc, char **argv)
 {
+#ifdef __GLIBC__
+    // Each grab of a window is a fresh image of megabytes. With glibc's
+    // defaults the heap hands that memory back and faults it in again for the
+    // next grab (three times the page faults, a quarter of a picturing
+    // test's time); kept, it is reused.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 32 << 20);
+#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");

@@ -9,50 +9,29 @@ import Tamsel
 BusyIndicator {
     id: control
 
-    contentItem: Item {
-        id: ring
+    readonly property bool animated: running && TamselTheme.animationsEnabled
+    // Where in the round the dots stand: 0 to 0.5 they fill, then empty.
+    property real phase
+
+    NumberAnimation {
+        objectName: "spinnerTurn"
+        target: control
+        property: "phase"
+        from: 0; to: 1
+        duration: 2000 * TamselTheme.durationScale
+        loops: Animation.Infinite
+        running: control.animated && control.visible
+    }
+
+    contentItem: BusyRing {
         implicitWidth: 48
         implicitHeight: 48
-        readonly property real side: Math.min(width, height)
-        readonly property int dotRadius: Math.floor(side / 12)
-        readonly property bool animated: control.running && TamselTheme.animationsEnabled
-        property real phase: 0
-        // Where in the round the dots stand: 0 to 0.5 they fill, then empty.
-        readonly property real progress: animated ? phase : 0.25
-        readonly property color ink: control.palette.dark
-
+        progress: control.animated ? control.phase : 0.25
+        ink: control.palette.dark
         opacity: control.running ? 1 : 0
         visible: opacity > 0
         Behavior on opacity {
             NumberAnimation { duration: TamselTheme.animationsEnabled ? 250 * TamselTheme.durationScale : 0 }
-        }
-
-        NumberAnimation on phase {
-            objectName: "spinnerTurn"
-            from: 0; to: 1
-            duration: 2000 * TamselTheme.durationScale
-            loops: Animation.Infinite
-            running: ring.animated && ring.visible
-        }
-
-        Repeater {
-            model: 10
-            Rectangle {
-                required property int index
-                readonly property real angle: 2 * Math.PI * index / 10
-                readonly property real reach: ring.side / 2 - ring.dotRadius
-                readonly property real filling: ring.progress <= 0.5 ? ring.progress * 2 : 0
-                readonly property real emptying: ring.progress > 0.5 ? (ring.progress - 0.5) * 2 : 0
-                x: (ring.width - ring.side) / 2 + reach + reach * Math.sin(angle)
-                y: (ring.height - ring.side) / 2 + reach - reach * Math.cos(angle)
-                width: 2 * ring.dotRadius
-                height: width
-                radius: ring.dotRadius
-                antialiasing: true
-                border.width: 1
-                border.color: ring.ink
-                color: filling > index / 10 || (emptying > 0 && emptying < index / 10) ? ring.ink : "transparent"
-            }
         }
     }
 }

@@ -24,19 +24,29 @@ QQuickItem *ringOf(QmlHarness &h)
 // How many of the ring's dots are filled.
 int filledDots(QQuickItem *ring)
 {
-    int filled = 0;
-    for (QQuickItem *dot : ring->childItems()) {
-        const QVariant colour = dot->property("color");
-        if (colour.isValid() && colour.value<QColor>().alpha() > 0)
-            ++filled;
-    }
-    return filled;
+    return ring->property("filledDots").toInt();
 }
 
 // The animation that turns the ring.
-QObject *turnOf(QQuickItem *ring)
+QObject *turnOf(QmlHarness &h)
 {
-    return ring->findChild<QObject *>(QStringLiteral("spinnerTurn"));
+    return h.find<QObject>(QStringLiteral("spinnerTurn"));
+}
+
+// Whether the ring's dots are drawn: pixels other than the page's.
+bool inkShown(QmlHarness &h)
+{
+    const QImage picture = h.grab();
+    if (picture.isNull())
+        return false;
+    const QRgb page = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) != page)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Two looks at the window a turn of the event loop apart are the same.
@@ -60,11 +70,11 @@ TEST(TamselBusyIndicator, HoldsStillHalfFilledWithoutAnimations)
         QQuickItem *ring = ringOf(h);
         ASSERT_NE(ring, nullptr);
         EXPECT_TRUE(ring->isVisible());
-        EXPECT_EQ(ring->childItems().size(), 11) << "ten dots and their repeater";
         EXPECT_EQ(filledDots(ring), 5);
-        QObject *turn = turnOf(ring);
+        QObject *turn = turnOf(h);
         ASSERT_NE(turn, nullptr);
         EXPECT_FALSE(turn->property("running").toBool());
+        EXPECT_TRUE(spinUntil([&] { return inkShown(h); }));
         EXPECT_TRUE(spinUntil([&] { return twoLooksAgree(h); }));
         EXPECT_EQ(filledDots(ring), 5);
         EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
@@ -79,7 +89,7 @@ TEST(TamselBusyIndicator, TurnsOnTheThemesTimeAndHidesWhenStopped)
     ASSERT_TRUE(h.loadInline(kSpinner)) << h.warnings().join('\n').toStdString();
     QQuickItem *ring = ringOf(h);
     ASSERT_NE(ring, nullptr);
-    QObject *turn = turnOf(ring);
+    QObject *turn = turnOf(h);
     ASSERT_NE(turn, nullptr);
     EXPECT_EQ(turn->property("duration").toInt(), 1000);
     EXPECT_TRUE(turn->property("running").toBool());

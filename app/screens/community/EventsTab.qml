@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The "Community" tab: the invitation to the Daily, the day's learning

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // A read in progress: the spinner, what is happening, and Cancel.

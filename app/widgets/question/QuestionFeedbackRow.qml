@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // "Was this question good?" with a thumb up and a thumb down; after a

@@ -65,7 +65,7 @@ Button {
                 active: control.busy
                 visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: BusyIndicator {
+                sourceComponent: TamselBusyIndicator {
                     objectName: "buttonBusy"
                     running: true
                     width: 18 * TamselTheme.textScale

@@ -43,6 +43,6 @@ Pressable {
         width: button.iconSize - 2
         height: width
         active: button.busy
-        sourceComponent: BusyIndicator { running: true }
+        sourceComponent: TamselBusyIndicator { running: true }
     }
 }

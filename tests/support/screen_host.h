@@ -6,6 +6,7 @@
 #include "services/backend/device_id_service.h"
 #include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
+#include "support/animation_watch.h"
 #include "support/contrast_audit.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
@@ -108,13 +109,16 @@ struct ScreenHost {
             theme->setMode(mode);
             QImage image;
             QImage previous;
-            pollUntil(
+            // Two looks a turn apart while nothing animates, further apart
+            // while something does.
+            lookUntil(
                 [&] {
                     previous = std::exchange(image, harness.grab());
                     return !image.isNull() && image == previous;
                 },
-                1000, 20);
-            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
+                5000, 35);
+            // A faster deflate level than the default, for a file a few percent larger.
+            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix)), "PNG", 80));
         }
         const QStringList unreadable
             = unreadableTextsInEveryTheme(*theme, harness.root(), [this] { return harness.grab(); }, decorativeTexts);

@@ -13,7 +13,7 @@
 
 #include <cstdio>
 
-#if defined(__GLIBC__)
+#ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
@@ -36,12 +36,14 @@ int networkThreads()
 
 int main(int argc, char **argv)
 {
-#if defined(__GLIBC__)
-    // A screen test grabs its window dozens of times, megabytes each time.
-    // Kept in the heap once freed, those blocks serve the next grab, instead
-    // of fresh pages mapped, faulted in and unmapped for every one.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#ifdef __GLIBC__
+    // Each grab of a window is a fresh image of megabytes. With glibc's
+    // defaults the heap hands that memory back and faults it in again for the
+    // next grab (three times the page faults, a quarter of a picturing
+    // test's time); kept, it is reused.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_TOP_PAD, 32 << 20);
 #endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The "Community" tab: the invitation to the Daily, the day's learning
@@ -139,7 +138,7 @@ Rectangle {
                 visible: boardState.loading
                 width: parent.width
                 height: Math.max(160, list.height - column.y - y)
-                BusyIndicator {
+                TamselBusyIndicator {
                     anchors.centerIn: parent
                     running: parent.visible
                     Accessible.role: Accessible.ProgressBar

@@ -88,7 +88,7 @@ Rectangle {
                 visible: discover.view === "loading"
                 width: parent.width
                 height: visible ? 120 : 0
-                BusyIndicator {
+                TamselBusyIndicator {
                     objectName: "discoverLoading"
                     anchors.centerIn: parent
                     running: parent.visible

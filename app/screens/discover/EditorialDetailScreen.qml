@@ -49,7 +49,7 @@ Rectangle {
         anchors.bottom: parent.bottom
     }
 
-    BusyIndicator {
+    TamselBusyIndicator {
         objectName: "storyLoading"
         anchors.centerIn: body
         visible: story.view === "loading"

@@ -43,7 +43,7 @@ Rectangle {
         onBackClicked: page.StackView.view.pop()
     }
 
-    BusyIndicator {
+    TamselBusyIndicator {
         objectName: "factLoading"
         anchors.centerIn: body
         visible: fact.view === "loading"

@@ -88,7 +88,7 @@ Rectangle {
                 visible: practice.view === "loading"
                 width: parent.width
                 spacing: TamselTheme.metrics.spacingM
-                BusyIndicator {
+                TamselBusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
                     Accessible.role: Accessible.Animation

@@ -123,7 +123,7 @@ Rectangle {
         // qmllint enable unqualified
     }
 
-    BusyIndicator {
+    TamselBusyIndicator {
         objectName: "quickfire_loading"
         anchors.centerIn: parent
         visible: run.loading

@@ -73,7 +73,7 @@ Rectangle {
         // qmllint enable unqualified
     }
 
-    BusyIndicator {
+    TamselBusyIndicator {
         anchors.centerIn: parent
         visible: run.loading
         running: visible

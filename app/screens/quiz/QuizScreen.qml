@@ -127,7 +127,7 @@ Rectangle {
         }
     }
 
-    BusyIndicator {
+    TamselBusyIndicator {
         objectName: "quizSpinner"
         anchors.centerIn: parent
         visible: quiz.page === QuizScreenState.Loading

@@ -200,7 +200,7 @@ Rectangle {
         RoomView {
             id: v
             Item { width: 1; height: TamselTheme.metrics.spacingXXL }
-            BusyIndicator {
+            TamselBusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 running: true
                 Accessible.ignored: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // A read in progress: the spinner, what is happening, and Cancel.
@@ -11,7 +10,7 @@ Column {
     spacing: TamselTheme.metrics.spacingL
     topPadding: TamselTheme.metrics.spacingXXL
 
-    BusyIndicator {
+    TamselBusyIndicator {
         objectName: "scanSpinner"
         anchors.horizontalCenter: parent.horizontalCenter
         running: working.visible

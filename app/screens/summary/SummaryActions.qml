@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // Share the score, then go back home; the share button is busy and
@@ -23,7 +22,7 @@ Column {
         enabled: !actions.sharing
         Accessible.name: text
         onClicked: actions.shareRequested()
-        BusyIndicator {
+        TamselBusyIndicator {
             visible: actions.sharing
             running: visible
             width: 20; height: 20

@@ -23,7 +23,7 @@ Item {
         count: 28
         particleSize: 14
         colors: TamselTheme.tms
-        durationScale: TamselTheme.durationScale
+        durationScale: TamselTheme.animationsEnabled ? TamselTheme.durationScale : 0
         enabled: false
     }
     Rectangle {

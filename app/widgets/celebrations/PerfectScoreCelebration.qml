@@ -28,7 +28,7 @@ Item {
         count: celebration.wideWindow ? 110 : 80
         particleSize: celebration.wideWindow ? 28 : 22
         colors: TamselTheme.tms
-        durationScale: TamselTheme.durationScale
+        durationScale: TamselTheme.animationsEnabled ? TamselTheme.durationScale : 0
         enabled: false
     }
     Item {

@@ -35,7 +35,7 @@ Item {
             count: 24
             particleSize: 13
             colors: TamselTheme.tms
-            durationScale: TamselTheme.durationScale
+            durationScale: TamselTheme.animationsEnabled ? TamselTheme.durationScale : 0
         }
     }
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // "Was this question good?" with a thumb up and a thumb down; after a
@@ -126,7 +125,7 @@ Item {
                         size: 15
                         color: TamselTheme.tms.buttonInk
                     }
-                    BusyIndicator {
+                    TamselBusyIndicator {
                         anchors.centerIn: parent
                         visible: rowState.openingDetails
                         running: visible

@@ -78,6 +78,15 @@ void OnBrandParticles::setDurationScale(qreal scale)
         return;
     m_durationScale = scale;
     emit durationScaleChanged();
+    // Animations turned off or scaled to nothing mid-flight: the burst is
+    // over where it would end, as when it is seeded at no length.
+    if (m_durationScale <= 0 && m_ticker.isActive()) {
+        m_ticker.stop();
+        for (Particle &p : m_particles)
+            p.age = p.life;
+        emit stateChanged();
+        update();
+    }
 }
 
 void OnBrandParticles::setRandomSource(std::shared_ptr<RandomSource> random)

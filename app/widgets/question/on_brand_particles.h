@@ -30,7 +30,8 @@ class OnBrandParticles : public QQuickPaintedItem {
     Q_PROPERTY(bool running READ running NOTIFY stateChanged)
     Q_PROPERTY(int aliveCount READ aliveCount NOTIFY stateChanged)
     // The burst's length against its designed one (the theme's duration
-    // scale): 0.5 twice as fast; at 0 it has faded as soon as it is seeded.
+    // scale): 0.5 twice as fast; at 0 it has faded as soon as it is seeded,
+    // and a burst in flight ends when it drops to 0.
     Q_PROPERTY(qreal durationScale READ durationScale WRITE setDurationScale NOTIFY durationScaleChanged)
 public:
     struct Particle {

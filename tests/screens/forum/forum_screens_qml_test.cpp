@@ -314,10 +314,13 @@ TEST_F(ForumScreensQml, APromptHoldsTheKeysOverItsPage)
     ASSERT_NE(waitFor(QStringLiteral("forumDeletePost_0")), nullptr);
     harness.view().requestActivate();
     QQuickWindow *window = &harness.view();
+    ASSERT_NE(waitFor(QStringLiteral("forumEditPost_0")), nullptr);
     ModalLayerCheck::Layer prompt{
         window, [&] { return waitFor(QStringLiteral("forumDeletePost_0")); },
         [&] { return ModalLayerCheck::findLayer(window, QStringLiteral("forumConfirmDialog")); },
-        [&] { return waitFor(QStringLiteral("forumEditPost_0")); },
+        // Taken while the prompt is open, when the page's controls are
+        // disabled: found as shown, not waited for as enabled.
+        [&] { return findVisibleItem(harness.view().contentItem(), QStringLiteral("forumEditPost_0")); },
         [&] { return int(commands.size()) + (depth() == 2 ? 0 : 1000); },
         [&](QQuickItem *) { click(QStringLiteral("forumDeletePost_0")); }};
     const QStringList faults = ModalLayerCheck::faults(prompt);

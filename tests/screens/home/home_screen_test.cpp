@@ -253,7 +253,10 @@ TEST(HomeScreen, QuickfireFromItsTileToTheResults)
     auto *state = host.find(QStringLiteral("quickfireScreen"))->findChild<QuickfireState *>();
     ASSERT_NE(state, nullptr);
     ASSERT_TRUE(spinUntil([&] { return state->answered() == 1 && !state->locked(); }));
+    // Time stands still for the picture, so the countdown shows one value in it.
+    fixedDay()->hold();
     host.pictures(QStringLiteral("quickfire_mid_run"));
+    fixedDay()->release();
     // The clock is the system's: end the run instead of waiting 30 seconds.
     QuickRunProbe::finishRound(*state);
     ASSERT_NE(host.clicks.waitFor(QStringLiteral("quickfire_results")), nullptr);

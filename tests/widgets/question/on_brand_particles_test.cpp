@@ -1,3 +1,4 @@
+#include "services/platform/system_appearance.h"
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 #include "utils/random_source.h"
@@ -79,6 +80,42 @@ TEST(OnBrandParticles, AtNoLengthItHasEndedWhenSeeded)
     EXPECT_TRUE(burst->seeded());
     EXPECT_EQ(burst->aliveCount(), 0);
     EXPECT_FALSE(burst->running());
+}
+
+// Animations turned off mid-flight: the burst ends where it would, at once;
+// a scale that is only smaller keeps it flying.
+TEST(OnBrandParticles, ABurstInFlightEndsWhenItsScaleDropsToNothing)
+{
+    auto burst = seeded(8);
+    burst->advance(0.1);
+    ASSERT_TRUE(burst->running());
+    burst->setDurationScale(0.5);
+    EXPECT_TRUE(burst->running());
+    EXPECT_EQ(burst->aliveCount(), 8);
+    burst->setDurationScale(0);
+    EXPECT_FALSE(burst->running());
+    EXPECT_EQ(burst->aliveCount(), 0);
+}
+
+// A celebration's burst follows the desktop: flying while animations play,
+// over as soon as they are turned off.
+TEST(OnBrandParticles, ACelebrationsBurstEndsWhenAnimationsAreTurnedOff)
+{
+    QmlHarness harness(QSize(400, 400));
+    auto appearance = harness.services().get<SystemAppearance>();
+    appearance->setAnimationDurationFactor(1);
+    ASSERT_TRUE(harness.loadInline("import QtQuick\nimport Tamsel\n"
+                                   "Item { PerfectScoreCelebration { anchors.centerIn: parent; size: 120 } }\n"))
+        << harness.warnings().join('\n').toStdString();
+    auto *burst = harness.find<OnBrandParticles>(QStringLiteral("perfectParticles"));
+    ASSERT_NE(burst, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return burst->seeded(); }));
+    EXPECT_TRUE(burst->running());
+    EXPECT_GT(burst->aliveCount(), 0);
+    appearance->setAnimationsEnabled(false);
+    EXPECT_FALSE(burst->running());
+    EXPECT_EQ(burst->aliveCount(), 0);
+    EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
 }
 
 // Laid out with no area it never seeds; given one, it seeds after a frame.

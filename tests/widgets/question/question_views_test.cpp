@@ -48,6 +48,9 @@ QImage settled(QmlHarness &harness)
     return now;
 }
 
+// A faster deflate level than the default, for a file a few percent larger.
+constexpr int kPictureQuality = 80;
+
 QString screenshotDir()
 {
     const QString dir = qEnvironmentVariable("TAMSEL_BUILD_DIR") + QStringLiteral("/tests/screenshots");
@@ -246,11 +249,11 @@ TEST(QuestionViews, Gallery)
                 const QString base = screenshotDir() + QStringLiteral("/question_%1_%2_%3")
                                                            .arg(QLatin1String(kind), QString::number(width),
                                                                 QLatin1String(theme.name));
-                EXPECT_TRUE(settled(f.harness).save(base + QStringLiteral("_open.png")));
+                EXPECT_TRUE(settled(f.harness).save(base + QStringLiteral("_open.png"), "PNG", kPictureQuality));
                 f.view->setProperty("answered", true);
                 // A first choice for the views that show the player's choice.
                 f.viewState->emitChoice(0);
-                EXPECT_TRUE(settled(f.harness).save(base + QStringLiteral("_answered.png")));
+                EXPECT_TRUE(settled(f.harness).save(base + QStringLiteral("_answered.png"), "PNG", kPictureQuality));
                 EXPECT_NO_QML_WARNINGS(f);
             }
         }

@@ -7,6 +7,7 @@
 #include "services/shell/onboarding_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/contrast_audit.h"
+#include "support/fixed_day_clock.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 #include "support/quiz_clicks.h"
@@ -57,8 +58,11 @@ struct ScreenHost {
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
         if (adjust)
             adjust(options);
+        // A fixed day unless the test brings its own clock; waits stay real.
+        if (!options.clock)
+            options.clock = std::make_shared<FixedDayClock>();
         services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()})),
+                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = options.clock, .random = RandomSource::secure()})),
                           .onboarding = onboarding},
                          std::move(options));
     }

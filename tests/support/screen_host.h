@@ -61,8 +61,10 @@ struct ScreenHost {
         // A fixed day unless the test brings its own clock; waits stay real.
         if (!options.clock)
             options.clock = std::make_shared<FixedDayClock>();
+        auto analytics = waitForTask(
+            AnalyticsService::create({.preferences = preferences, .clock = options.clock, .random = RandomSource::secure()}));
         services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = options.clock, .random = RandomSource::secure()})),
+                          .analytics = std::move(analytics),
                           .onboarding = onboarding},
                          std::move(options));
     }

@@ -302,7 +302,7 @@ TEST_F(ShippedAssets, TheAppReadsEveryRecordAsShipped)
 
 TEST_F(ShippedAssets, TheQuestionBankServesEveryCategoryAndTheFirstQuiz)
 {
-    QuestionService service(assets, PreferencesStore::inMemory(), Clock::system(),
+    QuestionService service(assets, PreferencesStore::inMemory(), std::make_shared<FakeClock>(),
                             std::make_shared<SeededRandom>(11));
     const QList<QuestionPtr> loaded = waitForTask(service.loadQuestions());
     EXPECT_EQ(size_t(loaded.size()), bank.size()) << "the service dropped or duplicated records";

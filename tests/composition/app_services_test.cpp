@@ -31,6 +31,7 @@
 #include "services/shell/feedback_service.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "support/fixed_day_clock.h"
 #include "support/recording_audio_channel.h"
 #include "support/test_util.h"
 #include "theme/theme_provider.h"
@@ -194,14 +195,16 @@ std::unique_ptr<AppServices> composedRoot(std::function<QCoro::Task<bool>()> syn
     foundation.preferences = preferences;
     foundation.assets = std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder());
     auto services = std::make_unique<AppServices>(std::move(foundation));
-    auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()}));
     auto onboarding = std::make_shared<OnboardingService>(preferences);
     onboarding->load();
     AppServices::RootOptions options;
+    // A fixed day with real waits, the same one for every service.
+    options.clock = std::make_shared<FixedDayClock>();
     options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
     options.syncContent = std::move(sync);
     if (adjust)
         adjust(options);
+    auto analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = options.clock, .random = RandomSource::secure()}));
     services->compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
                        .analytics = analytics,
                        .onboarding = onboarding},
@@ -312,8 +315,8 @@ TEST(CompositionRoot, DependentProvidersAreMadeOnceFromTheServicesPublishedThen)
     const auto provider = services->get<QuizProvider>();
     const auto statsProvider = services->get<StatsProvider>();
     services->locator().provide(std::make_shared<QuestionService>(
-        services->get<AssetStore>(), services->get<PreferencesStore>(), Clock::system(), RandomSource::secure()));
-    services->locator().provide(std::make_shared<StatsService>(services->get<PreferencesStore>(), Clock::system()));
+        services->get<AssetStore>(), services->get<PreferencesStore>(), services->clock(), RandomSource::secure()));
+    services->locator().provide(std::make_shared<StatsService>(services->get<PreferencesStore>(), services->clock()));
     EXPECT_NE(services->get<QuestionService>(), questions);
     EXPECT_EQ(services->get<QuizProvider>(), provider);
     EXPECT_EQ(services->get<StatsProvider>(), statsProvider);

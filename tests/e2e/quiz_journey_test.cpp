@@ -7,6 +7,7 @@
 #include "services/progress/score_service.h"
 #include "services/progress/stats_service.h"
 #include "services/storage/preferences_store.h"
+#include "support/fixed_day_clock.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -107,7 +108,9 @@ TEST(QuizJourney, LeavingTheIntroQuizReturnsToTheWelcome)
 // again by a tap), and the round on disk afterwards.
 TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
 {
+    const auto clock = std::make_shared<FixedDayClock>();
     AppHarness app;
+    app.configure([clock](AppServices::RootOptions &options) { options.clock = clock; });
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.click(QStringLiteral("welcome_skip")));
     ASSERT_NE(app.waitFor(QStringLiteral("mainScaffold")), nullptr);
@@ -162,11 +165,11 @@ TEST(QuizJourney, AStandardQuizOfTenIsPlayedToTheEndAndSaved)
     const QString path = PreferencesStore::defaultPath();
     app.stop();
     const auto stored = PreferencesStore::openFile(path);
-    const QList<ScoreRecord> scores = waitForTask(ScoreService(stored, Clock::system()).getScores());
+    const QList<ScoreRecord> scores = waitForTask(ScoreService(stored, clock).getScores());
     ASSERT_EQ(scores.size(), 1);
     EXPECT_EQ(scores.first().category, QStringLiteral("all"));
     EXPECT_EQ(scores.first().total, 10);
-    const LifetimeStats lifetime = waitForTask(StatsService(stored, Clock::system()).getLifetimeStats());
+    const LifetimeStats lifetime = waitForTask(StatsService(stored, clock).getLifetimeStats());
     EXPECT_EQ(lifetime.totalQuizzes, 1);
     EXPECT_EQ(lifetime.totalAnswered, 10);
     EXPECT_EQ(lifetime.totalCorrect, scores.first().score);

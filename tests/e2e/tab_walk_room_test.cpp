@@ -69,7 +69,7 @@ TEST_F(TabWalkRoom, ThePlayPageAndEveryViewOfALiveRoom)
 
     // The second player, through the coordinator over the shipped questions.
     const auto bank = std::make_shared<QuestionService>(std::make_shared<AssetStore>(AssetStore::libraryAssetsFolder()),
-                                                        PreferencesStore::inMemory(), Clock::system(),
+                                                        PreferencesStore::inMemory(), clock,
                                                         RandomSource::secure());
     RoomPlayer guestPlayer(server, clock, 11);
     RoomQuizCoordinator guest(bank, guestPlayer.transport, 4);

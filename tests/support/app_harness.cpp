@@ -8,6 +8,7 @@
 #include "services/storage/asset_store.h"
 #include "support/animation_watch.h"
 #include "support/contrast_audit.h"
+#include "support/fixed_day_clock.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
 #include "theme/tamsel_palette.h"
@@ -80,7 +81,14 @@ bool AppHarness::start()
     context.engine = m_engine.get();
     context.channels = m_channels;
     context.assetsPath = AssetStore::libraryAssetsFolder();
-    if (app_main_with(&context, m_configure) != 0) {
+    // The app runs on a fixed day unless the test brings its own clock.
+    const auto configure = [adjust = m_configure](AppServices::RootOptions &options) {
+        if (adjust)
+            adjust(options);
+        if (!options.clock)
+            options.clock = std::make_shared<FixedDayClock>();
+    };
+    if (app_main_with(&context, configure) != 0) {
         for (const QQmlError &error : m_view->errors())
             m_warnings << error.toString();
         return false;

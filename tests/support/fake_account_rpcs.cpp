@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <stdexcept>
+
 namespace {
 
 Json envelope()
@@ -22,8 +24,10 @@ FakeGameServer::RpcReply ok(const Json &answer)
 } // namespace
 
 FakeAccountRpcs::FakeAccountRpcs(FakeGameServer &server, std::shared_ptr<Clock> clock)
-    : m_server(server), m_clock(clock ? std::move(clock) : Clock::system())
+    : m_server(server), m_clock(std::move(clock))
 {
+    if (!m_clock)
+        throw std::invalid_argument("FakeAccountRpcs needs the test's clock");
     for (const QString &id : {kAccount, kPrepare, kClaim, kBuildInfo, kCompleteDeletion})
         server.setRpc(id, [this](const FakeGameServer::RpcCall &call) { return answer(call); });
 }

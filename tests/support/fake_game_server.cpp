@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -97,10 +99,14 @@ FakeGameServer::Fault FakeGameServer::Fault::answerForUser(const QString &userId
 }
 
 FakeGameServer::FakeGameServer(std::shared_ptr<Clock> clock, QObject *parent)
-    : QObject(parent), m_clock(clock ? std::move(clock) : Clock::system()),
+    : QObject(parent), m_clock(std::move(clock)),
       m_serverKey(QStringLiteral("5e1f0c9a7b3d2e4f6a8b0c1d2e3f4a5b6c7d8e9f0a1b2c3d4e5f6a7b8c9d0e1f")),
       m_accessSecret("fake-access-secret"), m_refreshSecret("fake-refresh-secret")
 {
+    // Its tokens are stamped on the app's clock: one on the wall clock would
+    // expire, or not, by the day the test runs.
+    if (!m_clock)
+        throw std::invalid_argument("FakeGameServer needs the test's clock");
     m_http.setHandler([this](const RecordedRequest &request) { return handle(request); });
 }
 

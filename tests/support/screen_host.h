@@ -8,6 +8,7 @@
 #include "services/storage/preferences_store.h"
 #include "support/animation_watch.h"
 #include "support/contrast_audit.h"
+#include "support/fixed_day_clock.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 #include "support/quiz_clicks.h"
@@ -58,8 +59,13 @@ struct ScreenHost {
         options.contentSync.cacheFolder = QStringLiteral("/nonexistent/tamsel-cache");
         if (adjust)
             adjust(options);
+        // A fixed day unless the test brings its own clock; waits stay real.
+        if (!options.clock)
+            options.clock = std::make_shared<FixedDayClock>();
+        auto analytics = waitForTask(
+            AnalyticsService::create({.preferences = preferences, .clock = options.clock, .random = RandomSource::secure()}));
         services.compose({.deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure()),
-                          .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .clock = Clock::system(), .random = RandomSource::secure()})),
+                          .analytics = std::move(analytics),
                           .onboarding = onboarding},
                          std::move(options));
     }

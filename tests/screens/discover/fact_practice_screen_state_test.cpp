@@ -48,7 +48,7 @@ public:
     }
     void withAnalytics()
     {
-        world.restart(waitForTask(AnalyticsService::create({.preferences = world.preferences, .clock = Clock::system(), .random = RandomSource::secure()})));
+        world.restart(waitForTask(AnalyticsService::create({.preferences = world.preferences, .clock = world.clock, .random = RandomSource::secure()})));
     }
 
     LearningWorld world;

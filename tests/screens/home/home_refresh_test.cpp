@@ -12,8 +12,9 @@
 
 namespace {
 
-// A clock whose waits end when the test says so; it notes what was asked.
-class HeldClock : public Clock {
+// A clock on a fixed day whose waits end when the test says so; it notes
+// what was asked.
+class HeldClock : public FakeClock {
 public:
     Completion<void> elapsed;
     QList<std::chrono::milliseconds> asked;

@@ -9,6 +9,7 @@
 #include "message_channel.h"
 #include "services/shell/feedback_service.h"
 #include "support/fake_game_server.h"
+#include "support/fixed_day_clock.h"
 #include "support/focus_walk.h"
 #include "support/modal_layer_check.h"
 #include "support/screen_host.h"
@@ -50,10 +51,11 @@ struct SettingsHost : ScreenHost {
     }
 };
 
-// The session reaches `server` (a loopback game server).
-std::function<void(AppServices::RootOptions &)> servedBy(FakeGameServer &server)
+// The session reaches `server` (a loopback game server), both on `clock`.
+std::function<void(AppServices::RootOptions &)> servedBy(FakeGameServer &server, std::shared_ptr<Clock> clock)
 {
-    return [&server](AppServices::RootOptions &options) {
+    return [&server, clock](AppServices::RootOptions &options) {
+        options.clock = clock;
         options.session.endpoint = server.endpoint();
         options.session.serverKey = server.serverKey();
         options.session.allowPlainLoopback = true;
@@ -180,12 +182,12 @@ TEST(SettingsScreen, LinksShowTheirOutlinedIconsInAccent)
 
 TEST(SettingsScreen, DeletionAsksFirstAndSaysWhenTheServerRefuses)
 {
-    const auto clock = Clock::system();
+    const auto clock = std::make_shared<FixedDayClock>();
     FakeGameServer server{clock};
     server.setRpc(QStringLiteral("tamsel_privacy_delete"), [](const FakeGameServer::RpcCall &) {
         return FakeGameServer::RpcReply::error(14, QStringLiteral("unavailable"));
     });
-    SettingsHost host(QSize(480, 900), servedBy(server));
+    SettingsHost host(QSize(480, 900), servedBy(server, clock));
     ASSERT_TRUE(host.open()) << host.warnings().toStdString();
     EXPECT_EQ(host.find(QStringLiteral("settingsDeleteGameplayUnavailable")), nullptr);
 
@@ -227,8 +229,9 @@ TEST(SettingsScreen, WithoutAGameServerDeletionIsNotOfferedAndSaysWhy)
 // button; nothing is deleted.
 TEST(SettingsScreen, TheDeletionDialogHoldsTheKeys)
 {
-    FakeGameServer server{Clock::system()};
-    SettingsHost host(QSize(480, 900), servedBy(server));
+    const auto clock = std::make_shared<FixedDayClock>();
+    FakeGameServer server{clock};
+    SettingsHost host(QSize(480, 900), servedBy(server, clock));
     ASSERT_TRUE(host.open()) << host.warnings().toStdString();
     QQuickWindow *window = &host.harness.view();
     window->requestActivate();
@@ -334,8 +337,9 @@ TEST(SettingsScreen, ScreenReaderActionsApplyAndStore)
 // Each link and button does what a click does on the press action, once.
 TEST(SettingsScreen, PressActionOfLinksAndButtons)
 {
-    FakeGameServer server{Clock::system()};
-    SettingsHost host(QSize(480, 900), servedBy(server));
+    const auto clock = std::make_shared<FixedDayClock>();
+    FakeGameServer server{clock};
+    SettingsHost host(QSize(480, 900), servedBy(server, clock));
     ASSERT_TRUE(host.open()) << host.warnings().toStdString();
     act(host, "settingsTerms");
     ASSERT_TRUE(spinUntil([&] { return host.launched.size() == 1; }));

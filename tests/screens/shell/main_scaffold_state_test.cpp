@@ -16,13 +16,13 @@ namespace {
 
 struct Scaffold {
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
-    std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
-    std::shared_ptr<AnalyticsService> analytics =
-        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()}));
-    AnalyticsLink link{analytics};
-    TabControllerService tabs;
     // Noon on a fixed day: "today" does not move under the test.
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
+    std::shared_ptr<AnalyticsService> analytics =
+        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = clock, .random = RandomSource::secure()}));
+    AnalyticsLink link{analytics};
+    TabControllerService tabs;
     std::shared_ptr<StatsService> stats = std::make_shared<StatsService>(store, clock);
     std::shared_ptr<StatsProvider> provider;
     MainScaffoldState state;

@@ -21,13 +21,13 @@ namespace {
 
 struct Welcome {
     std::shared_ptr<PreferencesStore> store = PreferencesStore::inMemory();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<RecordingAnalyticsSink> sink = std::make_shared<RecordingAnalyticsSink>();
     std::shared_ptr<AnalyticsService> analytics =
-        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()}));
+        waitForTask(AnalyticsService::create({.preferences = store, .sink = sink, .clock = clock, .random = RandomSource::secure()}));
     AnalyticsLink link{analytics};
     OnboardingService onboarding{store};
     // Over an empty bank: the intro quiz comes to its error.
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     QuizProvider provider{std::make_shared<QuestionService>(AssetStore::inMemory({}), store, clock,
                                                             std::make_shared<SeededRandom>(3)),
                           std::make_shared<ScoreService>(store, clock), std::make_shared<StatsService>(store, clock),

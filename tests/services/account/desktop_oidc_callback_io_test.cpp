@@ -1,5 +1,6 @@
 #include "services/account/desktop_oidc_callback_io.h"
 
+#include "support/fixed_day_clock.h"
 #include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -55,7 +56,9 @@ QByteArray get(quint16 port, const QByteArray &query)
 }
 
 struct Listener {
-    std::shared_ptr<Clock> clock = Clock::system();
+    // Real waits on a fixed day: the three-minute limit never ends a test
+    // that does not bring its own clock.
+    std::shared_ptr<Clock> clock = std::make_shared<FixedDayClock>();
     bool launchResult = true;
     QList<QUrl> opened;
     int binds = 0;

@@ -3,6 +3,7 @@
 #include "message_channel.h"
 #include "services/network/http_client.h"
 #include "support/fake_identity_provider.h"
+#include "support/fixed_day_clock.h"
 #include "support/reserved_loopback_port.h"
 #include "support/task_wait.h"
 #include "support/test_certificate_authority.h"
@@ -104,8 +105,14 @@ void signInAt(bool issuerWithSlash)
     DesktopOidcSettings settings;
     settings.issuer = provider.issuer();
     settings.redirectUri = settings.enrolledRedirectUri = redirectUri;
+    // The provider stamps its ID token with the real time and the client
+    // checks it against its clock, so that one is the system's; the
+    // listener's clock only bounds the wait for the browser.
     SystemBrowserOidcAuthorizationClient client(
-        settings, [channels, bind = reserved.binder()] { return createDesktopOidcCallback(channels, Clock::system(), {}, bind); },
+        settings,
+        [channels, bind = reserved.binder()] {
+            return createDesktopOidcCallback(channels, std::make_shared<FixedDayClock>(), {}, bind);
+        },
         Clock::system());
 
     const auto accessToken = waitForTask(client.authorize(), 60000);

@@ -54,7 +54,7 @@ public:
 
     QCoro::Task<FactPractice> practice(const QString &factId, qint64 revision)
     {
-        BundledFactPractice practice(assets(), preferences, Clock::system(), std::make_shared<SeededRandom>(1));
+        BundledFactPractice practice(assets(), preferences, clock, std::make_shared<SeededRandom>(1));
         co_return co_await practice.load(factId, revision);
     }
 
@@ -62,6 +62,7 @@ public:
     OrderedJson sources;
     OrderedJson bank;
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::inMemory();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 };
 
 } // namespace
@@ -141,7 +142,7 @@ TEST_F(BundledFactLibraryTest, PracticeUsesTheGivenCatalogLoader)
 {
     int loads = 0;
     const FactCatalog catalog = waitForTask(BundledFactLibrary(assets()).load());
-    BundledFactPractice practice(assets(), preferences, Clock::system(), std::make_shared<SeededRandom>(1), [&loads, catalog]() -> QCoro::Task<FactCatalog> {
+    BundledFactPractice practice(assets(), preferences, clock, std::make_shared<SeededRandom>(1), [&loads, catalog]() -> QCoro::Task<FactCatalog> {
         ++loads;
         co_return catalog;
     });

@@ -75,7 +75,7 @@ struct VoteServer {
         link = std::make_shared<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
             .contentSync = sync,
             .deviceIds = deviceIds,
-            .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .sink = sink, .clock = Clock::system(), .random = RandomSource::secure()})),
+            .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .sink = sink, .clock = clock, .random = RandomSource::secure()})),
             .launcher = std::make_shared<UserFeedbackLauncher>(channels),
             .preferences = preferences,
         });

@@ -104,7 +104,7 @@ struct ScreenHost {
     // in all eight themes; left in "current" light. The theme switches at once
     // here (no duration), so a picture is saved once two grabs a frame apart
     // agree; one that never holds still (a spinner turns) is saved as it last
-    // stood, after a second at most: it checks nothing.
+    // stood, after five seconds at most: it checks nothing.
     void pictures(const QString &name)
     {
         const auto theme = harness.services().get<ThemeProvider>();

@@ -21,6 +21,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
+#include <tuple>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using RpcReply = FakeGameServer::RpcReply;
@@ -33,7 +37,14 @@ const QString kStoredKey = QStringLiteral("q_feedback_confirmed_ids_v2");
 const QString kRetry = QStringLiteral("Couldn’t confirm feedback. Tap a thumb to retry.");
 
 // The row's services over a loopback game server speaking the vote RPC.
+// The vote's time limit runs in real time and also covers the first device
+// authentication, so it is roomy here; `hurried` is the same gateway over the
+// same session with a short limit, for the case where running out of time is
+// the point (its answer never comes, so nothing races the limit).
 struct VoteServer {
+    static constexpr std::chrono::milliseconds kRoomy{10000};
+    static constexpr std::chrono::milliseconds kShort{300};
+
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     FakeGameServer server{clock};
     FakeContentRpcs content{server};
@@ -46,6 +57,7 @@ struct VoteServer {
     std::shared_ptr<NakamaService> session;
     std::shared_ptr<ContentSyncService> sync;
     std::shared_ptr<QuestionFeedbackLink> link;
+    std::shared_ptr<QuestionFeedbackLink> hurried;
     QStringList launched;
     bool mailOpens = true;
 
@@ -62,30 +74,37 @@ struct VoteServer {
         o.clock = clock;
         o.random = std::make_shared<SeededRandom>(4);
         session = std::make_shared<NakamaService>(deviceIds, o);
-        ContentSyncOptions s;
-        s.preferences = preferences;
-        s.clock = clock;
-        s.feedbackTimeout = std::chrono::milliseconds(300);
-        sync = std::make_shared<ContentSyncService>(session, s);
         channels->setHandler(QString::fromLatin1(Channels::urlLauncher),
                              [this](QString, QVariant arguments) -> QCoro::Task<QVariant> {
                                  launched << arguments.toMap().value(QStringLiteral("url")).toString();
                                  co_return mailOpens;
                              });
-        link = std::make_shared<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
-            .contentSync = sync,
-            .deviceIds = deviceIds,
-            .analytics = waitForTask(AnalyticsService::create({.preferences = preferences, .sink = sink, .clock = clock, .random = RandomSource::secure()})),
-            .launcher = std::make_shared<UserFeedbackLauncher>(channels),
-            .preferences = preferences,
-        });
+        const auto analytics = waitForTask(AnalyticsService::create(
+            {.preferences = preferences, .sink = sink, .clock = clock, .random = RandomSource::secure()}));
+        const auto linkWith = [&](std::chrono::milliseconds feedbackTimeout) {
+            ContentSyncOptions s;
+            s.preferences = preferences;
+            s.clock = clock;
+            s.feedbackTimeout = feedbackTimeout;
+            auto gateway = std::make_shared<ContentSyncService>(session, s);
+            return std::make_pair(gateway, std::make_shared<QuestionFeedbackLink>(QuestionFeedbackLink::Parts{
+                                               .contentSync = gateway,
+                                               .deviceIds = deviceIds,
+                                               .analytics = analytics,
+                                               .launcher = std::make_shared<UserFeedbackLauncher>(channels),
+                                               .preferences = preferences,
+                                           }));
+        };
+        std::tie(sync, link) = linkWith(kRoomy);
+        hurried = linkWith(kShort).second;
         content.setAnswer(kFeedbackRpc, Json{{"ok", true}, {"duplicate", false}});
     }
 
-    std::unique_ptr<QuestionFeedbackRowState> row(qint64 questionId, const QString &quizType = QStringLiteral("standard"))
+    std::unique_ptr<QuestionFeedbackRowState> row(qint64 questionId, const QString &quizType = QStringLiteral("standard"),
+                                                  QuestionFeedbackLink *over = nullptr)
     {
         auto state = std::make_unique<QuestionFeedbackRowState>();
-        state->setDeps({.link = link.get()});
+        state->setDeps({.link = over ? over : link.get()});
         state->setQuestionId(questionId);
         state->setProperty("quizType", quizType);
         state->start();
@@ -155,17 +174,18 @@ TEST(QuestionFeedbackRow, AnUnconfirmedVoteCanBeRetried)
     struct Case {
         const char *name;
         RpcReply reply;
+        bool outOfTime;
     } cases[] = {
-        {"no duplicate flag", RpcReply::ok(QStringLiteral(R"({"ok":true})"))},
-        {"ok not true", RpcReply::ok(QStringLiteral(R"({"ok":false,"duplicate":false})"))},
-        {"refused", RpcReply::error(13, QStringLiteral("internal"))},
-        {"no answer in time", RpcReply::stalled()},
+        {"no duplicate flag", RpcReply::ok(QStringLiteral(R"({"ok":true})")), false},
+        {"ok not true", RpcReply::ok(QStringLiteral(R"({"ok":false,"duplicate":false})")), false},
+        {"refused", RpcReply::error(13, QStringLiteral("internal")), false},
+        {"no answer in time", RpcReply::stalled(), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         VoteServer votes;
         votes.content.queueReply(kFeedbackRpc, c.reply);
-        auto row = votes.row(7);
+        auto row = votes.row(7, QStringLiteral("standard"), c.outOfTime ? votes.hurried.get() : nullptr);
         QList<QString> status;
         QObject::connect(row.get(), &QuestionFeedbackRowState::voteChanged, [&] { status << row->statusText(); });
         waitForTask(row->_vote(QStringLiteral("up")));
@@ -173,6 +193,8 @@ TEST(QuestionFeedbackRow, AnUnconfirmedVoteCanBeRetried)
         EXPECT_EQ(row->shown(), Shown::Thumbs);
         EXPECT_EQ(row->statusText(), kRetry);
         EXPECT_TRUE(votes.stored().isEmpty());
+        // The retry is not racing a short limit: an answer in time is not the point.
+        row->setDeps({.link = votes.link.get()});
         waitForTask(row->_vote(QStringLiteral("up")));
         EXPECT_EQ(row->shown(), Shown::Thanks);
         EXPECT_FALSE(row->failed());

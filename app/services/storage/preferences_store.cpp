@@ -387,19 +387,32 @@ void PreferencesStore::write(const QString &key, std::optional<QVariant> value)
     });
 }
 
-void PreferencesStore::batch(const std::function<void()> &body)
+namespace {
+
+// Runs `body` in a frame of its own on `frames` and hands the frame back, or
+// rolls it back and rethrows.
+template <typename Frames, typename RollBack>
+auto framed(Frames &frames, const std::function<void()> &body, RollBack rollBack)
 {
-    m_frames.emplace_back();
+    frames.emplace_back();
     try {
         body();
     } catch (...) {
-        const Frame frame = std::move(m_frames.back());
-        m_frames.pop_back();
+        const auto frame = std::move(frames.back());
+        frames.pop_back();
         rollBack(frame);
         throw;
     }
-    Frame frame = std::move(m_frames.back());
-    m_frames.pop_back();
+    auto frame = std::move(frames.back());
+    frames.pop_back();
+    return frame;
+}
+
+} // namespace
+
+void PreferencesStore::batch(const std::function<void()> &body)
+{
+    Frame frame = framed(m_frames, body, [this](const Frame &undone) { rollBack(undone); });
 
     if (!m_frames.empty()) {
         join(m_frames.back(), std::move(frame));
@@ -455,17 +468,7 @@ void PreferencesStore::batchHeld(const std::function<void()> &body)
         batch(body);
         return;
     }
-    m_frames.emplace_back();
-    try {
-        body();
-    } catch (...) {
-        const Frame frame = std::move(m_frames.back());
-        m_frames.pop_back();
-        rollBack(frame);
-        throw;
-    }
-    Frame frame = std::move(m_frames.back());
-    m_frames.pop_back();
+    Frame frame = framed(m_frames, body, [this](const Frame &undone) { rollBack(undone); });
     if (!m_held)
         m_held.emplace();
     join(*m_held, std::move(frame));

@@ -58,6 +58,15 @@ Item {
             loops: award.loops
             autoPlay: true
             onFinished: award.played = true
+            // The composition's own rate, read once it is loaded, is sped up
+            // or slowed down with the theme's time as every other animation.
+            property int ownRate: 0
+            onStatusChanged: {
+                if (status !== LottieAnimation.Ready)
+                    return
+                ownRate = frameRate
+                frameRate = Qt.binding(() => Math.max(1, Math.round(ownRate / Math.max(TamselTheme.durationScale, 0.01))))
+            }
         }
     }
     Icon {

@@ -6,6 +6,7 @@
 // the actions a screen reader user runs.
 // (Run under run-with-accessibility-bus.sh.)
 #include "support/accessibility_tree.h"
+#include "support/test_util.h"
 #include "utils/unit_spacing.h"
 
 #include <QDir>
@@ -262,7 +263,9 @@ TEST(AccessibilityRoomBus, AGuestJoinsAnswersAndLeavesByTheBackButton)
     if (HasFatalFailure())
         return;
 
-    // The code stands in the field; "Join room" brings the guest's lobby.
+    // Once the code stands in the field, "Join room" brings the guest's lobby.
+    ASSERT_TRUE(spinUntil([&] { return tamsel.output().contains("room code typed"); }, 60000))
+        << tamsel.output().constData();
     ASSERT_TRUE(tamsel.press(QStringLiteral("push button"), QStringLiteral("Join room")));
     QString tree = tamsel.treeWhen([](const QString &t) {
         return shows(t, QStringLiteral("heading \"You’re in\"")) && shows(t, QStringLiteral("push button \"Leave room\""))

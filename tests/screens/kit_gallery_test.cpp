@@ -1,4 +1,5 @@
 #include "theme/theme_provider.h"
+#include "support/picture_file.h"
 #include "support/qml_harness.h"
 #include "support/test_util.h"
 #include "theme/tamsel_colors.h"
@@ -59,6 +60,6 @@ TEST(KitGallery, RendersEverySetWithoutWarnings)
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.pixelColor(4, image.height() - 4).rgb(), k.surface().rgb()) << name.toStdString();
         EXPECT_EQ(image.pixelColor(4, 4).rgb(), k.background().rgb()) << name.toStdString() << " app bar";
-        EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));
+        EXPECT_TRUE(savePicture(image, screenshotDir() + QStringLiteral("/kit_gallery_") + name + QStringLiteral(".png")));
     }
 }

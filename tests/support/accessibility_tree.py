@@ -50,7 +50,9 @@ ACTION = "org.a11y.atspi.Action"
 VALUE = "org.a11y.atspi.Value"
 PROPERTIES = "org.freedesktop.DBus.Properties"
 NULL_PATH = "/org/a11y/atspi/null"
-CALL_MS = 10000
+# A sanitized program on a loaded two-core machine can be busy for seconds
+# before it answers; a call that never comes back still ends here.
+CALL_MS = 30000
 # An action is answered once the program has run it: on a loaded machine
 # that may take long, and a press taken for lost would be pressed again.
 ACTION_MS = 20000

@@ -9,6 +9,7 @@
 #include "support/animation_watch.h"
 #include "support/contrast_audit.h"
 #include "support/fixed_day_clock.h"
+#include "support/picture_file.h"
 #include "support/quick_items.h"
 #include "support/test_util.h"
 #include "theme/tamsel_palette.h"
@@ -25,9 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// PNG quality 80: deflate level 1.
-constexpr int kPictureQuality = 80;
 
 const char *const kHomeVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"};
 
@@ -185,9 +183,7 @@ bool AppHarness::screenshot(const QString &name, const QStringList &decorative)
     const QString build = qEnvironmentVariable("TAMSEL_BUILD_DIR");
     const QString dir = (build.isEmpty() ? QDir::tempPath() : build) + QStringLiteral("/tests/screenshots");
     QDir().mkpath(dir);
-    // A faster deflate level than the default, for a file a few percent larger.
-    return still && !image.isNull()
-        && image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG", kPictureQuality);
+    return still && savePicture(image, dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 bool AppHarness::readableInEveryTheme(const QString &name, const QStringList &decorative)

@@ -8,7 +8,6 @@
 #include "theme/theme_provider.h"
 
 #include <QFont>
-#include <QHash>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -20,6 +19,7 @@
 #include <cmath>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 struct Scan {
@@ -56,43 +56,89 @@ bool sameColour(QRgb a, QRgb b)
 
 // The colour most pixels of the box show, leaving out the ink's own pixels
 // (glyph interiors) unless nearly nothing else is there.
+// Pixels counted by colour a run of one colour at a time (a box is mostly
+// one fill), the runs summed once at the end: the audit looks at every pixel
+// of each picture.
+class ColourTally {
+public:
+    void add(QRgb colour)
+    {
+        if (m_length > 0 && colour == m_run) {
+            ++m_length;
+            return;
+        }
+        flush();
+        m_run = colour;
+        m_length = 1;
+    }
+
+    struct Most {
+        QRgb colour = 0;
+        int count = 0; // of that colour
+        int counted = 0; // of every colour `keep` takes
+    };
+    // The colour counted most among those `keep` takes.
+    template <typename Keep>
+    Most most(Keep keep)
+    {
+        flush();
+        std::sort(m_runs.begin(), m_runs.end(), [](const Run &a, const Run &b) { return a.first < b.first; });
+        Most most;
+        for (std::size_t i = 0; i < m_runs.size();) {
+            const QRgb colour = m_runs[i].first;
+            int count = 0;
+            for (; i < m_runs.size() && m_runs[i].first == colour; ++i)
+                count += m_runs[i].second;
+            if (!keep(colour))
+                continue;
+            most.counted += count;
+            if (count > most.count)
+                most = {colour, count, most.counted};
+        }
+        return most;
+    }
+
+private:
+    using Run = std::pair<QRgb, int>;
+    void flush()
+    {
+        if (m_length > 0)
+            m_runs.emplace_back(m_run, m_length);
+        m_length = 0;
+    }
+    std::vector<Run> m_runs;
+    QRgb m_run = 0;
+    int m_length = 0;
+};
+
+// Row `y` of a picture in one of the 32-bit formats grabs come in, read as
+// QImage::pixel reads it; null for other formats.
+const QRgb *rowOf(const QImage &picture, int y)
+{
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+    default:
+        return nullptr;
+    }
+}
+
+// The colour most pixels of the box show, leaving out the ink's own pixels
+// (glyph interiors) unless nearly nothing else is there.
 QColor backdrop(const QImage &picture, const QRect &box, QRgb ink)
 {
-    QHash<QRgb, int> all;
-    QHash<QRgb, int> others;
-    // Counted a run of one colour at a time: a box is mostly one fill, and
-    // a whole page's box looked up pixel by pixel takes a quarter second.
-    QRgb run = 0;
-    int length = 0;
-    const auto count = [&] {
-        if (length == 0)
-            return;
-        all[run] += length;
-        if (!sameColour(run, ink))
-            others[run] += length;
-    };
+    ColourTally tally;
     for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
-            if (length > 0 && pixel == run) {
-                ++length;
-                continue;
-            }
-            count();
-            run = pixel;
-            length = 1;
-        }
+        const QRgb *row = rowOf(picture, y);
+        for (int x = box.left(); x <= box.right(); ++x)
+            tally.add((row ? row[x] : picture.pixel(x, y)) | 0xff000000u);
     }
-    count();
-    const auto most = [](const QHash<QRgb, int> &counts) {
-        return std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                [](const auto &a, const auto &b) { return a.second < b.second; })
-            ->first;
-    };
-    int otherCount = 0;
-    for (int count : others)
-        otherCount += count;
-    return QColor::fromRgb(otherCount * 10 >= box.width() * box.height() ? most(others) : most(all));
+    const ColourTally::Most others = tally.most([ink](QRgb colour) { return !sameColour(colour, ink); });
+    if (others.counted * 10 >= box.width() * box.height())
+        return QColor::fromRgb(others.colour);
+    return QColor::fromRgb(tally.most([](QRgb) { return true; }).colour);
 }
 
 QColor over(const QColor &ink, qreal alpha, const QColor &under)
@@ -191,10 +237,11 @@ QRect innerPixels(const QRectF &box)
 // bends into the band.
 QColor bandColour(const QImage &picture, const QRect &outer, const QRect &inner, int corner = 0)
 {
-    QHash<QRgb, int> counts;
+    ColourTally tally;
     const QRect within = outer & picture.rect();
     corner = std::min(corner, std::min(outer.width(), outer.height()) / 2 - 2);
     for (int y = within.top(); y <= within.bottom(); ++y) {
+        const QRgb *row = rowOf(picture, y);
         for (int x = within.left(); x <= within.right(); ++x) {
             // Across what the band surrounds in one step.
             if (inner.contains(x, y)) {
@@ -204,14 +251,11 @@ QColor bandColour(const QImage &picture, const QRect &outer, const QRect &inner,
             const bool inCorner = (x < outer.left() + corner || x > outer.right() - corner)
                 && (y < outer.top() + corner || y > outer.bottom() - corner);
             if (!inCorner)
-                ++counts[picture.pixel(x, y) | 0xff000000u];
+                tally.add((row ? row[x] : picture.pixel(x, y)) | 0xff000000u);
         }
     }
-    if (counts.isEmpty())
-        return {};
-    return QColor::fromRgb(std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                                            [](const auto &a, const auto &b) { return a.second < b.second; })
-                               ->first);
+    const ColourTally::Most most = tally.most([](QRgb) { return true; });
+    return most.count > 0 ? QColor::fromRgb(most.colour) : QColor();
 }
 
 QString nameAbove(const QQuickItem *item)

@@ -6,6 +6,7 @@
 #include "services/platform/system_appearance.h"
 #include "services/storage/asset_store.h"
 #include "services/storage/preferences_store.h"
+#include "support/picture_file.h"
 #include "support/test_util.h"
 
 #include <QQmlComponent>
@@ -108,5 +109,5 @@ QImage QmlHarness::grab()
 
 bool QmlHarness::savePng(const QString &path)
 {
-    return grab().save(path, "PNG");
+    return savePicture(grab(), path);
 }

@@ -9,6 +9,7 @@
 #include "support/animation_watch.h"
 #include "support/contrast_audit.h"
 #include "support/fixed_day_clock.h"
+#include "support/picture_file.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 #include "support/quiz_clicks.h"
@@ -100,19 +101,20 @@ struct ScreenHost {
         QDir().mkpath(dir);
         return dir;
     }
-    // <name>_earth_dark.png and <name>_current_light.png, then every text read
-    // in all eight themes; left in "current" light. The theme switches at once
-    // here (no duration), so a picture is saved once two grabs a frame apart
-    // agree; one that never holds still (a spinner turns) is saved as it last
-    // stood, after five seconds at most: it checks nothing.
+    // <name>_earth_dark.png and <name>_current_light.png, taken on the way
+    // through the eight themes in which every text is read; left in
+    // "current" light. A picture is saved once two grabs a frame apart
+    // agree; one that never holds still (a spinner turns) is saved as it
+    // last stood, after five seconds at most: it checks nothing.
     void pictures(const QString &name)
     {
         const auto theme = harness.services().get<ThemeProvider>();
-        for (const auto &[palette, mode, suffix] :
-             {std::tuple{TamselPalette::earth, ThemeMode::dark, "earth_dark"},
-              std::tuple{TamselPalette::current, ThemeMode::light, "current_light"}}) {
-            theme->setPalette(palette);
-            theme->setMode(mode);
+        const auto save = [&](TamselPalette palette, ThemeMode mode) {
+            const char *suffix = palette == TamselPalette::earth && mode == ThemeMode::dark        ? "earth_dark"
+                                 : palette == TamselPalette::current && mode == ThemeMode::light ? "current_light"
+                                                                                                   : nullptr;
+            if (!suffix)
+                return;
             QImage image;
             QImage previous;
             // Two looks a turn apart while nothing animates, further apart
@@ -123,11 +125,13 @@ struct ScreenHost {
                     return !image.isNull() && image == previous;
                 },
                 5000, 35);
-            // A faster deflate level than the default, for a file a few percent larger.
-            EXPECT_TRUE(image.save(screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix)), "PNG", 80));
-        }
-        const QStringList unreadable
-            = unreadableTextsInEveryTheme(*theme, harness.root(), [this] { return harness.grab(); }, decorativeTexts);
+            EXPECT_TRUE(savePicture(image, screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QLatin1String(suffix))));
+        };
+        // The audit comes back to the theme it started in.
+        theme->setPalette(TamselPalette::current);
+        theme->setMode(ThemeMode::light);
+        const QStringList unreadable = unreadableTextsInEveryTheme(
+            *theme, harness.root(), [this] { return harness.grab(); }, decorativeTexts, save);
         EXPECT_TRUE(unreadable.isEmpty()) << name.toStdString() << ":\n" << unreadable.join(QLatin1Char('\n')).toStdString();
     }
 };

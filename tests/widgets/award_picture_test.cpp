@@ -108,14 +108,14 @@ int inkIn(const QImage &image)
 TEST(AwardPicture, APlayedAnimationRestsOnItsStillPicture)
 {
     QmlHarness h(QSize(96, 96));
-    h.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
+    h.services().get<SystemAppearance>()->setAnimationDurationFactor(0.1);
     h.services().get<SystemAppearance>()->setAnimationsEnabled(true);
     ASSERT_TRUE(h.loadInline(kPicture)) << h.warnings().join('\n').toStdString();
     QQuickItem *award = h.find<QQuickItem>(QStringLiteral("award"));
     award->setProperty("art", QStringLiteral("assets/award_badges/curious_sprout.svg"));
     award->setProperty("animation", QStringLiteral("assets/award_badges/curious_sprout.json"));
     EXPECT_EQ(award->property("shows").toString(), QStringLiteral("animation"));
-    // Two seconds of animation, then the still.
+    // A tenth of its two seconds (the theme's time), then the still.
     ASSERT_TRUE(spinUntil([&] { return award->property("played").toBool(); }, 15000));
     EXPECT_EQ(award->property("shows").toString(), QStringLiteral("still"));
     QQuickItem *still = findVisibleItem(h.root(), QStringLiteral("awardStill"));

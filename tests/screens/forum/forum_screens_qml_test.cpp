@@ -27,12 +27,12 @@ void typeKeys(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-// A page stack with the forum home at its root, over the world's link.
+// The app's page stack with the forum home at its root, over the world's
+// link: its slides follow the theme's time, and Escape leaves the page on top.
 const QByteArray kForum = R"(
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
-StackView {
+NavigatorView {
     objectName: "pages"
     initialItem: ForumScreen { objectName: "forumHome"; openProfile: forumProfile }
 }
@@ -41,21 +41,10 @@ StackView {
 // The forum home as the Daily card opens it, with the sections it holds.
 const QByteArray kForumWithSections = R"(
 import QtQuick
-import QtQuick.Controls.Basic
-import Tamsel
-StackView {
-    objectName: "pages"
-    initialItem: ForumScreen { objectName: "forumHome"; openProfile: false; sections: daySections }
-}
-)";
-
-// The same over the app's page stack, whose Escape leaves the page on top.
-const QByteArray kForumNavigator = R"(
-import QtQuick
 import Tamsel
 NavigatorView {
     objectName: "pages"
-    initialItem: ForumScreen { objectName: "forumHome"; openProfile: forumProfile }
+    initialItem: ForumScreen { objectName: "forumHome"; openProfile: false; sections: daySections }
 }
 )";
 
@@ -217,8 +206,9 @@ TEST_F(ForumScreensQml, ThePaginationFollowsAShortThreadAndStaysInViewForALongOn
     ASSERT_NE(paging, nullptr);
     const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
     // Two short posts in a tall window: the buttons sit right below them.
-    ASSERT_TRUE(spinUntil([&] { return list->height() > 0 && list->height() < 700; }));
-    EXPECT_LT(top(paging) - (top(list) + list->height()), 60);
+    const auto gap = [&] { return top(paging) - (top(list) + list->height()); };
+    EXPECT_TRUE(spinUntil([&] { return list->height() > 0 && list->height() < 700 && gap() < 60; }))
+        << list->height() << " high, " << gap() << " above the buttons";
     // A narrow, short window: the list scrolls and the buttons stay inside it.
     harness.view().resize(480, 420);
     ASSERT_TRUE(spinUntil([&] { return top(paging) + paging->height() <= harness.view().height(); }));
@@ -309,7 +299,7 @@ TEST_F(ForumScreensQml, AgreeingDuringASendCarriesTheSendOn)
 TEST_F(ForumScreensQml, APromptHoldsTheKeysOverItsPage)
 {
     signIn();
-    load(link, false, kForumNavigator);
+    load(link);
     ASSERT_TRUE(click(QStringLiteral("forumReadTopic_0")));
     ASSERT_NE(waitFor(QStringLiteral("forumDeletePost_0")), nullptr);
     harness.view().requestActivate();

@@ -414,7 +414,7 @@ TEST(HomeScreen, DashboardMoreCategoriesByKeyboard)
 TEST(HomeScreen, TheHeroArtworkStaysPaintedAfterItsAnimation)
 {
     HomeHost host(QSize(1280, 720));
-    host.harness.services().get<SystemAppearance>()->setAnimationDurationFactor(1);
+    host.harness.services().get<SystemAppearance>()->setAnimationDurationFactor(0.1);
     host.harness.services().get<SystemAppearance>()->setAnimationsEnabled(true);
     ASSERT_TRUE(host.harness.loadInline(kPages)) << host.harness.warnings().join('\n').toStdString();
     QQuickItem *award = host.clicks.waitFor(QStringLiteral("home_hero_award"));

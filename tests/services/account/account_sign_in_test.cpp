@@ -175,15 +175,12 @@ TEST(AccountSignIn, AbandonedInTheBrowserLeavesTheGuestSessionAsItWas)
 TEST(AccountSignIn, AbandonedBeforeTheSessionIsStoredRevokesTheNewOne)
 {
     GuestWithProgress world;
-    world.rpcLimit = std::chrono::milliseconds(1500);
-    world.start(); // with the shorter limit, over the same guest session
-    waitForTask(world.account->initialize());
     const QString guest = world.guest;
     QString newUser;
     world.rpcs.intercept = [&](const FakeGameServer::RpcCall &call) -> std::optional<RpcReply> {
         if (call.id == FakeAccountRpcs::kAccount && call.userId != guest) {
             newUser = call.userId;
-            return RpcReply::stalled();
+            return RpcReply::held(RpcReply::error(14, QStringLiteral("unavailable")));
         }
         return std::nullopt;
     };
@@ -191,7 +188,9 @@ TEST(AccountSignIn, AbandonedBeforeTheSessionIsStoredRevokesTheNewOne)
     completeFrom<void>(world.account->signIn(), done);
     ASSERT_TRUE(spinUntil([&] { return !newUser.isEmpty(); }, 15000));
 
+    // The new account's read answers only after the player gave up.
     world.account->cancelSignIn();
+    world.server.http().releaseHeld();
     ASSERT_TRUE(spinUntil([&] { return done.isDone(); }, 15000));
     EXPECT_THROW(done.get(), AccountSignInCancelledException);
     EXPECT_EQ(world.envelope(), world.guestEnvelope);

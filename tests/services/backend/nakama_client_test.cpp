@@ -15,12 +15,14 @@ namespace {
 
 class NakamaClientTest : public ::testing::Test {
 protected:
-    NakamaClientConfig config(const QString &key)
+    // Roomy, so that a loaded machine finishes every answer in time; only
+    // the stalled case runs into a short limit of its own.
+    NakamaClientConfig config(const QString &key, std::chrono::milliseconds limit = std::chrono::seconds(15))
     {
         NakamaClientConfig c;
         c.baseUrl = QUrl(server.endpoint());
         c.serverKey = key.toLatin1();
-        c.requestTimeout = std::chrono::milliseconds(500);
+        c.requestTimeout = limit;
         return c;
     }
 
@@ -153,8 +155,9 @@ TEST_F(NakamaClientTest, RpcBodyMustBeAJsonString)
 TEST_F(NakamaClientTest, StalledServerRunsIntoTheDeadline)
 {
     server.pushFault(FakeGameServer::Route::DeviceAuth, FakeGameServer::Fault::stall());
+    NakamaClient hurried(config(server.serverKey(), std::chrono::milliseconds(500)));
     const std::exception_ptr failure =
-        failureOf(client.authenticateDevice(QStringLiteral("device-0001-abcdef"), true, {}));
+        failureOf(hurried.authenticateDevice(QStringLiteral("device-0001-abcdef"), true, {}));
     try {
         std::rethrow_exception(failure);
     } catch (const HttpError &e) {

@@ -739,22 +739,23 @@ TEST_F(ContentSyncTest, QuestionFeedbackIsConfirmedOnlyByAClearAnswerInTime)
         { "not ok", RpcReply::ok(QStringLiteral(R"({"ok":false,"duplicate":false})")),
             QuestionFeedbackResult::unconfirmed },
         { "failure", RpcReply::error(13, QStringLiteral("internal")), QuestionFeedbackResult::unconfirmed },
-        { "no answer in time", RpcReply::stalled(), QuestionFeedbackResult::unconfirmed },
+        // Answered only after the feedback's deadline has passed.
+        { "no answer in time", RpcReply::held(RpcReply::error(14, QStringLiteral("unavailable"))),
+            QuestionFeedbackResult::unconfirmed },
     };
-    // The stalled request ends by the transport's own limit, kept short here;
-    // the feedback's deadline still passes long before it.
-    const auto shortSession = std::make_shared<NakamaService>(
-        deviceIds, loopbackSessionOptions(server, preferences, channels, clock, std::chrono::seconds(2)));
-    const auto shortSync = std::make_unique<ContentSyncService>(shortSession, syncOptions());
     DebugLines debug;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         content.setReply(kFeedback, c.reply);
-        ContentSyncService &service = c.reply.stall ? *shortSync : *sync;
-        EXPECT_EQ(waitForTask(service.submitQuestionFeedback(42, -1)), c.result);
+        const int before = content.calls(kFeedback);
+        EXPECT_EQ(waitForTask(sync->submitQuestionFeedback(42, -1)), c.result);
+        if (c.reply.hold) {
+            ASSERT_TRUE(spinUntil([&] { return content.calls(kFeedback) == before + 1; }));
+            server.http().releaseHeld();
+        }
     }
     EXPECT_EQ(content.payloads(kFeedback).first(), Json({ { "question_id", 42 }, { "verdict", -1 } }));
-    // The request past its limit runs on to its own end (here its transport time-out).
+    // The request past its limit runs on to its own end, its late answer.
     EXPECT_TRUE(spinUntil([] {
         return DebugLines::lines().count(QStringLiteral("Nakama social RPC failed: tamsel_question_feedback")) == 2;
     }));

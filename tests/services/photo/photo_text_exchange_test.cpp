@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using Reply = LoopbackHttpServer::Reply;
 
@@ -192,7 +194,12 @@ TEST_F(PhotoExchange, AStalledAnswerEndsWithTheBudgetOrTheToken)
     completeFrom<std::optional<QByteArray>>(
         asBytes(createVerifiedPhotoTextWire()->post({QByteArrayView(body)}, cancellation, m_service.url(kReadPath), {}, 64, 20s)),
         done);
-    ASSERT_TRUE(spinUntil([&] { return m_service.requests().size() == 2; }));
+    // Its own request, known by its body: under load the first one may
+    // never have reached the service within its 200 ms.
+    ASSERT_TRUE(spinUntil([&] {
+        const auto requests = m_service.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const RecordedRequest &r) { return r.body == body; });
+    }));
     cancellation.cancel();
     ASSERT_TRUE(spinUntil([&] { return done.isDone(); }));
     EXPECT_FALSE(done.get());

@@ -5,6 +5,7 @@
 #include "services/platform/app_lifecycle.h"
 #include "services/platform/system_appearance.h"
 #include "services/storage/preferences_store.h"
+#include "support/picture_file.h"
 #include "support/qml_harness.h"
 #include "support/quick_items.h"
 #include "support/task_wait.h"
@@ -133,7 +134,7 @@ struct Views {
             last = now;
             return same;
         }, 20000, 50);
-        return still && now.save(screenshotDir() + QStringLiteral("/") + name + QStringLiteral(".png"));
+        return still && savePicture(now, screenshotDir() + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
 
     QmlHarness harness;

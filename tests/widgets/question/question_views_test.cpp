@@ -1,6 +1,7 @@
 #include "models/quiz/question.h"
 #include "services/platform/system_appearance.h"
 #include "support/contrast_audit.h"
+#include "support/picture_file.h"
 #include "support/qml_harness.h"
 #include "support/question_view_fixture.h"
 #include "support/quick_items.h"
@@ -47,9 +48,6 @@ QImage settled(QmlHarness &harness)
     });
     return now;
 }
-
-// A faster deflate level than the default, for a file a few percent larger.
-constexpr int kPictureQuality = 80;
 
 QString screenshotDir()
 {
@@ -249,11 +247,11 @@ TEST(QuestionViews, Gallery)
                 const QString base = screenshotDir() + QStringLiteral("/question_%1_%2_%3")
                                                            .arg(QLatin1String(kind), QString::number(width),
                                                                 QLatin1String(theme.name));
-                EXPECT_TRUE(settled(f.harness).save(base + QStringLiteral("_open.png"), "PNG", kPictureQuality));
+                EXPECT_TRUE(savePicture(settled(f.harness), base + QStringLiteral("_open.png")));
                 f.view->setProperty("answered", true);
                 // A first choice for the views that show the player's choice.
                 f.viewState->emitChoice(0);
-                EXPECT_TRUE(settled(f.harness).save(base + QStringLiteral("_answered.png"), "PNG", kPictureQuality));
+                EXPECT_TRUE(savePicture(settled(f.harness), base + QStringLiteral("_answered.png")));
                 EXPECT_NO_QML_WARNINGS(f);
             }
         }
@@ -278,8 +276,9 @@ TEST(QuestionViews, Gallery)
                                : harness.find<QQuickItem>(QStringLiteral("discBox"))->scale() == 1;
             }));
             // The burst is still flying when the ring is gone: show it.
-            EXPECT_TRUE((correct ? harness.grab() : settled(harness)).save(screenshotDir() + QStringLiteral("/answer_feedback_%1_%2.png")
-                                                                  .arg(correct ? "right" : "wrong", theme.name)));
+            EXPECT_TRUE(savePicture(correct ? harness.grab() : settled(harness),
+                                    screenshotDir() + QStringLiteral("/answer_feedback_%1_%2.png")
+                                                          .arg(correct ? "right" : "wrong", theme.name)));
             EXPECT_TRUE(harness.warnings().isEmpty()) << harness.warnings().join('\n').toStdString();
         }
     }

@@ -48,10 +48,11 @@ FakeRealtimeServer::~FakeRealtimeServer()
 {
     m_server.http().setUpgradeHandler({});
     const auto clients = m_clients.keys();
+    // Now, not later: their connections are our children and go with us.
     for (QWebSocket *socket : clients) {
         socket->disconnect(this);
         socket->abort();
-        socket->deleteLater();
+        delete socket;
     }
 }
 
@@ -74,7 +75,8 @@ bool FakeRealtimeServer::upgrade(const RecordedRequest &request, QTcpSocket *soc
         ++m_refusedUpgrades;
         return true;
     }
-    socket->setParent(nullptr);
+    // Ours until we close: a handshake still under way when the test ends goes with us.
+    socket->setParent(this);
     m_sockets.handleConnection(socket);
     return true;
 }

@@ -607,6 +607,8 @@ TEST_F(ForumScreensTest, ASessionTheServerEndedIsRefusedAndTheReplyIsKept)
     EXPECT_EQ(controller->drafts().front().body().at("content"), "Green, always.");
 
     waitForTask(controller->refresh());
+    // The signed-in read runs beside the public one and may end after it.
+    ASSERT_TRUE(spinUntil([&] { return !controller->busy(); }));
     EXPECT_EQ(controller->error(), "Sign in to use the forum.");
     EXPECT_EQ(refusals.size(), 2);
 }

@@ -65,7 +65,9 @@ public:
     }
 
 private:
-    static constexpr qint64 kLimitMs = 30000;
+    // Above the reader's own bound for an action (60 s) and the walk that finds
+    // its object: a press still under way is never taken for lost.
+    static constexpr qint64 kLimitMs = 90000;
 
     bool start()
     {

@@ -54,8 +54,9 @@ NULL_PATH = "/org/a11y/atspi/null"
 # before it answers; a call that never comes back still ends here.
 CALL_MS = 30000
 # An action is answered once the program has run it: on a loaded machine
-# that may take long, and a press taken for lost would be pressed again.
-ACTION_MS = 20000
+# that may take long (a debug build at a load of 17 left a press unanswered
+# for over 20 s), and a press taken for lost would be pressed again.
+ACTION_MS = 60000
 
 
 class Failed(Exception):

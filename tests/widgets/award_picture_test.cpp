@@ -115,8 +115,10 @@ TEST(AwardPicture, APlayedAnimationRestsOnItsStillPicture)
     award->setProperty("art", QStringLiteral("assets/award_badges/curious_sprout.svg"));
     award->setProperty("animation", QStringLiteral("assets/award_badges/curious_sprout.json"));
     EXPECT_EQ(award->property("shows").toString(), QStringLiteral("animation"));
-    // A tenth of its two seconds (the theme's time), then the still.
-    ASSERT_TRUE(spinUntil([&] { return award->property("played").toBool(); }, 15000));
+    // A tenth of its two seconds (the theme's time), then the still. On a
+    // loaded machine its frames come far slower than their rate (15 s were
+    // not enough once): the bound is roomy.
+    ASSERT_TRUE(spinUntil([&] { return award->property("played").toBool(); }, 60000));
     EXPECT_EQ(award->property("shows").toString(), QStringLiteral("still"));
     QQuickItem *still = findVisibleItem(h.root(), QStringLiteral("awardStill"));
     ASSERT_NE(still, nullptr);

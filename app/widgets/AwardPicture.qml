@@ -45,6 +45,7 @@ Item {
         anchors.fill: parent
         visible: award.shows === "animation"
         LottieAnimation {
+            id: player
             objectName: "awardAnimation"
             // The compositions are drawn on a 144 canvas and shrunk to fit;
             // the player never scales them itself.
@@ -55,18 +56,45 @@ Item {
             quality: LottieAnimation.HighQuality
             // Nothing is read or played while the animation does not show.
             source: award.shows === "animation" ? award.animationSource : ""
-            loops: award.loops
-            autoPlay: true
-            onFinished: award.played = true
-            // The composition's own rate, read once it is loaded, is sped up
-            // or slowed down with the theme's time as every other animation.
-            property int ownRate: 0
+            // The clock below steps the frames. The player's own clock can
+            // stop for good when awards share its render thread: a frame that
+            // thread draws before the player rewinds to the start is drawn
+            // again, and the one the player waits for never is.
+            autoPlay: false
             onStatusChanged: {
-                if (status !== LottieAnimation.Ready)
-                    return
-                ownRate = frameRate
-                frameRate = Qt.binding(() => Math.max(1, Math.round(ownRate / Math.max(TamselTheme.durationScale, 0.01))))
+                shownFrame = -1
+                if (status === LottieAnimation.Ready)
+                    clock.restart()
+                else
+                    clock.stop()
             }
+
+            // Where the clock stands, and the frame last asked of the player.
+            property real frame: 0
+            property int shownFrame: -1
+            onFrameChanged: {
+                const next = Math.round(frame)
+                if (status !== LottieAnimation.Ready || next === shownFrame)
+                    return
+                shownFrame = next
+                // Moving to a frame also drops the frames behind it that the
+                // render thread holds, so it always draws ahead.
+                gotoAndStop(next)
+            }
+        }
+        // The composition's own length at its own rate, sped up or slowed
+        // down with the theme's time as every other animation. A slow
+        // machine skips frames rather than stretching the animation.
+        NumberAnimation {
+            id: clock
+            target: player
+            property: "frame"
+            from: player.startFrame
+            to: player.endFrame
+            duration: Math.max(0, (player.endFrame - player.startFrame) * 1000 / Math.max(1, player.frameRate)
+                                  * TamselTheme.durationScale)
+            loops: award.loops < 0 ? Animation.Infinite : Math.max(1, award.loops)
+            onFinished: award.played = true
         }
     }
     Icon {

@@ -132,3 +132,49 @@ TEST(AwardPicture, APlayedAnimationRestsOnItsStillPicture)
     EXPECT_EQ(award->property("shows").toString(), QStringLiteral("animation"));
     EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
 }
+
+// Awards shown together (a badge shelf) share the player's render thread;
+// each still plays to its end and rests on its still picture.
+TEST(AwardPicture, AwardsShownTogetherEachPlayToTheirEnd)
+{
+    // Animation and still picture of each award on the shelf.
+    const QList<QPair<QString, QString>> shelf = {
+        {QStringLiteral("bean_counter"), QStringLiteral("bean_counter")},
+        {QStringLiteral("curious_sprout"), QStringLiteral("curious_sprout")},
+        {QStringLiteral("eco_warrior"), QStringLiteral("eco_warrior_unlocked")},
+        {QStringLiteral("level_99_guru"), QStringLiteral("level_99_guru")},
+        {QStringLiteral("nutrition_nerd"), QStringLiteral("nutrition_nerd_unlocked")},
+        {QStringLiteral("streak_fire"), QStringLiteral("streak_fire")},
+        {QStringLiteral("tempeh_titan"), QStringLiteral("tempeh_titan")},
+        {QStringLiteral("title_upgrade"), QStringLiteral("title_upgrade")},
+        {QStringLiteral("curious_sprout"), QStringLiteral("curious_sprout")},
+    };
+    // Twice over, so the second shelf finds the render thread already running.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QmlHarness h(QSize(96 * 3, 96 * 3));
+        h.services().get<SystemAppearance>()->setAnimationDurationFactor(0.1);
+        h.services().get<SystemAppearance>()->setAnimationsEnabled(true);
+        ASSERT_TRUE(h.loadInline("import QtQuick\nimport Tamsel\n"
+                                 "Grid { columns: 3; width: 288; height: 288\n"
+                                 "  Repeater { objectName: \"shelf\"; model: 9\n"
+                                 "    AwardPicture { width: 96; height: 96 } } }\n"))
+            << h.warnings().join('\n').toStdString();
+        QList<QQuickItem *> awards;
+        for (QQuickItem *child : h.root()->childItems()) {
+            if (child->property("shows").isValid())
+                awards.append(child);
+        }
+        ASSERT_EQ(awards.size(), shelf.size());
+        for (int i = 0; i < awards.size(); ++i) {
+            awards[i]->setProperty("art", QStringLiteral("assets/award_badges/%1.svg").arg(shelf[i].second));
+            awards[i]->setProperty("animation", QStringLiteral("assets/award_badges/%1.json").arg(shelf[i].first));
+        }
+        for (int i = 0; i < awards.size(); ++i) {
+            const std::string name = shelf[i].first.toStdString();
+            EXPECT_TRUE(spinUntil([&] { return awards[i]->property("played").toBool(); }, 60000)) << name;
+            EXPECT_EQ(awards[i]->property("shows").toString(), QStringLiteral("still")) << name;
+        }
+        EXPECT_TRUE(h.warnings().isEmpty()) << h.warnings().join('\n').toStdString();
+    }
+}

@@ -90,7 +90,13 @@ int startApp(EngineContext *context, const std::function<void(AppServices::RootO
     AppServices::Foundation foundation = foundationFor(*context);
     const auto preferences = foundation.preferences;
     // Before the first text exists: fonts added later lay every text out again.
-    runGuarded("start-up step fonts", [&] { TamselTheme::loadFonts(*foundation.assets); });
+    // Each added font announces a changed font database; the window, made
+    // already, would then drop every font cache and walk its items before the
+    // first frame. It holds no text yet, so nobody needs to hear it.
+    runGuarded("start-up step fonts", [&] {
+        const QSignalBlocker quiet(QCoreApplication::instance());
+        TamselTheme::loadFonts(*foundation.assets);
+    });
     auto deviceIds = std::make_shared<DeviceIdService>(preferences, RandomSource::secure());
     // The root's options first: their clock (a test's fixed day) is the one
     // every service reads, analytics included.

@@ -327,9 +327,11 @@ TEST_F(RelayedTransportTest, ARoomPastItsExpiryIsNotRejoined)
     const int joinsBefore = realtime.countReceived(QStringLiteral("match_join"));
     clock->advance(std::chrono::hours(2));
     realtime.dropSocketsOf(guest().userId());
-    ASSERT_TRUE(spinUntil([&] { return guest().transport->state() == State::unavailable; }));
-    EXPECT_EQ(guest().states().mid(guest().states().size() - 2), (QList<State>{State::reconnecting, State::unavailable}));
-    ASSERT_TRUE(spinUntil([&] { return !guest().eventsOf<QuizRoomErrorEvent>().isEmpty(); }));
+    // Events come queued after the state they report has changed: the test
+    // waits for the events themselves, and the notice comes after its state.
+    ASSERT_TRUE(spinUntil([&] { return endsWith(guest().states(), {State::reconnecting, State::unavailable}); }));
+    ASSERT_TRUE(spinUntil([&] { return guest().notices().contains(QStringLiteral("The room could not be rejoined.")); }))
+        << guest().notices().join(QStringLiteral(" | ")).toStdString();
     const auto error = guest().eventsOf<QuizRoomErrorEvent>().last();
     EXPECT_EQ(error.message, QStringLiteral("The room could not be rejoined."));
     EXPECT_FALSE(error.recoverable);
@@ -340,15 +342,19 @@ TEST_F(RelayedTransportTest, TwoFailedRejoinsWaitOneAndAHalfSecondsBeforeGivingU
 {
     RoomPlayer &hosting = addPlayer();
     room = waitForTask(hosting.transport->create(QuizRoomCreateOptions::mixed()));
-    RoomPlayer &joining = addPlayer({.connect = {}, .stepTimeout = std::chrono::milliseconds(300)});
+    RoomPlayer &joining = addPlayer();
     waitForTask(joining.transport->join(room.roomCode));
-    realtime.delayNextReply(QStringLiteral("match_join"), -1);
-    realtime.delayNextReply(QStringLiteral("match_join"), -1);
+    // Both rejoins fail from the relay's answer; no step limit has to run out.
+    realtime.refuseNextUpgrades(2);
     const qint64 start = clock->monotonicMs();
     realtime.dropSocketsOf(joining.userId());
-    ASSERT_TRUE(spinUntil([&] { return joining.transport->state() == State::unavailable; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return !joining.states().isEmpty() && joining.states().last() == State::unavailable; }, 10000));
     EXPECT_GE(clock->monotonicMs() - start, 1500);
-    EXPECT_EQ(joining.notices().last(), QStringLiteral("The room could not be rejoined."));
+    EXPECT_EQ(realtime.refusedUpgrades(), 2) << "one socket for each rejoin";
+    ASSERT_TRUE(spinUntil([&] { return joining.notices().contains(QStringLiteral("The room could not be rejoined.")); }))
+        << joining.notices().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(joining.notices().last(), QStringLiteral("The room could not be rejoined."))
+        << joining.notices().join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(RelayedTransportTest, AnAccountChangeWhileHostingClosesTheSocketAndLeavesQuietly)
@@ -486,8 +492,10 @@ TEST_F(RelayedTransportTest, MoreMembersThanTheRoomHoldsCloseIt)
 {
     openRoom(3);
     realtime.injectPresence(room.matchId, 1);
-    ASSERT_TRUE(spinUntil([&] { return host().transport->state() == State::unavailable; }));
-    ASSERT_TRUE(spinUntil([&] { return !host().eventsOf<QuizRoomErrorEvent>().isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return !host().states().isEmpty() && host().states().last() == State::unavailable; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return host().notices().contains(QStringLiteral("The room exceeded its member limit and was closed."));
+    })) << host().notices().join(QStringLiteral(" | ")).toStdString();
     const auto error = host().eventsOf<QuizRoomErrorEvent>().last();
     EXPECT_EQ(error.message, QStringLiteral("The room exceeded its member limit and was closed."));
     EXPECT_FALSE(error.recoverable);

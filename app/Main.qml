@@ -27,10 +27,17 @@ Rectangle {
 
     MainPageState { id: mainState }
 
-    DamagedPreferencesNotice {
-        copyPath: mainState.damagedPreferencesCopy
-        unreadablePath: mainState.unreadablePreferencesPath
-        unreadableReason: mainState.unreadablePreferencesReason
+    // Made only when this start has something to tell: most have nothing,
+    // and its texts and button would cost every start their fonts.
+    Loader {
+        active: mainState.damagedPreferencesCopy !== "" || mainState.unreadablePreferencesPath !== ""
+        // qmllint disable unqualified
+        sourceComponent: DamagedPreferencesNotice {
+            copyPath: mainState.damagedPreferencesCopy
+            unreadablePath: mainState.unreadablePreferencesPath
+            unreadableReason: mainState.unreadablePreferencesReason
+        }
+        // qmllint enable unqualified
     }
 
     Binding {

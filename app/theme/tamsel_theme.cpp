@@ -9,6 +9,7 @@
 #include "utils/service_locator.h"
 
 #include <QFont>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QQmlEngine>
 
@@ -71,8 +72,16 @@ void TamselTheme::loadFonts(const AssetStore &assets)
     if (loaded)
         return;
     for (const char *key : kFontAssets) {
-        const auto bytes = assets.read(QString::fromLatin1(key));
-        if (bytes && QFontDatabase::addApplicationFontFromData(*bytes) >= 0)
+        // A font on disk is added by its path: FreeType maps the file, where
+        // bytes read first are copied and kept on the heap for good.
+        const QString path = assets.filePath(QString::fromLatin1(key));
+        int id = -1;
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            id = QFontDatabase::addApplicationFont(path);
+        } else if (const auto bytes = assets.read(QString::fromLatin1(key))) {
+            id = QFontDatabase::addApplicationFontFromData(*bytes);
+        }
+        if (id >= 0)
             loaded = true;
         else
             qCDebug(lcTheme) << "Font not loaded:" << key;

@@ -59,10 +59,17 @@ public:
             return std::nullopt;
         }
         const QByteArray payload = m_process.read(length);
+        m_lastStatus = status;
         if (status != 0)
             return std::nullopt;
         return QString::fromUtf8(payload);
     }
+
+    // The reader's status for the last request it answered.
+    int lastStatus() const { return m_lastStatus; }
+    void clearStatus() { m_lastStatus = 0; }
+    // The action was sent and never answered: it may have been done.
+    static constexpr int kActionUnanswered = 4;
 
 private:
     // Above the reader's own bound for an action (60 s) and the walk that finds
@@ -84,6 +91,7 @@ private:
     }
 
     QProcess m_process;
+    int m_lastStatus = 0;
 };
 
 std::optional<QString> AccessibleTamsel::read(const QStringList &arguments) const
@@ -92,11 +100,17 @@ std::optional<QString> AccessibleTamsel::read(const QStringList &arguments) cons
 }
 
 // An action on an object the reader may meet mid-change: the object not yet
-// on the bus, or the tree rebuilt while it was walked. Tried again until done.
+// on the bus, the tree rebuilt while it was walked, or a call of the walk
+// unanswered within the reader's 30 s. Tried again until done, for longer
+// than one unanswered call takes; an action sent is never sent again.
 bool AccessibleTamsel::actOnce(const QStringList &arguments) const
 {
     bool done = false;
-    pollUntil([&] { return done = read(arguments).has_value(); }, 10000, 50);
+    pollUntil([&] {
+        m_reader->clearStatus();
+        done = read(arguments).has_value();
+        return done || m_reader->lastStatus() == AccessibilityReader::kActionUnanswered;
+    }, 75000, 50);
     return done;
 }
 

@@ -63,6 +63,16 @@ class Failed(Exception):
     pass
 
 
+# The action was sent and its answer never came: it may have been done, so
+# the caller must not send it again.
+class ActionUnanswered(Exception):
+    pass
+
+
+# Statuses past main's own: the action may have been done (see above).
+ACTION_UNANSWERED = 4
+
+
 # The accessibility bus spoken to directly: every question about the objects
 # of a tree is sent at once and the answers gathered, instead of one round
 # trip per question (a walk of a few hundred objects costs half as long).
@@ -256,7 +266,10 @@ def press(bus, node, wanted=("press", "click", "activate", "toggle")):
         return False
     for i, name in enumerate(names):
         if name.lower() in wanted:
-            return bus.call(node.ref, ACTION, "DoAction", GLib.Variant("(i)", (i,)), "(b)", ACTION_MS)[0]
+            try:
+                return bus.call(node.ref, ACTION, "DoAction", GLib.Variant("(i)", (i,)), "(b)", ACTION_MS)[0]
+            except Failed as error:
+                raise ActionUnanswered(error)
     return False
 
 
@@ -368,6 +381,9 @@ def serve():
             # the tree printed last are kept (see still_there).
             bus = bus or Bus()
             status = main([sys.argv[0]] + json.loads(line), bus)
+        except ActionUnanswered as error:
+            print("accessibility_tree: the action went unanswered: %s" % error, file=sys.stderr)
+            status = ACTION_UNANSWERED
         except Exception as error:  # an object gone mid-walk, say
             print("accessibility_tree: %s" % error, file=sys.stderr)
             status = 1

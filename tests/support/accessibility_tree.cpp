@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -111,7 +113,27 @@ bool AccessibleTamsel::actOnce(const QStringList &arguments) const
         done = read(arguments).has_value();
         return done || m_reader->lastStatus() == AccessibilityReader::kActionUnanswered;
     }, 75000, 50);
+    if (!done && m_reader->lastStatus() == AccessibilityReader::kActionUnanswered)
+        printStacks(arguments);
     return done;
+}
+
+// Where the program's threads stand when an action went unanswered: the
+// answer comes once the action has run, so the main thread shows what holds
+// it. Needs gdb; without it, only the failure is reported.
+void AccessibleTamsel::printStacks(const QStringList &arguments) const
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    const qint64 pid = m_process.processId();
+    if (gdb.isEmpty() || pid <= 0)
+        return;
+    QProcess stacks;
+    stacks.setProcessChannelMode(QProcess::MergedChannels);
+    stacks.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid), QStringLiteral("-ex"),
+                       QStringLiteral("thread apply all bt 40")});
+    stacks.waitForFinished(60000);
+    std::fprintf(stderr, "The action %s went unanswered; the program's threads:\n%s\n",
+                 qPrintable(arguments.join(QLatin1Char(' '))), stacks.readAll().constData());
 }
 
 AccessibleTamsel::AccessibleTamsel() : m_reader(std::make_unique<AccessibilityReader>()) {}

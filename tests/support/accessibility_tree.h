@@ -112,6 +112,7 @@ public:
 private:
     std::optional<QString> read(const QStringList &arguments) const;
     bool actOnce(const QStringList &arguments) const;
+    void printStacks(const QStringList &arguments) const;
 
     std::unique_ptr<AccessibilityReader> m_reader;
     QTemporaryDir m_home;

@@ -9,7 +9,6 @@
 #include "utils/service_locator.h"
 
 #include <QFont>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QQmlEngine>
 
@@ -76,11 +75,10 @@ void TamselTheme::loadFonts(const AssetStore &assets)
         // bytes read first are copied and kept on the heap for good.
         const QString path = assets.filePath(QString::fromLatin1(key));
         int id = -1;
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
+        if (!path.isEmpty())
             id = QFontDatabase::addApplicationFont(path);
-        } else if (const auto bytes = assets.read(QString::fromLatin1(key))) {
+        else if (const auto bytes = assets.read(QString::fromLatin1(key)))
             id = QFontDatabase::addApplicationFontFromData(*bytes);
-        }
         if (id >= 0)
             loaded = true;
         else

@@ -60,7 +60,10 @@ ACTION_MS = 60000
 
 
 class Failed(Exception):
-    pass
+    def __init__(self, message, timed_out=False):
+        super().__init__(message)
+        # No answer came within the call's time: the callee may still act.
+        self.timed_out = timed_out
 
 
 # The action was sent and its answer never came: it may have been done, so
@@ -110,7 +113,7 @@ class Bus:
         try:
             value = read(conn.call_finish(result))
         except GLib.Error as error:
-            value = Failed(error.message)
+            value = Failed(error.message, error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.TIMED_OUT))
         done(value)
 
     def settle(self):
@@ -269,7 +272,10 @@ def press(bus, node, wanted=("press", "click", "activate", "toggle")):
             try:
                 return bus.call(node.ref, ACTION, "DoAction", GLib.Variant("(i)", (i,)), "(b)", ACTION_MS)[0]
             except Failed as error:
-                raise ActionUnanswered(error)
+                # An error answer means the action was not done: tried again.
+                if error.timed_out:
+                    raise ActionUnanswered(error)
+                raise
     return False
 
 

@@ -60,6 +60,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(silentWav());
         file.close();
+        QFile notASound(m_assets.filePath(QStringLiteral("sfx/notes.wav")));
+        ASSERT_TRUE(notASound.open(QIODevice::WriteOnly));
+        notASound.write("RIFF but nothing playable after it");
+        notASound.close();
         EngineProject project;
         project.assetsPath = m_assets.path();
         m_engine = std::make_unique<Engine>(project);
@@ -114,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AudioBadPlayTest,
     ::testing::Values(BadPlay{"missingAsset", {{"player", "p"}, {"asset", "sfx/none.ogg"}}, "not-found"},
                       BadPlay{"outsideAssets", {{"player", "p"}, {"asset", "../../etc/passwd"}}, "invalid-arguments"},
+                      BadPlay{"notASound", {{"player", "p"}, {"asset", "sfx/notes.wav"}}, "unavailable"},
                       BadPlay{"zeroRate", {{"player", "p"}, {"asset", "sfx/tap.wav"}, {"rate", 0}}, "invalid-arguments"},
                       BadPlay{"volumeNotNumber", {{"player", "p"}, {"asset", "sfx/tap.wav"}, {"volume", "loud"}}, "invalid-arguments"}),
     [](const auto &info) { return std::string(info.param.name); });

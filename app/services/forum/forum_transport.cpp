@@ -145,7 +145,7 @@ NativeForumTransport::NativeForumTransport(std::shared_ptr<AccountPort> account,
       m_account(requireService(std::move(account), "AccountPort")),
       m_session(requireService(std::move(session), "SessionPort")),
       m_options(std::move(options)),
-      m_client(std::make_shared<HttpClient>())
+      m_client(std::make_shared<HttpClient>(m_options.deadlineClock))
 {
     m_lastStamp = identity();
     connect(m_account.get(), &AccountPort::changed, this, &NativeForumTransport::_onServiceChanged);

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+class Clock;
+
 // The signed-in transport the forum controller is built on.
 class ForumTransport : public QObject {
     Q_OBJECT
@@ -49,6 +51,8 @@ struct ForumChannelOptions {
     // None: no platform service in this build, and the forum is not available.
     std::optional<QUrl> endpoint;
     std::chrono::milliseconds timeout{25000};
+    // What the requests' deadlines run on; none: the system's.
+    std::shared_ptr<Clock> deadlineClock;
 
     // "/app-platform/v1/native/forum" on the build's platform origin.
     static ForumChannelOptions fromBuild();

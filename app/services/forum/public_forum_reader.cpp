@@ -107,7 +107,7 @@ PublicForumReader::PublicForumReader(PublicForumReaderOptions options, QObject *
     : QObject(parent),
       m_options(std::move(options)),
       m_leases(std::make_unique<ForumReferralLeases>(m_options.lifecycle, m_options.clock)),
-      _client(std::make_shared<HttpClient>())
+      _client(std::make_shared<HttpClient>(m_options.deadlineClock))
 {
     connect(m_leases.get(), &ForumReferralLeases::changed, this, &PublicForumReader::_notifyLeases);
 }

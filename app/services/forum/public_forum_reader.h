@@ -48,6 +48,9 @@ struct PublicForumReaderOptions {
     // For the reader's lease holder.
     std::shared_ptr<AppLifecycle> lifecycle;
     std::shared_ptr<Clock> clock;
+    // What the reads' deadlines run on; none: the system's. Apart from
+    // `clock`, so that a test may fix the leases' time and keep real deadlines.
+    std::shared_ptr<Clock> deadlineClock;
 
     // "/app-platform/v1/forum/public" on the build's platform origin.
     static PublicForumReaderOptions fromBuild(std::shared_ptr<AppLifecycle> lifecycle, std::shared_ptr<Clock> clock);

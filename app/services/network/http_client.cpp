@@ -1,5 +1,6 @@
 #include "services/network/http_client.h"
 
+#include "utils/clock.h"
 #include "utils/secure_bytes.h"
 
 #include <QHostAddress>
@@ -7,7 +8,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <coroutine>
@@ -85,6 +85,21 @@ private:
     QMetaObject::Connection m_connection;
 };
 
+// Aborts the exchange once its deadline passes. Run detached, one per
+// exchange: `exchange` lives exactly as long as the exchange, and when it goes
+// first the wait ends with it and frees its frame.
+QCoro::Task<> abortAtDeadline(std::shared_ptr<Clock> clock, std::chrono::milliseconds timeout,
+                              QPointer<QObject> exchange, std::shared_ptr<ExchangeState> state,
+                              QPointer<QNetworkReply> reply)
+{
+    co_await clock->delay(timeout, exchange.data());
+    if (!exchange)
+        co_return;
+    state->timedOut = true;
+    if (reply)
+        reply->abort();
+}
+
 bool isIdempotent(const QByteArray &method)
 {
     for (const char *safe : {"GET", "HEAD", "OPTIONS", "PUT", "DELETE"}) {
@@ -116,8 +131,13 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 
 HttpError::HttpError(Kind kind, const QString &detail) : AppError(detail), m_kind(kind) {}
 
-HttpClient::HttpClient(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager), m_loopback(new QNetworkAccessManager)
+HttpClient::HttpClient(QObject *parent) : HttpClient(Clock::system(), parent) {}
+
+HttpClient::HttpClient(std::shared_ptr<Clock> clock, QObject *parent)
+    : QObject(parent),
+      m_clock(clock ? std::move(clock) : Clock::system()),
+      m_manager(new QNetworkAccessManager),
+      m_loopback(new QNetworkAccessManager)
 {
     for (QNetworkAccessManager *manager : {m_manager, m_loopback}) {
         manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -251,15 +271,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkHead);
     QObject::connect(reply, &QIODevice::readyRead, reply, drain);
 
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [state, reply]() {
-        state->timedOut = true;
-        if (reply)
-            reply->abort();
-    });
-    deadline.start(request.timeout);
+    auto underWay = std::make_unique<QObject>();
+    abortAtDeadline(m_clock, request.timeout, underWay.get(), state, reply);
     QMetaObject::Connection abortConnection;
     if (abort) {
         abortConnection = QObject::connect(abort.get(), &HttpAbort::aborted, reply, [state, reply]() {
@@ -270,7 +283,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, std::function<bo
     }
 
     co_await FinishedOnce(reply.data());
-    deadline.stop();
+    underWay.reset(); // ends the deadline's wait
     if (abort)
         QObject::disconnect(abortConnection);
     if (!reply)

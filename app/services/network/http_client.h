@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+class Clock;
+
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
 struct HttpRequest {
@@ -89,7 +91,10 @@ private:
 class HttpClient : public QObject {
     Q_OBJECT
 public:
+    // Deadlines run on the system's clock.
     explicit HttpClient(QObject *parent = nullptr);
+    // Deadlines run on `clock` (none: the system's), so a test can say when one passes.
+    explicit HttpClient(std::shared_ptr<Clock> clock, QObject *parent = nullptr);
     ~HttpClient() override;
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -103,6 +108,7 @@ public:
     QNetworkAccessManager *manager() { return m_manager; }
 
 private:
+    std::shared_ptr<Clock> m_clock;
     // Not children: the destructor decides when they go.
     QNetworkAccessManager *m_manager;
     QNetworkAccessManager *m_loopback;

@@ -7,6 +7,7 @@
 #include "services/backend/nakama_exceptions.h"
 #include "support/fake_account.h"
 #include "support/fake_forum_service.h"
+#include "support/fixed_day_clock.h"
 #include "support/forum_test_util.h"
 #include "support/nakama_service_fixture.h"
 #include "utils/compact_json.h"
@@ -116,11 +117,13 @@ public:
     // The deadline lies far beyond every wait here, so a guard that is
     // missing shows as a request that never ends rather than a late failure.
     std::unique_ptr<NativeForumTransport> makeTransport(std::shared_ptr<AccountPort> a, std::shared_ptr<SessionPort> s,
-                                                       std::chrono::milliseconds timeout = 10min)
+                                                       std::chrono::milliseconds timeout = 10min,
+                                                       std::shared_ptr<Clock> deadlines = {})
     {
         ForumChannelOptions options;
         options.endpoint = forum.nativeEndpoint();
         options.timeout = timeout;
+        options.deadlineClock = std::move(deadlines);
         return std::make_unique<NativeForumTransport>(std::move(a), std::move(s), options);
     }
 
@@ -294,13 +297,23 @@ TEST_F(ForumTransportTest, ARequestOverTheLimitIsRefusedBeforeAnythingIsSent)
 
 TEST_F(ForumTransportTest, NoAnswerWithinTheDeadlineIsUnavailableAndEndsTheRequest)
 {
-    transport = makeTransport(account, sessions, 300ms);
+    // A deadline shorter than any trip to the server, on a clock that stands
+    // still until the server holds the request: only then may it pass.
+    auto deadlines = std::make_shared<FixedDayClock>();
+    deadlines->hold();
+    transport = makeTransport(account, sessions, 1ms, deadlines);
     signIn();
     Answer stalled = ok();
     stalled.stallHead = true;
     forum.pushNative(stalled);
 
-    EXPECT_EQ(outcome(), QStringLiteral("forum_unavailable"));
+    Completion<ForumJson> request;
+    completeFrom<ForumJson>(transport->forumRequest(scopeRead()), request);
+    ASSERT_TRUE(spinUntil([this] { return forum.requestsTo(kNative).size() == 1; }));
+    EXPECT_FALSE(request.isDone()) << "the deadline runs on the transport's clock";
+    deadlines->release();
+
+    EXPECT_EQ(forumCodeOf(failureOf(request.wait())), QStringLiteral("forum_unavailable"));
     EXPECT_TRUE(spinUntil([this] { return forum.closedByClient() == 1; }));
     EXPECT_EQ(transport->inFlightCount(), 0u);
 }

@@ -2,6 +2,7 @@
 
 #include "services/platform/app_lifecycle.h"
 #include "support/fake_forum_service.h"
+#include "support/fixed_day_clock.h"
 #include "support/forum_test_util.h"
 #include "support/signal_tally.h"
 #include "support/task_wait.h"
@@ -63,7 +64,8 @@ public:
         reader = make(10min);
     }
 
-    std::unique_ptr<PublicForumReader> make(std::chrono::milliseconds timeout, bool withEndpoint = true)
+    std::unique_ptr<PublicForumReader> make(std::chrono::milliseconds timeout, bool withEndpoint = true,
+                                            std::shared_ptr<Clock> deadlines = {})
     {
         PublicForumReaderOptions options;
         if (withEndpoint)
@@ -71,6 +73,7 @@ public:
         options.timeout = timeout;
         options.lifecycle = lifecycle;
         options.clock = clock;
+        options.deadlineClock = std::move(deadlines);
         return std::make_unique<PublicForumReader>(options);
     }
 
@@ -432,11 +435,22 @@ TEST_F(PublicForumReaderTest, DisposingDuringAReadAbortsItAndKeepsTheState)
 
 TEST_F(PublicForumReaderTest, NoAnswerWithinTheDeadlineIsUnavailableAndEndsTheRequest)
 {
-    reader = make(300ms);
+    // A deadline shorter than any trip to the server, on a clock that stands
+    // still until the server holds the request: only then may it pass.
+    auto deadlines = std::make_shared<FixedDayClock>();
+    deadlines->hold();
+    reader = make(1ms, true, deadlines);
     Answer stalled;
     stalled.stallHead = true;
     forum.pushPublic(stalled);
-    waitForTask(reader->refresh());
+
+    Completion<void> refreshed;
+    completeFrom<void>(reader->refresh(), refreshed);
+    ASSERT_TRUE(spinUntil([this] { return forum.requestsTo(kPublic).size() == 1; }));
+    EXPECT_FALSE(refreshed.isDone()) << "the deadline runs on the reader's clock";
+    deadlines->release();
+
+    ASSERT_TRUE(spinUntil([&refreshed] { return refreshed.isDone(); }));
     EXPECT_EQ(reader->errorCode(), QStringLiteral("public_reader_unavailable"));
     EXPECT_TRUE(spinUntil([this] { return forum.closedByClient() == 1; }));
 }

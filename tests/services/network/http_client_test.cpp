@@ -3,6 +3,7 @@
 
 #include "support/loopback_http_server.h"
 #include "support/test_util.h"
+#include "utils/clock.h"
 
 #include "event_loop_settle.h"
 
@@ -66,6 +67,27 @@ QCoro::Task<> exchangeOwningItsClient(std::shared_ptr<OwnedExchange> seen, quint
     }
     seen->ended = true;
 }
+
+// Real time, counting the waits it has under way.
+class CountingClock : public Clock {
+public:
+    QCoro::Task<> delay(std::chrono::milliseconds duration, const QObject *context) override
+    {
+        ++started;
+        ++running;
+        const Leaving leaving{running};
+        co_await Clock::delay(duration, context);
+    }
+
+    int started = 0;
+    int running = 0;
+
+private:
+    struct Leaving {
+        int &count;
+        ~Leaving() { --count; }
+    };
+};
 
 } // namespace
 
@@ -210,6 +232,43 @@ TEST(HttpClient, CallerCanAbort)
     // An already aborted token never sends.
     EXPECT_EQ(failureKind(client, get(server.url()), {}, abort), HttpError::Kind::Aborted);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// However an exchange ends, its deadline's wait ends with it instead of
+// running on to its time.
+TEST(HttpClient, TheDeadlineWaitsOnTheClientsClockAndEndsWithTheExchange)
+{
+    LoopbackHttpServer server([](const RecordedRequest &r) {
+        if (r.path() == QLatin1String("/stall"))
+            return LoopbackHttpServer::stalled();
+        return LoopbackHttpServer::json(200, "{}");
+    });
+    auto clock = std::make_shared<CountingClock>();
+    HttpClient client(clock);
+    const auto noWaitLeft = [&clock] { return spinUntil([&clock] { return clock->running == 0; }); };
+
+    EXPECT_EQ(waitForTask(client.send(get(server.url(), 600000))).status, 200);
+    EXPECT_EQ(clock->started, 1);
+    EXPECT_TRUE(noWaitLeft()) << "answered";
+
+    auto abort = std::make_shared<HttpAbort>();
+    Completion<HttpResponse> aborted;
+    completeFrom(client.send(get(server.url(QStringLiteral("/stall")), 600000), {}, abort), aborted);
+    ASSERT_TRUE(spinUntil([&server] { return server.requests().size() == 2; }));
+    abort->abort();
+    ASSERT_TRUE(spinUntil([&aborted] { return aborted.isDone(); }));
+    try {
+        aborted.get();
+        ADD_FAILURE() << "the exchange went on";
+    } catch (const HttpError &error) {
+        EXPECT_EQ(error.kind(), HttpError::Kind::Aborted);
+    }
+    EXPECT_EQ(clock->started, 2);
+    EXPECT_TRUE(noWaitLeft()) << "aborted";
+
+    EXPECT_EQ(failureKind(client, get(server.url(QStringLiteral("/stall")), 1)), HttpError::Kind::Timeout);
+    EXPECT_EQ(clock->started, 3);
+    EXPECT_TRUE(noWaitLeft()) << "timed out";
 }
 
 TEST(HttpClient, EachChunkIsJudgedBeforeItIsKept)

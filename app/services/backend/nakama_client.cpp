@@ -46,7 +46,7 @@ void throwUnlessSuccess(const HttpResponse &response)
     throw NakamaApiException(response.status, code, message);
 }
 
-NakamaClient::NakamaClient(NakamaClientConfig config) : m_config(std::move(config)) {}
+NakamaClient::NakamaClient(NakamaClientConfig config) : m_config(std::move(config)), m_http(m_config.deadlineClock) {}
 
 QByteArray NakamaClient::_basic() const
 {

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // A refusal by the game server: the HTTP status and, when the body carried
@@ -40,6 +41,8 @@ struct NakamaClientConfig {
     QByteArray serverKey;  // credential of requests without a session
     // Every request has one, so a stalled connection cannot hold a caller.
     std::chrono::milliseconds requestTimeout{30000};
+    // What the deadlines run on; none: the system's.
+    std::shared_ptr<Clock> deadlineClock;
 };
 
 // The game server's HTTP API as the app uses it. Requests without a session

@@ -135,6 +135,7 @@ NakamaClient &NakamaService::_client()
     config.baseUrl = base;
     config.serverKey = m_options.serverKey.toLatin1();
     config.requestTimeout = m_options.requestTimeout;
+    config.deadlineClock = m_options.deadlineClock;
     m_client = std::make_unique<NakamaClient>(config);
     return *m_client;
 }

@@ -40,6 +40,9 @@ struct NakamaServiceOptions {
     // Both required: the composition root passes the system ones.
     std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random;
+    // What the requests' deadlines run on; none: the system's. Apart from
+    // `clock`, so that a test may fix the session's time and keep real deadlines.
+    std::shared_ptr<Clock> deadlineClock;
 
     static NakamaServiceOptions fromBuild();
 };

@@ -1,5 +1,6 @@
 #include "services/backend/nakama_service.h"
 
+#include "support/fixed_day_clock.h"
 #include "support/nakama_service_fixture.h"
 #include "support/test_util.h"
 
@@ -137,10 +138,20 @@ TEST_F(NakamaServiceTest, StalledRefreshRunsIntoTheRequestDeadline)
     const auto tokens = mintFor(server.addUser(), 60);
     storeEnvelope(tokens, QStringLiteral("account"));
     server.pushFault(Route::Refresh, Fault::stall());
+    // A deadline shorter than any trip to the server, on a clock that stands
+    // still until the server holds the stalled refresh: only then may it pass.
+    auto deadlines = std::make_shared<FixedDayClock>();
+    deadlines->hold();
     auto o = options();
-    o.requestTimeout = std::chrono::milliseconds(200);
+    o.requestTimeout = std::chrono::milliseconds(1);
+    o.deadlineClock = deadlines;
     service = std::make_unique<NakamaService>(deviceIds, o);
-    const auto failure = failureOf(service->ensureGuestSession());
+    Completion<BackendSession> first;
+    completeFrom<BackendSession>(service->ensureGuestSession(), first);
+    ASSERT_TRUE(spinUntil([this] { return refreshes() == 1; }));
+    EXPECT_FALSE(first.isDone()) << "the deadline runs on the session's clock";
+    deadlines->release();
+    const auto failure = failureOf(first.wait());
     try {
         std::rethrow_exception(failure);
     } catch (const HttpError &e) {
@@ -148,9 +159,12 @@ TEST_F(NakamaServiceTest, StalledRefreshRunsIntoTheRequestDeadline)
     } catch (...) {
         ADD_FAILURE() << describe(failure).toStdString();
     }
-    // A later call is not stuck behind the stalled one.
+    // A later call is not stuck behind the stalled one; held time lets it
+    // take as long as the machine needs.
+    deadlines->hold();
     const auto second = failureOf(service->ensureGuestSession());
     EXPECT_FALSE(second) << describe(second).toStdString();
+    EXPECT_EQ(refreshes(), 2);
 }
 
 TEST_F(NakamaServiceTest, ConcurrentCallersShareOneAuthentication)

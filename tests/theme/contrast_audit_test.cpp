@@ -45,8 +45,9 @@ TEST(ContrastAudit, BodyTextNeedsMoreThanGlyphsAndLargeText)
                                        + c.font + " } }\n"));
         const QStringList failures = unreadableTexts(harness.root(), harness.grab());
         EXPECT_EQ(failures.size(), c.fails ? 1 : 0) << c.font << "\n" << failures.join('\n').toStdString();
-        if (c.fails && !failures.isEmpty())
+        if (c.fails && !failures.isEmpty()) {
             EXPECT_TRUE(failures.first().startsWith("faint \"check\": 3.03:1 < 4.5:1")) << failures.first().toStdString();
+        }
     }
 }
 
@@ -153,8 +154,9 @@ TEST(ContrastAudit, SwitchPartsStandOutByFillOrOutline)
                                        + c.track + " } }\n"));
         const QStringList failures = unreadableTexts(harness.root(), harness.grab());
         EXPECT_EQ(failures.size(), c.fails ? 1 : 0) << failures.join('\n').toStdString();
-        if (c.fails && !failures.isEmpty())
+        if (c.fails && !failures.isEmpty()) {
             EXPECT_TRUE(failures.first().contains("switchTrack: 1.")) << failures.first().toStdString();
+        }
     }
 }
 

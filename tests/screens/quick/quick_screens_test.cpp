@@ -167,8 +167,9 @@ void readsInEveryThemeWithItsVerdicts(const QuickCase &c)
         host.clock->hold();
     }
     host.clock->release();
-    if (!c.lastly.isEmpty())
+    if (!c.lastly.isEmpty()) {
         ASSERT_NE(host.clicks.waitFor(c.lastly), nullptr);
+    }
     EXPECT_TRUE(host.harness.warnings().isEmpty()) << host.warnings().toStdString();
 }
 

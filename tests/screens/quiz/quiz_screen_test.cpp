@@ -139,8 +139,9 @@ TEST(QuizScreen, TheResultLineReadsOnceTheSheetIsClosed)
                 ASSERT_TRUE(spinUntil([&] { return !badge->isVisible() && badge->opacity() == 0; }))
                     << kind.toStdString() << ": the badge still covers the question";
                 EXPECT_EQ(host.find(QStringLiteral("answerFeedback")), nullptr);
-                if (resultLines.contains(kind))
+                if (resultLines.contains(kind)) {
                     EXPECT_NE(host.find(resultLines.value(kind)), nullptr) << kind.toStdString();
+                }
                 host.pictures(QStringLiteral("quiz_%1_answered_sheet_closed").arg(kind));
                 ASSERT_TRUE(host.clicks.click(QStringLiteral("tapToContinue")));
                 ASSERT_NE(host.clicks.waitFor(QStringLiteral("result-next-button")), nullptr);

@@ -29,17 +29,6 @@
 
 namespace {
 
-void typeKeys(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
 // Clicks once the control takes input: a page's buttons wait while a
 // request runs.
 bool clickWhenEnabled(AppHarness &app, const QString &name)

@@ -13,6 +13,7 @@
 #include "support/fake_game_server.h"
 #include "support/fixed_day_clock.h"
 #include "support/question_fixtures.h"
+#include "support/quick_items.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -30,11 +31,6 @@ namespace {
 const QString kDaily = QStringLiteral("tamsel_daily_challenge");
 const QString kAnswer = QStringLiteral("tamsel_challenge_answer");
 const QString kStats = QStringLiteral("tamsel_challenge_stats");
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
 
 // The day the journeys run on: today's challenge stays today's.
 std::shared_ptr<FixedDayClock> fixedDay()

@@ -14,6 +14,7 @@
 #include "support/fake_content_rpcs.h"
 #include "support/fake_game_server.h"
 #include "support/focus_walk.h"
+#include "support/quick_items.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -31,11 +32,6 @@ using FocusWalk::tabTo;
 namespace {
 
 const QString kManifest = QStringLiteral("tamsel_content_manifest");
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
 
 struct Online {
     std::shared_ptr<FakeClock> clock

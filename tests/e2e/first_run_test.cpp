@@ -5,6 +5,7 @@
 #include "composition/app_services.h"
 #include "services/shell/tab_controller_service.h"
 #include "services/storage/preferences_store.h"
+#include "support/quick_items.h"
 #include "support/test_util.h"
 #include "widgets/navigator.h"
 
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
 
 #define EXPECT_NO_QML_WARNINGS(harness) \
     EXPECT_TRUE((harness).warnings().isEmpty()) << (harness).warnings().join('\n').toStdString()

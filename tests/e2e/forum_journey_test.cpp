@@ -30,17 +30,6 @@
 namespace {
 
 // Types plain ASCII text into the focused item, key by key.
-void typeKeys(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
 class ForumJourney : public ::testing::Test {
 public:
     explicit ForumJourney(QSize size = QSize(1280, 800)) : app({}, size)

@@ -11,6 +11,7 @@
 #include "services/progress/stats_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/fixed_day_clock.h"
+#include "support/quick_items.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -24,11 +25,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
 
 void playQuizToTheEnd(AppHarness &app)
 {

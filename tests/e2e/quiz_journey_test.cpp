@@ -8,6 +8,7 @@
 #include "services/progress/stats_service.h"
 #include "services/storage/preferences_store.h"
 #include "support/fixed_day_clock.h"
+#include "support/quick_items.h"
 #include "support/quiz_clicks.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -20,11 +21,6 @@ namespace {
 
 #define EXPECT_NO_QML_WARNINGS(harness) \
     EXPECT_TRUE((harness).warnings().isEmpty()) << (harness).warnings().join('\n').toStdString()
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
 
 // Plays the quiz on screen to its end through the real views. Every answer
 // opens the sheet, which is closed by its button; `onSheet` runs while it is up.

@@ -18,6 +18,7 @@
 #include "support/fake_realtime_server.h"
 #include "support/fake_room_rpcs.h"
 #include "support/focus_walk.h"
+#include "support/quick_items.h"
 #include "support/room_player.h"
 #include "support/task_wait.h"
 #include "support/test_util.h"
@@ -48,11 +49,6 @@ void typeText(QWindow *window, const QString &text)
 bool focusLandsOn(QQuickWindow *window, const QString &name)
 {
     return spinUntil([&] { return focusedName(window) == name; });
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
 }
 
 class RoomJourney : public ::testing::Test {

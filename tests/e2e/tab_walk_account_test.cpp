@@ -15,6 +15,7 @@
 #include "support/fake_identity_provider.h"
 #include "support/fake_referral_rpcs.h"
 #include "support/forum_world.h"
+#include "support/quick_items.h"
 #include "support/scan_photo_world.h"
 #include "support/fixed_day_clock.h"
 #include "utils/clock.h"
@@ -29,12 +30,6 @@ using page_walk::popupOfFocus;
 using page_walk::press;
 
 namespace {
-
-void typeKeys(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
 
 // Tabs to the control, presses the key and waits for the named item.
 QQuickItem *open(AppHarness &app, const QString &control, const QString &shows, Qt::Key key = Qt::Key_Return)

@@ -4,6 +4,21 @@
 
 #include <QCoreApplication>
 #include <QQuickItem>
+#include <QTest>
+#include <QWindow>
+
+// What an item's text property shows; empty for no item.
+inline QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+// Types plain ASCII text into the window's focused item, key by key.
+inline void typeKeys(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
 
 // The first visible item of that objectName at or below `item`; hidden
 // branches are skipped, as a person could not reach them.

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -30,6 +32,49 @@ int networkThreads()
             ++count;
     }
     return count;
+}
+
+// A program holds the tests of a few sources; `--tamsel_source=<path under
+// tests/>` runs only those defined in that source (GoogleTest knows each
+// test's file). An explicit --gtest_filter still chooses by name instead.
+bool selectSource(int &argc, char **argv)
+{
+    static constexpr std::string_view kFlag = "--tamsel_source=";
+    std::string source;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, kFlag.size()) == kFlag)
+            source = "/" + std::string(arg.substr(kFlag.size()));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    if (source.empty() || GTEST_FLAG_GET(filter) != "*")
+        return true;
+    const auto endsWith = [](std::string_view text, std::string_view tail) {
+        return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+    };
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    std::string filter;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite &suite = *unit.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo &test = *suite.GetTestInfo(j);
+            if (!endsWith(test.file(), source))
+                continue;
+            if (!filter.empty())
+                filter += ':';
+            filter += std::string(test.test_suite_name()) + '.' + test.name();
+        }
+    }
+    if (filter.empty()) {
+        std::fprintf(stderr, "this program defines no test in %s\n", source.c_str() + 1);
+        return false;
+    }
+    GTEST_FLAG_SET(filter, filter);
+    return true;
 }
 
 } // namespace
@@ -61,6 +106,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tamsel"));
     QCoreApplication::setApplicationName(QStringLiteral("tamsel-tests"));
     ::testing::InitGoogleTest(&argc, argv);
+    if (!selectSource(argc, argv))
+        return 1;
     // Referencing app.so keeps it linked, with its resources and QML types.
     (void)&app_qml_init;
     const int result = RUN_ALL_TESTS();

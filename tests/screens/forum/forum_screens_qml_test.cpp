@@ -20,13 +20,6 @@
 
 namespace {
 
-// Types plain ASCII text into the focused item, key by key.
-void typeKeys(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
 // The app's page stack with the forum home at its root, over the world's
 // link: its slides follow the theme's time, and Escape leaves the page on top.
 const QByteArray kForum = R"(

@@ -181,8 +181,9 @@ TEST(RoundFinisher, APageThatWentStopsTheStepsAfterTheWait)
         EXPECT_EQ(waitForTask(round.scores->getScores()).size(), 1) << "the save itself is not undone";
         EXPECT_EQ(round.onboarding.completed(), c.onboarded);
         EXPECT_NE(round.provider->state(), nullptr);
-        if (c.reported)
+        if (c.reported) {
             EXPECT_TRUE(spinUntil([&] { return round.events("quiz_complete").size() == 1; }));
+        }
         QCoreApplication::processEvents();
         EXPECT_EQ(round.events("quiz_complete").size(), c.reported ? 1 : 0);
         EXPECT_TRUE(round.events("first_quiz_followup").isEmpty());

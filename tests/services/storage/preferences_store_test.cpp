@@ -183,8 +183,9 @@ TEST(PreferencesStoreBatch, AFailedBatchLeavesEverythingAsBefore)
         store->setString(QStringLiteral("kept"), QStringLiteral("old"));
         store->setString(QStringLiteral("gone"), QStringLiteral("old"));
         const QByteArray before = fileBytes(path);
-        if (failure == Failure::fileCannotBeWritten) // the partial file's name is taken by a folder
+        if (failure == Failure::fileCannotBeWritten) { // the partial file's name is taken by a folder
             ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("prefs.json.partial")));
+        }
         QStringList changed;
         QObject::connect(store.get(), &PreferencesStore::changed, [&](const QString &key) { changed << key; });
         bool noticed = false;
@@ -212,8 +213,9 @@ TEST(PreferencesStoreBatch, AFailedBatchLeavesEverythingAsBefore)
         EXPECT_EQ(fileBytes(path), before);
         EXPECT_TRUE(changed.isEmpty());
         EXPECT_FALSE(noticed);
-        if (failure == Failure::fileFullHalfWay)
+        if (failure == Failure::fileFullHalfWay) {
             EXPECT_FALSE(QFile::exists(path + QStringLiteral(".partial")));
+        }
 
         // The store goes on working.
         QDir(dir.path()).rmdir(QStringLiteral("prefs.json.partial"));

@@ -122,8 +122,9 @@ TEST(QuestionViewState, FormsTheOutcomeOfEveryKind)
         EXPECT_EQ(o.correctPairs(), c.pairs) << c.name;
         EXPECT_EQ(o.correctPositions(), c.positions) << c.name;
         EXPECT_EQ(o.proximityPct().has_value(), c.proximity.has_value()) << c.name;
-        if (c.proximity && o.proximityPct())
+        if (c.proximity && o.proximityPct()) {
             EXPECT_NEAR(*o.proximityPct(), *c.proximity, 1e-9) << c.name;
+        }
     }
 }
 

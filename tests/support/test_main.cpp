@@ -62,6 +62,13 @@ bool selectSource(int &argc, char **argv)
         const ::testing::TestSuite &suite = *unit.GetTestSuite(i);
         for (int j = 0; j < suite.total_test_count(); ++j) {
             const ::testing::TestInfo &test = *suite.GetTestInfo(j);
+            // A case defined in a shared header would belong to no source's
+            // test and never run.
+            if (!endsWith(test.file(), "_test.cpp")) {
+                std::fprintf(stderr, "%s.%s is defined in %s, outside a test source\n", test.test_suite_name(),
+                             test.name(), test.file());
+                return false;
+            }
             if (!endsWith(test.file(), source))
                 continue;
             if (!filter.empty())

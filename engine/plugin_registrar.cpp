@@ -12,6 +12,11 @@ QWindow *PluginRegistrar::window() const
     return window;
 }
 
+QQmlEngine *PluginRegistrar::qmlEngine() const
+{
+    return m_engine.qmlEngine();
+}
+
 ChannelRegistry &PluginRegistrar::messenger() const
 {
     return *m_engine.channels();

@@ -9,6 +9,7 @@
 
 class Engine;
 class QEvent;
+class QQmlEngine;
 class QWindow;
 
 // Offered every event of the top-level window before the window handles it;
@@ -31,6 +32,8 @@ public:
     QWindow *window() const;
     QWindow *view() const { return m_view; }
     QString assetsPath() const;
+    // The QML engine the application runs in.
+    QQmlEngine *qmlEngine() const;
 
     void addTopLevelWindowEventDelegate(TopLevelWindowEventDelegate delegate);
     // Installs the plug-in's handler on a channel; the engine removes it

@@ -6,7 +6,7 @@
 #include "quit_signals.h"
 #include "title_bar_theme.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QImageReader>
@@ -40,10 +40,10 @@ void fatalAsFailedStart(QtMsgType type, const QMessageLogContext &context, const
         previousHandler(type, context, message);
 }
 
-std::unique_ptr<QApplication> createApplication(int &argc, char **argv)
+std::unique_ptr<QGuiApplication> createApplication(int &argc, char **argv)
 {
     previousHandler = qInstallMessageHandler(fatalAsFailedStart);
-    auto app = std::make_unique<QApplication>(argc, argv);
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
     qInstallMessageHandler(previousHandler);
     return app;
 }
@@ -66,7 +66,7 @@ int RunHost(int argc, char **argv, const ProgramLayout &layout, const std::funct
     // The arguments are taken before Qt strips its own options.
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
 
-    std::unique_ptr<QApplication> app = createApplication(argc, argv);
+    std::unique_ptr<QGuiApplication> app = createApplication(argc, argv);
     // From here a SIGTERM or SIGINT waits for the window to take it.
     CatchQuitSignals();
     QCoreApplication::setOrganizationName(QStringLiteral("Tovel"));

@@ -1,16 +1,12 @@
 #include "file_selector_plugin.h"
 
 #include "channel_names.h"
+#include "file_dialog.h"
 #include "plugin_registrar.h"
 #include "plugin_support.h"
 
-#include <QApplication>
-#include <QCoroSignal>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QWindow>
 
 #include <memory>
 
@@ -40,7 +36,7 @@ QString FileSelectorNameFilter(const QString &label, const QStringList &extensio
 namespace {
 
 struct FileSelectorState {
-    QPointer<QWindow> view;
+    FileDialogHost host;
     bool busy = false;
 };
 
@@ -49,38 +45,17 @@ QCoro::Task<QVariant> openFile(std::shared_ptr<FileSelectorState> state, QVarian
     const QString label = args.contains(QStringLiteral("label")) ? requireString(args, QStringLiteral("label")) : QString();
     const QStringList extensions = args.contains(QStringLiteral("extensions"))
         ? requireStringList(args, QStringLiteral("extensions")) : QStringList();
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw ChannelError(QStringLiteral("unavailable"), QStringLiteral("No file dialog in this process"));
+    if (!state->host.available())
+        throw ChannelError(QStringLiteral("unavailable"), QStringLiteral("No window to show a file dialog over"));
     if (state->busy)
         throw ChannelError(QStringLiteral("dialog-busy"), QStringLiteral("A file dialog is already open"));
-    state->busy = true;
-
-    QPointer<QFileDialog> dialog = new QFileDialog();
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setObjectName(QStringLiteral("tamselOpenFileDialog"));
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    const QString filter = FileSelectorNameFilter(label, extensions);
-    if (!filter.isEmpty())
-        dialog->setNameFilter(filter);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->winId();
-    QWindow *parent = state->view;
-    while (parent && parent->parent())
-        parent = parent->parent();
-    if (parent && dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    state->busy = false;
-    if (!dialog)
-        co_return QVariant();
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || files.size() != 1)
-        co_return QVariant();
-    const QFileInfo info(files.first());
-    if (!info.isFile())
+    const BusyFlag busy(state->busy);
+    FileDialogRequest request;
+    request.objectName = QStringLiteral("tamselOpenFileDialog");
+    request.nameFilter = FileSelectorNameFilter(label, extensions);
+    const QString path = co_await AskForFile(state->host, request);
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
         co_return QVariant();
     co_return QVariantMap{{QStringLiteral("path"), info.absoluteFilePath()},
                           {QStringLiteral("name"), info.fileName()},
@@ -92,7 +67,7 @@ QCoro::Task<QVariant> openFile(std::shared_ptr<FileSelectorState> state, QVarian
 void RegisterFileSelectorPlugin(PluginRegistrar *registrar)
 {
     auto state = std::make_shared<FileSelectorState>();
-    state->view = registrar->view();
+    state->host = FileDialogHost::of(*registrar);
     registrar->setChannelHandler(QString::fromLatin1(Channels::fileSelector),
                                  [state](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
                                      const QVariantMap args = argumentMap(arguments);

@@ -1,20 +1,16 @@
 #include "share_plugin.h"
 
 #include "channel_names.h"
+#include "file_dialog.h"
 #include "plugin_registrar.h"
 #include "plugin_support.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QCoroSignal>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QWindow>
 
 #include <memory>
 
@@ -39,37 +35,18 @@ QVariantMap status(const char *value)
 }
 
 // Asks where to save one file; an empty path when the user dismissed.
-QCoro::Task<QString> askSavePath(QPointer<QWindow> view, QString suggestedName)
+QCoro::Task<QString> askSavePath(FileDialogHost host, QString suggestedName)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    QPointer<QFileDialog> dialog = new QFileDialog();
-    dialog->setObjectName(QStringLiteral("tamselSaveFileDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDirectory(folder);
-    dialog->selectFile(suggestedName);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->winId();
-    QWindow *parent = view;
-    while (parent && parent->parent())
-        parent = parent->parent();
-    if (parent && dialog->windowHandle())
-        dialog->windowHandle()->setTransientParent(parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return QString();
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (result != QDialog::Accepted || files.size() != 1)
-        co_return QString();
-    co_return files.first();
+    FileDialogRequest request;
+    request.objectName = QStringLiteral("tamselSaveFileDialog");
+    request.save = true;
+    request.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    request.suggestedName = suggestedName;
+    co_return co_await AskForFile(std::move(host), std::move(request));
 }
 
 struct ShareState {
-    QPointer<QWindow> view;
+    FileDialogHost host;
     bool busy = false;
 };
 
@@ -77,31 +54,28 @@ QCoro::Task<QVariant> shareFiles(std::shared_ptr<ShareState> state, QStringList 
 {
     if (paths.isEmpty())
         invalidArguments(QStringLiteral("Argument paths must not be empty"));
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        unavailable(QStringLiteral("No file dialog in this process"));
+    if (!state->host.available())
+        unavailable(QStringLiteral("No window to show a file dialog over"));
     for (const QString &path : paths) {
         if (!QFileInfo(path).isFile())
             unavailable(QStringLiteral("Cannot read %1").arg(path));
     }
     if (state->busy)
         throw ChannelError(QStringLiteral("dialog-busy"), QStringLiteral("A share is already open"));
-    state->busy = true;
+    const BusyFlag busy(state->busy);
     copyText(text);
     bool savedAny = false;
     for (const QString &path : paths) {
-        const QString target = co_await askSavePath(state->view, QFileInfo(path).fileName());
+        const QString target = co_await askSavePath(state->host, QFileInfo(path).fileName());
         if (target.isEmpty())
             continue;
         QFile source(path);
         QSaveFile destination(target);
         if (!source.open(QIODevice::ReadOnly) || !destination.open(QIODevice::WriteOnly)
-            || destination.write(source.readAll()) != source.size() || !destination.commit()) {
-            state->busy = false;
+            || destination.write(source.readAll()) != source.size() || !destination.commit())
             unavailable(QStringLiteral("Cannot save %1").arg(target));
-        }
         savedAny = true;
     }
-    state->busy = false;
     co_return savedAny ? status("saved") : status("dismissed");
 }
 
@@ -110,7 +84,7 @@ QCoro::Task<QVariant> shareFiles(std::shared_ptr<ShareState> state, QStringList 
 void RegisterSharePlugin(PluginRegistrar *registrar)
 {
     auto state = std::make_shared<ShareState>();
-    state->view = registrar->view();
+    state->host = FileDialogHost::of(*registrar);
     registrar->setChannelHandler(
         QString::fromLatin1(Channels::share), [state](QString method, QVariant arguments) -> QCoro::Task<QVariant> {
             const QVariantMap args = argumentMap(arguments);

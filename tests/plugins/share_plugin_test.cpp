@@ -4,49 +4,97 @@
 #include "file_selector_plugin.h"
 #include "share_plugin.h"
 
-#include <QApplication>
+#include "support/quick_items.h"
+
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Answers the next file dialog with the given name once it is on screen:
-// accepts it with `file`, or rejects it when `file` is empty. The name is
-// written into the dialog's file name field, as a person would type it:
-// QFileDialog::selectFile leaves that field alone once it has the focus, and
-// whether the shown dialog has been activated yet depends on timing.
-void answerFileDialog(QTimer &poll, const QString &objectName, const QString &file)
+// The visible item below `item` that satisfies `match`.
+QQuickItem *findVisible(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (match(item))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findVisible(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+void click(QQuickWindow &window, QQuickItem *item)
+{
+    QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Answers the next file dialog with the given name once it is on screen, as
+// a person would: in the target's folder, a save dialog gets the name typed
+// into its name field and an open dialog the file clicked in its list; then
+// the accept button is clicked. With no `file`, Escape dismisses the dialog.
+void answerFileDialog(QTimer &poll, QQuickWindow &window, const QString &objectName, const QString &file)
 {
     QObject::disconnect(&poll, nullptr, nullptr, nullptr);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, objectName, file] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QFileDialog *>(widget);
-            if (!dialog || dialog->objectName() != objectName || !dialog->isVisible())
-                continue;
-            if (file.isEmpty()) {
-                poll.stop();
-                dialog->reject();
-                return;
-            }
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!name)
-                return;
-            if (dialog->selectedFiles() != QStringList{file}) {
-                dialog->setDirectory(QFileInfo(file).absolutePath());
-                name->setText(QFileInfo(file).fileName());
-                return; // accepted on a later look, once the dialog reads the name back
-            }
+    auto picked = std::make_shared<bool>(false);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&poll, &window, objectName, file, picked] {
+        QObject *dialog = window.findChild<QObject *>(objectName);
+        QQuickItem *list = findVisibleItem(window.contentItem(), QStringLiteral("fileDialogListView"));
+        if (!dialog || !dialog->property("visible").toBool() || !list)
+            return;
+        if (file.isEmpty()) {
             poll.stop();
-            QMetaObject::invokeMethod(dialog, "accept");
+            QTest::keyClick(&window, Qt::Key_Escape);
             return;
         }
+        const QUrl url = QUrl::fromLocalFile(file);
+        const QUrl folder = url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+        if (dialog->property("currentFolder").toUrl() != folder) {
+            dialog->setProperty("currentFolder", folder);
+            return; // the folder loads on the loop
+        }
+        const bool save = dialog->property("fileMode").toInt() == 2;
+        const QString label = save ? QStringLiteral("Save") : QStringLiteral("Open");
+        QQuickItem *accept = findVisible(window.contentItem(), [&](QQuickItem *item) {
+            return item->inherits("QQuickAbstractButton") && textOf(item) == label;
+        });
+        if (!accept)
+            return;
+        if (save) {
+            QQuickItem *name = findVisibleItem(window.contentItem(), QStringLiteral("fileNameTextField"));
+            if (name && textOf(name) != QFileInfo(file).fileName()) {
+                click(window, name);
+                QTest::keySequence(&window, QKeySequence::SelectAll);
+                typeKeys(&window, QFileInfo(file).fileName());
+                // Return ends the edit; the name counts from then on.
+                QTest::keyClick(&window, Qt::Key_Return);
+                return;
+            }
+        } else if (!*picked) {
+            QQuickItem *entry = findVisible(list, [&](QQuickItem *item) { return item->property("file").toUrl() == url; });
+            if (!entry)
+                return;
+            click(window, entry);
+            *picked = true;
+            return;
+        }
+        // The accept button waits for a file.
+        if (!accept->isEnabled())
+            return;
+        poll.stop();
+        click(window, accept);
     });
     poll.start(10);
 }
@@ -61,6 +109,10 @@ class DialogPluginTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_window.resize(1280, 720);
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        m_engine.setView(&m_window);
         RegisterFileSelectorPlugin(m_engine.registrarForPlugin(QStringLiteral("FileSelectorPlugin")));
         RegisterSharePlugin(m_engine.registrarForPlugin(QStringLiteral("SharePlugin")));
         QFile card(m_dir.filePath(QStringLiteral("tamsel_score.png")));
@@ -70,7 +122,7 @@ protected:
 
     QString card() const { return m_dir.filePath(QStringLiteral("tamsel_score.png")); }
 
-    void answerDialog(const QString &objectName, const QString &file) { answerFileDialog(m_answerer, objectName, file); }
+    void answerDialog(const QString &objectName, const QString &file) { answerFileDialog(m_answerer, m_window, objectName, file); }
 
     // A call on this engine's channels.
     ChannelOutcome callChannel(const QString &channel, const QString &method, const QVariant &arguments = {}) const
@@ -79,6 +131,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QQuickWindow m_window;
     Engine m_engine{EngineProject{}};
     // Owned by the test, so an answer never outlives it into the next one.
     QTimer m_answerer;
@@ -146,6 +199,39 @@ TEST_F(DialogPluginTest, OpenFileCancelledAnswersNothing)
                                                QVariantMap{{"label", "JPEG or PNG photo"}, {"extensions", QStringList{"png"}}});
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome.value.isNull());
+}
+
+// The window closing under an open dialog takes the dialog along; the
+// call answers that nothing was picked instead of waiting for ever.
+TEST_F(DialogPluginTest, OpenFileWhoseDialogGoesWithItsWindowAnswersNothing)
+{
+    QObject::connect(&m_answerer, &QTimer::timeout, &m_answerer, [this] {
+        if (QObject *dialog = m_window.findChild<QObject *>(QStringLiteral("tamselOpenFileDialog"))) {
+            m_answerer.stop();
+            delete dialog;
+        }
+    });
+    m_answerer.start(10);
+    const ChannelOutcome outcome = callChannel(QString::fromLatin1(Channels::fileSelector), QStringLiteral("openFile"));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_TRUE(outcome.value.isNull());
+}
+
+TEST(DialogPluginWithoutWindowTest, FileDialogsAreUnavailable)
+{
+    Engine engine{EngineProject{}};
+    RegisterFileSelectorPlugin(engine.registrarForPlugin(QStringLiteral("FileSelectorPlugin")));
+    RegisterSharePlugin(engine.registrarForPlugin(QStringLiteral("SharePlugin")));
+    QTemporaryDir dir;
+    QFile card(dir.filePath(QStringLiteral("card.png")));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly) && card.write("png") == 3);
+    card.close();
+    EXPECT_EQ(callChannel(*engine.channels(), QString::fromLatin1(Channels::fileSelector), QStringLiteral("openFile")).errorCode,
+              QStringLiteral("unavailable"));
+    EXPECT_EQ(callChannel(*engine.channels(), QString::fromLatin1(Channels::share), QStringLiteral("shareFiles"),
+                          QVariantMap{{"paths", QStringList{card.fileName()}}})
+                  .errorCode,
+              QStringLiteral("unavailable"));
 }
 
 struct FilterCase {

@@ -131,8 +131,9 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QQuickWindow m_window;
     Engine m_engine{EngineProject{}};
+    // Goes before the engine, as the host's window does, taking its dialogs along.
+    QQuickWindow m_window;
     // Owned by the test, so an answer never outlives it into the next one.
     QTimer m_answerer;
 };

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The discussion page: one page of posts, with paging, a reply and the

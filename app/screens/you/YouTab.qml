@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Tamsel
 
 // The "You" tab: entries to the player's progress, referrals, forum profile

@@ -15,6 +15,12 @@ FileDialogHost FileDialogHost::of(const PluginRegistrar &registrar)
     return {registrar.qmlEngine(), qobject_cast<QQuickWindow *>(registrar.view())};
 }
 
+void FileDialogHost::requireAvailable() const
+{
+    if (!engine || !window)
+        throw ChannelError(QStringLiteral("unavailable"), QStringLiteral("No window to show a file dialog over"));
+}
+
 namespace {
 
 // FileDialog.fileMode values.
@@ -47,8 +53,7 @@ QString localPath(const QUrl &url)
 
 QCoro::Task<QString> AskForFile(FileDialogHost host, FileDialogRequest request)
 {
-    if (!host.available())
-        throw ChannelError(QStringLiteral("unavailable"), QStringLiteral("No window to show a file dialog over"));
+    host.requireAvailable();
     const QPointer<QObject> dialog = createDialog(*host.engine, *host.window);
     dialog->setObjectName(request.objectName);
     dialog->setProperty("fileMode", request.save ? kSaveFile : kOpenFile);

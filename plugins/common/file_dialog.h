@@ -32,13 +32,13 @@ struct FileDialogHost {
     QPointer<QQuickWindow> window;
 
     static FileDialogHost of(const PluginRegistrar &registrar);
-    bool available() const { return engine && window; }
+    // Throws the channel's "unavailable" error when there is no window to
+    // show a dialog over.
+    void requireAvailable() const;
 };
 
 // Shows a modal dialog over the host's window and answers the chosen path,
 // or an empty one when the user dismissed it (or the window went first).
-// Throws the channel's "unavailable" error when there is no window to show
-// it over.
 QCoro::Task<QString> AskForFile(FileDialogHost host, FileDialogRequest request);
 
 // Marks a plug-in's dialog as open for as long as it lives.

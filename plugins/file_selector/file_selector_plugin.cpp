@@ -45,8 +45,7 @@ QCoro::Task<QVariant> openFile(std::shared_ptr<FileSelectorState> state, QVarian
     const QString label = args.contains(QStringLiteral("label")) ? requireString(args, QStringLiteral("label")) : QString();
     const QStringList extensions = args.contains(QStringLiteral("extensions"))
         ? requireStringList(args, QStringLiteral("extensions")) : QStringList();
-    if (!state->host.available())
-        throw ChannelError(QStringLiteral("unavailable"), QStringLiteral("No window to show a file dialog over"));
+    state->host.requireAvailable();
     if (state->busy)
         throw ChannelError(QStringLiteral("dialog-busy"), QStringLiteral("A file dialog is already open"));
     const BusyFlag busy(state->busy);

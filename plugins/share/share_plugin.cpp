@@ -54,8 +54,7 @@ QCoro::Task<QVariant> shareFiles(std::shared_ptr<ShareState> state, QStringList 
 {
     if (paths.isEmpty())
         invalidArguments(QStringLiteral("Argument paths must not be empty"));
-    if (!state->host.available())
-        unavailable(QStringLiteral("No window to show a file dialog over"));
+    state->host.requireAvailable();
     for (const QString &path : paths) {
         if (!QFileInfo(path).isFile())
             unavailable(QStringLiteral("Cannot read %1").arg(path));

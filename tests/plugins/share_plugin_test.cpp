@@ -15,30 +15,15 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// The visible item below `item` that satisfies `match`.
-QQuickItem *findVisible(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (match(item))
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisible(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
 void click(QQuickWindow &window, QQuickItem *item)
 {
-    QTest::mouseClick(&window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    QTest::mouseClick(&window, Qt::LeftButton, {}, sceneCentre(item));
 }
 
 // Answers the next file dialog with the given name once it is on screen, as
@@ -67,7 +52,7 @@ void answerFileDialog(QTimer &poll, QQuickWindow &window, const QString &objectN
         }
         const bool save = dialog->property("fileMode").toInt() == 2;
         const QString label = save ? QStringLiteral("Save") : QStringLiteral("Open");
-        QQuickItem *accept = findVisible(window.contentItem(), [&](QQuickItem *item) {
+        QQuickItem *accept = findVisibleItem(window.contentItem(), [&](QQuickItem *item) {
             return item->inherits("QQuickAbstractButton") && textOf(item) == label;
         });
         if (!accept)
@@ -83,7 +68,7 @@ void answerFileDialog(QTimer &poll, QQuickWindow &window, const QString &objectN
                 return;
             }
         } else if (!*picked) {
-            QQuickItem *entry = findVisible(list, [&](QQuickItem *item) { return item->property("file").toUrl() == url; });
+            QQuickItem *entry = findVisibleItem(list, [&](QQuickItem *item) { return item->property("file").toUrl() == url; });
             if (!entry)
                 return;
             click(window, entry);

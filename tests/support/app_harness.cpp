@@ -147,8 +147,7 @@ bool AppHarness::click(const QString &objectName)
     if (!item || !spinUntil([&] { return item->isEnabled(); }))
         return false;
     ::scrollIntoView(item);
-    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, sceneCentre(item));
     return true;
 }
 

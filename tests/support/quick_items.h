@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <utility>
 
 #include <QCoreApplication>
@@ -13,6 +14,12 @@ inline QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QString();
 }
 
+// The item's centre in its window: where a person clicks it.
+inline QPoint sceneCentre(const QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
 // Types plain ASCII text into the window's focused item, key by key.
 inline void typeKeys(QWindow *window, const QString &text)
 {
@@ -20,19 +27,25 @@ inline void typeKeys(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-// The first visible item of that objectName at or below `item`; hidden
+// The first visible item at or below `item` that `match` accepts; hidden
 // branches are skipped, as a person could not reach them.
-inline QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName)
+inline QQuickItem *findVisibleItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
 {
     if (!item || !item->isVisible())
         return nullptr;
-    if (item->objectName() == objectName)
+    if (match(item))
         return item;
     for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVisibleItem(child, objectName))
+        if (QQuickItem *found = findVisibleItem(child, match))
             return found;
     }
     return nullptr;
+}
+
+// The first visible item of that objectName at or below `item`.
+inline QQuickItem *findVisibleItem(QQuickItem *item, const QString &objectName)
+{
+    return findVisibleItem(item, [&objectName](QQuickItem *candidate) { return candidate->objectName() == objectName; });
 }
 
 // The first item of that objectName at or below `item`, shown or not.

@@ -28,7 +28,7 @@ public:
         QQuickItem *item = waitFor(name);
         if (!item)
             return false;
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre(item));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, sceneCentre(item));
         return true;
     }
 
@@ -72,7 +72,7 @@ public:
             QQuickItem *slider = waitFor(QStringLiteral("slider"));
             if (!slider)
                 return false;
-            const QPoint from = centre(slider);
+            const QPoint from = sceneCentre(slider);
             drag(from, QPoint(int(slider->width() / 5), 0));
             return click(QStringLiteral("lockInButton"));
         }
@@ -105,11 +105,6 @@ public:
     }
 
 private:
-    static QPoint centre(QQuickItem *item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-
     void drag(QPoint from, QPoint by)
     {
         QTest::mousePress(m_window, Qt::LeftButton, {}, from);
